@@ -1,0 +1,196 @@
+#include "indicators.h"
+
+#include <cmath>
+
+CalcRecordData CalcRecord;
+char ReferenceSelector = kReferenceGrowthStandard;
+ReferenceCurvesData ReferenceCurves;
+
+double RoundHalfEven(double x) {
+  // nearbyint follows the current rounding mode, which the program never
+  // changes from round-to-nearest-even; do it explicitly to be safe.
+  const double r = std::floor(x);
+  const double diff = x - r;
+  if (diff > 0.5) return r + 1;
+  if (diff < 0.5) return r;
+  return std::fmod(r, 2.0) == 0 ? r : r + 1;
+}
+
+double ZToPercentile(double z) {
+  const double a = std::fabs(z);
+  const double t = 1.0 / (1.0 + 0.33267 * a);
+  const double phi = std::exp(-a * a / 2.0) / std::sqrt(2.0 * M_PI);
+  const double p = 1.0 - phi * (0.4361836 * t - 0.1201676 * t * t + 0.937298 * t * t * t);
+  return z > 0 ? 100.0 * p : 100.0 - 100.0 * p;
+}
+
+namespace {
+
+// A floating-point fault (division by zero, invalid operation, overflow)
+// aborts one indicator. IEEE arithmetic raises nothing, so every guarded
+// step checks its result: a fault shows as a zero divisor or as an infinite
+// or NaN value, and is caught before a later step could hide it (1/inf = 0).
+struct FloatFault {};
+
+inline double Checked(double v) {
+  if (!std::isfinite(v)) throw FloatFault{};
+  return v;
+}
+
+inline double Divide(double a, double b) {
+  if (b == 0.0) throw FloatFault{};
+  return Checked(a / b);
+}
+
+inline double Power(double base, double exponent) {
+  // A negative base with a non-integral exponent is an invalid operation.
+  if (base < 0.0 && std::floor(exponent) != exponent) throw FloatFault{};
+  if (base == 0.0 && exponent < 0.0) throw FloatFault{};
+  return Checked(std::pow(base, exponent));
+}
+
+// The value at z0 of the LMS curve.
+inline double CurveValue(const ReferenceRecord& p, double z0) {
+  return Checked(p.M * Power(Checked(1.0 + p.L * p.S * z0), Divide(1.0, p.L)));
+}
+
+// z-score, percentile and curve block of one indicator from its LMS
+// parameters and the measurement y. On a fault, z and percentile become the
+// sentinels and the curve values already stored stay. Returns false then.
+bool Lms(const ReferenceRecord& p, double y, double& z_out, double& pct_out, CurveBlock& block) {
+  try {
+    double z = Divide(Power(Divide(y, p.M), p.L) - 1.0, Checked(p.L * p.S));
+    pct_out = ZToPercentile(z);
+    z_out = z;
+    block.p3 = CurveValue(p, -1.88);
+    block.p15 = CurveValue(p, -1.036);
+    block.p50 = p.M;
+    block.p85 = CurveValue(p, 1.036);
+    block.p97 = CurveValue(p, 1.88);
+    block.sd_m3 = CurveValue(p, -3);
+    block.sd_m2 = CurveValue(p, -2);
+    block.sd_p2 = CurveValue(p, 2);
+    block.sd_p3 = CurveValue(p, 3);
+    if (z < -3) z = -3 - Divide(block.sd_m3 - y, block.sd_m2 - block.sd_m3);
+    if (z > 3) z = 3 + Divide(y - block.sd_p3, block.sd_p3 - block.sd_p2);
+    z_out = z;
+    return true;
+  } catch (const FloatFault&) {
+    z_out = ZScoreNotComputed;
+    pct_out = 0;
+    return false;
+  }
+}
+
+void ResetOutputs(CalcRecordData& rec, ReferenceCurvesData& curves) {
+  rec.pct_wa = rec.pct_ha = rec.pct_wh = rec.pct_bmi = 0;
+  rec.z_wa = rec.z_ha = rec.z_wh = rec.z_bmi = ZScoreNotComputed;
+  rec.bmi = 0;
+  for (CurveBlock* b : {&curves.wa, &curves.ha, &curves.wh, &curves.bmi}) {
+    // P15 and P85 are left as they are: only a growth-standard computation
+    // of the indicator gives them a meaning.
+    b->p3 = b->p50 = b->p97 = 0;
+    b->sd_m3 = b->sd_m2 = b->sd_p2 = b->sd_p3 = 0;
+  }
+}
+
+double BodyMassIndex(const CalcRecordData& rec) {
+  const double kg = rec.weight_g * 0.001;
+  const double m = rec.height_x1000 / 1000.0 / 100.0;
+  return kg / (m * m);
+}
+
+void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
+                             const ReferenceTableData& table) {
+  if (rec.sex == 'f') rec.sex = 'w';
+  const double age = RoundHalfEven(rec.age_days);  // only compared or used when 0..1856
+  if (age > 1856) return;
+  if (rec.sex != 'm' && rec.sex != 'w') return;
+  const bool boy = rec.sex == 'm';
+  const bool age_known = rec.age_days >= 0;
+
+  if (rec.position != 'l' && rec.position != 'h') {
+    if (age_known)
+      rec.position = age < 731 ? 'l' : 'h';
+    else
+      rec.position = rec.height_x1000 / 1000.0 < 87.0 ? 'l' : 'h';
+  }
+
+  const int32_t saved_height = rec.height_x1000;
+  const int32_t saved_weight = rec.weight_g;
+
+  // Rows up to 730 days are for lying length, from 731 for standing height.
+  if (rec.position == 'l' && age > 730) {
+    rec.height_x1000 -= 700;
+    rec.position = 'h';
+  }
+  if (rec.position == 'h' && age_known && age < 731 && rec.height_x1000 > 0) {
+    rec.height_x1000 += 700;
+    rec.position = 'l';
+  }
+
+  const int day = age_known ? static_cast<int>(age) : 0;
+  const double kg = rec.weight_g * 0.001;
+  const double cm = rec.height_x1000 / 1000.0;
+  const bool oedema = rec.oedema == 'y';
+
+  if (rec.weight_g > 0 && age_known && !oedema) {
+    const int r = (boy ? refsec::WA_BOYS : refsec::WA_GIRLS) + day;
+    Lms(table[r], kg, rec.z_wa, rec.pct_wa, curves.wa);
+  }
+
+  if (rec.height_x1000 > 0 && age_known) {
+    const int r = (boy ? refsec::HA_BOYS : refsec::HA_GIRLS) + day;
+    Lms(table[r], cm, rec.z_ha, rec.pct_ha, curves.ha);
+  }
+
+  if (rec.weight_g > 0 && rec.height_x1000 > 0 && !oedema) {
+    bool in_range = false;
+    int start = 0;
+    int32_t first_x1000 = 0;
+    if (rec.position == 'l') {
+      in_range = cm >= 45.0 && cm <= 110.0;
+      start = boy ? refsec::WL_BOYS : refsec::WL_GIRLS;
+      first_x1000 = 45000;
+    } else {
+      in_range = cm >= 65.0 && cm <= 120.0;
+      start = boy ? refsec::WH_BOYS : refsec::WH_GIRLS;
+      first_x1000 = 65000;
+    }
+    if (in_range) {
+      const int k = (rec.height_x1000 - first_x1000) / 100;
+      const double f = (rec.height_x1000 % 100) / 100.0;
+      const ReferenceRecord& a = table[start + k];
+      const ReferenceRecord& b = table[start + k + 1];
+      const ReferenceRecord p{a.L + f * (b.L - a.L), a.M + f * (b.M - a.M), a.S + f * (b.S - a.S)};
+      Lms(p, kg, rec.z_wh, rec.pct_wh, curves.wh);
+    }
+  }
+
+  if (rec.weight_g > 0 && rec.height_x1000 > 0 && age_known && !oedema) {
+    rec.bmi = BodyMassIndex(rec);
+    const int r = (boy ? refsec::BMI_BOYS : refsec::BMI_GIRLS) + day;
+    if (!Lms(table[r], rec.bmi, rec.z_bmi, rec.pct_bmi, curves.bmi)) rec.bmi = 0;
+  }
+
+  if (rec.weight_g > 0 && rec.height_x1000 > 0) rec.bmi = BodyMassIndex(rec);
+
+  rec.height_x1000 = saved_height;
+  rec.weight_g = saved_weight;
+}
+
+}  // namespace
+
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                         const ReferenceTableData& table) {
+  ResetOutputs(rec, curves);
+  if (selector == kReferenceNchs) {
+    engine_detail::CalculateNchs(rec, curves);
+    return;
+  }
+  CalculateGrowthStandard(rec, curves, table);
+}
+
+void CalculateIndicators() {
+  CalculateIndicators(CalcRecord, ReferenceCurves, ReferenceSelector, ReferenceTable);
+}

@@ -1,0 +1,75 @@
+// Anthropometric indicator engine: z-scores, percentiles, BMI and the
+// reference curve values for one child measurement, against the growth
+// standard (LMS parameters of the reference table) or the NCHS 1977
+// reference (centile polynomials built in).
+//
+// Plain C++: no Qt, no allocation, no I/O per call. The windows use the
+// global record (CalcRecord / ReferenceSelector / ReferenceCurves and the
+// argument-less CalculateIndicators()); batch tools, charts and tests call
+// the reentrant overload on a record of their own.
+#pragma once
+
+#include <cstdint>
+
+#include "reference_table.h"
+
+// Not-computed z-score; callers test |z| >= 98.
+inline constexpr double ZScoreNotComputed = 99.0;
+
+// Code letters of ReferenceSelector.
+inline constexpr char kReferenceNchs = 'N';
+inline constexpr char kReferenceGrowthStandard = 'Q';
+
+// The shared input/output record. Field order as the windows know it; the
+// record is never written to a file, so it keeps natural alignment.
+struct CalcRecordData {
+  uint16_t birth_day = 0;  // the date fields are the caller's; not read here
+  uint16_t birth_month = 0;
+  uint16_t birth_year = 0;
+  uint16_t visit_day = 0;
+  uint16_t visit_month = 0;
+  uint16_t visit_year = 0;
+  char sex = 'w';          // 'm' boy, 'w' girl ('f' accepted, becomes 'w')
+  int32_t weight_g = 0;    // round(kg * 1000); <= 0 missing
+  int32_t height_x1000 = 0;  // round(cm * 1000); <= 0 missing
+  char position = 0;       // 'l' lying, 'h' standing; left as used
+  char oedema = 'n';       // 'y' bilateral oedema
+  double age_days = 0;     // negative: date of birth unknown
+  double pct_wa = 0, pct_ha = 0, pct_wh = 0, pct_bmi = 0;
+  double z_wa = ZScoreNotComputed, z_ha = ZScoreNotComputed,
+         z_wh = ZScoreNotComputed, z_bmi = ZScoreNotComputed;
+  double bmi = 0;
+};
+
+// Reference values at the child's age (or length/height) for one indicator.
+struct CurveBlock {
+  double p3 = 0, p15 = 0, p50 = 0, p85 = 0, p97 = 0;
+  double sd_m3 = 0, sd_m2 = 0, sd_p2 = 0, sd_p3 = 0;
+};
+
+struct ReferenceCurvesData {
+  CurveBlock wa, ha, wh, bmi;
+};
+
+// The process-wide engine state the windows hand over through.
+extern CalcRecordData CalcRecord;
+extern char ReferenceSelector;
+extern ReferenceCurvesData ReferenceCurves;
+
+// Computes on the globals above with the global ReferenceTable.
+void CalculateIndicators();
+
+// Reentrant form: the same computation on records passed in.
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves,
+                         char selector, const ReferenceTableData& table);
+
+// Percentile (0..100) of a z-score, three-term normal approximation.
+double ZToPercentile(double z);
+
+// Round to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double x);
+
+namespace engine_detail {
+// The NCHS branch, run after the outputs were reset.
+void CalculateNchs(CalcRecordData& rec, ReferenceCurvesData& curves);
+}  // namespace engine_detail

@@ -1,0 +1,116 @@
+// Build-time generator of the reference file mensor_qor2005.dat from the
+// published LMS tables (data/reference/*.tsv).
+//
+//   mkreference DATA_DIR OUTPUT_FILE
+//
+// Sections, in file order: weight-for-age, length/height-for-age,
+// weight-for-length, weight-for-height, BMI-for-age; boys then girls in each.
+// Every row is checked against the key it must have, so a damaged or
+// reordered table stops the build instead of shifting records.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Section {
+  const char* file;
+  int rows_per_sex;
+  int first_key_x10;  // key of the first row, in tenths (days x 10 or mm)
+  int step_x10;       // 10 for days, 1 for 0.1 cm
+};
+
+const Section kSections[] = {
+    {"weight_for_age.tsv", 1857, 0, 10},
+    {"length_height_for_age.tsv", 1857, 0, 10},
+    {"weight_for_length.tsv", 651, 450, 1},
+    {"weight_for_height.tsv", 551, 650, 1},
+    {"bmi_for_age.tsv", 1857, 0, 10},
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  std::cerr << "mkreference: " << where << ": " << what << "\n";
+  std::exit(1);
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return out;
+}
+
+double ParseNumber(const std::string& text, const std::string& where) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) Fail(where, "bad number '" + text + "'");
+  return value;
+}
+
+void PutLittleEndian(std::vector<unsigned char>& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: mkreference DATA_DIR OUTPUT_FILE\n";
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::vector<unsigned char> image;
+  for (const Section& section : kSections) {
+    const std::string path = dir + "/" + section.file;
+    std::ifstream in(path);
+    if (!in) Fail(path, "cannot open");
+    std::string line;
+    std::getline(in, line);  // header
+    int line_no = 1;
+    for (int sex = 1; sex <= 2; ++sex) {
+      for (int row = 0; row < section.rows_per_sex; ++row) {
+        ++line_no;
+        const std::string where = path + ":" + std::to_string(line_no);
+        if (!std::getline(in, line)) Fail(where, "table ends early");
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> f = SplitTabs(line);
+        if (f.size() < 5) Fail(where, "too few columns");
+        if (ParseNumber(f[0], where) != sex) Fail(where, "unexpected sex");
+        const double key = ParseNumber(f[1], where);
+        const long expected_x10 = section.first_key_x10 + static_cast<long>(row) * section.step_x10;
+        if (std::lround(key * 10) != expected_x10 || std::fabs(key * 10 - expected_x10) > 1e-6)
+          Fail(where, "unexpected key " + f[1]);
+        PutLittleEndian(image, ParseNumber(f[2], where));
+        PutLittleEndian(image, ParseNumber(f[3], where));
+        PutLittleEndian(image, ParseNumber(f[4], where));
+      }
+    }
+    while (std::getline(in, line)) {
+      if (!line.empty() && line != "\r") Fail(path, "rows beyond the expected count");
+    }
+  }
+  if (image.size() != 325104) Fail(argv[2], "unexpected size " + std::to_string(image.size()));
+  const std::string tmp = std::string(argv[2]) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out) Fail(tmp, "write failed");
+  }
+  if (std::rename(tmp.c_str(), argv[2]) != 0) Fail(argv[2], "rename failed");
+  return 0;
+}
