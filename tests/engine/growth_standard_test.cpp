@@ -14,7 +14,7 @@ struct Result {
   ReferenceCurvesData curves;
 };
 
-Result Run(CalcRecordData rec, const ReferenceTableData& table = RealTable()) {
+Result Compute(CalcRecordData rec, const ReferenceTableData& table = RealTable()) {
   Result r{rec, {}};
   CalculateIndicators(r.rec, r.curves, kReferenceGrowthStandard, table);
   return r;
@@ -41,7 +41,7 @@ TEST(ZToPercentile, KnownValues) {
 // Each indicator against the published parameters of the row it must use.
 TEST(GrowthStandard, EachIndicatorUsesItsRow) {
   // Girl, 400 days, 9.5 kg, 75.0 cm lying.
-  const Result r = Run(Child('w', 400, 9.5, 75.0, 'l'));
+  const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l'));
   EXPECT_NEAR(r.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 2, 400), 9.5), kTol);
   EXPECT_NEAR(r.rec.z_ha, OracleZ(TsvRow("length_height_for_age.tsv", 2, 400), 75.0), kTol);
   EXPECT_NEAR(r.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 2, 75.0), 9.5), kTol);
@@ -65,17 +65,19 @@ TEST(GrowthStandard, EachIndicatorUsesItsRow) {
   EXPECT_NEAR(r.curves.wa.sd_p3, v(3), kTol);
 
   // Boy, same measures: the boys' sections.
-  const Result b = Run(Child('m', 400, 9.5, 75.0, 'l'));
+  const Result b = Compute(Child('m', 400, 9.5, 75.0, 'l'));
   EXPECT_NEAR(b.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 1, 400), 9.5), kTol);
   EXPECT_NEAR(b.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 1, 75.0), 9.5), kTol);
 }
 
 TEST(GrowthStandard, MedianAndPublishedSdValues) {
-  // Boys at birth: median 3.3464 kg gives z 0; the -2 SD and +2 SD weights
-  // round to the published 2.5 and 4.4 kg.
-  const Result r = Run(Child('m', 0, 3.3464, 49.9, 'l'));
-  EXPECT_NEAR(r.rec.z_wa, 0, 1e-12);
-  EXPECT_NEAR(r.rec.pct_wa, 49.99999, 1e-5);
+  // Boys at birth: the median 3.3464 kg reaches the engine as 3346 g, a
+  // hair below it; the SD curves round to the published 2.1, 2.5, 4.4, 5.0.
+  const Result r = Compute(Child('m', 0, 3.3464, 49.9, 'l'));
+  EXPECT_EQ(r.rec.weight_g, 3346);
+  EXPECT_LT(r.rec.z_wa, 0);
+  EXPECT_GT(r.rec.z_wa, -0.002);
+  EXPECT_NEAR(r.rec.pct_wa, 50, 0.1);
   EXPECT_NEAR(r.curves.wa.sd_m2, 2.5, 0.05);
   EXPECT_NEAR(r.curves.wa.sd_p2, 4.4, 0.05);
   EXPECT_NEAR(r.curves.wa.sd_m3, 2.1, 0.05);
@@ -84,8 +86,8 @@ TEST(GrowthStandard, MedianAndPublishedSdValues) {
 
 TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
   // Lying at 731 days: 0.7 cm less, standing rows, weight-for-height.
-  const Result lying = Run(Child('m', 731, 12, 86.0, 'l'));
-  const Result standing = Run(Child('m', 731, 12, 85.3, 'h'));
+  const Result lying = Compute(Child('m', 731, 12, 86.0, 'l'));
+  const Result standing = Compute(Child('m', 731, 12, 85.3, 'h'));
   EXPECT_EQ(lying.rec.position, 'h');
   EXPECT_EQ(lying.rec.height_x1000, 86000);  // restored
   EXPECT_EQ(lying.rec.weight_g, 12000);
@@ -95,7 +97,7 @@ TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
   EXPECT_NEAR(lying.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 1, 85.3), 12), kTol);
 
   // Standing at 730 days: 0.7 cm more, lying rows, weight-for-length.
-  const Result h730 = Run(Child('w', 730, 11, 84.0, 'h'));
+  const Result h730 = Compute(Child('w', 730, 11, 84.0, 'h'));
   EXPECT_EQ(h730.rec.position, 'l');
   EXPECT_EQ(h730.rec.height_x1000, 84000);
   EXPECT_NEAR(h730.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 2, 84.7), 11), kTol);
@@ -107,19 +109,19 @@ TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
     char expected;
   } cases[] = {{730.5, 'l'}, {730.49, 'l'}, {731.5, 'h'}, {730.51, 'h'}, {0, 'l'}};
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(Child('w', c.age, 11, 84.0, 0)).rec.position, c.expected) << c.age;
+    EXPECT_EQ(Compute(Child('w', c.age, 11, 84.0, 0)).rec.position, c.expected) << c.age;
   }
   // 731.5 days reads the row of day 732.
-  EXPECT_NEAR(Run(Child('w', 731.5, 11, 84.0, 'h')).rec.z_wa,
+  EXPECT_NEAR(Compute(Child('w', 731.5, 11, 84.0, 'h')).rec.z_wa,
               OracleZ(TsvRow("weight_for_age.tsv", 2, 732), 11), kTol);
 }
 
 TEST(GrowthStandard, AgeLimits) {
-  const Result last = Run(Child('m', 1856, 18, 110, 'h'));
+  const Result last = Compute(Child('m', 1856, 18, 110, 'h'));
   EXPECT_TRUE(Computed(last.rec.z_wa));
   EXPECT_NEAR(last.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 1, 1856), 18), kTol);
 
-  const Result past = Run(Child('m', 1856.6, 18, 110, 'h'));  // rounds to 1857
+  const Result past = Compute(Child('m', 1856.6, 18, 110, 'h'));  // rounds to 1857
   for (double z : {past.rec.z_wa, past.rec.z_ha, past.rec.z_wh, past.rec.z_bmi})
     EXPECT_EQ(z, ZScoreNotComputed);
   for (double p : {past.rec.pct_wa, past.rec.pct_ha, past.rec.pct_wh, past.rec.pct_bmi})
@@ -129,7 +131,7 @@ TEST(GrowthStandard, AgeLimits) {
 }
 
 TEST(GrowthStandard, UnknownAge) {
-  const Result r = Run(Child('m', -1, 10, 80, 'l'));
+  const Result r = Compute(Child('m', -1, 10, 80, 'l'));
   EXPECT_EQ(r.rec.z_wa, ZScoreNotComputed);
   EXPECT_EQ(r.rec.z_ha, ZScoreNotComputed);
   EXPECT_EQ(r.rec.z_bmi, ZScoreNotComputed);
@@ -137,14 +139,14 @@ TEST(GrowthStandard, UnknownAge) {
   EXPECT_NEAR(r.rec.bmi, 15.625, 1e-12);
 
   // No conversion with an unknown age; position from the length.
-  EXPECT_EQ(Run(Child('m', -1, 10, 86.9, 0)).rec.position, 'l');
-  EXPECT_EQ(Run(Child('m', -1, 10, 87.0, 0)).rec.position, 'h');
-  const Result h = Run(Child('m', -1, 10, 87.0, 0));
+  EXPECT_EQ(Compute(Child('m', -1, 10, 86.9, 0)).rec.position, 'l');
+  EXPECT_EQ(Compute(Child('m', -1, 10, 87.0, 0)).rec.position, 'h');
+  const Result h = Compute(Child('m', -1, 10, 87.0, 0));
   EXPECT_NEAR(h.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 1, 87.0), 10), kTol);
 }
 
 TEST(GrowthStandard, OedemaKeepsOnlyLengthForAgeAndBmiValue) {
-  const Result r = Run(Child('w', 400, 9.5, 75.0, 'l', 'y'));
+  const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l', 'y'));
   EXPECT_EQ(r.rec.z_wa, ZScoreNotComputed);
   EXPECT_EQ(r.rec.z_wh, ZScoreNotComputed);
   EXPECT_EQ(r.rec.z_bmi, ZScoreNotComputed);
@@ -154,13 +156,13 @@ TEST(GrowthStandard, OedemaKeepsOnlyLengthForAgeAndBmiValue) {
 }
 
 TEST(GrowthStandard, MissingWeightOrHeight) {
-  const Result noWeight = Run(Child('w', 400, 0, 75.0, 'l'));
+  const Result noWeight = Compute(Child('w', 400, 0, 75.0, 'l'));
   EXPECT_EQ(noWeight.rec.z_wa, ZScoreNotComputed);
   EXPECT_EQ(noWeight.rec.z_wh, ZScoreNotComputed);
   EXPECT_EQ(noWeight.rec.bmi, 0);
   EXPECT_TRUE(Computed(noWeight.rec.z_ha));
 
-  const Result noHeight = Run(Child('m', 1000, 14, 0, 'l'));
+  const Result noHeight = Compute(Child('m', 1000, 14, 0, 'l'));
   EXPECT_TRUE(Computed(noHeight.rec.z_wa));
   EXPECT_EQ(noHeight.rec.z_ha, ZScoreNotComputed);
   EXPECT_EQ(noHeight.rec.z_wh, ZScoreNotComputed);
@@ -181,15 +183,15 @@ TEST(GrowthStandard, LengthAndHeightRangesOfWeightForLengthHeight) {
   };
   for (const Case& c : cases) {
     for (char sex : {'m', 'w'}) {
-      const Result r = Run(Child(sex, c.age, 8, c.cm, c.position));
+      const Result r = Compute(Child(sex, c.age, 8, c.cm, c.position));
       EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.cm << ' ' << sex;
     }
   }
   // At the top of a section the successor row (the other sex's first row)
   // has weight 0: the result is that of the last row alone.
-  const Result top = Run(Child('m', 100, 20, 110.0, 'l'));
+  const Result top = Compute(Child('m', 100, 20, 110.0, 'l'));
   EXPECT_NEAR(top.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 1, 110.0), 20), kTol);
-  const Result topH = Run(Child('w', 800, 22, 120.0, 'h'));
+  const Result topH = Compute(Child('w', 800, 22, 120.0, 'h'));
   EXPECT_NEAR(topH.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 2, 120.0), 22), kTol);
 }
 
@@ -203,7 +205,7 @@ TEST(GrowthStandard, InterpolationBetweenTenthsOfACentimetre) {
   for (const Case& c : cases) {
     const Lms3 p{a.L + c.weight * (b.L - a.L), a.M + c.weight * (b.M - a.M),
                  a.S + c.weight * (b.S - a.S)};
-    const Result r = Run(Child('m', 200, 9, c.cm, 'l'));
+    const Result r = Compute(Child('m', 200, 9, c.cm, 'l'));
     EXPECT_NEAR(r.rec.z_wh, OracleZ(p, 9), kTol) << c.cm;
     EXPECT_NEAR(r.curves.wh.p50, p.M, kTol) << c.cm;
   }
@@ -213,7 +215,7 @@ TEST(GrowthStandard, AdjustmentBeyondThreeSd) {
   const Lms3 p = TsvRow("weight_for_age.tsv", 1, 365);
   auto v = [&](double z) { return p.M * std::pow(1 + p.L * p.S * z, 1 / p.L); };
   for (double y : {5.0, 4.2, 15.5, 17.0}) {
-    const Result r = Run(Child('m', 365, y, 75, 'l'));
+    const Result r = Compute(Child('m', 365, y, 75, 'l'));
     const double raw = OracleRawZ(p, y);
     ASSERT_GT(std::fabs(raw), 3) << y;
     const double expected = raw < -3 ? -3 - (v(-3) - y) / (v(-2) - v(-3))
@@ -224,10 +226,10 @@ TEST(GrowthStandard, AdjustmentBeyondThreeSd) {
 }
 
 TEST(GrowthStandard, SexCodes) {
-  const Result f = Run(Child('f', 400, 9.5, 75, 'l'));
+  const Result f = Compute(Child('f', 400, 9.5, 75, 'l'));
   EXPECT_EQ(f.rec.sex, 'w');
-  EXPECT_DOUBLE_EQ(f.rec.z_wa, Run(Child('w', 400, 9.5, 75, 'l')).rec.z_wa);
-  const Result x = Run(Child('x', 400, 9.5, 75, 'l'));
+  EXPECT_DOUBLE_EQ(f.rec.z_wa, Compute(Child('w', 400, 9.5, 75, 'l')).rec.z_wa);
+  const Result x = Compute(Child('x', 400, 9.5, 75, 'l'));
   EXPECT_EQ(x.rec.z_wa, ZScoreNotComputed);
   EXPECT_EQ(x.rec.z_ha, ZScoreNotComputed);
   EXPECT_EQ(x.rec.bmi, 0);
@@ -236,7 +238,7 @@ TEST(GrowthStandard, SexCodes) {
 
 TEST(GrowthStandard, ZeroTableGivesSentinelsButBmiValue) {
   static ReferenceTableData zero;
-  const Result r = Run(Child('w', 400, 9.5, 75.0, 'l'), zero);
+  const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l'), zero);
   for (double z : {r.rec.z_wa, r.rec.z_ha, r.rec.z_wh, r.rec.z_bmi})
     EXPECT_EQ(z, ZScoreNotComputed);
   for (double p : {r.rec.pct_wa, r.rec.pct_ha, r.rec.pct_wh, r.rec.pct_bmi}) EXPECT_EQ(p, 0);
@@ -287,7 +289,7 @@ TEST(GrowthStandard, GlobalApiMatchesTheReentrantForm) {
   CalcRecord = Child('m', 900, 12.3, 88.8, 'h');
   ReferenceSelector = kReferenceGrowthStandard;
   CalculateIndicators();
-  const Result r = Run(Child('m', 900, 12.3, 88.8, 'h'));
+  const Result r = Compute(Child('m', 900, 12.3, 88.8, 'h'));
   EXPECT_EQ(CalcRecord.z_wa, r.rec.z_wa);
   EXPECT_EQ(CalcRecord.z_bmi, r.rec.z_bmi);
   EXPECT_EQ(ReferenceCurves.ha.sd_p3, r.curves.ha.sd_p3);

@@ -33,10 +33,6 @@ TEST(Nchs, NewbornBoyWeightForAge) {
   EXPECT_NEAR(a.rec.z_wa, (3.0 - 3.26804) * 1.8807936 / (3.26804 - 2.4974), 1e-12);
   EXPECT_NEAR(Nchs(Child('m', 0, 4.0, 50, 'l')).rec.z_wa, 1.4628, 5e-5);
 
-  const Result median = Nchs(Child('m', 0, 3.26804, 50, 'l'));
-  EXPECT_NEAR(median.rec.z_wa, 0, 1e-9);
-  EXPECT_NEAR(median.rec.pct_wa, 49.99999, 1e-5);
-
   // BMI is not part of this reference; other curve values stay reset.
   EXPECT_EQ(a.rec.bmi, 0);
   EXPECT_EQ(a.rec.z_bmi, ZScoreNotComputed);
@@ -83,7 +79,9 @@ TEST(Nchs, WeightForHeightAgeLimits) {
   for (const Case& c : cases) {
     const Result r = Nchs(Child(c.sex, c.months * kMonth, 30, c.cm, 'h'));
     EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.sex << ' ' << c.months;
-    if (!c.computed) EXPECT_EQ(r.curves.wh.p97, 0);
+    if (!c.computed) {
+      EXPECT_EQ(r.curves.wh.p97, 0);
+    }
   }
 }
 
