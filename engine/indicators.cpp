@@ -94,6 +94,13 @@ void ResetOutputs(CalcRecordData& rec, ReferenceCurvesData& curves) {
   }
 }
 
+// The 0.7 cm shift wraps like the 32-bit integer it is instead of being
+// undefined behaviour at the extremes; a wrapped value is no longer positive
+// and so counts as missing.
+int32_t Shifted(int32_t value, int32_t delta) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
+}
+
 double BodyMassIndex(const CalcRecordData& rec) {
   const double kg = rec.weight_g * 0.001;
   const double m = rec.height_x1000 / 1000.0 / 100.0;
@@ -121,11 +128,11 @@ void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
 
   // Rows up to 730 days are for lying length, from 731 for standing height.
   if (rec.position == 'l' && age > 730) {
-    rec.height_x1000 -= 700;
+    rec.height_x1000 = Shifted(rec.height_x1000, -700);
     rec.position = 'h';
   }
   if (rec.position == 'h' && age_known && age < 731 && rec.height_x1000 > 0) {
-    rec.height_x1000 += 700;
+    rec.height_x1000 = Shifted(rec.height_x1000, 700);
     rec.position = 'l';
   }
 

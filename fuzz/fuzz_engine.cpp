@@ -1,0 +1,53 @@
+// Any input record, either reference: the engine must neither crash nor
+// leave a half-computed indicator (a z-score is finite or the sentinel with
+// a zero percentile), and must give the caller's measurements back.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "indicators.h"
+#include "reference_table.h"
+
+namespace {
+
+const ReferenceTableData& Table() {
+  static ReferenceTableData table;
+  static bool loaded = [] {
+    if (const char* path = std::getenv("MENSOR_REFERENCE_FILE")) LoadReferenceTableFrom(path, table);
+    return true;
+  }();
+  (void)loaded;
+  return table;
+}
+
+void Check(double z, double pct) {
+  if (z == ZScoreNotComputed) {
+    if (pct != 0) std::abort();
+  } else if (!std::isfinite(z) || !(pct >= 0 && pct <= 100)) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 20) return 0;
+  CalcRecordData rec;
+  rec.sex = static_cast<char>(data[0]);
+  std::memcpy(&rec.weight_g, data + 1, 4);
+  std::memcpy(&rec.height_x1000, data + 5, 4);
+  rec.position = static_cast<char>(data[9]);
+  rec.oedema = static_cast<char>(data[10]);
+  std::memcpy(&rec.age_days, data + 11, 8);
+  const char selector = (data[19] & 1) ? kReferenceNchs : kReferenceGrowthStandard;
+  const int32_t weight = rec.weight_g, height = rec.height_x1000;
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, selector, Table());
+  if (rec.weight_g != weight || rec.height_x1000 != height) std::abort();
+  Check(rec.z_wa, rec.pct_wa);
+  Check(rec.z_ha, rec.pct_ha);
+  Check(rec.z_wh, rec.pct_wh);
+  Check(rec.z_bmi, rec.pct_bmi);
+  return 0;
+}
