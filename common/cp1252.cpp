@@ -1,0 +1,68 @@
+#include "cp1252.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// 0x80..0x9F; the undefined positions keep their C1 control code.
+constexpr std::array<char16_t, 32> kHighTable = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+}  // namespace
+
+QChar FromCp1252Char(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 && b <= 0x9F) return QChar(kHighTable[b - 0x80]);
+  return QChar(static_cast<char16_t>(b));
+}
+
+char ToCp1252Char(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  const auto it = std::find(kHighTable.begin(), kHighTable.end(), u);
+  if (it != kHighTable.end()) return static_cast<char>(0x80 + (it - kHighTable.begin()));
+  return '?';
+}
+
+QByteArray ToCp1252(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    out.append(c.isSurrogate() ? '?' : ToCp1252Char(c));
+  }
+  return out;
+}
+
+QString FromCp1252(std::span<const char> bytes) {
+  QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* dst = out.data();
+  for (const char b : bytes) *dst++ = FromCp1252Char(b);
+  return out;
+}
+
+QString FromCp1252(const QByteArray& bytes) {
+  return FromCp1252(std::span<const char>(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void WriteShortString(std::span<char> field, const QString& text) {
+  if (field.empty()) return;
+  std::fill(field.begin(), field.end(), '\0');
+  const QByteArray bytes = ToCp1252(text);
+  const size_t capacity = std::min<size_t>(field.size() - 1, 255);
+  const size_t n = std::min(capacity, static_cast<size_t>(bytes.size()));
+  field[0] = static_cast<char>(n);
+  std::copy_n(bytes.constData(), n, field.begin() + 1);
+}
+
+QString ReadShortString(std::span<const char> field) {
+  if (field.empty()) return {};
+  const size_t n = std::min<size_t>(static_cast<unsigned char>(field[0]), field.size() - 1);
+  return FromCp1252(field.subspan(1, n));
+}

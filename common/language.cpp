@@ -1,0 +1,48 @@
+#include "language.h"
+
+#include <QFile>
+
+#include "cp1252.h"
+
+std::array<QString, kLanguageEntries + 1> LanguageTable;
+
+QString Lang(int n) {
+  if (n < 1 || n > kLanguageEntries) return {};
+  return LanguageTable[static_cast<size_t>(n)];
+}
+
+namespace {
+
+void ReadLine(const QByteArray& line) {
+  if (line.size() < 4) return;
+  int number = 0;
+  for (int k = 0; k < 4; ++k) {
+    const char c = line[k];
+    if (c < '0' || c > '9') return;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > kLanguageEntries) return;
+  LanguageTable[static_cast<size_t>(number)] =
+      line.size() > 5 ? FromCp1252(line.mid(5)) : QString();
+}
+
+}  // namespace
+
+bool LoadLanguageTable(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray contents = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  for (QString& entry : LanguageTable) entry.clear();
+
+  qsizetype start = 0;
+  while (start < contents.size()) {
+    qsizetype end = contents.indexOf('\n', start);
+    if (end < 0) end = contents.size();
+    QByteArray line = contents.mid(start, end - start);
+    if (line.endsWith('\r')) line.chop(1);
+    ReadLine(line);
+    start = end + 1;
+  }
+  return true;
+}

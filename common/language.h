@@ -1,0 +1,21 @@
+// The translated texts of language.dat, numbered 1..1200. Windows take
+// their captions and messages from fixed entries.
+#pragma once
+
+#include <QString>
+#include <array>
+
+inline constexpr int kLanguageEntries = 1200;
+
+// Index 0 is not used; entries no line names stay empty.
+extern std::array<QString, kLanguageEntries + 1> LanguageTable;
+
+// Entry n; empty outside 1..1200.
+QString Lang(int n);
+
+// Fills LanguageTable from a Windows-1252 file of lines "NNNN text"
+// (four-digit number, one ignored character, the text; CR LF or LF). Lines
+// shorter than four characters, numbers outside 1..1200 and lines not
+// starting with four digits are skipped; a later line replaces an earlier
+// one. Returns false when the file cannot be opened.
+bool LoadLanguageTable(const QString& path);

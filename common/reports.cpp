@@ -1,0 +1,112 @@
+#include "reports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "cp1252.h"
+#include "dialogs.h"
+#include "files.h"
+#include "language.h"
+#include "process.h"
+#include "settings.h"
+
+QString ReportBuffer;
+
+namespace {
+
+constexpr int kWordProcessorNotStarted = 1095;
+constexpr int kCloseFileWordProcessor = 1094;
+constexpr int kCloseFileSpreadsheet = 1093;
+
+// How often the user is asked to close the program that holds the file
+// before giving up.
+constexpr int kCreateRetries = 3;
+
+class CurrentDirectoryKeeper {
+ public:
+  CurrentDirectoryKeeper() : saved_(QDir::currentPath()) {}
+  ~CurrentDirectoryKeeper() { QDir::setCurrent(saved_); }
+  CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
+  CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
+
+ private:
+  QString saved_;
+};
+
+void ShowFailure(int entry, const QString& path, const QString& reason) {
+  Dialogs::Inform(Lang(entry) + QLatin1Char('\n') + path + QLatin1String(": ") + reason,
+                  Dialogs::Icon::Critical);
+}
+
+// Creates the file and writes ReportBuffer and the ending. The user's own
+// program is never terminated to free the file: it may hold unsaved work, so
+// the user is asked to close the file and the creation is tried again.
+bool WriteReport(const QString& path, const QByteArray& ending, int closeFileEntry) {
+  QFile file(path);
+  for (int retry = 0; !file.open(QIODevice::WriteOnly | QIODevice::Truncate); ++retry) {
+    if (retry == kCreateRetries) {
+      ShowFailure(closeFileEntry, path, file.errorString());
+      return false;
+    }
+    Dialogs::Inform(Lang(closeFileEntry), Dialogs::Icon::Information);
+  }
+  const QByteArray bytes = ToCp1252(ReportBuffer) + ending;
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    const QString reason = file.errorString();
+    file.close();
+    ShowFailure(closeFileEntry, path, reason);
+    return false;
+  }
+  file.close();
+  return true;
+}
+
+}  // namespace
+
+bool OpenInWordProcessor(const QString& fileName) {
+  const CurrentDirectoryKeeper keeper;
+  QDir::setCurrent(ProgramDirectory);
+  const QString path = ProgramDirectory + fileName;
+  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), kCloseFileWordProcessor)) return false;
+  if (Settings.report_viewer_mode == QLatin1String("ww")) {
+    int exitCode = 0;
+    if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false)) {
+      Dialogs::Inform(Lang(kWordProcessorNotStarted), Dialogs::Icon::Information);
+    }
+  }
+  return true;
+}
+
+bool OpenInExcel(const QString& fileName) {
+  const CurrentDirectoryKeeper keeper;
+  QDir::setCurrent(ProgramDirectory);
+  const QString path = ProgramDirectory + fileName;
+  if (!WriteReport(path, QByteArrayLiteral("\r\n"), kCloseFileSpreadsheet)) return false;
+  const ProgramCommand command = SpreadsheetCommand(Settings.word_processor_path);
+  int exitCode = 0;
+  RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false);
+  return true;
+}
+
+ProgramCommand SpreadsheetCommand(const QString& wordProcessorPath) {
+  const QFileInfo info(wordProcessorPath);
+  const QString name = info.fileName();
+  const QString calc = QStringLiteral("--calc");
+  if (!wordProcessorPath.isEmpty()) {
+    if (name == QLatin1String("soffice") || name == QLatin1String("libreoffice")) {
+      return {wordProcessorPath, {calc}};
+    }
+    if (name == QLatin1String("lowriter")) {
+      // The Writer launcher's folder also holds the Calc one, or at least the
+      // common launcher.
+      const QString folder = wordProcessorPath.left(wordProcessorPath.size() - name.size());
+      const QString localc = folder + QLatin1String("localc");
+      if (QFileInfo(localc).isExecutable()) return {localc, {}};
+      return {folder + QLatin1String("libreoffice"), {calc}};
+    }
+  }
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  return {opener.isEmpty() ? QStringLiteral("xdg-open") : opener, {}};
+}

@@ -1,0 +1,60 @@
+#include "cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "qstring_print.h"
+
+TEST(Cp1252, EveryByteRoundTrips) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  const QString text = FromCp1252(all);
+  ASSERT_EQ(text.size(), 256);
+  EXPECT_EQ(ToCp1252(text), all);
+}
+
+TEST(Cp1252, MapsTheHighHalf) {
+  struct Case {
+    unsigned char byte;
+    char16_t unicode;
+  };
+  const Case cases[] = {
+      {0x41, u'A'},   {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D},
+      {0x8F, 0x008F}, {0x90, 0x0090}, {0x96, 0x2013}, {0x9D, 0x009D}, {0x9F, 0x0178},
+      {0xA0, 0x00A0}, {0xA5, 0x00A5}, {0xE9, 0x00E9}, {0xFC, 0x00FC}, {0xFF, 0x00FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.byte);
+    EXPECT_EQ(FromCp1252Char(static_cast<char>(c.byte)).unicode(), c.unicode);
+    EXPECT_EQ(static_cast<unsigned char>(ToCp1252Char(QChar(c.unicode))), c.byte);
+  }
+}
+
+TEST(Cp1252, UnmappableCharactersBecomeOneQuestionMarkEach) {
+  // U+0080 and U+009E are C1 codes the code page puts elsewhere; a
+  // character outside the BMP is one character even though it takes two
+  // UTF-16 units.
+  const QString text = QStringLiteral("M\u00fcller \u03a9\u0080\u009e ") +
+                       QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("!");
+  EXPECT_EQ(ToCp1252(text), QByteArray("M\xFCller ??? ?!"));
+  EXPECT_EQ(ToCp1252(QString(QChar(0xD800))), QByteArray("?"));  // lone surrogate
+}
+
+TEST(Cp1252, ShortStringsCutPadAndClamp) {
+  std::array<char, 8> field;
+  field.fill('x');
+  WriteShortString(field, QStringLiteral("M\u00fcller-Schmidt"));
+  EXPECT_EQ(QByteArray(field.data(), 8), QByteArray("\x07M\xFCller-", 8));
+  EXPECT_EQ(ReadShortString(field), QStringLiteral("M\u00fcller-"));
+
+  field.fill('x');
+  WriteShortString(field, QStringLiteral("ab"));
+  EXPECT_EQ(QByteArray(field.data(), 8), QByteArray("\x02"
+                                                    "ab\0\0\0\0\0",
+                                                    8));
+
+  // A length byte beyond the capacity reads only the capacity.
+  field = {'\xFF', 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+  EXPECT_EQ(ReadShortString(field), QStringLiteral("abcdefg"));
+}

@@ -1,0 +1,214 @@
+#include "dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "clock.h"
+
+namespace {
+
+using namespace Dialogs;
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsEveryCall) {
+  ScriptedDialogs dialogs;
+  int actions = 0;
+  dialogs.expectAsk("Save", Answer::Yes, [&] { ++actions; })
+      .expectInform("saved")
+      .expectText(QString("Anna"), "name")
+      .expectOpenFile(QString("/tmp/a.qns"))
+      .expectSaveFile(std::nullopt, "Export");
+
+  EXPECT_EQ(Ask("Save the changes?", Buttons::YesNoCancel), Answer::Yes);
+  EXPECT_EQ(actions, 1);
+  Inform("The file was saved.", Icon::Warning, "MENSOR");
+  EXPECT_EQ(AskText("Child", "First name"), std::optional<QString>("Anna"));
+  EXPECT_EQ(AskOpenFileName("Open survey", "/tmp", "*.qns"), std::optional<QString>("/tmp/a.qns"));
+  EXPECT_EQ(AskSaveFileName("Export", "/tmp", "*.txt"), std::nullopt);
+
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  ASSERT_EQ(dialogs.calls().size(), 5u);
+  EXPECT_EQ(dialogs.calls()[1].kind, ScriptedDialogs::Kind::Inform);
+  EXPECT_EQ(dialogs.calls()[1].text, "The file was saved.");
+  EXPECT_EQ(dialogs.calls()[1].title, "MENSOR");
+  EXPECT_EQ(dialogs.calls()[1].icon, Icon::Warning);
+  EXPECT_EQ(dialogs.calls()[2].text, "First name");
+}
+
+// Whatever goes wrong, the dialog is refused at once and the test learns of it.
+TEST(ScriptedDialogs, MismatchesAreFailuresAndRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedDialogs&)> script;
+    Buttons buttons;
+    Answer refused;
+    int remaining;
+  };
+  const Case cases[] = {
+      {"nothing expected", [](ScriptedDialogs&) {}, Buttons::YesNoCancel, Answer::Cancel, 0},
+      {"other text", [](ScriptedDialogs& d) { d.expectAsk("Delete", Answer::Yes); }, Buttons::YesNo,
+       Answer::No, 0},
+      {"other kind", [](ScriptedDialogs& d) { d.expectInform("Overwrite"); }, Buttons::OkCancel,
+       Answer::Cancel, 1},
+      {"answer not offered", [](ScriptedDialogs& d) { d.expectAsk("Overwrite", Answer::Yes); },
+       Buttons::Ok, Answer::Ok, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedDialogs dialogs;
+    c.script(dialogs);
+    EXPECT_EQ(Ask("Overwrite the file?", c.buttons), c.refused) << c.what;
+    EXPECT_EQ(dialogs.failures().size(), 1) << c.what;
+    EXPECT_EQ(dialogs.remaining().size(), c.remaining) << c.what;
+    EXPECT_EQ(dialogs.calls().size(), 1u) << c.what;
+  }
+  ScriptedDialogs dialogs;
+  EXPECT_EQ(AskText("t", "p"), std::nullopt);
+  EXPECT_EQ(AskOpenFileName("c", "", ""), std::nullopt);
+  Inform("unexpected");
+  EXPECT_EQ(dialogs.failures().size(), 3);
+}
+
+TEST(ScriptedDialogs, UnmetExpectationsRemain) {
+  ScriptedDialogs dialogs;
+  dialogs.expectInform("first").expectAsk("second", Answer::No);
+  Inform("the first message");
+  EXPECT_TRUE(dialogs.failures().isEmpty());
+  ASSERT_EQ(dialogs.remaining().size(), 1);
+  EXPECT_TRUE(dialogs.remaining()[0].contains("second"));
+}
+
+TEST(ScriptedDialogs, NestedScriptsRestoreThePreviousOne) {
+  ScriptedDialogs outer;
+  outer.expectInform("outer");
+  {
+    ScriptedDialogs inner;
+    inner.expectInform("inner");
+    Inform("inner");
+    EXPECT_TRUE(inner.failures().isEmpty());
+  }
+  Inform("outer");
+  EXPECT_TRUE(outer.failures().isEmpty());
+  EXPECT_TRUE(outer.remaining().isEmpty());
+  EXPECT_EQ(outer.calls().size(), 1u);
+}
+
+// Without a QApplication (batch tools) nothing can be shown: the text goes to
+// standard error and every question is refused.
+TEST(StandardDialogs, WithoutApplicationRefuse) {
+  ASSERT_EQ(SetProvider(nullptr), nullptr);
+  struct Case {
+    Buttons buttons;
+    Answer answer;
+  };
+  const Case cases[] = {{Buttons::Ok, Answer::Ok},
+                        {Buttons::OkCancel, Answer::Cancel},
+                        {Buttons::YesNo, Answer::No},
+                        {Buttons::YesNoCancel, Answer::Cancel}};
+  for (const Case& c : cases) EXPECT_EQ(Ask("Question?", c.buttons), c.answer);
+  Inform("Message");
+  EXPECT_EQ(AskText("Title", "Prompt", "initial"), std::nullopt);
+  EXPECT_EQ(AskOpenFileName("Open", "/", "*"), std::nullopt);
+  EXPECT_EQ(AskSaveFileName("Save", "/", "*"), std::nullopt);
+}
+
+// Runs `handle` on the modal dialog as soon as it is up.
+template <typename DialogT>
+void WhenShown(std::function<void(DialogT*)> handle) {
+  QTimer::singleShot(0, [handle] {
+    if (auto* dialog = qobject_cast<DialogT*>(QApplication::activeModalWidget())) {
+      handle(dialog);
+    } else {
+      WhenShown<DialogT>(handle);
+    }
+  });
+}
+
+TEST(StandardDialogs, WithApplicationUseQtDialogs) {
+  int argc = 1;
+  char name[] = "dialogs_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  struct Case {
+    Buttons buttons;
+    QMessageBox::StandardButton click;  // NoButton: the user presses Escape
+    Answer expected;
+  };
+  const Case cases[] = {
+      {Buttons::YesNoCancel, QMessageBox::Yes, Answer::Yes},
+      {Buttons::YesNoCancel, QMessageBox::No, Answer::No},
+      {Buttons::YesNoCancel, QMessageBox::NoButton, Answer::Cancel},
+      {Buttons::YesNo, QMessageBox::NoButton, Answer::No},
+      {Buttons::OkCancel, QMessageBox::Ok, Answer::Ok},
+      {Buttons::Ok, QMessageBox::NoButton, Answer::Ok},
+  };
+  for (const Case& c : cases) {
+    QString shown;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      shown = box->text();
+      if (c.click == QMessageBox::NoButton) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+      } else {
+        box->button(c.click)->click();
+      }
+    });
+    EXPECT_EQ(Ask("Save the changes?", c.buttons, Icon::Warning, "MENSOR"), c.expected)
+        << static_cast<int>(c.click);
+    EXPECT_EQ(shown, "Save the changes?");
+  }
+
+  WhenShown<QInputDialog>([](QInputDialog* dialog) {
+    EXPECT_EQ(dialog->textValue(), "old");
+    dialog->setTextValue("new name");
+    dialog->accept();
+  });
+  EXPECT_EQ(AskText("Child", "Name", "old"), std::optional<QString>("new name"));
+  WhenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(AskText("Child", "Name", "old"), std::nullopt);
+}
+
+TEST(Clock, TodayCanBeFixedAndReleased) {
+  SetTodayForTesting(QDate(2005, 2, 28));
+  EXPECT_EQ(Today(), QDate(2005, 2, 28));
+  SetTodayForTesting(std::nullopt);
+  // The system date, read around the call so that midnight cannot fail it.
+  const QDate before = QDate::currentDate();
+  const QDate today = Today();
+  EXPECT_TRUE(today == before || today == QDate::currentDate());
+}
+
+TEST(Clock, RandomNumbersStayWithinTheBounds) {
+  bool seen[5] = {};
+  for (int i = 0; i < 2000; ++i) {
+    const int n = RandomInt(3, 7);
+    ASSERT_GE(n, 3);
+    ASSERT_LE(n, 7);
+    seen[n - 3] = true;
+  }
+  for (bool s : seen) EXPECT_TRUE(s);  // every value comes up
+  EXPECT_EQ(RandomInt(4, 4), 4);
+  const int swapped = RandomInt(9, 2);
+  EXPECT_TRUE(swapped >= 2 && swapped <= 9);
+}
+
+TEST(Clock, RandomCanBeFixedAndReleased) {
+  std::pair<int, int> asked;
+  SetRandomForTesting([&](int low, int high) {
+    asked = {low, high};
+    return high;
+  });
+  EXPECT_EQ(RandomInt(1, 28), 28);
+  EXPECT_EQ(asked, std::make_pair(1, 28));
+  SetRandomForTesting(nullptr);
+  const int n = RandomInt(1, 28);
+  EXPECT_TRUE(n >= 1 && n <= 28);
+}
+
+}  // namespace

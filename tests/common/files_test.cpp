@@ -1,0 +1,202 @@
+#include "files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+#include "fixtures/standin.h"
+#include "program_folder.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(content);
+}
+
+// Every file of a folder with its content.
+std::map<QString, QByteArray> Contents(const QString& folder) {
+  std::map<QString, QByteArray> result;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    QFile file(folder + QLatin1Char('/') + name);
+    if (file.open(QIODevice::ReadOnly)) result[name] = file.readAll();
+  }
+  return result;
+}
+
+class RotateBackupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    saved_ = ProgramDirectory;
+    ProgramDirectory = dir_.path() + QLatin1Char('/');
+  }
+  void TearDown() override { ProgramDirectory = saved_; }
+  QString path(const QString& name) const { return ProgramDirectory + name; }
+
+  QTemporaryDir dir_;
+  QString saved_;
+};
+
+TEST_F(RotateBackupsTest, OnlyTheDataFileBecomesTheNewestBackup) {
+  WriteFile(path("db.dat"), "current");
+  RotateBackups("db");
+  const std::map<QString, QByteArray> expected{{"db.bak", "current"}};
+  EXPECT_EQ(Contents(dir_.path()), expected);
+}
+
+TEST_F(RotateBackupsTest, EveryGenerationMovesOneOlderAndTheOldestGoes) {
+  for (const char* ext : {"dat", "bak", "ba1", "ba2", "ba3", "ba4"}) {
+    WriteFile(path(QStringLiteral("db.") + ext), ext);
+  }
+  WriteFile(path("other.dat"), "other");  // another base name is left alone
+  RotateBackups("db");
+  const std::map<QString, QByteArray> expected{{"db.bak", "dat"}, {"db.ba1", "bak"},
+                                               {"db.ba2", "ba1"}, {"db.ba3", "ba2"},
+                                               {"db.ba4", "ba3"}, {"other.dat", "other"}};
+  EXPECT_EQ(Contents(dir_.path()), expected);
+}
+
+TEST_F(RotateBackupsTest, MissingGenerationsAreSkipped) {
+  WriteFile(path("db.dat"), "dat");
+  WriteFile(path("db.ba2"), "ba2");
+  RotateBackups("db");
+  const std::map<QString, QByteArray> expected{{"db.bak", "dat"}, {"db.ba3", "ba2"}};
+  EXPECT_EQ(Contents(dir_.path()), expected);
+}
+
+TEST_F(RotateBackupsTest, OldestBackupThatCannotBeDeletedIsAnError) {
+  // A folder that is not empty cannot be deleted in its place.
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("db.ba4/inside"));
+  WriteFile(path("db.dat"), "dat");
+  try {
+    RotateBackups("db");
+    FAIL() << "no IoError";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.fileName(), path("db.ba4"));
+    EXPECT_FALSE(e.reason().isEmpty());
+    EXPECT_NE(QString::fromStdString(e.what()).indexOf(path("db.ba4")), -1) << e.what();
+  }
+  // Nothing was moved.
+  const std::map<QString, QByteArray> expected{{"db.dat", "dat"}};
+  EXPECT_EQ(Contents(dir_.path()), expected);
+}
+
+TEST(FileNameMatches, Wildcards) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"a.txt", "*.TXT", true},
+      {"Report.RTF", "report.rtf", true},
+      {"Müller.qns", "MÜLLER.*", true},
+      {"readme", "*.*", true},
+      {"readme", "readme.*", true},
+      {"readme", "read?e", true},
+      {"readme", "read?", false},
+      {"x.tar.gz", "*.gz", true},
+      {"x.tar.gz", "*.tar", false},
+      {"abc", "a*c*", true},
+      {"ab", "a?b", false},
+      {"soffice", "*office", true},
+      {"a.b", "*.*", true},
+      {"EpiHandyCmd.exe", "epihandycmd*", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+        << c.name << " / " << c.pattern;
+  }
+}
+
+class FindFileRecursiveTest : public ::testing::Test {
+ protected:
+  // root/
+  //   .hidden.txt  a.txt  b.TXT  notes.doc
+  //   alpha/inner/x.dat  alpha/c.txt
+  //   Beta/x.dat  Beta/X.DAT.txt
+  //   .git/x.dat  (skipped: starts with '.')
+  //   link -> alpha (not followed)
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    root_ = dir_.path() + QLatin1Char('/');
+    QDir d(root_);
+    for (const char* folder : {"alpha/inner", "Beta", ".git"}) ASSERT_TRUE(d.mkpath(folder));
+    for (const char* file : {".hidden.txt", "a.txt", "b.TXT", "notes.doc", "alpha/inner/x.dat",
+                             "alpha/c.txt", "Beta/x.dat", "Beta/X.DAT.txt", ".git/x.dat"}) {
+      WriteFile(root_ + file, "x");
+    }
+    ASSERT_TRUE(QFile::link(root_ + "alpha", root_ + "link"));
+    FoundFilePath.clear();
+    FoundFileCount = 0;
+  }
+
+  QTemporaryDir dir_;
+  QString root_;
+};
+
+TEST_F(FindFileRecursiveTest, FilesOfAFolderComeBeforeItsSubfolders) {
+  FindFileRecursive(root_ + "*.txt");
+  EXPECT_EQ(FoundFilePath, root_ + ".hidden.txt");
+  // .hidden.txt, a.txt, b.TXT, alpha/c.txt, Beta/X.DAT.txt
+  EXPECT_EQ(FoundFileCount, 5);
+}
+
+TEST_F(FindFileRecursiveTest, DepthFirstInNameOrderIgnoringCase) {
+  // "alpha" before "Beta" even though 'B' < 'a', and alpha/inner before Beta.
+  FindFileRecursive(root_ + "X.DAT");
+  EXPECT_EQ(FoundFilePath, root_ + "alpha/inner/x.dat");
+  EXPECT_EQ(FoundFileCount, 2);  // not .git/x.dat, not through the link
+}
+
+TEST_F(FindFileRecursiveTest, KeepsAnEarlierResultButCountsOn) {
+  FoundFilePath = "/elsewhere/found";
+  FoundFileCount = 3;
+  FindFileRecursive(root_ + "c.txt");
+  EXPECT_EQ(FoundFilePath, "/elsewhere/found");
+  EXPECT_EQ(FoundFileCount, 4);
+}
+
+TEST_F(FindFileRecursiveTest, NoMatchAndMissingFolderLeaveTheResultEmpty) {
+  FindFileRecursive(root_ + "*.exe");
+  FindFileRecursive(root_ + "absent/*.txt");
+  EXPECT_TRUE(FoundFilePath.isEmpty());
+  EXPECT_EQ(FoundFileCount, 0);
+}
+
+TEST(LocateProgramDirectory, HomeVariableOrExecutableFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString exe = dir.path() + "/bin";
+  const QString home = dir.path() + "/home";
+  struct Case {
+    std::optional<QByteArray> mensorHome;
+    QString executableDir;
+    QString expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, exe, exe + '/'},
+      {QByteArray(), exe + '/', exe + '/'},  // set but empty counts as not set
+      {home.toLocal8Bit(), exe, home + '/'},
+      {(home + "/").toLocal8Bit(), exe, home + '/'},
+      {(dir.path() + "/home/../bin").toLocal8Bit(), home, exe + '/'},
+      {QByteArray("/"), exe, "/"},
+  };
+  for (const Case& c : cases) {
+    const standin::ScopedEnv env("MENSOR_HOME", c.mensorHome);
+    EXPECT_EQ(LocateProgramDirectory(c.executableDir), c.expected)
+        << c.mensorHome.value_or("(unset)").constData();
+  }
+}
+
+TEST(LocateProgramDirectory, RelativeFolderBecomesAbsolute) {
+  const standin::ScopedEnv env("MENSOR_HOME", QByteArray("data/files"));
+  EXPECT_EQ(LocateProgramDirectory("/unused"), QDir::currentPath() + "/data/files/");
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "regional.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "qstring_print.h"
+#include "text.h"
+
+namespace {
+
+TEST(ClassifyDateOrder, KnownFormsOfTheThirdOfAugust1994) {
+  struct Case {
+    const char* text;
+    const char* order;
+    const char* separator;
+  };
+  const Case cases[] = {
+      {"3.8.1994", "dmy", "."},
+      {"03.08.1994", "dmy", "."},
+      {"03.8.1994", "dmy", "."},
+      {"3.08.1994", "dmy", "."},
+      {"03.08.94", "dmy", "."},
+      {"3/08/1994", "dmy", "/"},
+      {"03/08/1994", "dmy", "/"},
+      {"3/8/1994", "dmy", "/"},
+      {"03/08/94", "dmy", "/"},
+      {"03-08-1994", "dmy", "-"},
+      {"3-8-1994", "dmy", "-"},
+      {"8/3/1994", "mdy", "/"},
+      {"08/03/1994", "mdy", "/"},
+      {"1994.08.03", "ymd", "."},
+      {"94.08.03", "ymd", "."},
+      {"1994/08/03", "ymd", "/"},
+      {"1994-08-03", "ymd", "-"},
+      // Month names and unlisted arrangements are not recognised.
+      {"3 Aug 1994", "", ""},
+      {"03-Aug-1994", "", "-"},
+      {"08/03/94", "", "/"},
+      {"1994-8-3", "", "-"},
+      {" 3.8.1994", "", "."},
+      {"", "", ""},
+      // The separator is the last of '.', '-', '/' that occurs.
+      {"3.8-1994", "", "-"},
+      {"1994-08/03", "", "/"},
+      {"3/8.1994", "", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ClassifyDateOrder(QLatin1String(c.text)), QLatin1String(c.order));
+    EXPECT_EQ(ClassifyDateSeparator(QLatin1String(c.text)), QLatin1String(c.separator));
+  }
+}
+
+// Keeps the regional globals and the locale variables of the environment
+// as they were.
+class RegionalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    decimal_ = RegionalDecimalSeparator;
+    order_ = RegionalDateOrder;
+    separator_ = RegionalDateSeparator;
+    format_ = RegionalShortDateFormat;
+    for (size_t k = 0; k < kVariables.size(); ++k) {
+      const char* value = std::getenv(kVariables[k]);
+      saved_[k] = value ? std::optional<std::string>(value) : std::nullopt;
+      unsetenv(kVariables[k]);
+    }
+  }
+  void TearDown() override {
+    for (size_t k = 0; k < kVariables.size(); ++k) {
+      if (saved_[k]) {
+        setenv(kVariables[k], saved_[k]->c_str(), 1);
+      } else {
+        unsetenv(kVariables[k]);
+      }
+    }
+    DetectRegionalFormatsFrom(decimal_, format_);
+    RegionalDecimalSeparator = decimal_;
+    RegionalDateOrder = order_;
+    RegionalDateSeparator = separator_;
+  }
+
+  static bool LocaleInstalled(const char* name) {
+    locale_t locale = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, name, nullptr);
+    if (locale == nullptr) return false;
+    freelocale(locale);
+    return true;
+  }
+
+  void ExpectFormats(const char* order, const char* separator, QChar decimal) {
+    EXPECT_EQ(RegionalDateOrder, QLatin1String(order));
+    EXPECT_EQ(RegionalDateSeparator, QLatin1String(separator));
+    EXPECT_EQ(RegionalDecimalSeparator, decimal);
+  }
+
+  static constexpr std::array<const char*, 4> kVariables = {"LC_ALL", "LC_TIME", "LC_NUMERIC",
+                                                            "LANG"};
+
+ private:
+  QChar decimal_;
+  QString order_, separator_, format_;
+  std::array<std::optional<std::string>, 4> saved_;
+};
+
+TEST_F(RegionalTest, DetectsFromAGivenFormat) {
+  struct Case {
+    QChar decimal;
+    const char* format;
+    const char* order;
+    const char* separator;
+  };
+  const Case cases[] = {
+      {QLatin1Char('.'), "%d.%m.%Y", "dmy", "."},   {QLatin1Char(','), "%d.%m.%Y", "dmy", "."},
+      {QLatin1Char('.'), "%-m/%-d/%Y", "mdy", "/"}, {QLatin1Char('.'), "%m/%d/%Y", "mdy", "/"},
+      {QLatin1Char('.'), "%Y-%m-%d", "ymd", "-"},   {QLatin1Char('.'), "%d/%m/%y", "dmy", "/"},
+      {QLatin1Char('.'), "%y.%m.%d", "ymd", "."},   {QLatin1Char('.'), "%e %b %Y", "", ""},
+      {QLatin1Char('.'), "%m/%d/%y", "", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    DetectRegionalFormatsFrom(c.decimal, QLatin1String(c.format));
+    ExpectFormats(c.order, c.separator, c.decimal);
+    EXPECT_EQ(RegionalShortDateFormat, QLatin1String(c.format));
+  }
+}
+
+TEST_F(RegionalTest, WritesAndReadsDatesInTheRegionalFormat) {
+  DetectRegionalFormatsFrom(QLatin1Char(','), QStringLiteral("%d.%m.%Y"));
+  EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QStringLiteral("07.03.2005"));
+  EXPECT_EQ(FormatRegionalDate(2005, 2, 30), QString());
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral(" 07.03.2005 ")), QDate(2005, 3, 7));
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("31.02.2005")), std::nullopt);
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("07.03.2005x")), std::nullopt);
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("2005-03-07")), std::nullopt);
+  EXPECT_EQ(ParseRegionalDate(QString()), std::nullopt);
+
+  DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%d/%m/%y"));
+  EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QStringLiteral("07/03/05"));
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/05")), QDate(2005, 3, 7));
+}
+
+struct LocaleCase {
+  const char* locale;
+  const char* order;
+  const char* separator;
+  char decimal;
+};
+
+class EnvironmentLocaleTest : public RegionalTest,
+                              public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(EnvironmentLocaleTest, DetectsFromLcAll) {
+  const LocaleCase& c = GetParam();
+  // The test command generates these locales; a bare machine may lack them.
+  if (!LocaleInstalled(c.locale)) GTEST_SKIP() << "locale " << c.locale << " is not installed";
+  setenv("LC_ALL", c.locale, 1);
+  setenv("LANG", "C", 1);  // must not matter
+  DetectRegionalFormats();
+  ExpectFormats(c.order, c.separator, QLatin1Char(c.decimal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EnvironmentLocaleTest,
+                         ::testing::Values(LocaleCase{"C.UTF-8", "ymd", "-", '.'},
+                                           LocaleCase{"C", "ymd", "-", '.'},
+                                           LocaleCase{"POSIX", "ymd", "-", '.'},
+                                           LocaleCase{"en_US.UTF-8", "mdy", "/", '.'},
+                                           LocaleCase{"en_GB.UTF-8", "dmy", "/", '.'},
+                                           LocaleCase{"de_DE.UTF-8", "dmy", ".", ','}),
+                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
+                           std::string name = info.param.locale;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST_F(RegionalTest, NoLocaleOrAnUnknownOneMeansIsoDates) {
+  DetectRegionalFormats();  // nothing set: the C locale
+  ExpectFormats("ymd", "-", QLatin1Char('.'));
+  EXPECT_EQ(FormatRegionalDate(1994, 8, 3), QStringLiteral("1994-08-03"));
+
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+  DetectRegionalFormats();
+  ExpectFormats("ymd", "-", QLatin1Char('.'));
+}
+
+TEST_F(RegionalTest, TimeAndNumberCategoriesAreSeparate) {
+  if (!LocaleInstalled("de_DE.UTF-8")) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  // LC_TIME before LANG.
+  setenv("LANG", "de_DE.UTF-8", 1);
+  setenv("LC_TIME", "C.UTF-8", 1);
+  DetectRegionalFormats();
+  ExpectFormats("ymd", "-", QLatin1Char('.'));
+
+  unsetenv("LANG");
+  setenv("LC_TIME", "de_DE.UTF-8", 1);
+  setenv("LC_NUMERIC", "C.UTF-8", 1);
+  DetectRegionalFormats();
+  ExpectFormats("dmy", ".", QLatin1Char('.'));
+}
+
+}  // namespace

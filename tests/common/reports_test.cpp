@@ -1,0 +1,252 @@
+#include "reports.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "dialogs.h"
+#include "files.h"
+#include "fixtures/standin.h"
+#include "language.h"
+#include "settings.h"
+
+namespace {
+
+using Dialogs::ScriptedDialogs;
+using standin::ScopedEnv;
+
+const QString kSpreadsheetBusy = "Close the file in the spreadsheet";
+const QString kWordProcessorBusy = "Close the file in the word processor";
+const QString kNoWordProcessor = "The word processor could not be started";
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void MakeExecutable(const QString& path) {
+  QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+}
+
+// A fresh program folder, a current folder elsewhere, the stand-in as word
+// processor; everything global is put back afterwards.
+class ReportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(elsewhere_.isValid());
+    saved_directory_ = ProgramDirectory;
+    saved_settings_ = Settings;
+    saved_cwd_ = QDir::currentPath();
+    for (int entry : {1093, 1094, 1095}) saved_texts_.push_back(LanguageTable[entry]);
+    LanguageTable[1093] = kSpreadsheetBusy;
+    LanguageTable[1094] = kWordProcessorBusy;
+    LanguageTable[1095] = kNoWordProcessor;
+    ProgramDirectory = home_.path() + '/';
+    QDir::setCurrent(elsewhere_.path());
+    Settings.word_processor_path = standin::ScriptPath();
+    Settings.report_viewer_mode = "ww";
+  }
+  void TearDown() override {
+    if (const auto r = standin::ReadRecord(record())) standin::Kill(r->pid);
+    QDir::setCurrent(saved_cwd_);
+    ProgramDirectory = saved_directory_;
+    Settings = saved_settings_;
+    for (int i = 0; i < 3; ++i) LanguageTable[1093 + i] = saved_texts_[i];
+    ReportBuffer.clear();
+  }
+  QString record() const { return elsewhere_.path() + "/record"; }
+  void expectNoDialogProblems(const ScriptedDialogs& dialogs) {
+    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.remaining().isEmpty()) << dialogs.remaining().join('\n').toStdString();
+  }
+
+  QTemporaryDir home_;
+  QTemporaryDir elsewhere_;
+  QString saved_directory_;
+  SettingsData saved_settings_;
+  QString saved_cwd_;
+  std::vector<QString> saved_texts_;
+};
+
+TEST_F(ReportsTest, WordProcessorGetsTheWrittenFile) {
+  const ScopedEnv rec("STANDIN_RECORD", record().toLocal8Bit());
+  ScriptedDialogs dialogs;
+  ReportBuffer = QString::fromUtf8("{\\rtf1 Müller\\par\r\n");
+  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("{\\rtf1 M\xFCller\\par\r\n}\r\n"));
+  EXPECT_EQ(QDir::currentPath(), elsewhere_.path());
+  const auto r = standin::WaitForRecord(record());
+  ASSERT_TRUE(r) << "the word processor was not started";
+  EXPECT_EQ(r->arguments, QStringList{home_.path() + "/print.rtf"});
+  expectNoDialogProblems(dialogs);
+}
+
+TEST_F(ReportsTest, OverwritesAnEarlierReport) {
+  Settings.report_viewer_mode = "";
+  ScriptedDialogs dialogs;
+  ReportBuffer = "a much longer first report";
+  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  ReportBuffer = "short";
+  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("short}\r\n"));
+  expectNoDialogProblems(dialogs);
+}
+
+// With a word processor that cannot start: only mode "ww" tries, and only
+// then is the user told; the report is written either way.
+TEST_F(ReportsTest, WordProcessorOnlyInViewerModeWw) {
+  struct Case {
+    QString mode;
+    QString path;
+    bool told;
+  };
+  const Case cases[] = {
+      {"ww", home_.path() + "/no-such-program", true},
+      {"ww", "", true},
+      {"", home_.path() + "/no-such-program", false},
+      {"nw", home_.path() + "/no-such-program", false},
+  };
+  for (const Case& c : cases) {
+    Settings.report_viewer_mode = c.mode;
+    Settings.word_processor_path = c.path;
+    ScriptedDialogs dialogs;
+    if (c.told) dialogs.expectInform(kNoWordProcessor);
+    ReportBuffer = "x";
+    EXPECT_TRUE(OpenInWordProcessor("print.rtf")) << c.mode.toStdString();
+    EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("x}\r\n"));
+    expectNoDialogProblems(dialogs);
+  }
+}
+
+TEST_F(ReportsTest, FileThatCannotBeCreatedIsRetriedThenReported) {
+  Settings.report_viewer_mode = "ww";
+  // A folder under the report's name: the file can never be created.
+  ASSERT_TRUE(QDir(home_.path()).mkpath("print.rtf/x"));
+  for (const bool wordProcessor : {true, false}) {
+    const QString busy = wordProcessor ? kWordProcessorBusy : kSpreadsheetBusy;
+    ScriptedDialogs dialogs;
+    dialogs.expectInform(busy).expectInform(busy).expectInform(busy);
+    dialogs.expectInform(home_.path() + "/print.rtf");
+    ReportBuffer = "x";
+    EXPECT_FALSE(wordProcessor ? OpenInWordProcessor("print.rtf") : OpenInExcel("print.rtf"));
+    expectNoDialogProblems(dialogs);
+    ASSERT_EQ(dialogs.calls().size(), 4u);
+    const ScriptedDialogs::Call& last = dialogs.calls().back();
+    EXPECT_TRUE(last.text.startsWith(busy + '\n')) << last.text.toStdString();
+    EXPECT_EQ(last.icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(QDir::currentPath(), elsewhere_.path());
+  }
+  // The word processor was never started.
+  EXPECT_FALSE(QFile::exists(record()));
+}
+
+TEST_F(ReportsTest, SucceedsOnceTheUserHasClosedTheFile) {
+  Settings.report_viewer_mode = "";
+  ASSERT_TRUE(QDir(home_.path()).mkpath("Mensor_db.txt/x"));
+  ScriptedDialogs dialogs;
+  dialogs.expectInform(kSpreadsheetBusy,
+                       [this] { QDir(home_.path() + "/Mensor_db.txt").removeRecursively(); });
+  ReportBuffer = "a\tb";
+  Settings.word_processor_path = home_.path() + "/no-such-program";
+  EXPECT_TRUE(OpenInExcel("Mensor_db.txt"));
+  EXPECT_EQ(ReadAll(home_.path() + "/Mensor_db.txt"), QByteArray("a\tb\r\n"));
+  expectNoDialogProblems(dialogs);
+}
+
+// The program that holds the file is the user's: it may have unsaved work
+// and must never be terminated to free the file.
+TEST_F(ReportsTest, RunningWordProcessorIsNotTerminated) {
+  const QString wordProcessor = home_.path() + "/winword.exe";
+  ASSERT_TRUE(QFile::copy(standin::ScriptPath(), wordProcessor));
+  MakeExecutable(wordProcessor);
+  Settings.word_processor_path = wordProcessor;
+
+  QProcess running;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("STANDIN_RECORD", record());
+  env.insert("STANDIN_HOLD", "600");
+  running.setProcessEnvironment(env);
+  running.start(wordProcessor, {});
+  ASSERT_TRUE(running.waitForStarted());
+  ASSERT_TRUE(standin::WaitForRecord(record()));
+
+  ASSERT_TRUE(QDir(home_.path()).mkpath("print.rtf/x"));
+  ScriptedDialogs dialogs;
+  for (int i = 0; i < 3; ++i) dialogs.expectInform(kWordProcessorBusy);
+  dialogs.expectInform(home_.path() + "/print.rtf");
+  ReportBuffer = "x";
+  EXPECT_FALSE(OpenInWordProcessor("print.rtf"));
+  expectNoDialogProblems(dialogs);
+  EXPECT_EQ(running.state(), QProcess::Running);
+  EXPECT_TRUE(standin::Alive(static_cast<pid_t>(running.processId())));
+  running.terminate();
+  running.waitForFinished();
+}
+
+TEST_F(ReportsTest, SpreadsheetOpensTheExportFromTheWordProcessorsFolder) {
+  const QString soffice = home_.path() + "/soffice";
+  ASSERT_TRUE(QFile::copy(standin::ScriptPath(), soffice));
+  MakeExecutable(soffice);
+  Settings.word_processor_path = soffice;
+  Settings.report_viewer_mode = "";  // does not matter for exports
+  const ScopedEnv rec("STANDIN_RECORD", record().toLocal8Bit());
+  ScriptedDialogs dialogs;
+  ReportBuffer = QString::fromUtf8("Name\tWeight\r\nMüller\t9,5");
+  ASSERT_TRUE(OpenInExcel("Mensor_Ind.txt"));
+  EXPECT_EQ(ReadAll(home_.path() + "/Mensor_Ind.txt"),
+            QByteArray("Name\tWeight\r\nM\xFCller\t9,5\r\n"));
+  const auto r = standin::WaitForRecord(record());
+  ASSERT_TRUE(r) << "the spreadsheet program was not started";
+  EXPECT_EQ(r->arguments, (QStringList{"--calc", home_.path() + "/Mensor_Ind.txt"}));
+  EXPECT_EQ(QDir::currentPath(), elsewhere_.path());
+  expectNoDialogProblems(dialogs);
+}
+
+TEST(SpreadsheetCommand, FollowsTheWordProcessor) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString with = dir.path() + "/with/";
+  const QString without = dir.path() + "/without/";
+  const QString path = dir.path() + "/path/";
+  for (const QString& folder : {with, without, path}) ASSERT_TRUE(QDir().mkpath(folder));
+  for (const QString& file : {with + "localc", path + "xdg-open"}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    MakeExecutable(file);
+  }
+  const ScopedEnv env("PATH", path.toLocal8Bit());
+
+  struct Case {
+    QString wordProcessor;
+    ProgramCommand expected;
+  };
+  const Case cases[] = {
+      {"/usr/bin/soffice", {"/usr/bin/soffice", {"--calc"}}},
+      {"/opt/lo/program/libreoffice", {"/opt/lo/program/libreoffice", {"--calc"}}},
+      {with + "lowriter", {with + "localc", {}}},
+      {without + "lowriter", {without + "libreoffice", {"--calc"}}},
+      {"/usr/bin/abiword", {path + "xdg-open", {}}},
+      {"/usr/bin/xdg-open", {path + "xdg-open", {}}},
+      {"/usr/bin/sofficeX", {path + "xdg-open", {}}},
+      {"", {path + "xdg-open", {}}},
+  };
+  for (const Case& c : cases) {
+    const ProgramCommand command = SpreadsheetCommand(c.wordProcessor);
+    EXPECT_EQ(command.program, c.expected.program) << c.wordProcessor.toStdString();
+    EXPECT_EQ(command.arguments, c.expected.arguments) << c.wordProcessor.toStdString();
+  }
+}
+
+TEST(SpreadsheetCommand, XdgOpenByNameWhenNotOnThePath) {
+  QTemporaryDir empty;
+  ASSERT_TRUE(empty.isValid());
+  const ScopedEnv env("PATH", empty.path().toLocal8Bit());
+  EXPECT_EQ(SpreadsheetCommand("/usr/bin/abiword").program, "xdg-open");
+}
+
+}  // namespace
