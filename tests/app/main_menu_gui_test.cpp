@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "calc.h"
+#include "gui_support.h"
+#include "handover.h"
+#include "help.h"
+#include "intro.h"
+#include "startup.h"
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartProgram("/nonexistent").ok);
+    menu = std::make_unique<Tintrof>();
+    menu->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+  }
+  void TearDown() override {
+    for (Tcalcf* c : Calculators()) delete c;
+    menu.reset();
+    SetUrlOpenerForTesting(nullptr);
+  }
+  static std::vector<Tcalcf*> Calculators() {
+    std::vector<Tcalcf*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<Tcalcf*>(w); c && c->isVisible()) found.push_back(c);
+    return found;
+  }
+  template <typename T>
+  T* Child(const char* name) {
+    T* child = menu->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  TestProgramFolder folder;
+  std::unique_ptr<Tintrof> menu;
+};
+
+TEST_F(MainMenuTest, OpeningState) {
+  EXPECT_EQ(menu->size(), QSize(489, 507));
+  EXPECT_EQ(Child<QPushButton>("Calculator")->text(), "Anthropometric calculator     ");
+  EXPECT_EQ(Child<QPushButton>("Indassess")->text(), "Individual assessment");
+  EXPECT_EQ(Child<QPushButton>("survey")->text(), "Nutritional survey (cross-sectional)");
+  EXPECT_EQ(Child<QPushButton>("about")->text(), "About");
+  EXPECT_EQ(Child<QLabel>("Betaversion")->text(), "Beta version (Feb 17th, 2006)");
+  for (const char* name : {"Label1", "Label14"}) {
+    QLabel* label = Child<QLabel>(name);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(20, 127, 184)) << name;
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->font().pointSize(), 21);
+  }
+  EXPECT_TRUE(Child<QPushButton>("Calculator")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>("Indassess")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>("survey")->isEnabled());
+  EXPECT_FALSE(Child<QFrame>("Panel1")->isVisible());
+  EXPECT_TRUE(ChartMode.isEmpty());
+  const QImage shot = SaveScreenshot(menu.get(), "main_menu");
+  EXPECT_EQ(shot.pixelColor(5, 300), QColor(Qt::white));
+}
+
+TEST_F(MainMenuTest, EscapeAndTheButtonOpenIndependentCalculators) {
+  QTest::keyClick(menu.get(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
+  QTest::mouseClick(Child<QPushButton>("Calculator"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([] { return Calculators().size() == 2; }));
+  const auto open = Calculators();
+  EXPECT_NE(open[0], open[1]);
+  EXPECT_TRUE(menu->isVisible());
+  // Closing one leaves the other.
+  open[0]->close();
+  EXPECT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
+}
+
+TEST_F(MainMenuTest, AboutPanelAndItsLink) {
+  std::vector<QUrl> opened;
+  SetUrlOpenerForTesting([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  QTest::mouseClick(Child<QPushButton>("about"), Qt::LeftButton);
+  QFrame* panel = Child<QFrame>("Panel1");
+  ASSERT_TRUE(panel->isVisible());
+  SaveScreenshot(menu.get(), "main_menu_about");
+
+  QLabel* link = Child<QLabel>("Label8");
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_TRUE(link->font().underline());
+  QTest::mouseClick(link, Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl("http://" + Tintrof::WebAddress()));
+
+  QTest::mouseClick(panel->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainMenuTest, ClosingTheMenuClosesTheOtherWindows) {
+  bool ended = false;
+  QObject::connect(menu.get(), &Tintrof::menuClosed, [&] { ended = true; });
+  QTest::mouseClick(Child<QPushButton>("Calculator"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
+  menu->close();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(WaitUntil([] { return Calculators().empty(); }));
+}
+
+}  // namespace

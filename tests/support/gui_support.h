@@ -1,0 +1,75 @@
+// Helpers of the window tests: a fresh program folder per test, waiting for
+// a state without fixed sleeps, and screenshots for the reviewer.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+
+// Processes events until `done` holds or `timeoutMs` passed; returns done().
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Lets pending events (layouts, paints, deferred deletes) run once.
+inline void Settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// Saves the widget as build/screenshots/<name>.png and returns the picture.
+inline QImage SaveScreenshot(QWidget* widget, const QString& name) {
+  Settle();
+  const QImage image = widget->grab().toImage();
+  QDir().mkpath(QStringLiteral(MENSOR_SCREENSHOT_DIR));
+  image.save(QStringLiteral(MENSOR_SCREENSHOT_DIR) + "/" + name + ".png");
+  return image;
+}
+
+// A temporary program folder holding copies of the built data files; it
+// becomes MENSOR_HOME for the test's lifetime.
+class TestProgramFolder {
+ public:
+  TestProgramFolder() {
+    // Fresh copies from the sources, not the build's program folder, which
+    // keeps whatever version it was first given.
+    const QString files[][2] = {
+        {QStringLiteral(MENSOR_REFERENCE_FILE), "mensor_qor2005.dat"},
+        {QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat"), "language.dat"},
+        {QStringLiteral(MENSOR_SOURCE_DIR "/data/help/mensor.html"), "mensor.html"}};
+    for (const auto& [source, name] : files)
+      if (QFile::exists(source)) QFile::copy(source, dir_.path() + "/" + name);
+    previous_ = qgetenv("MENSOR_HOME");
+    hadPrevious_ = qEnvironmentVariableIsSet("MENSOR_HOME");
+    qputenv("MENSOR_HOME", dir_.path().toLocal8Bit());
+  }
+  ~TestProgramFolder() {
+    if (hadPrevious_)
+      qputenv("MENSOR_HOME", previous_);
+    else
+      qunsetenv("MENSOR_HOME");
+  }
+  TestProgramFolder(const TestProgramFolder&) = delete;
+  TestProgramFolder& operator=(const TestProgramFolder&) = delete;
+
+  QString path() const { return dir_.path() + "/"; }
+  QString file(const QString& name) const { return path() + name; }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray previous_;
+  bool hadPrevious_ = false;
+};
