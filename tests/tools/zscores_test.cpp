@@ -1,0 +1,375 @@
+// mensor-zscores end to end: the built program on tables written into a
+// fresh program folder, its results checked against direct engine calls on
+// the inputs each row stands for.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "../../tools/zscores/zscores_table.h"
+#include "indicators.h"
+#include "reference_table.h"
+
+namespace {
+
+constexpr int kResultFields = 10;
+const QByteArray kResultNames =
+    "z_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used";
+
+const ReferenceTableData& Table() {
+  static const std::unique_ptr<ReferenceTableData> table = [] {
+    auto t = std::make_unique<ReferenceTableData>();
+    LoadReferenceTableFrom(MENSOR_BIN_DIR "/mensor_qor2005.dat", *t);
+    return t;
+  }();
+  return *table;
+}
+
+struct Result {
+  int exit_code = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+QList<QByteArray> Lines(const QByteArray& out) {
+  QList<QByteArray> lines = out.split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// Inputs as the engine should receive them.
+CalcRecordData Input(char sex, double age_days, int32_t weight_g, int32_t height_x1000,
+                     char position, char oedema = 'n') {
+  CalcRecordData rec;
+  rec.sex = sex;
+  rec.age_days = age_days;
+  rec.weight_g = weight_g;
+  rec.height_x1000 = height_x1000;
+  rec.position = position;
+  rec.oedema = oedema;
+  return rec;
+}
+
+bool SixDecimals(const QByteArray& cell) {
+  static const QRegularExpression number(QStringLiteral("^-?[0-9]+\\.[0-9]{6}$"));
+  return number.match(QString::fromLatin1(cell)).hasMatch();
+}
+
+void ExpectNumberCell(const QByteArray& cell, double value, const char* what) {
+  EXPECT_TRUE(SixDecimals(cell)) << what << ": '" << cell.constData() << "'";
+  EXPECT_NEAR(cell.toDouble(), value, 5.1e-7) << what;
+}
+
+// The last ten cells of an output line against a direct engine call.
+void ExpectEngineResults(const QByteArray& line, CalcRecordData rec, char selector) {
+  SCOPED_TRACE(line.constData());
+  const QList<QByteArray> cells = line.split('\t');
+  ASSERT_GE(cells.size(), kResultFields);
+  const QList<QByteArray> r = cells.mid(cells.size() - kResultFields);
+
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, selector, Table());
+  const struct {
+    double z, pct;
+    const char* name;
+  } indicators[] = {{rec.z_wa, rec.pct_wa, "wa"},
+                    {rec.z_ha, rec.pct_ha, "ha"},
+                    {rec.z_wh, rec.pct_wh, "wh"},
+                    {rec.z_bmi, rec.pct_bmi, "bmi"}};
+  for (int i = 0; i < 4; ++i) {
+    const auto& ind = indicators[i];
+    if (std::fabs(ind.z) >= 98) {
+      EXPECT_TRUE(r[2 * i].isEmpty()) << "z_" << ind.name;
+      EXPECT_TRUE(r[2 * i + 1].isEmpty()) << "pct_" << ind.name;
+    } else {
+      ExpectNumberCell(r[2 * i], ind.z, ind.name);
+      ExpectNumberCell(r[2 * i + 1], ind.pct, ind.name);
+    }
+  }
+  if (rec.bmi == 0) {
+    EXPECT_TRUE(r[8].isEmpty()) << "bmi";
+  } else {
+    ExpectNumberCell(r[8], rec.bmi, "bmi");
+  }
+  const QByteArray position =
+      rec.position == 'l' || rec.position == 'h' ? QByteArray(1, rec.position) : QByteArray();
+  EXPECT_EQ(r[9], position) << "position_used";
+}
+
+class ZScoresTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005.dat"), TablePath()));
+  }
+
+  QString TablePath() const { return home_.filePath(QString::fromLatin1(kReferenceFileName)); }
+
+  QString Write(const QByteArray& text, const QString& name = QStringLiteral("in.tsv")) {
+    const QString path = home_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+
+  Result Run(const QStringList& args, const QByteArray& input = {}) const {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MENSOR_HOME"), home_.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-zscores"), args);
+    EXPECT_TRUE(process.waitForStarted(20000));
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  }
+
+  QTemporaryDir home_;
+};
+
+// Columns in another order and case, pass-through columns, the codes and
+// decimal commas, both references.
+struct ReferenceParam {
+  const char* option;
+  char selector;
+};
+void PrintTo(const ReferenceParam& p, std::ostream* os) { *os << p.option; }
+
+class ZScoresReference : public ZScoresTool,
+                         public ::testing::WithParamInterface<ReferenceParam> {};
+
+TEST_P(ZScoresReference, RowsGetWhatTheEngineComputesForTheirInputs) {
+  const struct {
+    const char* line;  // ID, Oedema, HEIGHT_CM, note, Position, Weight_Kg, Age_Days, Sex
+    CalcRecordData input;
+  } rows[] = {
+      {"a1\tn\t75\tall four\tl\t9,5\t400\tf", Input('w', 400, 9500, 75000, 'l')},
+      {"a2\t\t88.1\tcode 1\tH\t12.3\t800\t1", Input('m', 800, 12300, 88100, 'h')},
+      // Rounded, not cut: 8.2499 kg is 8250 g.
+      {"a3\tN\t72,35\tblanks\t\t8.2499\t300.5\t 2 ", Input('w', 300.5, 8250, 72350, ' ')},
+      {"a4\tn\t80\tno birth date\tl\t10\t\tW", Input('w', -1, 10000, 80000, 'l')},
+      {"a5\tn\t80\tnegative age\tl\t10\t-30\tm", Input('m', -30, 10000, 80000, 'l')},
+      {"a6\tY\t70\toedema\tl\t7\t365\tM", Input('m', 365, 7000, 70000, 'l', 'y')},
+      {"a7\tn\t75\tunknown sex\tl\t9.5\t400\tx", Input(' ', 400, 9500, 75000, 'l')},
+      {"a8\tn\t\tnot measured\t\t\t500\tm", Input('m', 500, 0, 0, ' ')},
+      {"a9\tn\t110\tolder\th\t18.5\t2500\t2", Input('w', 2500, 18500, 110000, 'h')},
+      {"a10\tn\t85\tlying at 731\tl\t11.5\t731\tm", Input('m', 731, 11500, 85000, 'l')},
+      {"a11\tn\t75\tunreadable\tl\tabc\tx1\tf", Input('w', -1, 0, 75000, 'l')},
+  };
+  QByteArray table = "ID\tOedema\tHEIGHT_CM\tnote\tPosition\tWeight_Kg\tAge_Days\tSex\n";
+  for (const auto& row : rows) table += QByteArray(row.line) + '\n';
+
+  const Result result = Run({QString::fromLatin1(GetParam().option), Write(table)});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+  const QList<QByteArray> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(std::size(rows)));
+  EXPECT_EQ(lines[0],
+            "ID\tOedema\tHEIGHT_CM\tnote\tPosition\tWeight_Kg\tAge_Days\tSex\t" + kResultNames);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const QByteArray& line = lines[static_cast<qsizetype>(i) + 1];
+    EXPECT_TRUE(line.startsWith(QByteArray(rows[i].line) + '\t')) << line.constData();
+    EXPECT_EQ(line.count('\t'), 7 + kResultFields);
+    ExpectEngineResults(line, rows[i].input, GetParam().selector);
+  }
+
+  // A few outcomes stated outright, so that a fault shared by the tool and
+  // the engine call above still shows.
+  const auto cells = [&](int row) { return lines[row].split('\t').mid(8); };
+  const QList<QByteArray> all_four = cells(1);
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(all_four[i].isEmpty()) << i;
+  const QList<QByteArray> no_birth_date = cells(4);
+  EXPECT_TRUE(no_birth_date[0].isEmpty());  // weight-for-age needs the age
+  if (GetParam().selector == kReferenceGrowthStandard) {
+    EXPECT_FALSE(all_four[6].isEmpty());
+    EXPECT_EQ(all_four[8], "16.888889");  // 9.5 / 0.75^2
+    EXPECT_EQ(no_birth_date[8], "15.625000");
+    EXPECT_FALSE(no_birth_date[4].isEmpty());  // weight-for-length from the length rows
+    EXPECT_EQ(cells(7).mid(0, 9), QList<QByteArray>(9)) << "unknown sex: no results";
+    EXPECT_EQ(cells(7)[9], "l") << "the position as given";
+    EXPECT_TRUE(cells(9)[0].isEmpty()) << "beyond 1856 days";
+    EXPECT_EQ(cells(10)[9], "h");
+    EXPECT_EQ(cells(3)[9], "l");  // not stated at 300 days
+  } else {
+    EXPECT_FALSE(cells(9)[0].isEmpty()) << "NCHS goes beyond 1856 days";
+    EXPECT_EQ(all_four.mid(6, 3), QList<QByteArray>(3)) << "no BMI with NCHS";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothReferences, ZScoresReference,
+    ::testing::Values(ReferenceParam{"--reference=standard", kReferenceGrowthStandard},
+                      ReferenceParam{"--reference=nchs", kReferenceNchs}),
+    [](const auto& info) { return info.param.selector == kReferenceNchs ? "Nchs" : "Standard"; });
+
+TEST_F(ZScoresTool, EveryLineComesOutOnceWithLfAndAlignedColumns) {
+  const QByteArray input =
+      "id\tsex\tage_days\tweight_kg\theight_cm\r\n"
+      "1\tf\t400\t9.5\t75\r\n"
+      "\r\n"
+      "\n"
+      "2\tm\n"
+      "3\tf\t400\t9.5\t75";  // no line end at all
+  const Result result = Run({Write(input)});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(result.out.contains('\r'));
+  EXPECT_TRUE(result.out.endsWith('\n'));
+
+  const QList<QByteArray> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_EQ(lines[0], "id\tsex\tage_days\tweight_kg\theight_cm\t" + kResultNames);
+  for (const QByteArray& line : lines)
+    EXPECT_EQ(line.count('\t'), 4 + kResultFields) << line.constData();
+
+  EXPECT_TRUE(lines[1].startsWith("1\tf\t400\t9.5\t75\t"));
+  ExpectEngineResults(lines[1], Input('w', 400, 9500, 75000, ' '), kReferenceGrowthStandard);
+  EXPECT_EQ(lines[2], QByteArray(4 + kResultFields, '\t'));  // empty lines stay, padded
+  EXPECT_EQ(lines[3], QByteArray(4 + kResultFields, '\t'));
+  // The short line's missing fields read as empty: no age, no measurements.
+  EXPECT_TRUE(lines[4].startsWith("2\tm\t\t\t\t"));
+  ExpectEngineResults(lines[4], Input('m', -1, 0, 0, ' '), kReferenceGrowthStandard);
+  EXPECT_EQ(lines[5].split('\t').mid(5), lines[1].split('\t').mid(5));  // the same child
+}
+
+TEST_F(ZScoresTool, StandardInputGivesTheSameAsAFile) {
+  const QByteArray input =
+      "sex\tage_days\tweight_kg\theight_cm\tposition\n"
+      "m\t365\t9.6\t75.5\tl\n"
+      "f\t1200\t13,4\t94,2\th\n";
+  const Result from_file =
+      Run({QStringLiteral("--reference"), QStringLiteral("standard"), Write(input)});
+  EXPECT_EQ(from_file.exit_code, 0);
+  ASSERT_EQ(Lines(from_file.out).size(), 3);
+  ExpectEngineResults(Lines(from_file.out)[2], Input('w', 1200, 13400, 94200, 'h'),
+                      kReferenceGrowthStandard);
+
+  const Result from_stdin = Run({}, input);  // the growth standard is the default
+  EXPECT_EQ(from_stdin.exit_code, 0);
+  EXPECT_EQ(from_stdin.out, from_file.out);
+  const Result dash = Run({QStringLiteral("-")}, input);
+  EXPECT_EQ(dash.out, from_file.out);
+}
+
+TEST_F(ZScoresTool, AByteOrderMarkDoesNotHideTheFirstColumn) {
+  const QByteArray header = "\xEF\xBB\xBFSex\tage_days\tweight_kg";
+  const Result result = Run({}, header + "\nf\t400\t9.5\n");
+  EXPECT_EQ(result.exit_code, 0) << result.err.constData();
+  const QList<QByteArray> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], header + '\t' + kResultNames);
+  ExpectEngineResults(lines[1], Input('w', 400, 9500, 0, ' '), kReferenceGrowthStandard);
+  EXPECT_FALSE(lines[1].split('\t')[3].isEmpty());
+}
+
+TEST_F(ZScoresTool, ErrorsGiveAMessageAnExitStatusAndNoOutput) {
+  const QString no_sex =
+      Write("id\tage_days\tweight_kg\n1\t400\t9.5\n", QStringLiteral("nosex.tsv"));
+  const QString missing = home_.filePath(QStringLiteral("no_such_table.tsv"));
+  const struct {
+    QStringList args;
+    QByteArray input;
+    int exit_code;
+    const char* message;  // part of what standard error must say
+  } cases[] = {
+      {{no_sex}, {}, 2, "sex"},
+      {{}, "", 2, "sex"},  // not even a header
+      {{}, "Gender\tage_days\nm\t400\n", 2, "sex"},
+      {{missing}, {}, 1, "no_such_table.tsv"},
+      {{QStringLiteral("--frobnicate"), no_sex}, {}, 2, "usage"},
+      {{QStringLiteral("--reference"), QStringLiteral("who")}, "sex\nm\n", 2, "usage"},
+      {{QStringLiteral("--reference")}, "sex\nm\n", 2, "usage"},
+      {{no_sex, no_sex}, {}, 2, "usage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Result result = Run(c.args, c.input);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.constData();
+    EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
+  }
+}
+
+TEST_F(ZScoresTool, WithoutTheReferenceFileOneWarningAndNchsStillWorks) {
+  const QByteArray input = "sex\tage_days\tweight_kg\theight_cm\tposition\nf\t400\t9.5\t75\tl\n";
+  QFile whole(TablePath());
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray image = whole.readAll();
+  whole.close();
+
+  const struct {
+    const char* what;
+    QByteArray file;  // empty: no file at all
+  } setups[] = {{"missing", {}}, {"truncated", image.left(1000 * kReferenceRecordBytes)}};
+  for (const auto& s : setups) {
+    SCOPED_TRACE(s.what);
+    QFile::remove(TablePath());
+    if (!s.file.isEmpty()) Write(s.file, QString::fromLatin1(kReferenceFileName));
+
+    const Result standard = Run({}, input);
+    EXPECT_EQ(standard.exit_code, 0);
+    EXPECT_EQ(standard.err.count('\n'), 1) << standard.err.constData();
+    EXPECT_TRUE(standard.err.contains(kReferenceFileName)) << standard.err.constData();
+    const QList<QByteArray> lines = Lines(standard.out);
+    ASSERT_EQ(lines.size(), 2);
+    const QList<QByteArray> cells = lines[1].split('\t').mid(5);
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(cells[i].isEmpty()) << i;
+    EXPECT_EQ(cells[8], "16.888889");  // the BMI value needs no table
+    EXPECT_EQ(cells[9], "l");
+
+    const Result nchs = Run({QStringLiteral("--reference"), QStringLiteral("nchs")}, input);
+    EXPECT_EQ(nchs.exit_code, 0);
+    EXPECT_TRUE(nchs.err.isEmpty()) << nchs.err.constData();
+    ASSERT_EQ(Lines(nchs.out).size(), 2);
+    ExpectEngineResults(Lines(nchs.out)[1], Input('w', 400, 9500, 75000, 'l'), kReferenceNchs);
+    EXPECT_FALSE(Lines(nchs.out)[1].split('\t')[5].isEmpty());
+  }
+}
+
+// More rows than several chunks, so threads finish out of order: every row
+// must still come out in its place with its own results.
+TEST_F(ZScoresTool, ManyRowsKeepTheirOrder) {
+  const int rows = static_cast<int>(3 * kChunkLines + 123);
+  const auto input_of = [](int i) {
+    return Input(i % 2 ? 'm' : 'w', i % 1857, 3000 + (i * 37) % 15000, 50000 + (i * 53) % 60000,
+                 i % 3 ? 'l' : 'h');
+  };
+  const auto thousandths = [](int32_t v) {
+    return QByteArray::number(v / 1000) + '.' + QByteArray::number(v % 1000).rightJustified(3, '0');
+  };
+  QByteArray input = "id\tsex\tage_days\tweight_kg\theight_cm\tposition\n";
+  for (int i = 0; i < rows; ++i) {
+    const CalcRecordData rec = input_of(i);
+    input += QByteArray::number(i) + '\t' + rec.sex + '\t' + QByteArray::number(i % 1857) + '\t' +
+             thousandths(rec.weight_g) + '\t' + thousandths(rec.height_x1000) + '\t' +
+             rec.position + '\n';
+  }
+  const Result result =
+      Run({QStringLiteral("--reference"), QStringLiteral("standard"), Write(input)});
+  EXPECT_EQ(result.exit_code, 0);
+  const QList<QByteArray> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), rows + 1);
+  for (int i = 0; i < rows; ++i) {
+    const QByteArray& line = lines[i + 1];
+    ASSERT_TRUE(line.startsWith(QByteArray::number(i) + '\t'))
+        << "row " << i << ": " << line.constData();
+    ExpectEngineResults(line, input_of(i), kReferenceGrowthStandard);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "zscores_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "indicators.h"
+#include "text.h"
+
+namespace {
+
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The single character of a one-character field, lower case; 0 otherwise.
+char Code(std::string_view field) {
+  const std::string_view v = TrimBlanks(field);
+  return v.size() == 1 ? LowerAscii(v.front()) : '\0';
+}
+
+// Unknown sex, unstated position: a blank, as the survey rows hand them.
+char SexCode(std::string_view field) {
+  switch (Code(field)) {
+    case 'm':
+    case '1':
+      return 'm';
+    case 'f':
+    case 'w':
+    case '2':
+      return 'w';
+    default:
+      return ' ';
+  }
+}
+
+char PositionCode(std::string_view field) {
+  const char c = Code(field);
+  return c == 'l' || c == 'h' ? c : ' ';
+}
+
+char OedemaCode(std::string_view field) { return Code(field) == 'y' ? 'y' : 'n'; }
+
+// Empty or unreadable: date of birth unknown.
+double AgeDays(std::string_view field) {
+  const double v = ParseReal(field);
+  return v == MISSING_VALUE ? -1.0 : v;
+}
+
+// kg or cm to the engine's thousandths; missing (or beyond what the engine's
+// integer holds) is 0.
+int32_t Thousandths(std::string_view field) {
+  const double v = ParseReal(field);
+  if (v == MISSING_VALUE) return 0;
+  const double r = RoundHalfEven(v * 1000.0);
+  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+    return 0;
+  return static_cast<int32_t>(r);
+}
+
+void Apply(Column column, std::string_view field, CalcRecordData& rec) {
+  switch (column) {
+    case Column::kOther:
+      break;
+    case Column::kSex:
+      rec.sex = SexCode(field);
+      break;
+    case Column::kAgeDays:
+      rec.age_days = AgeDays(field);
+      break;
+    case Column::kWeightKg:
+      rec.weight_g = Thousandths(field);
+      break;
+    case Column::kHeightCm:
+      rec.height_x1000 = Thousandths(field);
+      break;
+    case Column::kPosition:
+      rec.position = PositionCode(field);
+      break;
+    case Column::kOedema:
+      rec.oedema = OedemaCode(field);
+      break;
+  }
+}
+
+void AppendFixed(double v, std::string& out) {
+  // Room for the longest fixed-point double with six decimals.
+  char buffer[400];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+  if (ec == std::errc()) out.append(buffer, end);
+}
+
+void AppendIndicator(double z, double pct, std::string& out) {
+  out.push_back('\t');
+  if (std::fabs(z) < 98) AppendFixed(z, out);
+  out.push_back('\t');
+  if (std::fabs(z) < 98) AppendFixed(pct, out);
+}
+
+void ProcessLine(std::string_view line, const TableLayout& layout, char selector,
+                 const ReferenceTableData& table, std::string& out) {
+  line = WithoutCr(line);
+
+  // These are also what an empty field gives, so a short line needs nothing
+  // more for the fields it lacks.
+  CalcRecordData rec;
+  rec.sex = ' ';
+  rec.age_days = -1;
+  rec.weight_g = 0;
+  rec.height_x1000 = 0;
+  rec.position = ' ';
+  rec.oedema = 'n';
+
+  std::size_t fields = 0;
+  for (std::size_t pos = 0;;) {
+    const std::size_t tab = line.find('\t', pos);
+    if (fields < layout.columns.size()) {
+      const std::size_t length = tab == std::string_view::npos ? std::string_view::npos : tab - pos;
+      Apply(layout.columns[fields], line.substr(pos, length), rec);
+    }
+    ++fields;
+    if (tab == std::string_view::npos) break;
+    pos = tab + 1;
+  }
+
+  out.append(line);
+  // Keeps the result columns under their names.
+  if (fields < layout.columns.size()) out.append(layout.columns.size() - fields, '\t');
+
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, selector, table);
+
+  AppendIndicator(rec.z_wa, rec.pct_wa, out);
+  AppendIndicator(rec.z_ha, rec.pct_ha, out);
+  AppendIndicator(rec.z_wh, rec.pct_wh, out);
+  AppendIndicator(rec.z_bmi, rec.pct_bmi, out);
+  out.push_back('\t');
+  if (rec.bmi != 0 && std::isfinite(rec.bmi)) AppendFixed(rec.bmi, out);
+  out.push_back('\t');
+  if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
+  out.push_back('\n');
+}
+
+}  // namespace
+
+TableLayout ReadHeader(std::string_view header) {
+  static constexpr std::pair<std::string_view, Column> kNames[] = {{"sex", Column::kSex},
+                                                                   {"age_days", Column::kAgeDays},
+                                                                   {"weight_kg", Column::kWeightKg},
+                                                                   {"height_cm", Column::kHeightCm},
+                                                                   {"position", Column::kPosition},
+                                                                   {"oedema", Column::kOedema}};
+
+  // Spreadsheet exports often begin with a UTF-8 byte-order mark; it must
+  // not hide the first column's name. The header itself passes unchanged.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t start = header.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+
+  TableLayout layout;
+  bool seen[std::size(kNames)] = {};
+  for (std::size_t pos = start;;) {
+    const std::size_t tab = header.find('\t', pos);
+    const std::size_t length = tab == std::string_view::npos ? std::string_view::npos : tab - pos;
+    const std::string_view name = TrimBlanks(header.substr(pos, length));
+    Column column = Column::kOther;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (!seen[i] && EqualsIgnoringCase(name, kNames[i].first)) {
+        seen[i] = true;
+        column = kNames[i].second;
+        break;
+      }
+    }
+    if (column == Column::kSex) layout.has_sex = true;
+    layout.columns.push_back(column);
+    if (tab == std::string_view::npos) break;
+    pos = tab + 1;
+  }
+  return layout;
+}
+
+void ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
+                  const ReferenceTableData& table, std::string& out) {
+  // The line plus roughly what the results add, so the buffer rarely grows.
+  out.reserve(out.size() + lines.size() * 3 + 1024);
+  while (!lines.empty()) {
+    const std::size_t lf = lines.find('\n');
+    if (lf == std::string_view::npos) {
+      ProcessLine(lines, layout, selector, table, out);
+      break;
+    }
+    ProcessLine(lines.substr(0, lf), layout, selector, table, out);
+    lines.remove_prefix(lf + 1);
+  }
+}
