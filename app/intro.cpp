@@ -60,7 +60,7 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent) {
   auto* image2 = new QLabel(this);
   image2->setObjectName("Image2");
   image2->setGeometry(409, 12, 64, 64);
-  image2->setPixmap(LogoPicture(64, true));
+  image2->setPixmap(LogoPicture(64, false));
 
   const QFont titleFont = Font("Arial Narrow", 21, true);
   Label1_ = MakeLabel(this, "Label1", "QOR", QRect(90, 8, 309, 36), titleFont, Qt::AlignCenter);
@@ -76,7 +76,7 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent) {
     button->setObjectName(name);
     button->setGeometry(70, y, 349, 46);
     button->setIconSize(QSize(32, 32));
-    button->setFont(Font(font().family(), 13, true));
+    button->setFont(Font("Arial", 13, true));
     button->setStyleSheet("text-align: left; padding-left: 14px;");
     return button;
   };
@@ -113,7 +113,8 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent) {
                          "QOR Child Growth Standards in monitoring growth and motor development",
                          "in individuals and populations."};
   auto* text = MakeLabel(Panel1_, "Label2",
-                         QString("%1\n%2\n%3").arg(lines[0], lines[1], lines[2]),
+                         // One paragraph: at this size the three lines wrap anyway.
+                         QString("%1 %2 %3").arg(lines[0], lines[1], lines[2]),
                          QRect(10, 10, 453, 120), aboutFont, Qt::AlignLeft | Qt::AlignTop);
   text->setWordWrap(true);
   MakeLabel(Panel1_, "Label3", "For more information, please contact:", QRect(10, 140, 453, 26),

@@ -16,9 +16,9 @@ QString ReportBuffer;
 
 namespace {
 
-constexpr int kWordProcessorNotStarted = 1095;
-constexpr int kCloseFileWordProcessor = 1094;
-constexpr int kCloseFileSpreadsheet = 1093;
+constexpr int kWordProcessorNotStartedEntry = 1095;
+constexpr int kCloseFileWordProcessorEntry = 1094;
+constexpr int kCloseFileSpreadsheetEntry = 1093;
 
 // How often the user is asked to close the program that holds the file
 // before giving up.
@@ -69,11 +69,11 @@ bool OpenInWordProcessor(const QString& fileName) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), kCloseFileWordProcessor)) return false;
+  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), kCloseFileWordProcessorEntry)) return false;
   if (Settings.report_viewer_mode == QLatin1String("ww")) {
     int exitCode = 0;
     if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false)) {
-      Dialogs::Inform(Lang(kWordProcessorNotStarted), Dialogs::Icon::Information);
+      Dialogs::Inform(Lang(kWordProcessorNotStartedEntry), Dialogs::Icon::Information);
     }
   }
   return true;
@@ -83,7 +83,7 @@ bool OpenInExcel(const QString& fileName) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("\r\n"), kCloseFileSpreadsheet)) return false;
+  if (!WriteReport(path, QByteArrayLiteral("\r\n"), kCloseFileSpreadsheetEntry)) return false;
   const ProgramCommand command = SpreadsheetCommand(Settings.word_processor_path);
   int exitCode = 0;
   RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false);

@@ -74,13 +74,13 @@ TEST(Startup, MissingReferenceFileStillStarts) {
 }
 
 // The program itself: the two ways it refuses to start.
-struct Run {
+struct ProgramRun {
   int exitCode;
   QString err;
   QString out;
 };
 
-Run RunProgram(const QProcessEnvironment& env) {
+ProgramRun RunProgram(const QProcessEnvironment& env) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(MENSOR_BIN_DIR "/mensor2005", {});
@@ -94,7 +94,7 @@ TEST(Startup, ProgramWithoutLanguageFileExitsWithAMessage) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("MENSOR_HOME", empty.path());
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  const Run r = RunProgram(env);
+  const ProgramRun r = RunProgram(env);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_TRUE(r.err.contains("language.dat")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(empty.path())) << r.err.toStdString();
@@ -103,7 +103,7 @@ TEST(Startup, ProgramWithoutLanguageFileExitsWithAMessage) {
 TEST(Startup, ProgramWithoutDisplaySaysSoInOneLine) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-  const Run r = RunProgram(env);
+  const ProgramRun r = RunProgram(env);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(r.err.trimmed().count('\n'), 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("display")) << r.err.toStdString();
