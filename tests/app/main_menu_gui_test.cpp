@@ -75,6 +75,7 @@ TEST_F(MainMenuTest, EscapeAndTheButtonOpenIndependentCalculators) {
   const auto open = Calculators();
   EXPECT_NE(open[0], open[1]);
   EXPECT_TRUE(menu->isVisible());
+  SaveScreenshot(open[1], "calculator_from_menu");  // with the shipped texts
   // Closing one leaves the other.
   open[0]->close();
   EXPECT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
