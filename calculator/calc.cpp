@@ -1,5 +1,7 @@
 #include "calc.h"
 
+#include "Grafika_qor.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -383,11 +385,8 @@ void Tcalcf::buildBasicPage(QWidget* page) {
   Label1 =
       MakeLabel(page, "Label1", Caption(kSourceEntry, "QOR standards"), QRect(8, 408, 300, 16));
 
-  // The growth chart window is not there yet; the hand-over is ready in
-  // openChart().
   const std::array<QPushButton*, 4> graphs{gb1, gb2, gb3, gb4};
   for (size_t k = 0; k < graphs.size(); ++k) {
-    graphs[k]->setEnabled(false);
     connect(graphs[k], &QPushButton::clicked, this,
             [this, k] { openChart(static_cast<int>(k) + 1); });
   }
@@ -631,5 +630,9 @@ void Tcalcf::openChart(int which) {
       return;
   }
   ChartMode = "calc";
-  // The growth chart window, created and shown here, reads the hand-over.
+  // This window always works against the growth standard, whatever another
+  // window chose since.
+  ReferenceSelector = kReferenceGrowthStandard;
+  ActiveModule = "ac";
+  OpenGrowthChart();
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Grafika_qor.h"
 #include "calc.h"
 #include "clock.h"
 #include "common/qstring_print.h"
@@ -226,7 +227,7 @@ TEST_F(CalculatorTest, OpeningState) {
   for (const auto& [name, text] : captions) EXPECT_EQ(label(name)->text(), text) << name;
   for (const char* name : {"gb1", "gb2", "gb3", "gb4"}) {
     EXPECT_EQ(get<QPushButton>(name)->text(), "Graph");
-    EXPECT_FALSE(get<QPushButton>(name)->isEnabled());
+    EXPECT_TRUE(get<QPushButton>(name)->isEnabled());
   }
   for (const char* name : {"Label55", "Label56", "Label57", "Label29"})
     EXPECT_EQ(label(name)->width(), 32);
@@ -556,19 +557,43 @@ TEST_F(CalculatorTest, GraphHandOver) {
   };
   const Case cases[] = {
       {1, false, "WA"}, {2, true, "HA"}, {3, false, "WL"}, {3, true, "WH"}, {4, false, "BMI"}};
+  auto openCharts = [] {
+    std::vector<TGrafikmensor_qor*> charts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* chart = qobject_cast<TGrafikmensor_qor*>(w); chart && chart->isVisible())
+        charts.push_back(chart);
+    return charts;
+  };
   for (const Case& c : cases) {
     click(get<QRadioButton>(c.standing ? "RadioButton2" : "RadioButton1"));
     click(get<QRadioButton>("boy"));
     CalcRecord = CalcRecordData{};
     window->openChart(c.which);
-    EXPECT_EQ(ChartCode, c.code) << c.which;
-    EXPECT_EQ(ChartMode, "calc");
-    EXPECT_EQ(CalcRecord.position, c.standing ? 'h' : 'l');
-    EXPECT_EQ(CalcRecord.age_days, 365);
-    EXPECT_EQ(CalcRecord.weight_g, 9000);
-    EXPECT_EQ(CalcRecord.height_x1000, 73000);
+    // The chart window took the hand-over when it was created (it redraws
+    // with the engine afterwards, so the globals have moved on).
+    const std::vector<TGrafikmensor_qor*> charts = openCharts();
+    ASSERT_EQ(charts.size(), 1u) << c.code;
+    const SavedInputs& saved = charts[0]->savedInputs();
+    EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
+    EXPECT_EQ(saved.position, c.standing ? 'h' : 'l') << c.code;
+    EXPECT_EQ(saved.age_days, 365);
+    EXPECT_EQ(saved.weight_g, 9000);
+    EXPECT_EQ(saved.height_x1000, 73000);
     EXPECT_EQ(CalcRecord.sex, 'm');
+    delete charts[0];
   }
+
+  // The buttons themselves, growth standard even after another window chose NCHS.
+  QPushButton* gb1 = get<QPushButton>("gb1");
+  ASSERT_TRUE(gb1->isEnabled());
+  ReferenceSelector = kReferenceNchs;
+  click(gb1);
+  const std::vector<TGrafikmensor_qor*> charts = openCharts();
+  ASSERT_EQ(charts.size(), 1u);
+  EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
+  EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();
+  SaveScreenshot(charts[0], "calculator_chart_WA");
+  delete charts[0];
 }
 
 TEST(QtDateFormatTest, FromStrftimePatterns) {

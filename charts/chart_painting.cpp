@@ -1,0 +1,100 @@
+#include "chart_painting.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+
+namespace {
+
+// 96 dots per inch.
+constexpr int kScreenDotsPerMeter = 3780;
+
+QPen PenOf(const ChartOp& op) {
+  QPen pen(op.color, op.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (op.width <= 1) pen.setCapStyle(Qt::FlatCap);
+  if (op.style == Qt::DashDotLine) {
+    // The classic dash-dot of one-pixel pens: 9 on, 6 off, 3 on, 6 off.
+    pen.setDashPattern({9, 6, 3, 6});
+  } else {
+    pen.setStyle(op.style);
+  }
+  return pen;
+}
+
+bool SamePen(const ChartOp& a, const ChartOp& b) {
+  return a.color == b.color && a.width == b.width && a.style == b.style;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+QImage NewChartImage(int scaleFactor) {
+  QImage image(kChartImageWidth * scaleFactor, kChartImageHeight * scaleFactor,
+               QImage::Format_RGB32);
+  image.setDotsPerMeterX(kScreenDotsPerMeter * scaleFactor);
+  image.setDotsPerMeterY(kScreenDotsPerMeter * scaleFactor);
+  image.fill(Qt::white);
+  return image;
+}
+
+void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFactor) {
+  const int sf = scaleFactor;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  const ChartOp* penOp = nullptr;
+  for (const ChartOp& op : chart.ops) {
+    switch (op.kind) {
+      case ChartOp::Kind::Fill:
+        painter.fillRect(QRect(0, 0, op.a.x() * sf, op.a.y() * sf), Qt::white);
+        break;
+      case ChartOp::Kind::Line: {
+        if (!penOp || !SamePen(*penOp, op)) {
+          painter.setPen(PenOf(op));
+          penOp = &op;
+        }
+        const QPoint a = op.a * sf;
+        QPoint b = op.b * sf;
+        // A one-pixel line stops short of its end point, as on the
+        // designer's canvas; only visible on axis-parallel lines.
+        if (op.width <= 1 && (a.x() == b.x() || a.y() == b.y()) && a != b)
+          b -= QPoint(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
+        painter.drawLine(a, b);
+        break;
+      }
+      case ChartOp::Kind::Text: {
+        QFont font(QString::fromLatin1(kChartFontFamily));
+        font.setStyleHint(QFont::Serif);
+        font.setPointSize(op.pointSize);
+        font.setBold(op.bold);
+        painter.setFont(font);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QPoint at = op.scaled ? op.a * sf : op.a;
+        // Text is written on the white brush, covering what lies beneath.
+        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(op.text), metrics.height())),
+                         Qt::white);
+        painter.setPen(op.color);
+        penOp = nullptr;
+        painter.drawText(at + QPoint(0, metrics.ascent()), op.text);
+        break;
+      }
+      case ChartOp::Kind::Marker: {
+        const QPoint topLeft = (op.a - QPoint(4, 4)) * sf;
+        const QPoint bottomRight = (op.a + QPoint(4, 4)) * sf;
+        painter.setPen(QPen(Qt::black, 1));
+        penOp = nullptr;
+        painter.setBrush(kMarkerBlue);
+        // Border on the first and inside the last row and column of the box.
+        painter.drawRect(QRect(topLeft, bottomRight - QPoint(2, 2)));
+        painter.setBrush(Qt::NoBrush);
+        break;
+      }
+      case ChartOp::Kind::Dot:
+        painter.fillRect(QRect(op.a.x() - 1, op.a.y(), 2, 1), Qt::black);
+        break;
+    }
+  }
+  painter.restore();
+}

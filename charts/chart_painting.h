@@ -1,0 +1,19 @@
+// Plays the growth chart's drawing commands on a painter: the screen image
+// at scale 1, the printer (or a PDF) at scale 7.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+
+#include "growth_curves.h"
+
+// Coordinates are multiplied by scaleFactor; font sizes (in points, so the
+// device's resolution decides their size) and pen widths are not.
+void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFactor);
+
+// A white picture of the chart's size at 96 dots per inch (times the scale
+// factor), so that point sizes come out as on the designer's screen.
+QImage NewChartImage(int scaleFactor = 1);
+
+// The family every chart text asks for.
+inline constexpr const char* kChartFontFamily = "Times New Roman";

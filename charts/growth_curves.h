@@ -1,0 +1,122 @@
+// The growth chart as data: the reference curves, computed with the engine
+// one x step at a time, the child's measurement or visits, and the drawing
+// commands (in screen units) that the window plays back on its image or on
+// the printer. Nothing here needs a window.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "indicators.h"
+
+class ChartVisitSource;
+
+// The picture, in screen units (origin top-left, y downward).
+inline constexpr int kChartImageWidth = 647;
+inline constexpr int kChartImageHeight = 387;
+
+// The x axis lies on the window's outer height - 184, the y axis ends at the
+// outer height - 168 and the x axis at the outer width - 30. The window has a
+// fixed client area of 683 x 500; under a standard caption and a 4-pixel
+// frame it is 691 x 529 outside, so all three are fixed here: the baseline
+// on the plot's bottom edge (345), the y axis down to 361 and the x axis out
+// to 661, past the picture's right edge.
+inline constexpr int PlotBaseline = 345;
+inline constexpr int kYAxisEnd = PlotBaseline + 16;
+inline constexpr int kXAxisEnd = 691 - 30;
+
+// One x step of the reference curves, as screen coordinates. In percentile
+// presentation y_lo2/y_lo1/y_hi1/y_hi2 are the 3rd/15th/85th/97th
+// percentiles and y_m3/y_p3 stay unused.
+struct CurvePoint {
+  int32_t x = 0;
+  int32_t y_m3 = 0;
+  int32_t y_lo2 = 0;
+  int32_t y_lo1 = 0;
+  int32_t y_med = 0;
+  int32_t y_hi1 = 0;
+  int32_t y_hi2 = 0;
+  int32_t y_p3 = 0;
+};
+inline constexpr int kCurveTableRows = 1857;
+using CurveTable = std::array<CurvePoint, kCurveTableRows>;
+
+// The opener's measurement, kept by the window so that redrawing the curves
+// (which overwrites the engine inputs) never loses it.
+struct SavedInputs {
+  int age_days = 0;  // whole days; negative: date of birth unknown
+  int32_t height_x1000 = 0;
+  int32_t weight_g = 0;
+  char oedema = 'n';
+  char position = 0;
+};
+SavedInputs TakeSavedInputs(const CalcRecordData& rec);
+void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec);
+
+// One drawing command. Coordinates are screen units, multiplied by the
+// scale factor when played, except where `scaled` is false (the position is
+// on the device itself) and for dots, which are always device pixels.
+struct ChartOp {
+  enum class Kind {
+    Fill,    // white rectangle from (0, 0), size a
+    Line,    // a to b
+    Text,    // top-left corner a, drawn on a white background
+    Marker,  // blue 8 x 8 square with a black border, centred on a
+    Dot,     // one grid dot at a (device pixels)
+  };
+  Kind kind = Kind::Line;
+  QPoint a;
+  QPoint b;
+  QColor color = Qt::black;  // pen or text colour
+  int width = 1;             // pen width in device pixels
+  Qt::PenStyle style = Qt::SolidLine;
+  QString text;
+  int pointSize = 8;
+  bool bold = false;
+  bool scaled = true;
+};
+
+// A measurement of the child as placed on the chart.
+struct ChartMark {
+  QPoint at;
+  bool shown = false;   // got a marker; otherwise the out-of-range message
+  bool joined = false;  // a line leads to it from the previous mark
+};
+
+struct GrowthChart {
+  CurveTable table{};
+  int firstRow = 0;  // the rows the curves join; lastRow < firstRow: none
+  int lastRow = -1;
+  std::vector<ChartMark> marks;
+  int outOfRangeMessages = 0;
+  std::vector<ChartOp> ops;  // in drawing order
+};
+
+struct ChartRequest {
+  QString code;                               // ChartCode, with "_is" / "_percent"
+  char reference = kReferenceGrowthStandard;  // ReferenceSelector
+  QString activeModule;                       // ActiveModule
+  SavedInputs saved;
+  int scaleFactor = 1;
+  const ChartVisitSource* visits = nullptr;  // the opener's visit table, if any
+};
+
+// Draws the whole chart as data. `engine` is the engine's input/output record
+// (the window passes CalcRecord): its inputs are set for every curve step and
+// every plotted measurement, and stay as the last run needed them.
+GrowthChart BuildGrowthChart(const ChartRequest& request, CalcRecordData& engine,
+                             ReferenceCurvesData& curves, const ReferenceTableData& table);
+
+// The chart window's texts from the language table, with built-in wording
+// where the table has none.
+QString ChartText(int entry);
+
+// The curve colours.
+inline const QColor kMedianGreen{0, 128, 0};
+inline const QColor kOneSdOrange{254, 179, 37};
+inline const QColor kTwoSdRed{255, 0, 0};
+inline const QColor kMarkerBlue{0, 0, 255};

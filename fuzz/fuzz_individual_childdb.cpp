@@ -1,0 +1,89 @@
+// The child database reader on arbitrary bytes, as a data file and as an
+// archive: no crash, and the promises the rewrites rely on hold for any
+// input:
+// - every record that is copied comes out byte for byte (a line end added
+//   to a cut-off last line at most), and an appended record is one more;
+// - a record written from whatever was read is well-formed;
+// - converting a record's dates changes neither the number of records nor
+//   anything outside the date fields' lines.
+#include <cstdint>
+#include <cstdlib>
+
+#include "child_file.h"
+#include "regional.h"
+#include "text.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+QByteArray Span(const QByteArray& bytes, const ChildFile::RecordSpan& r) {
+  return bytes.mid(r.begin, r.end - r.begin);
+}
+
+bool EndsLine(const QByteArray& piece) { return piece.isEmpty() || piece.endsWith('\n'); }
+
+void FuzzKind(const QByteArray& bytes, ChildFile::Kind kind) {
+  using namespace ChildFile;
+  const Layout layout = Scan(bytes, kind);
+  Require(layout.headerEnd <= layout.preambleEnd && layout.preambleEnd <= bytes.size());
+  qsizetype previous = layout.preambleEnd;
+  for (const RecordSpan& r : layout.records) {
+    Require(r.begin == previous && r.begin < r.end && r.end <= bytes.size());
+    Require(bytes[r.begin] == kSeparatorByte);
+    previous = r.end;
+  }
+  Check(bytes, kind);
+
+  ChildRecord appended;
+  for (const RecordSpan& r : layout.records) {
+    ReadKey(bytes, r);
+    FileDateOrder = QStringLiteral("mdy");
+    const ParsedRecord parsed = ParseRecord(bytes, r);
+    Require(parsed.roles.size() >= 1);
+
+    const QByteArray converted = ConvertedRecord(bytes, r, QStringLiteral("mdy"));
+    const Layout convertedLayout = Scan(converted, Kind::Archive);
+    Require(convertedLayout.records.size() == 1);
+    Require(converted.count('\n') == Span(bytes, r).count('\n'));
+
+    const QByteArray written = FormatRecord(parsed.child);
+    const Layout writtenLayout = Scan(written, Kind::Archive);
+    Require(writtenLayout.records.size() == 1);
+    Require(ParseRecord(written, writtenLayout.records[0]).problems.empty());
+    appended = parsed.child;
+  }
+
+  // A save that appends: every old record is still there, unchanged.
+  Builder builder(bytes, layout);
+  builder.keepHeader(QStringLiteral("dmy"));
+  for (size_t i = 0; i < layout.records.size(); ++i) builder.record(static_cast<int>(i));
+  appended.id += QStringLiteral("new");
+  builder.lines(FormatRecord(appended));
+  const QByteArray rewritten = builder.finish();
+  const Layout after = Scan(rewritten, kind);
+  Require(after.records.size() == layout.records.size() + 1);
+  for (size_t i = 0; i < layout.records.size(); ++i) {
+    const QByteArray old = Span(bytes, layout.records[i]);
+    const QByteArray now = Span(rewritten, after.records[i]);
+    Require(now.startsWith(old));
+    Require(EndsLine(old) ? now == old : now.size() - old.size() <= 2);
+  }
+  Require(rewritten.startsWith(bytes.left(layout.preambleEnd)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool initialised = [] {
+    DetectRegionalFormatsFrom(QLatin1Char(','), QStringLiteral("%d.%m.%Y"));
+    return true;
+  }();
+  (void)initialised;
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  FuzzKind(bytes, ChildFile::Kind::Data);
+  FuzzKind(bytes, ChildFile::Kind::Archive);
+  return 0;
+}

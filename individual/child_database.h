@@ -1,0 +1,77 @@
+// The child database: mensor_data_qor.dat with every child the individual
+// assessment knows, and mensor_archive.dat with the children moved out of
+// daily use, both in the program folder. No index and no cache: every
+// operation reads the file it needs, and every change rewrites it whole,
+// keeping the previous version as a backup.
+//
+// Failures to read or write are shown through the dialog seam (a critical
+// message naming the file); the operation then gives false or an empty
+// result, and the files keep their previous contents.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "child_file.h"
+#include "child_record.h"
+
+class ChildDatabase {
+ public:
+  static constexpr const char* kDataBaseName = "mensor_data_qor";
+  static constexpr const char* kArchiveBaseName = "mensor_archive";
+  // ProgramDirectory plus the fixed names.
+  static QString DataPath();
+  static QString ArchivePath();
+
+  // Once when the assessment window is created: sets FileDateOrder from the
+  // data file and converts both files when their date order differs from
+  // the regional one. A missing data file is created with the regional date
+  // order and the closing empty line (or, when a rewrite was cut off just
+  // before its last rename, the new version is put in place).
+  bool OpenChildDatabase();
+
+  // The keys of all records, in ascending order of their first seven
+  // characters (byte by byte); any number of children.
+  QStringList ListChildren();
+  // The first record with the key; dates converted from the file's order to
+  // the regional one. nullopt when no record has the key or the file cannot
+  // be read.
+  std::optional<ChildRecord> LoadChild(const ChildKey& key);
+  // Replaces the first record with the same family name, first name and ID
+  // (trailing blanks removed) at its place, or appends the child.
+  bool SaveChild(const ChildRecord& child);
+  // Removes the first record with the key. True also when none has it.
+  bool DeleteChild(const ChildKey& key);
+  // One more than the largest ID read as a whole number (others count as
+  // 0); 1 for a file without records, 0 when the file cannot be read.
+  qint64 NextChildId();
+  // Some record's ID equals the text exactly.
+  bool ChildIdExists(const QString& id);
+
+  // Moves every record whose key is among `keys` to the end of the archive.
+  bool ArchiveChildren(const QStringList& keys);
+  // The keys of the archive's records in file order.
+  QStringList ListArchivedChildren();
+  // Moves archived records to the end of the data file: for every time a
+  // key is named, its next record in archive order.
+  bool RestoreArchivedChildren(const QStringList& keys);
+  // Removes archived records, counted the same way.
+  bool DeleteArchivedChildren(const QStringList& keys);
+
+  // Reads both files completely and reports what is damaged; writes
+  // nothing and shows no dialog.
+  struct FileReport {
+    QString path;
+    bool present = false;
+    QString error;  // the file exists but cannot be read
+    ChildFile::FileCheck check;
+  };
+  struct Report {
+    FileReport data;
+    FileReport archive;
+    bool sound() const;
+  };
+  Report Check() const;
+};

@@ -1,0 +1,390 @@
+// The growth chart window: layout and hand-over, the picture by its pixels,
+// printing at seven times the coordinates, the clipboard, and a screenshot
+// of every chart.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "Grafika_qor.h"
+#include "chart_painting.h"
+#include "chart_test_support.h"
+#include "common/qstring_print.h"
+#include "dialogs.h"
+#include "files.h"
+#include "gui_support.h"
+#include "handover.h"
+#include "help.h"
+#include "language.h"
+
+namespace {
+
+class GrowthChartWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestDateFormat();
+    ASSERT_GT(LoadReferenceTableFrom(MENSOR_REFERENCE_FILE, ReferenceTable), 0);
+    ProgramDirectory = folder.path();
+    // The program's own texts where the folder has them (the chart falls
+    // back to built-in wording otherwise).
+    LoadLanguageTable(folder.file("language.dat"));
+    ReferenceSelector = kReferenceGrowthStandard;
+    SetChartPrinterForTesting(nullptr);  // never a real print job from a test
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TGrafikmensor_qor*>(w)) delete w;
+    SetChartPrinterForTesting(std::nullopt);
+    SetUrlOpenerForTesting(nullptr);
+  }
+
+  // The calculator's hand-over: one measurement.
+  TGrafikmensor_qor* OpenFromCalculator(const QString& code, const CalcRecordData& child) {
+    CalcRecord = child;
+    ChartCode = code;
+    ChartMode = "calc";
+    ActiveModule = "ac";
+    return OpenGrowthChart();
+  }
+  // The assessment window's: its current row, and the table to read.
+  TGrafikmensor_qor* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
+                                        char sex) {
+    const TextTable& t = visits.visitTable();
+    visits.setCurrentRow(row);
+    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(1, row))),
+                             ParseReal(t.text(3, row)), ParseReal(t.text(6, row)),
+                             t.text(5, row).at(0).toLatin1(),
+                             t.text(4, row).isEmpty() ? 'n' : t.text(4, row).at(0).toLatin1());
+    ChartCode = code;
+    ChartMode = "multi";
+    ActiveModule = "ia";
+    return OpenGrowthChart(&visits);
+  }
+
+  template <typename T>
+  static T* Child(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  static void Click(QWidget* window, const char* name) {
+    QAbstractButton* button = Child<QAbstractButton>(window, name);
+    ASSERT_NE(button, nullptr);
+    // On the round indicator: the caption may be narrower than the button.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(7, button->height() / 2));
+  }
+  static bool HasColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  }
+  // A marker's blue inside its box (a track line may cross its centre).
+  static bool HasMarker(const QImage& image, QPoint at, int scale = 1) {
+    const QRect box((at - QPoint(3, 3)) * scale, (at + QPoint(2, 2)) * scale);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        if (image.pixelColor(x, y) == kMarkerBlue) return true;
+    return false;
+  }
+  static bool HasInk(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y).lightness() < 128) return true;
+    return false;
+  }
+
+  TestProgramFolder folder;
+};
+
+const QColor kBlack(Qt::black);
+const QColor kWhite(Qt::white);
+
+TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
+  TGrafikmensor_qor* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+  EXPECT_EQ(chart->size(), QSize(683, 500));
+  EXPECT_TRUE(chart->testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_TRUE(chart->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(chart->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(chart->windowTitle(), ChartText(843));
+  EXPECT_FALSE(Child<QGroupBox>(chart, "GroupBox5")->isVisible()) << "one measurement only";
+  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton1")->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton5")->isChecked());
+  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton1")->text(), ChartText(839));
+  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton7")->text(), ChartText(887));
+  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton7")->width(), 104);
+  EXPECT_EQ(Child<QPushButton>(chart, "Print")->text(), ChartText(844));
+  EXPECT_EQ(Child<QPushButton>(chart, "Clip_button")->geometry(), QRect(592, 413, 80, 25));
+  EXPECT_EQ(chart->findChild<QWidget*>("Image")->geometry(), QRect(18, 9, 647, 387));
+  EXPECT_EQ(ChartCode, "WA") << "drawn once, no radio button changed";
+  EXPECT_EQ(ChartMode, "calc");
+
+  // The marker: an 8 x 8 blue square with a black border around (136, 249).
+  const QImage& image = chart->image();
+  ASSERT_EQ(image.size(), QSize(647, 387));
+  EXPECT_EQ(image.pixelColor(136, 249), kMarkerBlue);
+  EXPECT_EQ(image.pixelColor(133, 246), kMarkerBlue);
+  EXPECT_EQ(image.pixelColor(138, 251), kMarkerBlue);
+  for (const QPoint border : {QPoint(132, 245), QPoint(139, 245), QPoint(132, 252),
+                              QPoint(139, 252), QPoint(136, 245), QPoint(132, 249)})
+    EXPECT_EQ(image.pixelColor(border), kBlack) << border.x() << "," << border.y();
+  EXPECT_NE(image.pixelColor(140, 249), kMarkerBlue);
+
+  // Curves in their colours; in z-scores weight-for-age has no 1 SD curves.
+  const GrowthChart& drawn = chart->lastChart();
+  const CurvePoint& row = drawn.table[1500];
+  EXPECT_EQ(image.pixelColor(row.x, row.y_med), kMedianGreen);
+  EXPECT_EQ(image.pixelColor(row.x, row.y_hi2), kTwoSdRed);
+  EXPECT_EQ(image.pixelColor(row.x, row.y_lo2), kTwoSdRed);
+  EXPECT_EQ(image.pixelColor(row.x, row.y_p3), kBlack);
+  EXPECT_EQ(image.pixelColor(560, drawn.table[1826].y_med), kMedianGreen);
+  EXPECT_FALSE(HasColour(image, kOneSdOrange));
+  // Axes, a grid dot (month 1 on the 25 kg line) and white around it.
+  EXPECT_EQ(image.pixelColor(30, 200), kBlack);
+  EXPECT_EQ(image.pixelColor(600, 345), kBlack);
+  EXPECT_EQ(image.pixelColor(39, 95), kBlack);
+  EXPECT_EQ(image.pixelColor(39, 96), kWhite);
+  SaveScreenshot(chart, "growth_chart_calculator_WA");
+}
+
+TEST_F(GrowthChartWindowTest, OpenerCodeSelectsItsButtonAndRedraws) {
+  TGrafikmensor_qor* chart = OpenFromCalculator("WL", Measurement('m', 400, 9.8, 76.5, 'l'));
+  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton3")->isChecked());
+  EXPECT_EQ(ChartCode, "WL");
+  EXPECT_EQ(ChartMode, "") << "the radio button handler ran";
+  const GrowthChart& drawn = chart->lastChart();
+  EXPECT_EQ(drawn.lastRow, 65);
+  ASSERT_EQ(drawn.marks.size(), 1u);
+  EXPECT_TRUE(drawn.marks[0].shown);
+  EXPECT_EQ(chart->image().pixelColor(drawn.marks[0].at), kMarkerBlue);
+  EXPECT_TRUE(HasColour(chart->image(), kOneSdOrange)) << "weight-for-length shows 1 SD";
+
+  Click(chart, "RadioButton6");
+  EXPECT_EQ(ChartCode, "WL_percent");
+  Click(chart, "RadioButton2");
+  EXPECT_EQ(ChartCode, "HA_percent");
+  EXPECT_EQ(chart->lastChart().lastRow, 1826);
+}
+
+TEST_F(GrowthChartWindowTest, NchsOffersThreeIndicators) {
+  ReferenceSelector = kReferenceNchs;
+  TGrafikmensor_qor* chart = OpenFromCalculator("WH", Measurement('w', 1500, 15, 100, 'h'));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+  EXPECT_FALSE(Child<QRadioButton>(chart, "RadioButton3")->isVisible());
+  EXPECT_FALSE(Child<QRadioButton>(chart, "RadioButton4")->isVisible());
+  QRadioButton* wh = Child<QRadioButton>(chart, "RadioButton7");
+  EXPECT_TRUE(wh->isVisible());
+  EXPECT_TRUE(wh->isChecked());
+  EXPECT_EQ(wh->x(), 4);
+  EXPECT_EQ(wh->width(), 140);
+  EXPECT_EQ(wh->text(), ChartText(886));
+  EXPECT_EQ(chart->lastChart().lastRow, 137 - 50);
+  SaveScreenshot(chart, "growth_chart_nchs_calculator_WH");
+}
+
+TEST_F(GrowthChartWindowTest, MultipleAndBackToOne) {
+  FakeVisits visits;
+  visits.setVisits(GirlsVisits(), 'w', kReferenceGrowthStandard);
+  TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 5, 'w');
+  EXPECT_TRUE(Child<QGroupBox>(chart, "GroupBox5")->isVisible());
+  EXPECT_TRUE(Child<QRadioButton>(chart, "g_op")->isChecked());
+  const SavedInputs saved = chart->savedInputs();
+  EXPECT_EQ(saved.age_days, 366);
+  EXPECT_EQ(saved.weight_g, 8800);
+  ASSERT_EQ(chart->lastChart().marks.size(), 1u);
+  const QPoint one = chart->lastChart().marks[0].at;
+
+  Click(chart, "g_mp");
+  EXPECT_EQ(ChartCode, "WA_is");
+  EXPECT_EQ(ChartMode, "_is");
+  const GrowthChart& all = chart->lastChart();
+  ASSERT_EQ(all.marks.size(), GirlsVisits().size());
+  for (std::size_t i = 0; i < all.marks.size(); ++i) {
+    EXPECT_TRUE(all.marks[i].shown) << i;
+    EXPECT_EQ(all.marks[i].joined, i > 0) << i;
+    // Left of the centre: the line to the next visit leaves to the right.
+    EXPECT_EQ(chart->image().pixelColor(all.marks[i].at - QPoint(2, 0)), kMarkerBlue) << i;
+  }
+  // The track between two visits: black, two pixels wide.
+  const QPoint mid = (all.marks[7].at + all.marks[8].at) / 2;
+  EXPECT_TRUE(HasInk(chart->image(), QRect(mid - QPoint(1, 1), QSize(3, 3))));
+  EXPECT_EQ(all.marks[4].at, one);
+  SaveScreenshot(chart, "growth_chart_multiple_WA");
+
+  // Back to "One": the opener's measurement, not the table's last visit
+  // (which the drawing left in the engine).
+  EXPECT_EQ(CalcRecord.weight_g, 15300);
+  Click(chart, "g_op");
+  EXPECT_EQ(ChartCode, "WA");
+  ASSERT_EQ(chart->lastChart().marks.size(), 1u);
+  EXPECT_EQ(chart->lastChart().marks[0].at, one);
+  EXPECT_EQ(CalcRecord.weight_g, 8800);
+}
+
+TEST_F(GrowthChartWindowTest, ClosedAssessmentWindowLeavesAnEmptyTable) {
+  auto visits = std::make_unique<FakeVisits>();
+  visits->setVisits(GirlsVisits(), 'w', kReferenceGrowthStandard);
+  TGrafikmensor_qor* chart = OpenFromAssessment("HA", *visits, 2, 'w');
+  Click(chart, "g_mp");
+  EXPECT_EQ(chart->lastChart().marks.size(), GirlsVisits().size());
+  visits.reset();
+  Click(chart, "RadioButton6");
+  EXPECT_EQ(ChartCode, "HA_is_percent");
+  ASSERT_EQ(chart->lastChart().marks.size(), 1u) << "row 1 is always read";
+  EXPECT_FALSE(chart->lastChart().marks[0].shown);
+}
+
+TEST_F(GrowthChartWindowTest, PrintingIsTheScreenAtSevenTimesTheCoordinates) {
+  FakeVisits visits;
+  std::vector<Visit> v = GirlsVisits();
+  v[3].oedema = "y";  // one visit that cannot be shown: the message
+  visits.setVisits(v, 'w', kReferenceGrowthStandard);
+  TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 5, 'w');
+  Click(chart, "g_mp");
+  Click(chart, "RadioButton6");
+  ASSERT_EQ(ChartCode, "WA_is_percent");
+  const QImage screen = chart->image();
+  const GrowthChart onScreen = chart->lastChart();
+  ASSERT_EQ(onScreen.outOfRangeMessages, 1);
+
+  QImage paper = NewChartImage(7);
+  paper.fill(Qt::gray);  // the whole picture area must be painted
+  SetChartPrinterForTesting(&paper);
+  Click(chart, "Print");
+  EXPECT_EQ(ScaleFactor, 7);
+  const GrowthChart& printed = chart->lastChart();
+  paper.save(QStringLiteral(MENSOR_SCREENSHOT_DIR) + "/growth_chart_printed_WA_is_percent.png");
+
+  EXPECT_EQ(paper.pixelColor(paper.width() - 1, paper.height() - 1), kWhite);
+  // Every curve step that shows on the screen shows at 7x on paper, in the
+  // same colour.
+  int compared = 0;
+  for (int r = 0; r <= onScreen.lastRow; r += 37) {
+    const CurvePoint& p = onScreen.table[r];
+    EXPECT_EQ(printed.table[r].y_med, p.y_med) << "the same curves";
+    for (int32_t CurvePoint::*y : {&CurvePoint::y_med, &CurvePoint::y_lo1, &CurvePoint::y_hi1,
+                                   &CurvePoint::y_lo2, &CurvePoint::y_hi2}) {
+      const QColor onScreenColour = screen.pixelColor(p.x, p.*y);
+      if (onScreenColour != kMedianGreen && onScreenColour != kOneSdOrange &&
+          onScreenColour != kTwoSdRed)
+        continue;
+      EXPECT_EQ(paper.pixelColor(7 * p.x, 7 * p.*y), onScreenColour) << "row " << r;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);
+  // The markers: centre and border at 7x; the border stays one pixel wide.
+  for (const ChartMark& m : onScreen.marks) {
+    if (!m.shown) continue;
+    EXPECT_EQ(screen.pixelColor(m.at - QPoint(2, 0)), kMarkerBlue);
+    EXPECT_EQ(paper.pixelColor(7 * m.at - QPoint(14, 0)), kMarkerBlue);
+    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() - 4), 7 * m.at.y()), kBlack);
+    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() - 4) + 1, 7 * m.at.y()), kMarkerBlue);
+    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() + 4) - 1, 7 * m.at.y()), kBlack);
+  }
+  // Grid dots keep their device size: month 1 of the 85th-percentile line
+  // at 25 kg is 2 x 1 pixels at (271..272, 665).
+  EXPECT_EQ(paper.pixelColor(272, 665), kBlack);
+  EXPECT_EQ(paper.pixelColor(271, 665), kBlack);
+  EXPECT_EQ(paper.pixelColor(273, 665), kWhite);
+  EXPECT_EQ(paper.pixelColor(272, 666), kWhite);
+  EXPECT_EQ(paper.pixelColor(272, 664), kWhite);
+  // The message is written at the page's top-left corner, in its own size.
+  EXPECT_TRUE(HasInk(screen, QRect(0, 0, 40, 12)));
+  EXPECT_TRUE(HasInk(paper, QRect(0, 0, 280, 80)));
+  // The title, 13 points bold at 7x the place, is about 7 times the height.
+  EXPECT_TRUE(HasInk(paper, QRect(7 * 260, 7 * 1, 7 * 100, 7 * 16)));
+}
+
+TEST_F(GrowthChartWindowTest, PrintingWithoutPrinterOpensAPdf) {
+  std::vector<QUrl> opened;
+  SetUrlOpenerForTesting([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  TGrafikmensor_qor* chart = OpenFromCalculator("HA", Measurement('m', 800, 12, 86, 'h'));
+  Click(chart, "Print");
+  const QString pdf = folder.file(kChartPdfName);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(pdf));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5) == "%PDF-");
+  EXPECT_GT(file.size(), 10000);
+  EXPECT_EQ(chart->image().size(), QSize(647, 387)) << "the screen picture stays";
+}
+
+TEST_F(GrowthChartWindowTest, ClipboardGetsThePicture) {
+  TGrafikmensor_qor* chart = OpenFromCalculator("BMI", Measurement('w', 700, 11, 82, 'l'));
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(ChartText(838));
+  Click(chart, "Clip_button");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("\n").toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
+            chart->image().convertToFormat(QImage::Format_RGB32));
+}
+
+// A screenshot of every chart of both references, for one visit and for
+// all of them, in both presentations.
+TEST_F(GrowthChartWindowTest, ScreenshotsOfEveryChart) {
+  struct Indicator {
+    const char* button;
+    const char* code;
+  };
+  const Indicator growthStandard[] = {{"RadioButton1", "WA"},
+                                      {"RadioButton2", "HA"},
+                                      {"RadioButton3", "WL"},
+                                      {"RadioButton7", "WH"},
+                                      {"RadioButton4", "BMI"}};
+  const Indicator nchs[] = {{"RadioButton1", "WA"}, {"RadioButton2", "HA"}, {"RadioButton7", "WH"}};
+  for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
+    ReferenceSelector = reference;
+    const bool isNchs = reference == kReferenceNchs;
+    FakeVisits visits;
+    visits.setVisits(GirlsVisits(), 'w', reference);
+    TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 6, 'w');
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    const auto& indicators =
+        isNchs ? std::vector<Indicator>(std::begin(nchs), std::end(nchs))
+               : std::vector<Indicator>(std::begin(growthStandard), std::end(growthStandard));
+    for (const Indicator& indicator : indicators) {
+      for (const char* points : {"g_op", "g_mp"}) {
+        for (const char* presentation : {"RadioButton5", "RadioButton6"}) {
+          Click(chart, indicator.button);
+          Click(chart, points);
+          Click(chart, presentation);
+          const QString expected = QString(indicator.code) +
+                                   (QString(points) == "g_mp" ? "_is" : "") +
+                                   (QString(presentation) == "RadioButton6" ? "_percent" : "");
+          ASSERT_EQ(ChartCode, expected);
+          const GrowthChart& drawn = chart->lastChart();
+          EXPECT_GT(drawn.lastRow, drawn.firstRow) << expected.toStdString();
+          ASSERT_FALSE(drawn.marks.empty()) << expected.toStdString();
+          int shown = 0;
+          for (const ChartMark& m : drawn.marks) {
+            if (!m.shown) continue;
+            ++shown;
+            EXPECT_TRUE(HasMarker(chart->image(), m.at)) << expected.toStdString();
+          }
+          EXPECT_GT(shown, 0) << expected.toStdString();
+          SaveScreenshot(
+              chart,
+              QStringLiteral("growth_chart_%1_%2").arg(isNchs ? "nchs" : "standard", expected));
+        }
+      }
+    }
+    delete chart;
+  }
+}
+
+}  // namespace

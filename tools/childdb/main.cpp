@@ -1,0 +1,221 @@
+// mensor-childdb list | show KEY | check
+//
+// Looks into the child database of the program folder without the windows:
+// after a crash, before a migration, in a backup script. Reads only; no
+// file is ever written (no date-order conversion, no backup). Output is
+// UTF-8.
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "child_database.h"
+#include "dialogs.h"
+#include "files.h"
+#include "program_folder.h"
+#include "regional.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mensor-childdb list\n"
+    "       mensor-childdb show KEY\n"
+    "       mensor-childdb check\n"
+    "The program folder is MENSOR_HOME, or the folder of this program.\n";
+
+void Out(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void Err(const QString& text) {
+  const QByteArray bytes = (QStringLiteral("mensor-childdb: ") + text + QLatin1Char('\n')).toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+// What the database would show in a message box goes to standard error; a
+// question is never answered yes.
+class ConsoleDialogs : public Dialogs::Provider {
+ public:
+  bool reported() const { return reported_; }
+
+  Dialogs::Answer ask(const QString& text, Dialogs::Buttons buttons, Dialogs::Icon,
+                      const QString&) override {
+    Err(text);
+    return Dialogs::RefusingAnswer(buttons);
+  }
+  void inform(const QString& text, Dialogs::Icon icon, const QString&) override {
+    if (icon == Dialogs::Icon::Critical || icon == Dialogs::Icon::Warning) reported_ = true;
+    QString flat = text;
+    flat.replace(QLatin1String("\n\n"), QLatin1String(" "));
+    Err(flat);
+  }
+  std::optional<QString> askText(const QString&, const QString& prompt, const QString&) override {
+    Err(prompt);
+    return std::nullopt;
+  }
+  std::optional<QString> askOpenFileName(const QString& caption, const QString&,
+                                         const QString&) override {
+    Err(caption);
+    return std::nullopt;
+  }
+  std::optional<QString> askSaveFileName(const QString& caption, const QString&,
+                                         const QString&) override {
+    Err(caption);
+    return std::nullopt;
+  }
+
+ private:
+  bool reported_ = false;
+};
+
+// One value per line: a line break inside a value would look like a field.
+QString OneLine(QString value) {
+  value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return value;
+}
+
+QString Number(double value) { return QString::number(value, 'g', 15); }
+
+QString Flag(bool set) { return set ? QStringLiteral("y") : QStringLiteral("n"); }
+
+void PrintChild(const ChildRecord& c) {
+  const std::pair<const char*, QString> fields[] = {
+      {"family_name", c.family_name},
+      {"first_name", c.first_name},
+      {"id", c.id},
+      {"sex", c.sex},
+      {"birth_date", c.birth_date},
+      {"birth_date_estimated", Flag(c.birth_date_estimated)},
+      {"birth_date_unknown", Flag(c.birth_date_unknown)},
+      {"notes", c.notes},
+      {"mother_weight_kg", Number(c.mother_weight_kg)},
+      {"mother_height_cm", Number(c.mother_height_cm)},
+      {"father_weight_kg", Number(c.father_weight_kg)},
+      {"father_height_cm", Number(c.father_height_cm)},
+      {"mother_first_name", c.mother_first_name},
+      {"mother_family_name", c.mother_family_name},
+      {"mother_birth_date", Number(c.mother_birth_date)},
+      {"father_first_name", c.father_first_name},
+      {"father_family_name", c.father_family_name},
+      {"father_birth_date", Number(c.father_birth_date)},
+      {"street", c.street},
+      {"place", c.place},
+      {"postal_code", c.postal_code},
+      {"phone", c.phone},
+      {"email", c.email},
+      {"district", c.district},
+      {"province", c.province},
+      {"state", c.state},
+      {"country", c.country},
+  };
+  QString out;
+  for (const auto& [name, value] : fields) {
+    out += QLatin1String(name) + QLatin1Char('\t') + OneLine(value) + QLatin1Char('\n');
+  }
+  int number = 0;
+  for (const VisitRecord& visit : c.visits) {
+    ++number;
+    for (int f = 1; f <= VisitRecord::kFieldCount; ++f) {
+      if (visit.field(f).isEmpty()) continue;
+      out += QStringLiteral("visit\t%1\t%2\t%3\n")
+                 .arg(number)
+                 .arg(QLatin1String(kVisitFieldNames[static_cast<size_t>(f - 1)]),
+                      OneLine(visit.field(f)));
+    }
+  }
+  Out(out);
+}
+
+QString FileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+void PrintFileReport(const ChildDatabase::FileReport& report, bool required) {
+  const QString name = FileName(report.path);
+  if (!report.present) {
+    if (required) {
+      Out(QStringLiteral("%1: missing\n").arg(name));
+    } else {
+      Out(QStringLiteral("%1: not present (no child archived yet)\n").arg(name));
+    }
+    return;
+  }
+  if (!report.error.isEmpty()) {
+    Out(QStringLiteral("%1: unreadable: %2\n").arg(name, report.error));
+    return;
+  }
+  QString out;
+  for (const ChildFile::Problem& p : report.check.problems) {
+    out += QStringLiteral("%1:%2: %3\n").arg(name).arg(p.line).arg(OneLine(p.text));
+  }
+  for (const ChildFile::Problem& p : report.check.notes) {
+    out += QStringLiteral("%1:%2: note: %3\n").arg(name).arg(p.line).arg(OneLine(p.text));
+  }
+  const size_t problems = report.check.problems.size();
+  out += QStringLiteral("%1: %2 %3, %4\n")
+             .arg(name)
+             .arg(report.check.records)
+             .arg(report.check.records == 1 ? QStringLiteral("record") : QStringLiteral("records"))
+             .arg(problems == 0 ? QStringLiteral("sound")
+                                : QStringLiteral("%1 %2").arg(problems).arg(
+                                      problems == 1 ? QStringLiteral("problem")
+                                                    : QStringLiteral("problems")));
+  Out(out);
+}
+
+QString ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return QString::fromStdString(exe.parent_path().string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const QString command = args.value(0);
+  const bool valid = (command == QLatin1String("list") && args.size() == 1) ||
+                     (command == QLatin1String("show") && args.size() == 2) ||
+                     (command == QLatin1String("check") && args.size() == 1);
+  if (!valid) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  ProgramDirectory = LocateProgramDirectory(ExecutableFolder(argv[0]));
+  DetectRegionalFormats();
+  ConsoleDialogs dialogs;
+  Dialogs::SetProvider(&dialogs);
+  ChildDatabase database;
+
+  if (command == QLatin1String("list")) {
+    const QStringList keys = database.ListChildren();
+    if (dialogs.reported()) return 1;
+    QString out;
+    for (const QString& key : keys) out += OneLine(key) + QLatin1Char('\n');
+    Out(out);
+    return 0;
+  }
+  if (command == QLatin1String("show")) {
+    const std::optional<ChildRecord> child = database.LoadChild(args[1]);
+    if (dialogs.reported()) return 1;
+    if (!child) {
+      Err(QStringLiteral("no child has the key \"%1\"").arg(args[1]));
+      return 1;
+    }
+    PrintChild(*child);
+    return 0;
+  }
+  const ChildDatabase::Report report = database.Check();
+  PrintFileReport(report.data, true);
+  PrintFileReport(report.archive, false);
+  return report.sound() ? 0 : 1;
+}
