@@ -839,6 +839,9 @@ class Builder {
     CurveTable& table = out_.table;
     const char childOedema = engine_.oedema;
     engine_.oedema = 'n';  // curves whatever the child's oedema
+    // Steps where the reference has no value (a length below the table) are
+    // left out of the curves rather than drawn from zero.
+    int firstWithValues = -1;
     for (int k = 1; k <= steps; ++k) {
       if (byAge)
         engine_.age_days = (k + xlo) * kDaysPerMonth;
@@ -847,8 +850,9 @@ class Builder {
       Run();
       table[k - 1].x = Round(xs * k) + 30;
       FillNchsRow(table[k - 1], block, y);
+      if (firstWithValues < 0 && block.p50 != 0) firstWithValues = k - 1;
     }
-    Line_Fill(0, steps - 1);
+    Line_Fill(std::max(firstWithValues, 0), steps - 1);
     engine_.oedema = childOedema;
 
     // Every counted visit is plotted.

@@ -520,6 +520,25 @@ TEST_F(GrowthCurvesTest, NchsMultipleFitsTheUsableVisits) {
       static_cast<int>(RoundHalfEven(xs * (age1 - xlo * 30.4375000001) / 30.4375000001)) + 30);
 }
 
+// A fitted weight-for-height range that starts below the reference's
+// lengths: the curves begin where the reference has values instead of
+// rising from zero.
+TEST_F(GrowthCurvesTest, NchsMultipleCurvesStartWhereTheReferenceDoes) {
+  const QDate birth(2020, 1, 15);
+  FakeVisits visits(birth);
+  // The steps take the last visit's age, past two years: the height table,
+  // which starts at 55 cm, while the first visit was a 52.5 cm baby.
+  visits.setVisits({{QDate(2020, 2, 15), "3.6", "n", "l", "52.5"},
+                    {QDate(2022, 7, 15), "12.5", "n", "h", "88.0"}},
+                   'w', NCHS);
+  ASSERT_FALSE(visits.table().text(14, 1).isEmpty());
+  const GrowthChart chart = Draw("WH_is", NCHS, kGirlOfOneYear, &visits, "ia");
+  ASSERT_GT(chart.firstRow, 0);
+  EXPECT_EQ(chart.table[chart.firstRow - 1].y_med, chart.table[0].y_med);  // no value there
+  for (int r = chart.firstRow; r <= chart.lastRow; ++r)
+    EXPECT_LT(chart.table[r].y_m3, 345) << r;  // every drawn step has its curves in the plot
+}
+
 TEST_F(GrowthCurvesTest, NchsWithoutThatIndicatorShowsOnlyTheFrame) {
   for (const char* code : {"WL", "WL_percent", "BMI", "BMI_is"}) {
     const GrowthChart chart = Draw(code, NCHS, kGirlOfOneYear);
