@@ -281,7 +281,10 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
     if (notesOpen) {
       if (!line.contains(QLatin1String("PB:"))) {
         parsed.roles[i] = LineRole::Notes;
-        child.notes += line;
+        // Each further line of the notes was a line of the user's text: keep
+        // the break (joining them would run the last and first words into
+        // one, and the next save would store the damage).
+        child.notes += QLatin1Char('\n') + line;
         continue;
       }
       notesOpen = false;

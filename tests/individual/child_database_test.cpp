@@ -58,7 +58,7 @@ TEST_F(ChildDatabaseTest, AFileOfTheEarlierProgramReadsAsExpected) {
   ASSERT_TRUE(anna.has_value());
   EXPECT_TRUE(anna->birth_date_estimated);
   EXPECT_FALSE(anna->birth_date_unknown);
-  EXPECT_EQ(anna->notes, QStringLiteral("Frühgeburtzweite Zeile"));
+  EXPECT_EQ(anna->notes, QStringLiteral("Frühgeburt\nzweite Zeile"));
   EXPECT_EQ(anna->mother_weight_kg, 58.5);
   EXPECT_EQ(anna->father_height_cm, 178);
   EXPECT_EQ(anna->mother_birth_date, 28537);

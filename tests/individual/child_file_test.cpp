@@ -70,16 +70,16 @@ TEST_F(ChildFileTest, NotesKeepTheirLinesWithoutBreakingTheRecord) {
     QString readBack;
   } const cases[] = {
       {"two lines", QStringLiteral("line one\r\nline two"), "AI: line one\r\nline two\r\n",
-       QStringLiteral("line oneline two")},
-      {"line feeds only", QStringLiteral("a\nb\rc"), "AI: a\r\nb\r\nc\r\n", QStringLiteral("abc")},
+       QStringLiteral("line one\nline two")},
+      {"line feeds only", QStringLiteral("a\nb\rc"), "AI: a\r\nb\r\nc\r\n", QStringLiteral("a\nb\nc")},
       {"empty", QString(), "AI: \r\n", QString()},
       // A later line holding "PB:" would end the notes and be read as the
       // parents' values; it goes on the first line.
       {"a PB: in the text", QStringLiteral("x\ny PB: 5\nz"), "AI: xy PB: 5\r\nz\r\n",
-       QStringLiteral("xy PB: 5z")},
+       QStringLiteral("xy PB: 5\nz")},
       // A line of the single byte 0xA5 would start a new record.
       {"a separator-like line", QStringLiteral("x\n\u00A5\ny"), "AI: x\xA5\r\ny\r\n",
-       QStringLiteral("x\u00A5y")},
+       QStringLiteral("x\u00A5\ny")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +234,7 @@ TEST_F(ChildFileTest, DamagedRecordsAreReadAsFarAsTheyGo) {
       {"notes never closed",
        head + "AI: one\r\ntwo\r\n" + VisitLine({"05.06.2004"}) + "\r\n",
        {{7, "(PB:) line is missing"}, {7, "(PA:) line is missing"}, {7, "(AD:) line is missing"}},
-       [](const ChildRecord& c) { EXPECT_TRUE(c.notes.startsWith(QStringLiteral("onetwo"))); }},
+       [](const ChildRecord& c) { EXPECT_TRUE(c.notes.startsWith(QStringLiteral("one\ntwo"))); }},
       {"markers repeated",
        head + "AI: \r\nPB:  1.0\t  2.0\t  3.0\t  4.0\r\n" + markers.mid(6),
        {{7, "out of order or repeated"}},

@@ -123,7 +123,7 @@ inline ChildRecord SampleChild() {
 // lines joined.
 inline ChildRecord SampleChildAsLoaded() {
   ChildRecord c = SampleChild();
-  c.notes = QStringLiteral("born earlysecond line");
+  c.notes = QStringLiteral("born early\nsecond line");  // CR LF in memory reads back as a break
   c.visits.erase(c.visits.begin() + 1, c.visits.begin() + 3);
   return c;
 }

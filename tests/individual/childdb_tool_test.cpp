@@ -87,7 +87,7 @@ TEST_F(ChildDbToolTest, ListAndShowASoundDatabase) {
                                      "birth_date\t2004-5-13\n"
                                      "birth_date_estimated\ty\n"
                                      "birth_date_unknown\tn\n"
-                                     "notes\tFrühgeburtzweite Zeile\n"
+                                     "notes\tFrühgeburt zweite Zeile\n"
                                      "mother_weight_kg\t58.5\n"
                                      "mother_height_cm\t162\n"
                                      "father_weight_kg\t80\n"

@@ -1,0 +1,1233 @@
+#include "mens_c_qor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <cmath>
+
+#include "calc.h"
+#include "clock.h"
+#include "decimal_spin.h"
+#include "dialogs.h"
+#include "engine_defaults.h"
+#include "files.h"
+#include "handover.h"
+#include "help.h"
+#include "indicator_display.h"
+#include "indicators.h"
+#include "language.h"
+#include "regional.h"
+#include "settings.h"
+#include "text.h"
+#include "visit_grid.h"
+
+namespace {
+
+// Language entries of the window.
+constexpr int kFemaleEntry = 828;
+constexpr int kMaleEntry = 829;
+constexpr int kTitleEntry = 830;
+constexpr int kFirstNameEntry = 831;
+constexpr int kFamilyNameEntry = 832;
+constexpr int kDeleteChildEntry = 834;
+constexpr int kDeleteChildTailEntry = 835;
+constexpr int kWeightForAgeEntry = 839;
+constexpr int kHeightForAgeEntry = 840;
+constexpr int kWeightForLengthEntry = 841;
+constexpr int kSaveChangesEntry = 848;
+constexpr int kSelectChildEntry = 849;
+constexpr int kFamilyNamePromptEntry = 850;
+constexpr int kIdExistsEntry = 854;
+constexpr int kNewChildHintEntry = 1043;
+constexpr int kBmiForAgeEntry = 1044;
+constexpr int kGrowthStandardEntry = 1076;
+constexpr int kNchsEntry = 1077;
+
+const QColor kLightBlue(135, 206, 250);
+
+// Lines of the indicator panel, top to bottom.
+enum Line { kWhLine, kHaLine, kWaLine, kBmiLine };
+
+QString Caption(int entry, const char* builtIn) {
+  const QString text = Lang(entry);
+  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  label->setAlignment(align);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& geometry) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setGeometry(geometry);
+  return edit;
+}
+
+// A caption above its box.
+QLineEdit* MakeLabelledEdit(QWidget* parent, const QString& name, const QString& caption, int x,
+                            int y, int width) {
+  MakeLabel(parent, name + "Label", caption, QRect(x, y, width, 16));
+  return MakeEdit(parent, name, QRect(x, y + 16, width, 21));
+}
+
+QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geometry) {
+  auto* picker = new QDateEdit(parent);
+  picker->setObjectName(name);
+  picker->setCalendarPopup(true);
+  picker->setDisplayFormat(QtDateFormat(RegionalShortDateFormat));
+  picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+  picker->setGeometry(geometry);
+  return picker;
+}
+
+void Paint(QWidget* widget, const QColor& background) {
+  QPalette palette = widget->palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Window, background);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void SetText(QLineEdit* edit, const QString& text) {
+  if (edit->text() != text) edit->setText(text);
+}
+
+// Column 6 of a first row from the engine's record.
+QString LengthText(int32_t heightX1000) {
+  if (heightX1000 <= 10000) return QString::number(heightX1000);
+  return FormatPadded(4, 1, heightX1000 / 1000.0);
+}
+
+const QDate kSerialBase(1899, 12, 30);
+
+// A small picture for a tool button: a sheet with a sign on it.
+QIcon SheetIcon(const QString& sign, const QColor& colour) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(90, 90, 90));
+  painter.setBrush(Qt::white);
+  painter.drawRect(3, 1, 13, 17);
+  QFont font("Liberation Sans");
+  font.setPixelSize(12);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(colour);
+  painter.drawText(QRect(3, 1, 14, 18), Qt::AlignCenter, sign);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("mens_cf_qor");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFont(QFont("Liberation Sans", 8));
+  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+
+  // 1. The engine's defaults.
+  ActiveModule = "ia";
+  SetDefaultEngineInputs();
+
+  SetUpVisitTable(visits_);
+  SetUpNoteTable(notes_);
+
+  buildMenus();
+  buildToolBar();
+  auto* central = new QWidget(this);
+  central->setObjectName("central");
+  setCentralWidget(central);
+  buildChildList(central);
+
+  UpperTabs = new QTabWidget(central);
+  UpperTabs->setObjectName("UpperTabs");
+  UpperTabs->setGeometry(206, 4, 786, 262);
+  auto addPage = [this](const QString& name, const QString& caption) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    UpperTabs->addTab(page, caption);
+    return page;
+  };
+  buildBasicPage(addPage("BasicData", "Basic data"));
+  buildParentsPage(addPage("Parents", "Parent/caretaker"));
+  buildAddressPage(addPage("Address", "Address"));
+  addPage("Geographic", "Geographic location");
+
+  buildTables(central);
+  buildIndicatorPanel(central);
+  buildAdditionalPanel(central);
+  setFixedSize(1000, central->childrenRect().bottom() + 8 + menuBar()->sizeHint().height() +
+                         findChild<QToolBar*>("ToolBar")->sizeHint().height());
+  watchTabPageEdits();
+
+  // 3. The hand-held buttons only where the outside program is installed.
+  const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
+                        QFile::exists(ProgramDirectory + "EpiHandyCmd");
+  for (QAction* action : handheld_) action->setVisible(handheld);
+
+  // 4.-6. The database, automatic IDs, the geographic page.
+  database_.OpenChildDatabase();
+  if (Settings.automatic_child_id) {
+    IdNo->setText(QString::number(database_.NextChildId()));
+    IdNo->setEnabled(false);
+  }
+  showGeographicPage(Settings.geographic_location_page);
+
+  // 8. The first activation must not mark the child as changed.
+  FillMarker = true;
+}
+
+Tmens_cf_qor::~Tmens_cf_qor() = default;
+
+// --- Building the window ----------------------------------------------------------
+
+void Tmens_cf_qor::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [this](QMenu* menu, const QString& name, const QString& text, bool enabled,
+                    void (Tmens_cf_qor::*handler)() = nullptr) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    if (handler != nullptr) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("FileMenu");
+  add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick);
+  connect(add(file, "FileSave", "Save", true), &QAction::triggered, this,
+          [this] { SavesubjectClick(); });
+  add(file, "ArchiveSelected", "Archive selected", false);
+  add(file, "RestoreFromArchive", "Restore from archive", false);
+  add(file, "ExportChildren", "Export children", false);
+  add(file, "FileExit", "Exit", true, &Tmens_cf_qor::ExitClick);
+
+  QMenu* edit = bar->addMenu("&Edit");
+  edit->setObjectName("EditMenu");
+  add(edit, "InsertLine", "Insert line", true, &Tmens_cf_qor::Zeile_einfuegenClick);
+  add(edit, "DeleteLine", "Delete line", true, &Tmens_cf_qor::DeleteRowClick);
+  add(edit, "DeleteChild", "Delete child", true, &Tmens_cf_qor::DeleteSubjectClick);
+  add(edit, "SortTable", "Sort table for dates", true, &Tmens_cf_qor::SortString);
+
+  QMenu* extras = bar->addMenu("E&xtras");
+  extras->setObjectName("ExtrasMenu");
+  add(extras, "MotorMilestones1", "&Motor milestones", false);
+  add(extras, "Options1", "&Options", false);
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [] { OpenHelp("individual"); });
+}
+
+void Tmens_cf_qor::buildToolBar() {
+  QToolBar* tools = addToolBar("Tools");
+  tools->setObjectName("ToolBar");
+  tools->setMovable(false);
+  tools->setIconSize(QSize(20, 20));
+  auto add = [this, tools](const QString& name, const QString& hint, const QIcon& icon,
+                           void (Tmens_cf_qor::*handler)()) {
+    QAction* action = tools->addAction(icon, hint);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    if (handler != nullptr) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  QStyle* s = style();
+  NewSubject = add("NewSubject", "New Subject", s->standardIcon(QStyle::SP_FileIcon),
+                   &Tmens_cf_qor::NeuePersonClick);
+  SaveSubject = add("SaveSubject", "Save subject", s->standardIcon(QStyle::SP_DialogSaveButton),
+                    nullptr);
+  connect(SaveSubject, &QAction::triggered, this, [this] { SavesubjectClick(); });
+  SaveSubject->setEnabled(false);
+  InsertRow = add("InsertRow", "Insert Row", SheetIcon("+", QColor(0, 120, 0)),
+                  &Tmens_cf_qor::Zeile_einfuegenClick);
+  DeleteRow = add("DeleteRow", "Delete Row", SheetIcon(QString(QChar(0x2212)), Qt::red),
+                  &Tmens_cf_qor::DeleteRowClick);
+  DeleteSubject = add("DeleteSubject", "Delete subject", s->standardIcon(QStyle::SP_TrashIcon),
+                      &Tmens_cf_qor::DeleteSubjectClick);
+  PrintChild = add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), nullptr);
+  PrintChild->setEnabled(false);
+  tools->addSeparator();
+  const char* hints[] = {"Open PDA Database",       "PDA Questionnaire Maker",
+                         "PDA User Management",     "PDA Database Connection",
+                         "Save PDA Database",       "PDA Database Backup"};
+  for (size_t k = 0; k < handheld_.size(); ++k) {
+    handheld_[k] = add(QStringLiteral("Handheld%1").arg(k + 1), hints[k],
+                       SheetIcon(QString::number(k + 1), QColor(100, 100, 100)), nullptr);
+    handheld_[k]->setEnabled(false);
+  }
+}
+
+void Tmens_cf_qor::buildChildList(QWidget* central) {
+  Title = MakeLabel(central, "Title", Caption(kTitleEntry, "Anthropometry Child"),
+                    QRect(8, 4, 190, 24));
+  QFont bold("Liberation Sans", 12);
+  bold.setBold(true);
+  Title->setFont(bold);
+  MakeLabel(central, "Hint1", Caption(kNewChildHintEntry, "Please enter data for a new child or"),
+            QRect(8, 30, 190, 16));
+  MakeLabel(central, "Hint2", "select a child below", QRect(8, 46, 190, 16));
+  ListBox1 = new QListWidget(central);
+  ListBox1->setObjectName("ListBox1");
+  ListBox1->setGeometry(8, 66, 190, 168);
+  ListBox1->installEventFilter(this);
+  connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+
+  SearchButton = new QPushButton("Search", central);
+  SearchButton->setObjectName("Search");
+  SearchButton->setGeometry(8, 238, 92, 24);
+  SearchButton->setEnabled(false);  // the search window comes with the archive and search
+  ListAll = new QPushButton("List All", central);
+  ListAll->setObjectName("ListAll");
+  ListAll->setGeometry(106, 238, 92, 24);
+  ListAll->setEnabled(false);
+  connect(ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
+}
+
+void Tmens_cf_qor::buildBasicPage(QWidget* page) {
+  FirstName = MakeLabelledEdit(page, "FirstName", Caption(kFirstNameEntry, "First name"), 8, 6, 160);
+  FamilyName =
+      MakeLabelledEdit(page, "FamilyName", Caption(kFamilyNameEntry, "Family name"), 176, 6, 160);
+  IdNo = MakeLabelledEdit(page, "IdNo", "ID no.", 344, 6, 90);
+  girl = new QRadioButton(Caption(kFemaleEntry, "Female"), page);
+  girl->setObjectName("girl");
+  girl->setGeometry(446, 22, 80, 21);
+  girl->setChecked(true);
+  boy = new QRadioButton(Caption(kMaleEntry, "Male"), page);
+  boy->setObjectName("boy");
+  boy->setGeometry(530, 22, 80, 21);
+  connect(girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+  connect(boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+
+  BirthGroup = new QGroupBox(" Date of birth ", page);
+  BirthGroup->setObjectName("BirthGroup");
+  BirthGroup->setGeometry(8, 52, 240, 150);
+  auto field = [this](const QString& name, int maxLength) {
+    auto* edit = new QLineEdit(BirthGroup);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setStyleSheet("QLineEdit { padding: 0px; }");
+    edit->setMaxLength(maxLength);
+    connect(edit, &QLineEdit::textChanged, this, &Tmens_cf_qor::DateBoxChange);
+    return edit;
+  };
+  b_day = field("b_day", 2);
+  b_month = field("b_month", 2);
+  b_year = field("b_year", 4);
+  b_day_ud = new UpDownButtons(b_day, 1, 31, BirthGroup);
+  b_day_ud->setObjectName("b_day_ud");
+  b_month_ud = new UpDownButtons(b_month, 1, 12, BirthGroup);
+  b_month_ud->setObjectName("b_month_ud");
+  b_year_ud = new UpDownButtons(b_year, 0, 2200, BirthGroup);
+  b_year_ud->setObjectName("b_year_ud");
+  // Left to right in the regional order of day, month and year.
+  struct Place {
+    QWidget* widget;
+    int x;
+    int width;
+  };
+  std::array<Place, 6> places{{{b_day, 5, 21},
+                               {b_day_ud, 26, 13},
+                               {b_month, 39, 21},
+                               {b_month_ud, 60, 13},
+                               {b_year, 73, 31},
+                               {b_year_ud, 104, 13}}};
+  if (RegionalDateOrder == QLatin1String("mdy")) {
+    places = {{{b_month, 5, 21},
+               {b_month_ud, 26, 13},
+               {b_day, 39, 21},
+               {b_day_ud, 60, 13},
+               {b_year, 73, 31},
+               {b_year_ud, 104, 13}}};
+  } else if (RegionalDateOrder == QLatin1String("ymd")) {
+    places = {{{b_year, 5, 30},
+               {b_year_ud, 35, 13},
+               {b_month, 48, 21},
+               {b_month_ud, 69, 12},
+               {b_day, 81, 21},
+               {b_day_ud, 102, 13}}};
+  }
+  for (const Place& p : places) p.widget->setGeometry(p.x, 22, p.width, 21);
+  birthdate = MakeDatePicker(BirthGroup, "birthdate", QRect(124, 22, 17, 21));
+  birthdate->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
+  CheckBox1 = new QCheckBox("Estimated birthday", BirthGroup);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->setGeometry(5, 52, 225, 18);
+  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
+  DOBunknown = new QCheckBox("Date of birth unknown", BirthGroup);
+  DOBunknown->setObjectName("DOBunknown");
+  DOBunknown->setGeometry(5, 74, 225, 18);
+  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
+  AgeText = MakeLabel(BirthGroup, "AgeText", QString(), QRect(5, 104, 125, 17));
+  Paint(AgeText, kLightBlue);
+
+  auto* parents = new QGroupBox("Parental BMI", page);
+  parents->setObjectName("ParentalBmi");
+  parents->setGeometry(256, 52, 300, 150);
+  MakeLabel(parents, "WeightHeading", "Weight (kg)", QRect(70, 22, 80, 16));
+  MakeLabel(parents, "HeightHeading", "Height (cm)", QRect(156, 22, 80, 16));
+  MakeLabel(parents, "BmiHeading", "BMI", QRect(244, 22, 48, 16), Qt::AlignCenter);
+  auto spin = [this, parents](const QString& name, int x, int y, bool mother) {
+    auto* field = new DecimalSpinField(parents);
+    field->setObjectName(name);
+    field->setGeometry(x, y, 78, 21);
+    connect(field, &DecimalSpinField::changed, this, [this, mother] { ParentalBmiChange(mother); });
+    return field;
+  };
+  auto bmiLabel = [parents](const QString& name, int y) {
+    QLabel* label = MakeLabel(parents, name, QString(8, u' '), QRect(244, y, 48, 21),
+                              Qt::AlignCenter);
+    Paint(label, kLightBlue);
+    return label;
+  };
+  MakeLabel(parents, "MotherLabel", "Mother", QRect(8, 42, 60, 21));
+  MotherWeight = spin("MotherWeight", 70, 42, true);
+  MotherHeight = spin("MotherHeight", 156, 42, true);
+  MotherBmi = bmiLabel("MotherBmi", 42);
+  MakeLabel(parents, "FatherLabel", "Father", QRect(8, 74, 60, 21));
+  FatherWeight = spin("FatherWeight", 70, 74, false);
+  FatherHeight = spin("FatherHeight", 156, 74, false);
+  FatherBmi = bmiLabel("FatherBmi", 74);
+
+  MakeLabel(page, "NotesLabel", "Notes", QRect(564, 52, 200, 16));
+  Notes = new QPlainTextEdit(page);
+  Notes->setObjectName("Notes");
+  Notes->setGeometry(564, 68, 208, 134);
+  Notes->installEventFilter(this);
+  connect(Notes, &QPlainTextEdit::textChanged, this, [this] {
+    if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+  });
+}
+
+void Tmens_cf_qor::buildParentsPage(QWidget* page) {
+  auto group = [this, page](const QString& prefix, const QString& title, int x, QLineEdit** first,
+                            QLineEdit** family, QDateEdit** birth) {
+    auto* box = new QGroupBox(title, page);
+    box->setObjectName(prefix + "Group");
+    box->setGeometry(x, 8, 370, 150);
+    *first = MakeLabelledEdit(box, prefix + "FirstName", "First name", 10, 20, 170);
+    *family = MakeLabelledEdit(box, prefix + "FamilyName", "Family name", 188, 20, 170);
+    MakeLabel(box, prefix + "BirthdateLabel", "Birthdate", QRect(10, 70, 170, 16));
+    *birth = MakeDatePicker(box, prefix + "Birthdate", QRect(10, 86, 110, 22));
+    connect(*birth, &QDateEdit::dateChanged, this, [this] {
+      if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+    });
+  };
+  group("Mother", "Mother/caretaker", 8, &MotherFirstName, &MotherFamilyName, &MotherBirthdate);
+  group("Father", "Father/caretaker", 390, &FatherFirstName, &FatherFamilyName, &FatherBirthdate);
+}
+
+void Tmens_cf_qor::buildAddressPage(QWidget* page) {
+  struct Field {
+    const char* name;
+    const char* caption;
+  };
+  static constexpr Field kFields[] = {
+      {"Street", "Street info"}, {"Place", "Place"},       {"PostalCode", "ZIP/postal code"},
+      {"Phone", "Phone number"}, {"Email", "E-Mail"},      {"District", "District"},
+      {"Province", "Province"},  {"State", "State"},       {"Country", "Country"}};
+  for (size_t k = 0; k < address_.size(); ++k) {
+    const int column = static_cast<int>(k % 3);
+    const int row = static_cast<int>(k / 3);
+    address_[k] = MakeLabelledEdit(page, kFields[k].name, kFields[k].caption, 8 + 258 * column,
+                                   8 + 50 * row, 246);
+  }
+}
+
+void Tmens_cf_qor::buildTables(QWidget* central) {
+  LowerTabs = new QTabWidget(central);
+  LowerTabs->setObjectName("LowerTabs");
+  LowerTabs->setTabPosition(QTabWidget::South);
+  LowerTabs->setGeometry(8, 272, 962, 222);
+
+  visitModel_ = new TextTableModel(&visits_, this);
+  visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
+  VisitTable = new VisitGrid(visitModel_);
+  VisitTable->setObjectName("VisitTable");
+  VisitTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LowerTabs->addTab(VisitTable, "Basic data table");
+
+  noteModel_ = new TextTableModel(&notes_, this);
+  std::set<int> unusedNotes;
+  for (int c = 2; c < kNoteTableColumns; ++c) unusedNotes.insert(c);
+  noteModel_->setReadOnlyColumns(unusedNotes);
+  NoteTable = new TextGrid(noteModel_, NoteColumnWidth);
+  NoteTable->setObjectName("NoteTable");
+  NoteTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LowerTabs->addTab(NoteTable, "Additional clinical data");
+
+  ScrollBar1 = new QScrollBar(Qt::Vertical, central);
+  ScrollBar1->setObjectName("ScrollBar1");
+  ScrollBar1->setGeometry(974, 272, 18, 196);
+  ScrollBar1->setRange(1, visits_.rowCount() - 1);
+  // The bar's position is the current row of both tables. A move of the
+  // bar copies nothing into the rows it passes.
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
+    if (quietMoves_ > 0) return;
+    setCurrentVisitCell(currentVisitColumn(), row);
+    NoteTable->setCurrentCell(std::max(NoteTable->currentTableColumn(), 1), row);
+  });
+
+  connect(VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
+  connect(VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
+  connect(VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
+  connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
+  connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
+  connect(NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
+    if (quietMoves_ > 0) return;
+    const QSignalBlocker quiet(ScrollBar1);
+    ScrollBar1->setValue(row);
+  });
+}
+
+void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
+  auto* panel = new QFrame(central);
+  panel->setObjectName("IndicatorPanel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setGeometry(8, 500, 490, 182);
+  QFont bold = font();
+  bold.setBold(true);
+  MakeLabel(panel, "PercentileHeading", "Percentile", QRect(150, 4, 190, 16),
+            Qt::AlignRight | Qt::AlignVCenter)
+      ->setFont(bold);
+  MakeLabel(panel, "ZScoreHeading", "z-score", QRect(340, 4, 52, 16), Qt::AlignCenter)
+      ->setFont(bold);
+
+  struct Design {
+    const char* prefix;
+    const char* caption;
+    int entry;
+  };
+  const Design designs[] = {{"Wh", "Weight/Height", kWeightForLengthEntry},
+                            {"Ha", "Height/Age", kHeightForAgeEntry},
+                            {"Wa", "Weight/Age", kWeightForAgeEntry},
+                            {"Bmi", "BMI for age", kBmiForAgeEntry}};
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    const int y = 24 + 30 * static_cast<int>(k);
+    const QString prefix = designs[k].prefix;
+    IndicatorLine& line = lines_[k];
+    const int captionWidth = k == kBmiLine ? 104 : 140;
+    line.caption = MakeLabel(panel, prefix + "Caption",
+                             Caption(designs[k].entry, designs[k].caption),
+                             QRect(4, y, captionWidth, 17));
+    line.bar = new PercentileBar(panel);
+    line.bar->setObjectName(prefix + "Bar");
+    line.bar->move(150, y);
+    line.percentile = MakeLabel(panel, prefix + "Percentile", "  0", QRect(304, y, 40, 17),
+                                Qt::AlignRight | Qt::AlignVCenter);
+    line.z = MakeLabel(panel, prefix + "Z", QString(), QRect(350, y, 32, 17), Qt::AlignCenter);
+    line.graph = new QPushButton("Graph", panel);
+    line.graph->setObjectName(prefix + "Graph");
+    line.graph->setGeometry(396, y - 4, 64, 25);
+    // The growth chart is wired with the chart window.
+    line.graph->setEnabled(false);
+  }
+  BmiValue = MakeLabel(panel, "BmiValue", QString(), QRect(112, 24 + 30 * kBmiLine, 34, 17),
+                       Qt::AlignCenter);
+  Paint(BmiValue, kLightBlue);
+  MakeLabel(panel, "Scale", "0        25         50        75        100", QRect(148, 138, 170, 16));
+  ReferenceLabel = MakeLabel(panel, "ReferenceLabel", Caption(kGrowthStandardEntry, "QOR standards"),
+                             QRect(4, 160, 300, 16));
+}
+
+void Tmens_cf_qor::buildAdditionalPanel(QWidget* central) {
+  auto* panel = new QFrame(central);
+  panel->setObjectName("AdditionalPanel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setGeometry(506, 500, 486, 182);
+  QLabel* heading = MakeLabel(panel, "AdditionalHeading",
+                              "The following QOR child growth standards are not yet available",
+                              QRect(4, 4, 478, 16));
+  QFont bold = font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  const char* captions[] = {"MUAC-for-age", "HC-for-age", "TSF-for-age", "SSF-for-age"};
+  for (int k = 0; k < 4; ++k) {
+    const int y = 24 + 30 * k;
+    const QString n = QString::number(k + 1);
+    MakeLabel(panel, "AdditionalCaption" + n, captions[k], QRect(4, y, 120, 17))->setEnabled(false);
+    auto* progress = new QProgressBar(panel);
+    progress->setObjectName("AdditionalBar" + n);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    progress->setGeometry(130, y, 150, 17);
+    progress->setEnabled(false);
+    MakeLabel(panel, "AdditionalPercentile" + n, "  0", QRect(286, y, 40, 17),
+              Qt::AlignRight | Qt::AlignVCenter)
+        ->setEnabled(false);
+    QLabel* z = MakeLabel(panel, "AdditionalZ" + n, QString(), QRect(332, y, 32, 17));
+    Paint(z, QColor(192, 192, 192));
+    z->setEnabled(false);
+    auto* graph = new QPushButton("Graph", panel);
+    graph->setObjectName("AdditionalGraph" + n);
+    graph->setGeometry(372, y - 4, 64, 25);
+    connect(graph, &QPushButton::clicked, this, [] { Dialogs::Inform("Under construction"); });
+  }
+}
+
+void Tmens_cf_qor::watchTabPageEdits() {
+  for (QLineEdit* edit : UpperTabs->findChildren<QLineEdit*>()) {
+    edit->installEventFilter(this);
+    // A paste with the mouse is a change as well as a key.
+    connect(edit, &QLineEdit::textEdited, this, [this] { setUnsavedChanges(true); });
+  }
+  for (QRadioButton* radio : UpperTabs->findChildren<QRadioButton*>())
+    radio->installEventFilter(this);
+  IdNo->installEventFilter(this);
+}
+
+// --- Events ----------------------------------------------------------------------------------
+
+bool Tmens_cf_qor::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowDeactivate:
+      // A message box or a pop-up of this window's own is no change of
+      // windows: coming back from it is no activation.
+      activationPending_ =
+          QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
+      break;
+    case QEvent::WindowActivate:
+      if (activationPending_) {
+        activationPending_ = false;
+        FormActivate();
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::event(event);
+}
+
+void Tmens_cf_qor::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    FormActivate();
+  }
+}
+
+void Tmens_cf_qor::closeEvent(QCloseEvent* event) {
+  if (!settleUnsavedChanges(true)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == ListBox1 && type == QEvent::KeyPress) {
+    // Moving through the list with the keys loads the child as a click does.
+    const int before = ListBox1->currentRow();
+    QTimer::singleShot(0, this, [this, before] {
+      if (ListBox1->currentRow() != before && ListBox1->currentRow() >= 0) ListBox1Click();
+    });
+    return false;
+  }
+  if (watched == Notes) {
+    if (type == QEvent::KeyPress) setUnsavedChanges(true);
+    return false;
+  }
+  if (watched == IdNo && type == QEvent::FocusOut) {
+    IdBoxExit();
+    return false;
+  }
+  if (type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  } else if (type == QEvent::KeyRelease) {
+    // A key that changes nothing (moving on, a modifier) marks nothing.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool writes = !key->text().isEmpty() || key->key() == Qt::Key_Delete ||
+                        key->key() == Qt::Key_Backspace;
+    if (writes && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+        key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return &&
+        key->key() != Qt::Key_Enter)
+      setUnsavedChanges(true);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Activation, new child, loading ------------------------------------------------------------
+
+void Tmens_cf_qor::FormActivate() {
+  // (A pending hand-held command would be carried out here.)
+  if (SearchResultPending) {
+    SearchResultPending = false;
+    commitEditing();
+    if (unsavedChanges()) {
+      if (Dialogs::Ask(Caption(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
+                       Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
+          !SavesubjectClick())
+        return;
+    }
+    setUnsavedChanges(false);
+    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+    ListAll->setEnabled(true);
+    if (ListBox1->count() > 0) ListBox1Click();
+    return;
+  }
+
+  LoadingChild = true;
+  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ');
+  setCurrentVisitCell(VisitColumn::kDate, 1);
+  if (visits_.text(VisitColumn::kDate, 1).isEmpty()) {
+    fillFirstRowFromEngine(2);
+    (CalcRecord.sex == 'w' ? girl : boy)->setChecked(true);
+  }
+  LoadingChild = false;
+  WertMensorChange();
+  if (FillMarker) setUnsavedChanges(false);
+  FillMarker = false;
+
+  refillChildList();
+  CheckBox1->setChecked(false);
+  FirstName->setFocus();
+}
+
+void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
+  const QDate birth(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
+  if (birth.isValid()) setBirthDate(birth);
+  visits_.setText(VisitColumn::kDate, 1,
+                  FormatRegionalDate(CalcRecord.visit_year, CalcRecord.visit_month,
+                                     CalcRecord.visit_day));
+  visits_.setText(VisitColumn::kLength, 1, LengthText(CalcRecord.height_x1000));
+  visits_.setText(VisitColumn::kWeight, 1,
+                  FormatPadded(6, weightDecimals, CalcRecord.weight_g / 1000.0));
+  visits_.setText(VisitColumn::kOedema, 1, "n");
+  visits_.setText(VisitColumn::kMeasure, 1, "l");
+  refreshTables();
+}
+
+void Tmens_cf_qor::NeuePersonClick() {
+  if (!settleUnsavedChanges(false)) return;
+
+  ++filling_;
+  FirstName->clear();
+  FamilyName->clear();
+  IdNo->clear();
+  loadedId_.clear();
+  girl->setChecked(true);
+  EmptyRows(visits_);
+  for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
+  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+
+  SetDefaultEngineInputs();
+  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
+    field->setValue(0);
+  Notes->clear();
+
+  FillMarker = true;
+  fillFirstRowFromEngine(1);
+  DOBunknown->setChecked(false);
+  for (QLineEdit* edit : {MotherFirstName, MotherFamilyName, FatherFirstName, FatherFamilyName})
+    edit->clear();
+  const double now =
+      kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+  setParentSerial(MotherBirthdate, now, &motherBirthFraction_);
+  setParentSerial(FatherBirthdate, now, &fatherBirthFraction_);
+  for (QLineEdit* edit : address_) edit->clear();
+  if (Settings.automatic_child_id) IdNo->setText(QString::number(database_.NextChildId()));
+  --filling_;
+
+  WertMensorChange();
+  FirstName->setFocus();
+  setUnsavedChanges(false);
+  FillMarker = false;
+}
+
+void Tmens_cf_qor::ListBox1Click() {
+  QListWidgetItem* item = ListBox1->currentItem();
+  if (item == nullptr) return;
+  const ChildKey key = item->text();
+  if (unsavedChanges() || VisitTable->gridDelegate()->openEditor() != nullptr) {
+    if (!settleUnsavedChanges(false)) return;
+    // Saving refilled the list: the clicked child is selected again.
+    const QList<QListWidgetItem*> found = ListBox1->findItems(key, Qt::MatchExactly);
+    if (found.isEmpty()) return;
+    ListBox1->setCurrentItem(found.front());
+  }
+
+  UpperTabs->setCurrentIndex(0);
+  NeuePersonClick();
+  EmptyRows(visits_);
+
+  const std::optional<ChildRecord> child = database_.LoadChild(key);
+  if (child) {
+    LoadingChild = true;
+    fillFromChild(*child);
+    LoadingChild = false;
+  }
+  refreshTables();
+  setCurrentVisitCell(VisitColumn::kDate, 1);
+  Indizes_berechnen();
+  WertMensorChange();
+  setUnsavedChanges(false);
+}
+
+void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
+  ++filling_;
+  FirstName->setText(child.first_name);
+  FamilyName->setText(child.family_name);
+  IdNo->setText(child.id);
+  loadedId_ = child.id;
+  (child.sex == QLatin1String("m") ? boy : girl)->setChecked(true);
+  if (const std::optional<QDate> birth = ReadVisitDate(child.birth_date)) {
+    FillMarker = true;
+    setBirthDate(*birth);
+    FillMarker = false;
+  } else if (!child.birth_date.isEmpty()) {
+    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(child.birth_date),
+                    Dialogs::Icon::Critical);
+  }
+  CheckBox1->setChecked(child.birth_date_estimated);
+  DOBunknown->setChecked(child.birth_date_unknown);
+  Notes->setPlainText(child.notes);
+  MotherWeight->setValue(child.mother_weight_kg);
+  MotherHeight->setValue(child.mother_height_cm);
+  FatherWeight->setValue(child.father_weight_kg);
+  FatherHeight->setValue(child.father_height_cm);
+  MotherFirstName->setText(child.mother_first_name);
+  MotherFamilyName->setText(child.mother_family_name);
+  setParentSerial(MotherBirthdate, child.mother_birth_date, &motherBirthFraction_);
+  FatherFirstName->setText(child.father_first_name);
+  FatherFamilyName->setText(child.father_family_name);
+  setParentSerial(FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
+  const QString address[] = {child.street,   child.place,    child.postal_code,
+                             child.phone,    child.email,    child.district,
+                             child.province, child.state,    child.country};
+  for (size_t k = 0; k < address_.size(); ++k) address_[k]->setText(address[k]);
+  FillTables(child.visits, visits_, notes_);
+  --filling_;
+}
+
+// --- Saving and deleting ---------------------------------------------------------------------------
+
+ChildRecord Tmens_cf_qor::childOnScreen() const {
+  ChildRecord child;
+  child.family_name = TrimTrailingBlanks(FamilyName->text());
+  child.first_name = TrimTrailingBlanks(FirstName->text());
+  child.id = TrimTrailingBlanks(IdNo->text());
+  child.sex = girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
+  const QDate birth = birthdate->date();
+  child.birth_date = FormatRegionalDate(birth.year(), birth.month(), birth.day());
+  child.birth_date_estimated = CheckBox1->isChecked();
+  child.birth_date_unknown = DOBunknown->isChecked();
+  child.notes = Notes->toPlainText();
+  child.mother_weight_kg = MotherWeight->value();
+  child.mother_height_cm = MotherHeight->value();
+  child.father_weight_kg = FatherWeight->value();
+  child.father_height_cm = FatherHeight->value();
+  child.mother_first_name = MotherFirstName->text();
+  child.mother_family_name = MotherFamilyName->text();
+  child.mother_birth_date = parentSerial(MotherBirthdate, motherBirthFraction_);
+  child.father_first_name = FatherFirstName->text();
+  child.father_family_name = FatherFamilyName->text();
+  child.father_birth_date = parentSerial(FatherBirthdate, fatherBirthFraction_);
+  QString* address[] = {&child.street,   &child.place,    &child.postal_code,
+                        &child.phone,    &child.email,    &child.district,
+                        &child.province, &child.state,    &child.country};
+  for (size_t k = 0; k < address_.size(); ++k) *address[k] = address_[k]->text();
+  child.visits = VisitsOfTables(visits_, notes_);
+  return child;
+}
+
+bool Tmens_cf_qor::SavesubjectClick() {
+  commitEditing();
+  if (TrimTrailingBlanks(FamilyName->text()).isEmpty() &&
+      TrimTrailingBlanks(FirstName->text()).isEmpty()) {
+    const std::optional<QString> name =
+        Dialogs::AskText(QString(), Caption(kFamilyNamePromptEntry, "Family name:"), QString());
+    if (!name) return false;
+    FamilyName->setText(*name);
+    if (name->isEmpty()) return false;
+    return SavesubjectClick();
+  }
+
+  RemoveEmptyVisitRows(visits_);
+  refreshTables();
+  const ChildRecord child = childOnScreen();
+  if (!database_.SaveChild(child)) return false;  // the database said why
+
+  const int selected = ListBox1->currentRow();
+  loadedId_ = child.id;
+  refillChildList();
+  setUnsavedChanges(false);
+  if (selected >= 0 && ListBox1->count() > 0)
+    ListBox1->setCurrentRow(std::min(selected, ListBox1->count() - 1));
+  return true;
+}
+
+void Tmens_cf_qor::DeleteSubjectClick() {
+  QListWidgetItem* item = ListBox1->currentItem();
+  if (item == nullptr || !item->isSelected()) {
+    Dialogs::Inform(Caption(kSelectChildEntry, "Please select a child first."));
+    return;
+  }
+  const ChildKey key = item->text();
+  const QString question = Caption(kDeleteChildEntry, "Delete the child") + u' ' + key +
+                           Caption(kDeleteChildTailEntry, "?");
+  if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
+      Dialogs::Answer::Yes)
+    return;
+  database_.DeleteChild(key);
+  refillChildList();
+  NeuePersonClick();
+}
+
+void Tmens_cf_qor::ListAllClick() {
+  refillChildList();
+}
+
+void Tmens_cf_qor::ExitClick() {
+  if (!settleUnsavedChanges(true)) return;
+  setUnsavedChanges(false);
+  close();
+}
+
+bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
+  commitEditing();
+  if (!unsavedChanges()) return true;
+  const Dialogs::Answer answer =
+      Dialogs::Ask(Caption(kSaveChangesEntry, "Save the changes?"),
+                   withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
+                   Dialogs::Icon::Warning);
+  if (answer == Dialogs::Answer::Cancel) return false;
+  // A save that did not happen (no name given, the file could not be
+  // written) keeps the child on the screen.
+  if (answer == Dialogs::Answer::Yes && !SavesubjectClick()) return false;
+  setUnsavedChanges(false);
+  return true;
+}
+
+void Tmens_cf_qor::commitEditing() {
+  VisitTable->commitEditing();
+  NoteTable->commitEditing();
+}
+
+void Tmens_cf_qor::refillChildList() {
+  const QSignalBlocker quiet(ListBox1);
+  ListBox1->clear();
+  ListBox1->addItems(database_.ListChildren());
+  ListAll->setEnabled(false);
+}
+
+void Tmens_cf_qor::IdBoxExit() {
+  const QString id = IdNo->text();
+  // The loaded child's own ID is no clash.
+  if (id == loadedId_ && !loadedId_.isEmpty()) return;
+  if (database_.ChildIdExists(id))
+    Dialogs::Inform(Caption(kIdExistsEntry, "A child with this ID is stored already."));
+}
+
+// --- Date of birth -----------------------------------------------------------------------------------
+
+void Tmens_cf_qor::setBirthDate(const QDate& date) {
+  if (!date.isValid()) return;
+  if (birthdate->date() == date) {
+    birthdateChange();  // the boxes still follow it
+  } else {
+    birthdate->setDate(date);
+  }
+}
+
+void Tmens_cf_qor::splitBirthdateIntoBoxes() {
+  const bool was = FillMarker;
+  FillMarker = true;
+  const QDate date = birthdate->date();
+  SetText(b_day, QString::number(date.day()));
+  SetText(b_month, QString::number(date.month()));
+  SetText(b_year, QString::number(date.year()));
+  FillMarker = was;
+}
+
+void Tmens_cf_qor::birthdateChange() {
+  splitBirthdateIntoBoxes();
+  DateBoxChange();
+}
+
+void Tmens_cf_qor::DateBoxChange() {
+  if (FillMarker) return;
+  bool dayOk = false, monthOk = false, yearOk = false;
+  int day = b_day->text().trimmed().toInt(&dayOk);
+  const int month = b_month->text().trimmed().toInt(&monthOk);
+  const int year = b_year->text().trimmed().toInt(&yearOk);
+  if (!dayOk || !monthOk || !yearOk) return;
+  const int maximum = DaysInMonth(month, year);
+  b_day_ud->setMaximum(maximum);
+  FillMarker = true;
+  if (day > maximum) {
+    day = maximum;
+    b_day->setText(QString::number(day));
+  }
+  CalcRecord.birth_day = static_cast<uint16_t>(day);
+  CalcRecord.birth_month = static_cast<uint16_t>(month);
+  CalcRecord.birth_year = static_cast<uint16_t>(year);
+  if (CheckBox1->isChecked()) {
+    // Never the last day of the month, and never 0.
+    day = RandomInt(0, maximum - 1);
+    if (day == 0) day = 1;
+    b_day->setText(QString::number(day));
+  }
+  FillMarker = false;
+
+  const QDate date(year, month, day);
+  if (!date.isValid() || date < birthdate->minimumDate() || date > birthdate->maximumDate()) return;
+  {
+    const QSignalBlocker quiet(birthdate);
+    birthdate->setDate(date);
+  }
+  WertMensorChange();
+}
+
+void Tmens_cf_qor::setBirthControlsEnabled(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{b_day, b_day_ud, b_month, b_month_ud, b_year,
+                                                    b_year_ud, birthdate})
+    w->setEnabled(enabled);
+  if (enabled && CheckBox1->isChecked()) b_day->setEnabled(false);
+}
+
+void Tmens_cf_qor::CheckBox1Click() {
+  if (CheckBox1->isChecked()) {
+    b_day->setEnabled(false);
+    DOBunknown->setChecked(false);
+  } else {
+    b_day->setEnabled(!DOBunknown->isChecked());
+  }
+  if (!LoadingChild) DateBoxChange();
+}
+
+void Tmens_cf_qor::DOBunknownClick() {
+  if (DOBunknown->isChecked()) {
+    CheckBox1->setChecked(false);
+    setBirthControlsEnabled(false);
+  } else {
+    setBirthControlsEnabled(true);
+  }
+  if (!LoadingChild) WertMensorChange();
+}
+
+QDate Tmens_cf_qor::birthDate() const { return birthdate->date(); }
+
+bool Tmens_cf_qor::birthDateUnknown() const { return DOBunknown->isChecked(); }
+
+double Tmens_cf_qor::parentSerial(const QDateEdit* picker, double fraction) const {
+  return static_cast<double>(kSerialBase.daysTo(picker->date())) + fraction;
+}
+
+void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fraction) {
+  const double days = std::isfinite(serial) ? std::floor(serial) : 0;
+  const double clamped = std::clamp(days, -600000.0, 2900000.0);
+  *fraction = std::isfinite(serial) && days == clamped ? serial - days : 0;
+  ++filling_;
+  picker->setDate(kSerialBase.addDays(static_cast<qint64>(clamped)));
+  --filling_;
+}
+
+// --- Parental BMI ----------------------------------------------------------------------------------------
+
+void Tmens_cf_qor::ParentalBmiChange(bool mother) {
+  DecimalSpinField* weight = mother ? MotherWeight : FatherWeight;
+  DecimalSpinField* height = mother ? MotherHeight : FatherHeight;
+  QLabel* label = mother ? MotherBmi : FatherBmi;
+  auto tenths = [](DecimalSpinField* field) { return std::lround(field->value() * 10); };
+  if (std::labs(tenths(weight)) == 1 || std::labs(tenths(height)) == 1) {
+    // The first click on an up button from 0 gives the usual values.
+    const QSignalBlocker quietWeight(weight);
+    const QSignalBlocker quietHeight(height);
+    weight->setValue(mother ? 60 : 70);
+    height->setValue(mother ? 165 : 175);
+  }
+  const double w = weight->value();
+  const double h = height->value();
+  const long wr = std::lround(w);
+  const long hr = std::lround(h);
+  if (wr != 0 && hr != 0 && wr != hr) {
+    label->setText(FormatPadded(3, 1, w / (h / 100 * (h / 100))));
+  } else {
+    label->setText(QString(8, u' '));
+  }
+  if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+}
+
+// --- Visit indicators ------------------------------------------------------------------------------------
+
+VisitContext Tmens_cf_qor::visitContext() const {
+  VisitContext context;
+  context.sex = girl->isChecked() ? 'w' : 'm';
+  context.birth = birthdate->date();
+  context.birth_unknown = DOBunknown->isChecked();
+  return context;
+}
+
+void Tmens_cf_qor::WertMensorChange() {
+  if (LoadingChild) return;
+  const int row = currentVisitRow();
+  const VisitContext context = visitContext();
+
+  // 9-character dates are repaired in place; any other unreadable text
+  // stays as typed and gives an unknown age.
+  const QString text = visits_.text(VisitColumn::kDate, row);
+  std::optional<QDate> visit = ReadVisitDate(text);
+  if (!visit && text.size() == 9) {
+    if (const std::optional<QString> repaired = RepairNineCharacterDate(text)) {
+      visits_.setText(VisitColumn::kDate, row, *repaired);
+      visit = ReadVisitDate(*repaired);
+    }
+  }
+  CalcRecord.age_days = visit ? VisitAge(*visit, context) : -1;
+  FillMeasurements(visits_, row, kMissingScaled);
+  CalcRecord.sex = context.sex;
+  CalcRecord.birth_day = static_cast<uint16_t>(context.birth.day());
+  CalcRecord.birth_month = static_cast<uint16_t>(context.birth.month());
+  CalcRecord.birth_year = static_cast<uint16_t>(context.birth.year());
+  if (visit) {
+    CalcRecord.visit_day = static_cast<uint16_t>(visit->day());
+    CalcRecord.visit_month = static_cast<uint16_t>(visit->month());
+    CalcRecord.visit_year = static_cast<uint16_t>(visit->year());
+  }
+  CalculateIndicators();
+  showIndicators();
+
+  Indizes_berechnen();
+  setUnsavedChanges(true);
+  VisitTable->arrowNavigation = false;
+}
+
+void Tmens_cf_qor::showIndicators() {
+  struct Result {
+    double z;
+    double percentile;
+  };
+  const Result results[] = {{CalcRecord.z_wh, CalcRecord.pct_wh},
+                            {CalcRecord.z_ha, CalcRecord.pct_ha},
+                            {CalcRecord.z_wa, CalcRecord.pct_wa},
+                            {CalcRecord.z_bmi, CalcRecord.pct_bmi}};
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    const IndicatorLine& line = lines_[k];
+    DrawSign(line.bar, results[k].percentile);
+    LabelColor(line.z, line.bar, results[k].z);
+    line.percentile->setText(std::fabs(results[k].z) > 3 ? QStringLiteral("NA")
+                                                          : FormatPadded(3, 1, results[k].percentile));
+  }
+  AgeLabel(AgeText, BmiValue, lines_[kHaLine].caption, lines_[kWhLine].caption);
+  lines_[kBmiLine].caption->setText(Caption(kBmiForAgeEntry, "BMI for age"));
+  ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
+                              ? Caption(kNchsEntry, "NCHS reference")
+                              : Caption(kGrowthStandardEntry, "QOR standards"));
+}
+
+void Tmens_cf_qor::Indizes_berechnen() {
+  ComputeIndicatorColumns(visits_, visitContext());
+  visitModel_->refresh();
+}
+
+// --- The visit table --------------------------------------------------------------------------------
+
+void Tmens_cf_qor::VisitCellEntered(int column, int row) {
+  if (quietMoves_ > 0) return;
+  if (VisitTable->arrowNavigation) {
+    VisitTable->arrowNavigation = false;
+  } else {
+    CopyFromRowAbove(visits_, column, row);
+  }
+  NormaliseVisitDates(visits_);
+  visitModel_->refresh();
+  if (HasVisitDate(visits_, row)) WertMensorChange();
+  // Column 11 opens the motor milestones window once it exists; until then
+  // landing there only uses up the no-milestones flag.
+  if (column == VisitColumn::kMilestones) VisitTable->noMilestones = false;
+  const QSignalBlocker quiet(ScrollBar1);
+  ScrollBar1->setValue(row);
+}
+
+void Tmens_cf_qor::Zeile_einfuegenClick() {
+  commitEditing();
+  InsertVisitRow(visits_, currentVisitRow());
+  refreshTables();
+  setUnsavedChanges(true);
+}
+
+void Tmens_cf_qor::DeleteRowClick() {
+  commitEditing();
+  const int column = currentVisitColumn();
+  const int row = currentVisitRow();
+  DeleteVisitRow(visits_, row);
+  refreshTables();
+  setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
+  setUnsavedChanges(true);
+}
+
+void Tmens_cf_qor::SortString() {
+  commitEditing();
+  const SortOutcome outcome = ::SortString(visits_);
+  if (!outcome.sorted) {
+    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
+                    Dialogs::Icon::Critical);
+    return;
+  }
+  refreshTables();
+  Indizes_berechnen();
+}
+
+void Tmens_cf_qor::refreshTables() {
+  ++quietMoves_;
+  visitModel_->refresh();
+  noteModel_->refresh();
+  ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
+  --quietMoves_;
+}
+
+void Tmens_cf_qor::visitTableChanged() { refreshTables(); }
+
+int Tmens_cf_qor::currentVisitRow() const { return VisitTable->currentTableRow(); }
+
+int Tmens_cf_qor::currentVisitColumn() const { return VisitTable->currentTableColumn(); }
+
+void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
+  ++quietMoves_;
+  VisitTable->setCurrentCell(column, row);
+  ScrollBar1->setValue(row);
+  --quietMoves_;
+}
+
+bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
+
+void Tmens_cf_qor::setUnsavedChanges(bool changed) { SaveSubject->setEnabled(changed); }
+
+void Tmens_cf_qor::showGeographicPage(bool shown) {
+  UpperTabs->setTabVisible(UpperTabs->indexOf(UpperTabs->findChild<QWidget*>("Geographic")), shown);
+}

@@ -1,0 +1,220 @@
+// The individual assessment window: the stored children on the left, the
+// child's basic data, parents and address on tab pages, the visit table
+// with one row per visit, and the indicators of the current visit below.
+// Everything typed stays in the controls; the child database is read when a
+// child is chosen and written only by Save. The Save button's enabled state
+// is the window's mark of unsaved changes.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <array>
+
+#include "child_database.h"
+#include "text_table.h"
+#include "visit_table.h"
+
+class DecimalSpinField;
+class PercentileBar;
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class TextGrid;
+class TextTableModel;
+class UpDownButtons;
+class VisitGrid;
+
+class Tmens_cf_qor : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Frees itself when closed.
+  explicit Tmens_cf_qor(QWidget* parent = nullptr);
+  ~Tmens_cf_qor() override;
+
+  // True while the controls are filled from a stored child or from the
+  // engine's record: no recomputation then.
+  bool LoadingChild = false;
+  // True while the window writes the date-of-birth boxes itself; also tells
+  // the next activation not to mark the child as changed.
+  bool FillMarker = false;
+  // The search window filled the child list with its result.
+  bool SearchResultPending = false;
+
+  // --- Commands and handlers ---------------------------------------------------
+  void FormActivate();
+  void NeuePersonClick();
+  // Loads the child of the selected line of the child list.
+  void ListBox1Click();
+  // True when the child was written.
+  bool SavesubjectClick();
+  void DeleteSubjectClick();
+  void ListAllClick();
+  void ExitClick();
+  void Zeile_einfuegenClick();
+  void DeleteRowClick();
+  void SortString();
+  // The current visit's indicators into the panel, then every row's.
+  void WertMensorChange();
+  void Indizes_berechnen();
+  void birthdateChange();
+  void DateBoxChange();
+  void CheckBox1Click();
+  void DOBunknownClick();
+  void ParentalBmiChange(bool mother);
+  void IdBoxExit();
+  // The current cell of the visit table moved to (column, row) or was
+  // clicked.
+  void VisitCellEntered(int column, int row);
+
+  // --- What the windows that work on this one use --------------------------------
+  TextTable& visitTable() { return visits_; }
+  const TextTable& visitTable() const { return visits_; }
+  TextTable& noteTable() { return notes_; }
+  const TextTable& noteTable() const { return notes_; }
+  // Shows the tables again after they were changed directly.
+  void visitTableChanged();
+  int currentVisitRow() const;
+  int currentVisitColumn() const;
+  // Moves the current cell without the copying and recomputing of a move
+  // by the user.
+  void setCurrentVisitCell(int column, int row);
+  // The date of the date-of-birth picker.
+  QDate birthDate() const;
+  bool birthDateUnknown() const;
+  // The mark of unsaved changes.
+  bool unsavedChanges() const;
+  void setUnsavedChanges(bool changed);
+  QListWidget* childList() const { return ListBox1; }
+  QLineEdit* idBox() const { return IdNo; }
+  void showGeographicPage(bool shown);
+  // The child as the controls show it, as Save stores it.
+  ChildRecord childOnScreen() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildToolBar();
+  void buildChildList(QWidget* central);
+  void buildBasicPage(QWidget* page);
+  void buildParentsPage(QWidget* page);
+  void buildAddressPage(QWidget* page);
+  void buildTables(QWidget* central);
+  void buildIndicatorPanel(QWidget* central);
+  void buildAdditionalPanel(QWidget* central);
+  void watchTabPageEdits();
+
+  // Asks the question of entry 848 when there are unsaved changes and saves
+  // on Yes. False when the caller must stop: the user cancelled, or the
+  // child could not be saved (its typing is kept).
+  bool settleUnsavedChanges(bool withCancel);
+  // Open grid editors hand their text to the tables.
+  void commitEditing();
+  void fillFromChild(const ChildRecord& child);
+  // Row 1 and the date of birth from the engine's record; the weight with
+  // `weightDecimals` decimals.
+  void fillFirstRowFromEngine(int weightDecimals);
+  void setBirthDate(const QDate& date);
+  void splitBirthdateIntoBoxes();
+  void setBirthControlsEnabled(bool enabled);
+  void refillChildList();
+  VisitContext visitContext() const;
+  void showIndicators();
+  void refreshTables();
+  double parentSerial(const QDateEdit* picker, double fraction) const;
+  void setParentSerial(QDateEdit* picker, double serial, double* fraction);
+
+  ChildDatabase database_;
+  TextTable visits_;
+  TextTable notes_;
+  TextTableModel* visitModel_ = nullptr;
+  TextTableModel* noteModel_ = nullptr;
+  QString loadedId_;  // the ID of the child loaded from the list
+  double motherBirthFraction_ = 0;
+  double fatherBirthFraction_ = 0;
+  int quietMoves_ = 0;  // > 0: current-cell moves of the window's own
+  int filling_ = 0;     // > 0: controls written by the window, not typed
+  bool shownOnce_ = false;
+  bool activationPending_ = false;
+
+  // Commands.
+  QAction* NewSubject = nullptr;
+  QAction* SaveSubject = nullptr;  // enabled: unsaved changes
+  QAction* InsertRow = nullptr;
+  QAction* DeleteRow = nullptr;
+  QAction* DeleteSubject = nullptr;
+  QAction* PrintChild = nullptr;
+  std::array<QAction*, 6> handheld_{};
+
+  // Child list.
+  QLabel* Title = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* SearchButton = nullptr;
+  QPushButton* ListAll = nullptr;
+
+  // Upper tab pages.
+  QTabWidget* UpperTabs = nullptr;
+  QLineEdit* FirstName = nullptr;
+  QLineEdit* FamilyName = nullptr;
+  QLineEdit* IdNo = nullptr;
+  QRadioButton* girl = nullptr;
+  QRadioButton* boy = nullptr;
+  QGroupBox* BirthGroup = nullptr;
+  QLineEdit* b_day = nullptr;
+  QLineEdit* b_month = nullptr;
+  QLineEdit* b_year = nullptr;
+  UpDownButtons* b_day_ud = nullptr;
+  UpDownButtons* b_month_ud = nullptr;
+  UpDownButtons* b_year_ud = nullptr;
+  QDateEdit* birthdate = nullptr;
+  QCheckBox* CheckBox1 = nullptr;  // "Estimated birthday"
+  QCheckBox* DOBunknown = nullptr;
+  QLabel* AgeText = nullptr;
+  DecimalSpinField* MotherWeight = nullptr;
+  DecimalSpinField* MotherHeight = nullptr;
+  DecimalSpinField* FatherWeight = nullptr;
+  DecimalSpinField* FatherHeight = nullptr;
+  QLabel* MotherBmi = nullptr;
+  QLabel* FatherBmi = nullptr;
+  QPlainTextEdit* Notes = nullptr;
+  QLineEdit* MotherFirstName = nullptr;
+  QLineEdit* MotherFamilyName = nullptr;
+  QDateEdit* MotherBirthdate = nullptr;
+  QLineEdit* FatherFirstName = nullptr;
+  QLineEdit* FatherFamilyName = nullptr;
+  QDateEdit* FatherBirthdate = nullptr;
+  std::array<QLineEdit*, 9> address_{};  // street .. country
+
+  // Lower tab pages.
+  QTabWidget* LowerTabs = nullptr;
+  VisitGrid* VisitTable = nullptr;
+  TextGrid* NoteTable = nullptr;
+  QScrollBar* ScrollBar1 = nullptr;
+
+  // Indicator panel, lines weight-for-length/height, length/height-for-age,
+  // weight-for-age, BMI-for-age.
+  struct IndicatorLine {
+    QLabel* caption = nullptr;
+    PercentileBar* bar = nullptr;
+    QLabel* percentile = nullptr;
+    QLabel* z = nullptr;
+    QPushButton* graph = nullptr;
+  };
+  std::array<IndicatorLine, 4> lines_{};
+  QLabel* BmiValue = nullptr;
+  QLabel* ReferenceLabel = nullptr;
+};

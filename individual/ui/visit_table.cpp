@@ -1,0 +1,354 @@
+#include "visit_table.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "clock.h"
+#include "indicators.h"
+#include "language.h"
+#include "regional.h"
+#include "sorting.h"
+#include "text.h"
+
+namespace {
+
+const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+QString EntryOr(int entry, const char* builtIn) {
+  const QString text = Lang(entry);
+  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
+}
+
+bool AllDigits(const QString& text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QStringList DigitRuns(const QString& text) {
+  static const QRegularExpression kRuns(QStringLiteral("[0-9]+"));
+  QStringList runs;
+  for (auto it = kRuns.globalMatch(text); it.hasNext();) runs << it.next().captured();
+  return runs;
+}
+
+QString TwoDigits(const QString& part) { return part.size() == 1 ? u'0' + part : part; }
+
+bool RowHasText(const TextTable& table, int row, int lastColumn) {
+  for (int c = 1; c <= lastColumn; ++c)
+    if (!table.text(c, row).isEmpty()) return true;
+  return false;
+}
+
+// The last row holding anything in the visit columns: an insert moves
+// everything down to it, so that no typed cell is overwritten.
+int LastRowWithText(const TextTable& visits) {
+  for (int r = visits.rowCount() - 1; r > 0; --r)
+    if (RowHasText(visits, r, VisitColumn::kLastMilestone)) return r;
+  return 0;
+}
+
+void MoveRowDown(TextTable& visits, int row) {
+  for (int c = 1; c < visits.columnCount(); ++c) {
+    visits.setText(c, row + 1, visits.text(c, row));
+  }
+}
+
+QString ZCell(double z, bool blank) {
+  if (blank || !(std::fabs(z) < 98)) return {};
+  return FormatPadded(5, 2, z);
+}
+
+}  // namespace
+
+void NumberRows(TextTable& table) {
+  for (int r = 1; r < table.rowCount(); ++r) {
+    table.setText(VisitColumn::kNumber, r, QString::number(r));
+    for (int c = 0; c < table.columnCount(); ++c) table.cell(c, r).alignment = kRight;
+  }
+}
+
+void SetUpVisitTable(TextTable& visits) {
+  visits.resize(kVisitTableColumns, kVisitTableRows);
+  static const char* const kHeaders[kVisitTableColumns] = {
+      "No.",     "",          "Observer ID", "Wt (kg)",    "Oedema (y/n)", "Measure (l/h)",
+      "Ln/Ht (cm)", "MUAC (cm)", "HC (cm)",  "TSF (mm)",   "SSF (mm)",     "",
+      "WAZ",     "HAZ",       "WHZ",         "BAZ",        "HCZ",          "MUACZ",
+      "TSFZ",    "SSFZ",      "M1ass",       "M1obs",      "M2ass",        "M2obs",
+      "M3ass",   "M3obs",     "M4ass",       "M4obs",      "M5ass",        "M5obs",
+      "M6ass",   "M6obs",     ""};
+  for (int c = 0; c < kVisitTableColumns; ++c)
+    visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
+  visits.setText(VisitColumn::kDate, 0, EntryOr(kVisitDateHeaderEntry, "Examination day"));
+  visits.setText(VisitColumn::kMilestones, 0, EntryOr(kMilestoneHeaderEntry, "Motor milestones"));
+  NumberRows(visits);
+}
+
+void SetUpNoteTable(TextTable& notes) {
+  notes.resize(kNoteTableColumns, kVisitTableRows);
+  notes.setText(0, 0, QStringLiteral("No."));
+  notes.setText(kNoteColumn, 0, EntryOr(kNoteHeaderEntry, "Clinical notes"));
+  NumberRows(notes);
+}
+
+int VisitColumnWidth(int column) {
+  static constexpr int kWidths[] = {25, 80, 73, 60, 60, 60, 60, 60, 65, 60, 60, 89};
+  if (column >= 0 && column < static_cast<int>(std::size(kWidths))) return kWidths[column];
+  return 64;
+}
+
+int NoteColumnWidth(int column) {
+  if (column == 0) return 25;
+  if (column == kNoteColumn) return 730;
+  return 90;
+}
+
+std::optional<QDate> ReadVisitDate(const QString& text) {
+  std::optional<QDate> date = ParseRegionalDate(text);
+  if (!date || date->year() >= 100) return date;
+  const QStringList runs = DigitRuns(text);
+  if (runs.size() != 3) return date;
+  const QString& year = RegionalDateOrder == QLatin1String("ymd") ? runs[0] : runs[2];
+  if (year.size() > 2) return date;  // "0005" means the year 5
+  // The century window of the desktop's date reading: 50 years back.
+  const int base = Today().year() - 50;
+  int full = date->year() + base / 100 * 100;
+  if (full < base) full += 100;
+  const QDate windowed(full, date->month(), date->day());
+  if (!windowed.isValid()) return std::nullopt;  // 29 February of a common year
+  return windowed;
+}
+
+std::optional<QString> RepairNineCharacterDate(const QString& text) {
+  const QString& separator = RegionalDateSeparator;
+  if (separator.isEmpty()) return std::nullopt;
+  QString rebuilt;
+  const QStringList runs = DigitRuns(text);
+  if (runs.size() == 3) {
+    const bool yearFirst = RegionalDateOrder == QLatin1String("ymd");
+    rebuilt = yearFirst ? runs[0] + separator + TwoDigits(runs[1]) + separator + TwoDigits(runs[2])
+                        : TwoDigits(runs[0]) + separator + TwoDigits(runs[1]) + separator + runs[2];
+  } else {
+    rebuilt = u'0' + text;
+    rebuilt.replace(2, 1, separator);
+    rebuilt.replace(5, 1, separator);
+  }
+  if (!ReadVisitDate(rebuilt)) return std::nullopt;
+  return rebuilt;
+}
+
+QString NormaliseVisitDate(const QString& text) {
+  if (!AllDigits(text)) return text;
+  QString result = text.size() == 5 ? u'0' + text : text;
+  const QString& separator = RegionalDateSeparator;
+  if (separator.isEmpty()) return result;
+  if (result.size() >= 3) result.insert(2, separator);
+  if (result.size() >= 6) result.insert(5, separator);
+  return result;
+}
+
+void NormaliseVisitDates(TextTable& visits) {
+  for (int r = 1; r < visits.rowCount(); ++r) {
+    const QString& date = visits.text(VisitColumn::kDate, r);
+    if (date.isEmpty()) continue;
+    const QString normal = NormaliseVisitDate(date);
+    if (normal != date) visits.setText(VisitColumn::kDate, r, normal);
+  }
+}
+
+double VisitAge(const QDate& visit, const VisitContext& context) {
+  if (context.birth_unknown || !context.birth.isValid() || !visit.isValid()) return -1;
+  return static_cast<double>(context.birth.daysTo(visit));
+}
+
+int32_t ScaledMeasure(const QString& text, int32_t empty) {
+  if (text.isEmpty()) return empty;
+  const double scaled = RoundHalfEven(ParseReal(QStringView(text)) * 1000);
+  if (std::isnan(scaled)) return kMissingScaled;
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(scaled, kLow, kHigh));
+}
+
+bool HasVisitDate(const TextTable& visits, int row) {
+  return !visits.text(VisitColumn::kDate, row).isEmpty();
+}
+
+void FillMeasurements(const TextTable& visits, int row, int32_t emptyMeasure) {
+  CalcRecord.weight_g = ScaledMeasure(visits.text(VisitColumn::kWeight, row), emptyMeasure);
+  CalcRecord.height_x1000 = ScaledMeasure(visits.text(VisitColumn::kLength, row), emptyMeasure);
+  const QString& oedema = visits.text(VisitColumn::kOedema, row);
+  CalcRecord.oedema = oedema.isEmpty() ? 'n' : oedema.front().toLatin1();
+  const QString& position = visits.text(VisitColumn::kMeasure, row);
+  CalcRecord.position = position.isEmpty() ? ' ' : position.front().toLatin1();
+}
+
+QString MilestoneSummary(const TextTable& visits, int row) {
+  int assessed = 0;
+  int observed = 0;
+  for (int c = VisitColumn::kFirstMilestone; c <= VisitColumn::kLastMilestone; c += 2) {
+    if (visits.text(c, row) == QLatin1String("y")) ++assessed;
+    if (visits.text(c + 1, row) == QLatin1String("y")) ++observed;
+  }
+  return QStringLiteral("%1 ass., %2 obs.").arg(assessed).arg(observed);
+}
+
+void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
+  CalcRecord.sex = context.sex;
+  for (int r = 1; r < visits.rowCount(); ++r) {
+    if (!HasVisitDate(visits, r)) continue;
+    const std::optional<QDate> visit = ReadVisitDate(visits.text(VisitColumn::kDate, r));
+    if (!visit) return;
+    CalcRecord.age_days = VisitAge(*visit, context);
+    FillMeasurements(visits, r, 0);
+    CalculateIndicators();
+
+    const bool oedema = visits.text(VisitColumn::kOedema, r) == QLatin1String("y");
+    visits.setText(VisitColumn::kWaz, r, ZCell(CalcRecord.z_wa, oedema));
+    visits.setText(VisitColumn::kHaz, r, ZCell(CalcRecord.z_ha, false));
+    visits.setText(VisitColumn::kWhz, r, ZCell(CalcRecord.z_wh, oedema));
+    visits.setText(VisitColumn::kBaz, r, ZCell(CalcRecord.z_bmi, oedema));
+    visits.setText(VisitColumn::kMilestones, r, MilestoneSummary(visits, r));
+  }
+}
+
+int LastRowWithDate(const TextTable& visits) {
+  for (int r = visits.rowCount() - 1; r > 0; --r)
+    if (HasVisitDate(visits, r)) return r;
+  return 0;
+}
+
+void InsertVisitRow(TextTable& visits, int row) {
+  if (row < 1) return;
+  const int last = std::max(LastRowWithDate(visits), LastRowWithText(visits));
+  if (last >= row && last == visits.rowCount() - 1) {
+    visits.resize(visits.columnCount(), visits.rowCount() + 1);
+    NumberRows(visits);
+  }
+  for (int r = last; r >= row; --r) MoveRowDown(visits, r);
+  for (int c = VisitColumn::kObserver; c < visits.columnCount(); ++c) visits.setText(c, row, {});
+  if (row > 1) visits.setText(VisitColumn::kDate, row, visits.text(VisitColumn::kDate, row - 1));
+}
+
+void DeleteVisitRow(TextTable& visits, int row) {
+  if (row < 1 || row >= visits.rowCount()) return;
+  visits.removeRow(row);
+  visits.resize(visits.columnCount(), visits.rowCount() - 1);
+  NumberRows(visits);
+}
+
+void CopyFromRowAbove(TextTable& visits, int column, int row) {
+  if (row <= 1 || row >= visits.rowCount()) return;
+  auto copy = [&](int c) {
+    if (visits.text(c, row).isEmpty()) visits.setText(c, row, visits.text(c, row - 1));
+  };
+  copy(VisitColumn::kDate);
+  if (column == VisitColumn::kWeight || column == VisitColumn::kLength) copy(column);
+}
+
+void RemoveEmptyVisitRows(TextTable& visits) {
+  auto empty = [&](int r) {
+    return visits.text(VisitColumn::kDate, r).isEmpty() &&
+           visits.text(VisitColumn::kWeight, r).isEmpty() &&
+           visits.text(VisitColumn::kLength, r).isEmpty();
+  };
+  // Up from the bottom, so that a removed row never skips the next one.
+  // Blank rows below the last visit stay where they are: removing them
+  // would change nothing.
+  int last = visits.rowCount() - 1;
+  while (last >= 1 && empty(last)) --last;
+  for (int r = visits.rowCount() - 1; r >= 1; --r) {
+    if (empty(r) && (r < last || RowHasText(visits, r, visits.columnCount() - 1)))
+      visits.removeRow(r);
+  }
+  NumberRows(visits);
+}
+
+SortOutcome SortString(TextTable& visits) {
+  const int rows = visits.rowCount();
+  // A later row repeating a date text of an earlier one is dropped; the
+  // texts compared are those the table had, so that a run of three equal
+  // dates keeps only its first row.
+  std::vector<bool> dropped(static_cast<size_t>(rows), false);
+  for (int r = 1; r < rows; ++r) {
+    const QString& date = visits.text(VisitColumn::kDate, r);
+    for (int below = r + 1; below < rows; ++below) {
+      if (visits.text(VisitColumn::kDate, below) == date) {
+        dropped[static_cast<size_t>(below)] = true;
+        break;
+      }
+    }
+  }
+
+  struct Kept {
+    int row;
+    QDate date;
+  };
+  std::vector<Kept> kept;
+  for (int r = 1; r < rows; ++r) {
+    if (dropped[static_cast<size_t>(r)] || !HasVisitDate(visits, r)) continue;
+    const QString& text = visits.text(VisitColumn::kDate, r);
+    const std::optional<QDate> date = ReadVisitDate(text);
+    if (!date) return {false, text};
+    kept.push_back({r, *date});
+  }
+
+  const int n = static_cast<int>(kept.size());
+  SortTable.ensure(n);
+  for (int i = 0; i < n; ++i) {
+    SortTable.setTag(i + 1, QString::number(i));
+    SortTable.setKey(i + 1, static_cast<double>(kept[static_cast<size_t>(i)].date.toJulianDay()));
+  }
+  NumericSort(n);
+
+  TextTable work = visits;
+  EmptyRows(visits);
+  for (int i = 0; i < n; ++i) {
+    const int from = kept[static_cast<size_t>(SortTable.tag(i + 1).toInt())].row;
+    for (int c = 1; c < visits.columnCount(); ++c) visits.setText(c, i + 1, work.text(c, from));
+  }
+  return {true, {}};
+}
+
+std::vector<VisitRecord> VisitsOfTables(const TextTable& visits, const TextTable& notes) {
+  int last = 0;
+  for (int r = 1; r < visits.rowCount(); ++r) {
+    if (!visits.text(VisitColumn::kDate, r).isEmpty() ||
+        !visits.text(VisitColumn::kWeight, r).isEmpty() ||
+        !visits.text(VisitColumn::kLength, r).isEmpty())
+      last = r;
+  }
+  std::vector<VisitRecord> result;
+  result.reserve(static_cast<size_t>(last));
+  for (int r = 1; r <= last; ++r) {
+    VisitRecord visit;
+    for (int f = 1; f <= VisitColumn::kLastMilestone; ++f) visit.field(f) = visits.text(f, r);
+    visit[VisitField::clinical_note] = notes.text(kNoteColumn, r);
+    result.push_back(std::move(visit));
+  }
+  return result;
+}
+
+void FillTables(const std::vector<VisitRecord>& stored, TextTable& visits, TextTable& notes) {
+  const int needed = static_cast<int>(stored.size()) + 1;
+  if (needed > visits.rowCount()) {
+    visits.resize(visits.columnCount(), needed);
+    NumberRows(visits);
+  }
+  if (needed > notes.rowCount()) {
+    notes.resize(notes.columnCount(), needed);
+    NumberRows(notes);
+  }
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    for (int f = 1; f <= VisitColumn::kLastMilestone; ++f) visits.setText(f, row, stored[i].field(f));
+    notes.setText(kNoteColumn, row, stored[i][VisitField::clinical_note]);
+  }
+}
+
+void EmptyRows(TextTable& table) {
+  for (int r = 1; r < table.rowCount(); ++r)
+    for (int c = 1; c < table.columnCount(); ++c)
+      if (!table.text(c, r).isEmpty()) table.setText(c, r, {});
+}

@@ -1,0 +1,164 @@
+// The visit table and the clinical note table of the assessment window as
+// tables of texts, and everything done to them below the window: the row
+// computation of the indicator columns, the typed-date rules, copying from
+// the row above, and the row commands (insert, delete, sort, remove empty).
+// No widgets here; the window shows these tables and calls these functions.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "child_record.h"
+#include "text_table.h"
+
+// Columns of the visit table: column k holds field k of a visit.
+namespace VisitColumn {
+inline constexpr int kNumber = 0;
+inline constexpr int kDate = 1;
+inline constexpr int kObserver = 2;
+inline constexpr int kWeight = 3;
+inline constexpr int kOedema = 4;
+inline constexpr int kMeasure = 5;
+inline constexpr int kLength = 6;
+inline constexpr int kMuac = 7;
+inline constexpr int kSsf = 10;
+inline constexpr int kMilestones = 11;
+inline constexpr int kWaz = 12;
+inline constexpr int kHaz = 13;
+inline constexpr int kWhz = 14;
+inline constexpr int kBaz = 15;
+inline constexpr int kFirstMilestone = 20;  // M1ass; M1obs .. M6obs follow
+inline constexpr int kLastMilestone = 31;
+inline constexpr int kUnused = 32;  // holds nothing
+}  // namespace VisitColumn
+
+inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
+inline constexpr int kVisitTableRows = 100;    // header + 99 visits
+inline constexpr int kNoteTableColumns = 11;   // 0 .. 10
+inline constexpr int kNoteColumn = 1;
+
+// Language entries of the table headers.
+inline constexpr int kVisitDateHeaderEntry = 822;
+inline constexpr int kMilestoneHeaderEntry = 1085;
+inline constexpr int kNoteHeaderEntry = 1086;
+
+// Headers, row numbers and right-aligned cells; the tables get their
+// standard size.
+void SetUpVisitTable(TextTable& visits);
+void SetUpNoteTable(TextTable& notes);
+// Pixel widths of the columns as the window shows them.
+int VisitColumnWidth(int column);
+int NoteColumnWidth(int column);
+// Column 0 shows 1, 2, 3 ... and every cell below the header is
+// right-aligned (also in rows the table grew by).
+void NumberRows(TextTable& table);
+
+// --- Dates -----------------------------------------------------------------
+
+// A visit date read with the regional short date format. A year written
+// with one or two digits is taken, as the desktop's date reading does, as
+// the year of that number within the 100 years that end 50 years after
+// today (05 is 2005 in 2006, 60 is 1960).
+std::optional<QDate> ReadVisitDate(const QString& text);
+
+// The repair of a 9-character visit date that cannot be read. The text is
+// split into its runs of digits; with three runs, the day and the month
+// each get the leading "0" they lack and the parts are joined with the
+// regional separator in the order they were typed (so "1/03/2005" and
+// "01-3-2005" become 01.03.2005 with "." as separator: separators as third
+// and sixth character in day-month-year and month-day-year orders). Any
+// other text gets a leading "0" and the separator as its third and sixth
+// character. nullopt when the rebuilt text is not a readable date: the
+// caller then keeps the typed text.
+std::optional<QString> RepairNineCharacterDate(const QString& text);
+
+// The normalisation of a typed visit date: a text of 5 characters gets a
+// leading "0"; a text without the regional separator gets it inserted
+// before its third and before its sixth character (010105 becomes
+// 01.01.05). Only texts of digits alone are changed: anything else the
+// user typed stays as it is.
+QString NormaliseVisitDate(const QString& text);
+// The same for the visit date of every row.
+void NormaliseVisitDates(TextTable& visits);
+
+// --- Indicators --------------------------------------------------------------
+
+// What a visit row's age and the engine's sex come from: the window's
+// date-of-birth picker, its check box and radio buttons.
+struct VisitContext {
+  char sex = 'w';  // 'w' girl, 'm' boy
+  QDate birth;
+  bool birth_unknown = false;
+};
+
+// The age in days of a visit on `visit`: visit minus birth; -1 when the
+// date of birth is unknown (or there is none).
+double VisitAge(const QDate& visit, const VisitContext& context);
+
+// round(number * 1000) for the engine, limited to the 32-bit range; an
+// empty cell gives `empty`, an unreadable text a negative (missing) value.
+int32_t ScaledMeasure(const QString& text, int32_t empty);
+// The value of an empty measurement cell in the current row.
+inline constexpr int32_t kMissingScaled = static_cast<int32_t>(-99999.0 * 1000);
+
+bool HasVisitDate(const TextTable& visits, int row);
+
+// The engine's inputs of one row besides its age: measurements, oedema
+// ("n" when empty) and position (blank when empty).
+void FillMeasurements(const TextTable& visits, int row, int32_t emptyMeasure);
+
+// Column 11: "a ass., o obs." from the "y" cells of the milestone columns.
+QString MilestoneSummary(const TextTable& visits, int row);
+
+// Writes the computed columns 11 to 15 of every row with a visit date,
+// from the top, through the engine's shared record (which afterwards holds
+// the last computed row). An unreadable visit date ends the computation at
+// that row; the rows below keep their cells. The birth and visit date
+// fields of the record are not touched.
+void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context);
+
+// --- Row commands ------------------------------------------------------------
+
+// The last row with a visit date, searching upward; 0 when none has one.
+int LastRowWithDate(const TextTable& visits);
+
+// The current row and those below it, down to the last row with a visit
+// date, move one row down; the current row keeps only its visit date, which
+// below row 1 becomes that of the row above. A full table grows by a row
+// rather than lose the visit at the bottom.
+void InsertVisitRow(TextTable& visits, int row);
+
+// Removes the row; the rows below move up and the table is one row shorter.
+void DeleteVisitRow(TextTable& visits, int row);
+
+// Below row 1, an empty visit date takes the one of the row above, and in
+// column 3 or 6 an empty weight or length/height takes the one above.
+void CopyFromRowAbove(TextTable& visits, int column, int row);
+
+// Removes every row without visit date, weight and length/height; the rows
+// below move up (the table keeps its size).
+void RemoveEmptyVisitRows(TextTable& visits);
+
+struct SortOutcome {
+  bool sorted = false;
+  QString unreadable;  // the visit date that stopped the sort
+};
+// Drops every row whose visit date text repeats the one of a row above it
+// and every row without visit date, and orders the rest by date. A date
+// that cannot be read stops the command before anything is changed. The
+// computed columns are not recomputed here.
+SortOutcome SortString(TextTable& visits);
+
+// --- The tables and the stored visits ------------------------------------------
+
+// Rows 1 .. the last row with a visit date, weight or length/height; fields
+// 1 to 31 from the visit table, field 32 from the note table's row of the
+// same number.
+std::vector<VisitRecord> VisitsOfTables(const TextTable& visits, const TextTable& notes);
+// Every visit into its row, in order; the tables grow when needed.
+void FillTables(const std::vector<VisitRecord>& stored, TextTable& visits, TextTable& notes);
+// Columns 1 and following of rows 1 .. end emptied.
+void EmptyRows(TextTable& table);
