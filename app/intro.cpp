@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "calc.h"
+#include "mens_c_qor.h"
 #include "handover.h"
 #include "help.h"
 #include "pictures.h"
@@ -84,8 +85,7 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent) {
   Indassess_ = makeButton("Indassess", "Individual assessment", ChildIcon(), 146);
   survey_ = makeButton("survey", "Nutritional survey (cross-sectional)", SurveyIcon(), 200);
   about_ = makeButton("about", "About", AboutIcon(), 254);
-  // These windows arrive with their own work; until then the buttons say so.
-  Indassess_->setEnabled(false);
+  // The survey window arrives with its own work; until then its button says so.
   survey_->setEnabled(false);
   connect(Calculator_, &QPushButton::clicked, this, &Tintrof::CalculatorClick);
   connect(Indassess_, &QPushButton::clicked, this, &Tintrof::IndassessClick);
@@ -149,7 +149,10 @@ void Tintrof::CalculatorClick() {
   window->show();
 }
 
-void Tintrof::IndassessClick() {}
+void Tintrof::IndassessClick() {
+  auto* window = new Tmens_cf_qor();  // frees itself when closed
+  window->show();
+}
 
 void Tintrof::surveyClick() {}
 

@@ -1,5 +1,8 @@
 #include "mens_c_qor.h"
 
+#include "Grafika_qor.h"
+#include "chart_source.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -170,7 +173,7 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
 
   UpperTabs = new QTabWidget(central);
   UpperTabs->setObjectName("UpperTabs");
-  UpperTabs->setGeometry(206, 4, 786, 262);
+  UpperTabs->setGeometry(206, 4, 786, 214);
   auto addPage = [this](const QString& name, const QString& caption) {
     auto* page = new QWidget;
     page->setObjectName(name);
@@ -185,8 +188,8 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
   buildTables(central);
   buildIndicatorPanel(central);
   buildAdditionalPanel(central);
-  setFixedSize(1000, central->childrenRect().bottom() + 8 + menuBar()->sizeHint().height() +
-                         findChild<QToolBar*>("ToolBar")->sizeHint().height());
+  central->setFixedSize(1000, central->childrenRect().bottom() + 8);
+  setFixedSize(sizeHint());
   watchTabPageEdits();
 
   // 3. The hand-held buttons only where the outside program is installed.
@@ -202,11 +205,21 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
   }
   showGeographicPage(Settings.geographic_location_page);
 
+  ++filling_;
+  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
+    field->setValue(0);
+  --filling_;
+
   // 8. The first activation must not mark the child as changed.
   FillMarker = true;
 }
 
-Tmens_cf_qor::~Tmens_cf_qor() = default;
+Tmens_cf_qor::~Tmens_cf_qor() {
+  // The grids show the tables, which are members: they go first.
+  delete LowerTabs;
+  delete visitModel_;
+  delete noteModel_;
+}
 
 // --- Building the window ----------------------------------------------------------
 
@@ -262,8 +275,8 @@ void Tmens_cf_qor::buildToolBar() {
   QStyle* s = style();
   NewSubject = add("NewSubject", "New Subject", s->standardIcon(QStyle::SP_FileIcon),
                    &Tmens_cf_qor::NeuePersonClick);
-  SaveSubject = add("SaveSubject", "Save subject", s->standardIcon(QStyle::SP_DialogSaveButton),
-                    nullptr);
+  SaveSubject =
+      add("SaveSubject", "Save subject", s->standardIcon(QStyle::SP_DialogSaveButton), nullptr);
   connect(SaveSubject, &QAction::triggered, this, [this] { SavesubjectClick(); });
   SaveSubject->setEnabled(false);
   InsertRow = add("InsertRow", "Insert Row", SheetIcon("+", QColor(0, 120, 0)),
@@ -275,9 +288,9 @@ void Tmens_cf_qor::buildToolBar() {
   PrintChild = add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), nullptr);
   PrintChild->setEnabled(false);
   tools->addSeparator();
-  const char* hints[] = {"Open PDA Database",       "PDA Questionnaire Maker",
-                         "PDA User Management",     "PDA Database Connection",
-                         "Save PDA Database",       "PDA Database Backup"};
+  const char* hints[] = {"Open PDA Database",   "PDA Questionnaire Maker",
+                         "PDA User Management", "PDA Database Connection",
+                         "Save PDA Database",   "PDA Database Backup"};
   for (size_t k = 0; k < handheld_.size(); ++k) {
     handheld_[k] = add(QStringLiteral("Handheld%1").arg(k + 1), hints[k],
                        SheetIcon(QString::number(k + 1), QColor(100, 100, 100)), nullptr);
@@ -296,23 +309,24 @@ void Tmens_cf_qor::buildChildList(QWidget* central) {
   MakeLabel(central, "Hint2", "select a child below", QRect(8, 46, 190, 16));
   ListBox1 = new QListWidget(central);
   ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(8, 66, 190, 168);
+  ListBox1->setGeometry(8, 66, 190, 124);
   ListBox1->installEventFilter(this);
   connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
 
   SearchButton = new QPushButton("Search", central);
   SearchButton->setObjectName("Search");
-  SearchButton->setGeometry(8, 238, 92, 24);
+  SearchButton->setGeometry(8, 194, 92, 24);
   SearchButton->setEnabled(false);  // the search window comes with the archive and search
   ListAll = new QPushButton("List All", central);
   ListAll->setObjectName("ListAll");
-  ListAll->setGeometry(106, 238, 92, 24);
+  ListAll->setGeometry(106, 194, 92, 24);
   ListAll->setEnabled(false);
   connect(ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
 }
 
 void Tmens_cf_qor::buildBasicPage(QWidget* page) {
-  FirstName = MakeLabelledEdit(page, "FirstName", Caption(kFirstNameEntry, "First name"), 8, 6, 160);
+  FirstName =
+      MakeLabelledEdit(page, "FirstName", Caption(kFirstNameEntry, "First name"), 8, 6, 160);
   FamilyName =
       MakeLabelledEdit(page, "FamilyName", Caption(kFamilyNameEntry, "Family name"), 176, 6, 160);
   IdNo = MakeLabelledEdit(page, "IdNo", "ID no.", 344, 6, 90);
@@ -328,7 +342,7 @@ void Tmens_cf_qor::buildBasicPage(QWidget* page) {
 
   BirthGroup = new QGroupBox(" Date of birth ", page);
   BirthGroup->setObjectName("BirthGroup");
-  BirthGroup->setGeometry(8, 52, 240, 150);
+  BirthGroup->setGeometry(8, 50, 240, 130);
   auto field = [this](const QString& name, int maxLength) {
     auto* edit = new QLineEdit(BirthGroup);
     edit->setObjectName(name);
@@ -392,7 +406,7 @@ void Tmens_cf_qor::buildBasicPage(QWidget* page) {
 
   auto* parents = new QGroupBox("Parental BMI", page);
   parents->setObjectName("ParentalBmi");
-  parents->setGeometry(256, 52, 300, 150);
+  parents->setGeometry(256, 50, 300, 130);
   MakeLabel(parents, "WeightHeading", "Weight (kg)", QRect(70, 22, 80, 16));
   MakeLabel(parents, "HeightHeading", "Height (cm)", QRect(156, 22, 80, 16));
   MakeLabel(parents, "BmiHeading", "BMI", QRect(244, 22, 48, 16), Qt::AlignCenter);
@@ -404,8 +418,8 @@ void Tmens_cf_qor::buildBasicPage(QWidget* page) {
     return field;
   };
   auto bmiLabel = [parents](const QString& name, int y) {
-    QLabel* label = MakeLabel(parents, name, QString(8, u' '), QRect(244, y, 48, 21),
-                              Qt::AlignCenter);
+    QLabel* label =
+        MakeLabel(parents, name, QString(8, u' '), QRect(244, y, 48, 21), Qt::AlignCenter);
     Paint(label, kLightBlue);
     return label;
   };
@@ -418,10 +432,10 @@ void Tmens_cf_qor::buildBasicPage(QWidget* page) {
   FatherHeight = spin("FatherHeight", 156, 74, false);
   FatherBmi = bmiLabel("FatherBmi", 74);
 
-  MakeLabel(page, "NotesLabel", "Notes", QRect(564, 52, 200, 16));
+  MakeLabel(page, "NotesLabel", "Notes", QRect(564, 50, 200, 16));
   Notes = new QPlainTextEdit(page);
   Notes->setObjectName("Notes");
-  Notes->setGeometry(564, 68, 208, 134);
+  Notes->setGeometry(564, 66, 208, 114);
   Notes->installEventFilter(this);
   connect(Notes, &QPlainTextEdit::textChanged, this, [this] {
     if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
@@ -433,7 +447,7 @@ void Tmens_cf_qor::buildParentsPage(QWidget* page) {
                             QLineEdit** family, QDateEdit** birth) {
     auto* box = new QGroupBox(title, page);
     box->setObjectName(prefix + "Group");
-    box->setGeometry(x, 8, 370, 150);
+    box->setGeometry(x, 8, 370, 124);
     *first = MakeLabelledEdit(box, prefix + "FirstName", "First name", 10, 20, 170);
     *family = MakeLabelledEdit(box, prefix + "FamilyName", "Family name", 188, 20, 170);
     MakeLabel(box, prefix + "BirthdateLabel", "Birthdate", QRect(10, 70, 170, 16));
@@ -452,9 +466,9 @@ void Tmens_cf_qor::buildAddressPage(QWidget* page) {
     const char* caption;
   };
   static constexpr Field kFields[] = {
-      {"Street", "Street info"}, {"Place", "Place"},       {"PostalCode", "ZIP/postal code"},
-      {"Phone", "Phone number"}, {"Email", "E-Mail"},      {"District", "District"},
-      {"Province", "Province"},  {"State", "State"},       {"Country", "Country"}};
+      {"Street", "Street info"}, {"Place", "Place"},  {"PostalCode", "ZIP/postal code"},
+      {"Phone", "Phone number"}, {"Email", "E-Mail"}, {"District", "District"},
+      {"Province", "Province"},  {"State", "State"},  {"Country", "Country"}};
   for (size_t k = 0; k < address_.size(); ++k) {
     const int column = static_cast<int>(k % 3);
     const int row = static_cast<int>(k / 3);
@@ -467,7 +481,7 @@ void Tmens_cf_qor::buildTables(QWidget* central) {
   LowerTabs = new QTabWidget(central);
   LowerTabs->setObjectName("LowerTabs");
   LowerTabs->setTabPosition(QTabWidget::South);
-  LowerTabs->setGeometry(8, 272, 962, 222);
+  LowerTabs->setGeometry(8, 224, 962, 270);
 
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
@@ -487,7 +501,7 @@ void Tmens_cf_qor::buildTables(QWidget* central) {
 
   ScrollBar1 = new QScrollBar(Qt::Vertical, central);
   ScrollBar1->setObjectName("ScrollBar1");
-  ScrollBar1->setGeometry(974, 272, 18, 196);
+  ScrollBar1->setGeometry(974, 224, 18, 244);
   ScrollBar1->setRange(1, visits_.rowCount() - 1);
   // The bar's position is the current row of both tables. A move of the
   // bar copies nothing into the rows it passes.
@@ -536,9 +550,9 @@ void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
     const QString prefix = designs[k].prefix;
     IndicatorLine& line = lines_[k];
     const int captionWidth = k == kBmiLine ? 104 : 140;
-    line.caption = MakeLabel(panel, prefix + "Caption",
-                             Caption(designs[k].entry, designs[k].caption),
-                             QRect(4, y, captionWidth, 17));
+    line.caption =
+        MakeLabel(panel, prefix + "Caption", Caption(designs[k].entry, designs[k].caption),
+                  QRect(4, y, captionWidth, 17));
     line.bar = new PercentileBar(panel);
     line.bar->setObjectName(prefix + "Bar");
     line.bar->move(150, y);
@@ -548,15 +562,17 @@ void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
     line.graph = new QPushButton("Graph", panel);
     line.graph->setObjectName(prefix + "Graph");
     line.graph->setGeometry(396, y - 4, 64, 25);
-    // The growth chart is wired with the chart window.
-    line.graph->setEnabled(false);
+    connect(line.graph, &QPushButton::clicked, this,
+            [this, k] { ChartClick(static_cast<int>(k)); });
   }
-  BmiValue = MakeLabel(panel, "BmiValue", QString(), QRect(112, 24 + 30 * kBmiLine, 34, 17),
+  BmiValue = MakeLabel(panel, "BmiValue", QString(), QRect(114, 24 + 30 * kBmiLine, 30, 17),
                        Qt::AlignCenter);
   Paint(BmiValue, kLightBlue);
-  MakeLabel(panel, "Scale", "0        25         50        75        100", QRect(148, 138, 170, 16));
-  ReferenceLabel = MakeLabel(panel, "ReferenceLabel", Caption(kGrowthStandardEntry, "QOR standards"),
-                             QRect(4, 160, 300, 16));
+  MakeLabel(panel, "Scale", "0        25         50        75        100",
+            QRect(148, 138, 170, 16));
+  ReferenceLabel =
+      MakeLabel(panel, "ReferenceLabel", Caption(kGrowthStandardEntry, "QOR standards"),
+                QRect(4, 160, 300, 16));
 }
 
 void Tmens_cf_qor::buildAdditionalPanel(QWidget* central) {
@@ -610,12 +626,16 @@ void Tmens_cf_qor::watchTabPageEdits() {
 
 bool Tmens_cf_qor::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::WindowDeactivate:
-      // A message box or a pop-up of this window's own is no change of
-      // windows: coming back from it is no activation.
-      activationPending_ =
-          QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
+    case QEvent::WindowDeactivate: {
+      // Only another window of the program taking over is a change of
+      // windows; coming back from a message box, a pop-up or another
+      // program is no activation.
+      const QWidget* now = QApplication::activeWindow();
+      activationPending_ = now != nullptr && now != this && !now->isModal() &&
+                           QApplication::activeModalWidget() == nullptr &&
+                           QApplication::activePopupWidget() == nullptr;
       break;
+    }
     case QEvent::WindowActivate:
       if (activationPending_) {
         activationPending_ = false;
@@ -671,11 +691,10 @@ bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
   } else if (type == QEvent::KeyRelease) {
     // A key that changes nothing (moving on, a modifier) marks nothing.
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool writes = !key->text().isEmpty() || key->key() == Qt::Key_Delete ||
-                        key->key() == Qt::Key_Backspace;
+    const bool writes =
+        !key->text().isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace;
     if (writes && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
-        key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return &&
-        key->key() != Qt::Key_Enter)
+        key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
       setUnsavedChanges(true);
   }
   return QMainWindow::eventFilter(watched, event);
@@ -721,9 +740,9 @@ void Tmens_cf_qor::FormActivate() {
 void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
   const QDate birth(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
   if (birth.isValid()) setBirthDate(birth);
-  visits_.setText(VisitColumn::kDate, 1,
-                  FormatRegionalDate(CalcRecord.visit_year, CalcRecord.visit_month,
-                                     CalcRecord.visit_day));
+  visits_.setText(
+      VisitColumn::kDate, 1,
+      FormatRegionalDate(CalcRecord.visit_year, CalcRecord.visit_month, CalcRecord.visit_day));
   visits_.setText(VisitColumn::kLength, 1, LengthText(CalcRecord.height_x1000));
   visits_.setText(VisitColumn::kWeight, 1,
                   FormatPadded(6, weightDecimals, CalcRecord.weight_g / 1000.0));
@@ -773,8 +792,8 @@ void Tmens_cf_qor::ListBox1Click() {
   QListWidgetItem* item = ListBox1->currentItem();
   if (item == nullptr) return;
   const ChildKey key = item->text();
-  if (unsavedChanges() || VisitTable->gridDelegate()->openEditor() != nullptr) {
-    if (!settleUnsavedChanges(false)) return;
+  if (!settleUnsavedChanges(false)) return;
+  if (ListBox1->currentItem() == nullptr || ListBox1->currentItem()->text() != key) {
     // Saving refilled the list: the clicked child is selected again.
     const QList<QListWidgetItem*> found = ListBox1->findItems(key, Qt::MatchExactly);
     if (found.isEmpty()) return;
@@ -826,15 +845,16 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
   FatherFirstName->setText(child.father_first_name);
   FatherFamilyName->setText(child.father_family_name);
   setParentSerial(FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
-  const QString address[] = {child.street,   child.place,    child.postal_code,
-                             child.phone,    child.email,    child.district,
-                             child.province, child.state,    child.country};
+  const QString address[] = {child.street,   child.place, child.postal_code,
+                             child.phone,    child.email, child.district,
+                             child.province, child.state, child.country};
   for (size_t k = 0; k < address_.size(); ++k) address_[k]->setText(address[k]);
   FillTables(child.visits, visits_, notes_);
   --filling_;
 }
 
-// --- Saving and deleting ---------------------------------------------------------------------------
+// --- Saving and deleting
+// ---------------------------------------------------------------------------
 
 ChildRecord Tmens_cf_qor::childOnScreen() const {
   ChildRecord child;
@@ -857,9 +877,9 @@ ChildRecord Tmens_cf_qor::childOnScreen() const {
   child.father_first_name = FatherFirstName->text();
   child.father_family_name = FatherFamilyName->text();
   child.father_birth_date = parentSerial(FatherBirthdate, fatherBirthFraction_);
-  QString* address[] = {&child.street,   &child.place,    &child.postal_code,
-                        &child.phone,    &child.email,    &child.district,
-                        &child.province, &child.state,    &child.country};
+  QString* address[] = {&child.street,   &child.place, &child.postal_code,
+                        &child.phone,    &child.email, &child.district,
+                        &child.province, &child.state, &child.country};
   for (size_t k = 0; k < address_.size(); ++k) *address[k] = address_[k]->text();
   child.visits = VisitsOfTables(visits_, notes_);
   return child;
@@ -908,9 +928,7 @@ void Tmens_cf_qor::DeleteSubjectClick() {
   NeuePersonClick();
 }
 
-void Tmens_cf_qor::ListAllClick() {
-  refillChildList();
-}
+void Tmens_cf_qor::ListAllClick() { refillChildList(); }
 
 void Tmens_cf_qor::ExitClick() {
   if (!settleUnsavedChanges(true)) return;
@@ -921,10 +939,9 @@ void Tmens_cf_qor::ExitClick() {
 bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
-  const Dialogs::Answer answer =
-      Dialogs::Ask(Caption(kSaveChangesEntry, "Save the changes?"),
-                   withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
-                   Dialogs::Icon::Warning);
+  const Dialogs::Answer answer = Dialogs::Ask(
+      Caption(kSaveChangesEntry, "Save the changes?"),
+      withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be
   // written) keeps the child on the screen.
@@ -953,7 +970,8 @@ void Tmens_cf_qor::IdBoxExit() {
     Dialogs::Inform(Caption(kIdExistsEntry, "A child with this ID is stored already."));
 }
 
-// --- Date of birth -----------------------------------------------------------------------------------
+// --- Date of birth
+// -----------------------------------------------------------------------------------
 
 void Tmens_cf_qor::setBirthDate(const QDate& date) {
   if (!date.isValid()) return;
@@ -1057,7 +1075,8 @@ void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fra
   --filling_;
 }
 
-// --- Parental BMI ----------------------------------------------------------------------------------------
+// --- Parental BMI
+// ----------------------------------------------------------------------------------------
 
 void Tmens_cf_qor::ParentalBmiChange(bool mother) {
   DecimalSpinField* weight = mother ? MotherWeight : FatherWeight;
@@ -1083,7 +1102,8 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
   if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
 }
 
-// --- Visit indicators ------------------------------------------------------------------------------------
+// --- Visit indicators
+// ------------------------------------------------------------------------------------
 
 VisitContext Tmens_cf_qor::visitContext() const {
   VisitContext context;
@@ -1140,8 +1160,9 @@ void Tmens_cf_qor::showIndicators() {
     const IndicatorLine& line = lines_[k];
     DrawSign(line.bar, results[k].percentile);
     LabelColor(line.z, line.bar, results[k].z);
-    line.percentile->setText(std::fabs(results[k].z) > 3 ? QStringLiteral("NA")
-                                                          : FormatPadded(3, 1, results[k].percentile));
+    line.percentile->setText(std::fabs(results[k].z) > 3
+                                 ? QStringLiteral("NA")
+                                 : FormatPadded(3, 1, results[k].percentile));
   }
   AgeLabel(AgeText, BmiValue, lines_[kHaLine].caption, lines_[kWhLine].caption);
   lines_[kBmiLine].caption->setText(Caption(kBmiForAgeEntry, "BMI for age"));
@@ -1150,12 +1171,71 @@ void Tmens_cf_qor::showIndicators() {
                               : Caption(kGrowthStandardEntry, "QOR standards"));
 }
 
+namespace {
+
+// What the growth chart reads from this window while it draws. A child
+// object, so the chart learns when the window goes away.
+class AssessmentChartSource : public QObject, public ChartVisitSource {
+ public:
+  explicit AssessmentChartSource(Tmens_cf_qor* window) : QObject(window), window_(window) {}
+  const TextTable& visitTable() const override { return window_->visitTable(); }
+  int currentRow() const override { return window_->currentVisitRow(); }
+  QDate birthDate() const override {
+    return window_->birthDateUnknown() ? QDate() : window_->birthDate();
+  }
+
+ private:
+  Tmens_cf_qor* window_;
+};
+
+}  // namespace
+
+void Tmens_cf_qor::ChartClick(int line) {
+  const int row = currentVisitRow();
+  const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
+  switch (line) {
+    case kWaLine:
+      ChartCode = "WA";
+      break;
+    case kHaLine:
+      ChartCode = "HA";
+      break;
+    case kBmiLine:
+      ChartCode = "BMI";
+      break;
+    default:
+      ChartCode = measure == QLatin1String("l") && ReferenceSelector != kReferenceNchs
+                      ? QStringLiteral("WL")
+                      : QStringLiteral("WH");
+      break;
+  }
+  const VisitContext context = visitContext();
+  const std::optional<QDate> visit = ReadVisitDate(visits_.text(VisitColumn::kDate, row));
+  CalcRecord.sex = context.sex;
+  CalcRecord.age_days = visit ? VisitAge(*visit, context) : -1;
+  auto scaled = [&](int column) {
+    const double value = ParseReal(visits_.text(column, row));
+    return static_cast<int32_t>(RoundHalfEven(value * 1000));
+  };
+  CalcRecord.weight_g = scaled(VisitColumn::kWeight);
+  CalcRecord.height_x1000 = scaled(VisitColumn::kLength);
+  if (!measure.isEmpty()) CalcRecord.position = measure.at(0).toLatin1();
+  ChartMode = "multi";
+  ActiveModule = "ia";
+  if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
+  OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
+  if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
+    setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
+  LowerTabs->setCurrentIndex(0);
+}
+
 void Tmens_cf_qor::Indizes_berechnen() {
   ComputeIndicatorColumns(visits_, visitContext());
   visitModel_->refresh();
 }
 
-// --- The visit table --------------------------------------------------------------------------------
+// --- The visit table
+// --------------------------------------------------------------------------------
 
 void Tmens_cf_qor::VisitCellEntered(int column, int row) {
   if (quietMoves_ > 0) return;

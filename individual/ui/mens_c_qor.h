@@ -75,6 +75,10 @@ class Tmens_cf_qor : public QMainWindow {
   // The current cell of the visit table moved to (column, row) or was
   // clicked.
   void VisitCellEntered(int column, int row);
+  // A Graph button of the indicator panel: the growth chart of the child's
+  // visits for that line (0 weight-for-length/height, 1 length/height-for-
+  // age, 2 weight-for-age, 3 BMI-for-age).
+  void ChartClick(int line);
 
   // --- What the windows that work on this one use --------------------------------
   TextTable& visitTable() { return visits_; }
@@ -215,6 +219,8 @@ class Tmens_cf_qor : public QMainWindow {
     QPushButton* graph = nullptr;
   };
   std::array<IndicatorLine, 4> lines_{};
+  // What an open growth chart reads from this window (made on first use).
+  QObject* chartSource_ = nullptr;
   QLabel* BmiValue = nullptr;
   QLabel* ReferenceLabel = nullptr;
 };

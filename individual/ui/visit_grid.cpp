@@ -325,9 +325,8 @@ QWidget* VisitDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
   switch (column) {
     case VisitColumn::kDate: {
       auto* editor = new VisitDateEditor(parent);
-      connect(editor, &VisitDateEditor::datePicked, self, [self, editor] {
-        emit self->commitData(editor);
-      });
+      connect(editor, &VisitDateEditor::datePicked, self,
+              [self, editor] { emit self->commitData(editor); });
       connect(editor, &VisitDateEditor::deleteRowRequested, self,
               &VisitDelegate::deleteRowRequested);
       return track(editor);
@@ -370,6 +369,8 @@ void VisitDelegate::fillEditor(QWidget* editor, const QModelIndex& index) const 
     spin->setText(text);
   } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
     list->setEditText(text);
+    // Typing replaces the choice, as in the other cells.
+    if (list->lineEdit() != nullptr) list->lineEdit()->selectAll();
   } else {
     GridDelegate::fillEditor(editor, index);
   }
@@ -412,7 +413,7 @@ TextGrid::TextGrid(TextTableModel* model, const std::function<int(int)>& columnW
 
   QHeaderView* top = horizontalHeader();
   top->setFixedHeight(30);
-  top->setDefaultAlignment(Qt::AlignCenter | Qt::TextWordWrap);
+  top->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   top->setHighlightSections(false);
   for (int c = 0; c < model->columnCount(); ++c) setColumnWidth(c, columnWidth(c + 1));
   QHeaderView* side = verticalHeader();

@@ -69,17 +69,49 @@ void NumberRows(TextTable& table) {
   }
 }
 
+void NumberNoteRows(TextTable& notes) {
+  NumberRows(notes);
+  // A note reads from the left.
+  for (int r = 1; r < notes.rowCount(); ++r)
+    notes.cell(kNoteColumn, r).alignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 void SetUpVisitTable(TextTable& visits) {
   visits.resize(kVisitTableColumns, kVisitTableRows);
-  static const char* const kHeaders[kVisitTableColumns] = {
-      "No.",     "",          "Observer ID", "Wt (kg)",    "Oedema (y/n)", "Measure (l/h)",
-      "Ln/Ht (cm)", "MUAC (cm)", "HC (cm)",  "TSF (mm)",   "SSF (mm)",     "",
-      "WAZ",     "HAZ",       "WHZ",         "BAZ",        "HCZ",          "MUACZ",
-      "TSFZ",    "SSFZ",      "M1ass",       "M1obs",      "M2ass",        "M2obs",
-      "M3ass",   "M3obs",     "M4ass",       "M4obs",      "M5ass",        "M5obs",
-      "M6ass",   "M6obs",     ""};
-  for (int c = 0; c < kVisitTableColumns; ++c)
-    visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
+  static const char* const kHeaders[kVisitTableColumns] = {"No.",
+                                                           "",
+                                                           "Observer ID",
+                                                           "Wt (kg)",
+                                                           "Oedema (y/n)",
+                                                           "Measure (l/h)",
+                                                           "Ln/Ht (cm)",
+                                                           "MUAC (cm)",
+                                                           "HC (cm)",
+                                                           "TSF (mm)",
+                                                           "SSF (mm)",
+                                                           "",
+                                                           "WAZ",
+                                                           "HAZ",
+                                                           "WHZ",
+                                                           "BAZ",
+                                                           "HCZ",
+                                                           "MUACZ",
+                                                           "TSFZ",
+                                                           "SSFZ",
+                                                           "M1ass",
+                                                           "M1obs",
+                                                           "M2ass",
+                                                           "M2obs",
+                                                           "M3ass",
+                                                           "M3obs",
+                                                           "M4ass",
+                                                           "M4obs",
+                                                           "M5ass",
+                                                           "M5obs",
+                                                           "M6ass",
+                                                           "M6obs",
+                                                           ""};
+  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
   visits.setText(VisitColumn::kDate, 0, EntryOr(kVisitDateHeaderEntry, "Examination day"));
   visits.setText(VisitColumn::kMilestones, 0, EntryOr(kMilestoneHeaderEntry, "Motor milestones"));
   NumberRows(visits);
@@ -89,7 +121,7 @@ void SetUpNoteTable(TextTable& notes) {
   notes.resize(kNoteTableColumns, kVisitTableRows);
   notes.setText(0, 0, QStringLiteral("No."));
   notes.setText(kNoteColumn, 0, EntryOr(kNoteHeaderEntry, "Clinical notes"));
-  NumberRows(notes);
+  NumberNoteRows(notes);
 }
 
 int VisitColumnWidth(int column) {
@@ -338,11 +370,12 @@ void FillTables(const std::vector<VisitRecord>& stored, TextTable& visits, TextT
   }
   if (needed > notes.rowCount()) {
     notes.resize(notes.columnCount(), needed);
-    NumberRows(notes);
+    NumberNoteRows(notes);
   }
   for (size_t i = 0; i < stored.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
-    for (int f = 1; f <= VisitColumn::kLastMilestone; ++f) visits.setText(f, row, stored[i].field(f));
+    for (int f = 1; f <= VisitColumn::kLastMilestone; ++f)
+      visits.setText(f, row, stored[i].field(f));
     notes.setText(kNoteColumn, row, stored[i][VisitField::clinical_note]);
   }
 }

@@ -54,7 +54,9 @@ int VisitColumnWidth(int column);
 int NoteColumnWidth(int column);
 // Column 0 shows 1, 2, 3 ... and every cell below the header is
 // right-aligned (also in rows the table grew by).
-void NumberRows(TextTable& table);
+void NumberRows(TextTable& visits);
+// The same for the note table, whose notes are left-aligned.
+void NumberNoteRows(TextTable& notes);
 
 // --- Dates -----------------------------------------------------------------
 
@@ -126,9 +128,10 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context);
 int LastRowWithDate(const TextTable& visits);
 
 // The current row and those below it, down to the last row with a visit
-// date, move one row down; the current row keeps only its visit date, which
-// below row 1 becomes that of the row above. A full table grows by a row
-// rather than lose the visit at the bottom.
+// date (or with any typed cell, so that nothing typed is overwritten), move
+// one row down; the current row keeps only its visit date, which below row 1
+// becomes that of the row above. A full table grows by a row rather than
+// lose the visit at the bottom.
 void InsertVisitRow(TextTable& visits, int row);
 
 // Removes the row; the rows below move up and the table is one row shorter.

@@ -59,7 +59,7 @@ TEST_F(MainMenuTest, OpeningState) {
     EXPECT_EQ(label->font().pointSize(), 21);
   }
   EXPECT_TRUE(Child<QPushButton>("Calculator")->isEnabled());
-  EXPECT_FALSE(Child<QPushButton>("Indassess")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>("Indassess")->isEnabled());
   EXPECT_FALSE(Child<QPushButton>("survey")->isEnabled());
   EXPECT_FALSE(Child<QFrame>("Panel1")->isVisible());
   EXPECT_TRUE(ChartMode.isEmpty());
