@@ -149,6 +149,40 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   EXPECT_EQ(edit("FamilyName")->text(), "");
 }
 
+// Ending the program (closing the main menu) asks about unsaved typing
+// first; Cancel keeps everything open, Yes saves before the end.
+TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
+  Tintrof menu;
+  menu.show();
+  bool ended = false;
+  QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
+  QTest::mouseClick(menu.findChild<QPushButton*>("Indassess"), Qt::LeftButton);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible()) window = opened;
+  ASSERT_FALSE(window.isNull());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+  Settle();
+  action("NewSubject")->trigger();
+  typeInto(edit("FirstName"), "Amina");
+  typeInto(edit("FamilyName"), "Okafor");
+  typeInto(edit("IdNo"), "7");
+  ASSERT_TRUE(saveEnabled());
+
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::Cancel);
+  EXPECT_FALSE(menu.close());
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(menu.isVisible());
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(edit("FirstName")->text(), "Amina");
+
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::Yes);
+  EXPECT_TRUE(menu.close());
+  EXPECT_TRUE(ended);
+  Settle();
+  EXPECT_TRUE(ReadBytes(ChildDatabase::DataPath()).contains("Okafor\tAmina\t7"));
+}
+
 ChildRecord FullChild() {
   ChildRecord c;
   c.family_name = QStringLiteral("Müller");
