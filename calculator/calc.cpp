@@ -566,9 +566,7 @@ void Tcalcf::TypedDateChange() {
   CalcRecord.birth_day = static_cast<uint16_t>(day);
 
   if (CheckBox1->isChecked()) {
-    // Never the last day of the month, and never 0.
-    day = RandomInt(0, maximum - 1);
-    if (day == 0) day = 1;
+    day = EstimatedBirthDay(maximum);
     const QSignalBlocker quiet(b_day);
     b_day->setText(QString::number(day));
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "clock.h"
 #include "indicators.h"
 #include "language.h"
 #include "text.h"
@@ -108,6 +109,11 @@ void LabelColor(QLabel* label, QImage& bar, double z) {
 void LabelColor(QLabel* label, PercentileBar* bar, double z) {
   LabelColor(label, bar->canvas(), z);
   bar->update();
+}
+
+int EstimatedBirthDay(int daysInMonth) {
+  const int day = RandomInt(0, daysInMonth - 1);
+  return day == 0 ? 1 : day;
 }
 
 QString AgeText(double ageDays) {

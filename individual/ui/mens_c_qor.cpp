@@ -1015,9 +1015,7 @@ void Tmens_cf_qor::DateBoxChange() {
   CalcRecord.birth_month = static_cast<uint16_t>(month);
   CalcRecord.birth_year = static_cast<uint16_t>(year);
   if (CheckBox1->isChecked()) {
-    // Never the last day of the month, and never 0.
-    day = RandomInt(0, maximum - 1);
-    if (day == 0) day = 1;
+    day = EstimatedBirthDay(maximum);
     b_day->setText(QString::number(day));
   }
   FillMarker = false;
