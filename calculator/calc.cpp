@@ -1,4 +1,5 @@
 #include "calc.h"
+#include "birth_date_fields.h"
 
 #include "Grafika_qor.h"
 
@@ -545,37 +546,15 @@ void Tcalcf::Recompute() {
 
 void Tcalcf::TypedDateChange() {
   if (ChartCode == kBusy) return;
-  bool yearOk = false;
-  bool monthOk = false;
-  const int year = b_year->text().trimmed().toInt(&yearOk);
-  const int month = b_month->text().trimmed().toInt(&monthOk);
-  if (!yearOk || !monthOk) return;
-  const int maximum = DaysInMonth(month, year);
-  b_day_ud->setMaximum(maximum);
-  bool dayOk = false;
-  int day = b_day->text().trimmed().toInt(&dayOk);
-  if (!dayOk) return;
-  if (day > maximum) {
-    day = maximum;
+  std::optional<QDate> date;
+  {
     const QSignalBlocker quiet(b_day);
-    b_day->setText(QString::number(day));
+    date = ReadTypedBirthDate(b_day, b_month, b_year, b_day_ud, CheckBox1->isChecked(), birthdate);
   }
-
-  CalcRecord.birth_year = static_cast<uint16_t>(year);
-  CalcRecord.birth_month = static_cast<uint16_t>(month);
-  CalcRecord.birth_day = static_cast<uint16_t>(day);
-
-  if (CheckBox1->isChecked()) {
-    day = EstimatedBirthDay(maximum);
-    const QSignalBlocker quiet(b_day);
-    b_day->setText(QString::number(day));
-  }
-
-  const QDate date(year, month, day);
-  if (!date.isValid() || date < birthdate->minimumDate() || date > birthdate->maximumDate()) return;
+  if (!date) return;
   {
     const QSignalBlocker quiet(birthdate);
-    birthdate->setDate(date);
+    birthdate->setDate(*date);
   }
   Recompute();
 }

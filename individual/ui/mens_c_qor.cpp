@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "birth_date_fields.h"
 #include "calc.h"
 #include "clock.h"
 #include "decimal_spin.h"
@@ -999,32 +1000,14 @@ void Tmens_cf_qor::birthdateChange() {
 
 void Tmens_cf_qor::DateBoxChange() {
   if (FillMarker) return;
-  bool dayOk = false, monthOk = false, yearOk = false;
-  int day = b_day->text().trimmed().toInt(&dayOk);
-  const int month = b_month->text().trimmed().toInt(&monthOk);
-  const int year = b_year->text().trimmed().toInt(&yearOk);
-  if (!dayOk || !monthOk || !yearOk) return;
-  const int maximum = DaysInMonth(month, year);
-  b_day_ud->setMaximum(maximum);
   FillMarker = true;
-  if (day > maximum) {
-    day = maximum;
-    b_day->setText(QString::number(day));
-  }
-  CalcRecord.birth_day = static_cast<uint16_t>(day);
-  CalcRecord.birth_month = static_cast<uint16_t>(month);
-  CalcRecord.birth_year = static_cast<uint16_t>(year);
-  if (CheckBox1->isChecked()) {
-    day = EstimatedBirthDay(maximum);
-    b_day->setText(QString::number(day));
-  }
+  const std::optional<QDate> date =
+      ReadTypedBirthDate(b_day, b_month, b_year, b_day_ud, CheckBox1->isChecked(), birthdate);
   FillMarker = false;
-
-  const QDate date(year, month, day);
-  if (!date.isValid() || date < birthdate->minimumDate() || date > birthdate->maximumDate()) return;
+  if (!date) return;
   {
     const QSignalBlocker quiet(birthdate);
-    birthdate->setDate(date);
+    birthdate->setDate(*date);
   }
   WertMensorChange();
 }
