@@ -144,6 +144,20 @@ QString UndoFirst(FileReplacement& first) {
   }
 }
 
+// Commits `first`, then `second`; when the second fails, the first is put
+// back so that a child is never in neither file. A failure of the first
+// reaches the caller (nothing has changed then).
+bool CommitBoth(FileReplacement& first, FileReplacement& second, const QString& failure) {
+  first.commit();
+  try {
+    second.commit();
+  } catch (const IoError& e) {
+    ReportFailure(failure, e, UndoFirst(first));
+    return false;
+  }
+  return true;
+}
+
 QString MoveToArchiveFailed() {
   return QStringLiteral("The children could not be moved from %1 to the archive %2.")
       .arg(ChildDatabase::DataPath(), ChildDatabase::ArchivePath());
@@ -379,14 +393,7 @@ bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
     FileReplacement dataFile(QLatin1String(kDataBaseName), FileReplacement::Backup::Rotate);
     archiveFile.write(a.finish());
     dataFile.write(DataWithout(data, moved));
-    archiveFile.commit();
-    try {
-      dataFile.commit();
-    } catch (const IoError& e) {
-      ReportFailure(MoveToArchiveFailed(), e, UndoFirst(archiveFile));
-      return false;
-    }
-    return true;
+    return CommitBoth(archiveFile, dataFile, MoveToArchiveFailed());
   } catch (const IoError& e) {
     ReportFailure(MoveToArchiveFailed(), e, UnchangedBoth());
     return false;
@@ -438,14 +445,7 @@ bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
     FileReplacement archiveFile(QLatin1String(kArchiveBaseName), FileReplacement::Backup::Rotate);
     dataFile.write(d.finish());
     archiveFile.write(a.finish());
-    dataFile.commit();
-    try {
-      archiveFile.commit();
-    } catch (const IoError& e) {
-      ReportFailure(RestoreFailed(), e, UndoFirst(dataFile));
-      return false;
-    }
-    return true;
+    return CommitBoth(dataFile, archiveFile, RestoreFailed());
   } catch (const IoError& e) {
     ReportFailure(RestoreFailed(), e, UnchangedBoth());
     return false;
