@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <QStringList>
 
 namespace {
 
@@ -29,15 +30,69 @@ char ToCp1252Char(QChar c) {
   return '?';
 }
 
+namespace {
+
+bool InCodePage(QChar c) {
+  const char16_t u = c.unicode();
+  if (u == '?') return true;
+  return ToCp1252Char(c) != '?';
+}
+
+// The base letter of a character the code page lacks ("ř" -> 'r'), or '?'.
+char NearestCp1252(QChar c) {
+  if (c.isSurrogate()) return '?';
+  const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
+  if (decomposed.size() > 1 && decomposed[0] != c && InCodePage(decomposed[0]) &&
+      decomposed[0].unicode() >= 0x20)
+    return ToCp1252Char(decomposed[0]);
+  return '?';
+}
+
+// Length of the character at i (2 for a surrogate pair).
+qsizetype CharLength(const QString& text, qsizetype i) {
+  return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+}  // namespace
+
 QByteArray ToCp1252(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    out.append(c.isSurrogate() ? '?' : ToCp1252Char(c));
+    if (CharLength(text, i) == 2) {
+      ++i;
+      out.append('?');
+      continue;
+    }
+    out.append(InCodePage(c) ? ToCp1252Char(c) : NearestCp1252(c));
   }
   return out;
+}
+
+QString Cp1252StoredForm(const QString& text) { return FromCp1252(ToCp1252(text)); }
+
+std::vector<UnstorableCharacter> Cp1252Unstorable(const QString& text) {
+  std::vector<UnstorableCharacter> found;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = CharLength(text, i);
+    const QString ch = text.mid(i, n);
+    i += n;
+    if (n == 1 && InCodePage(ch[0])) continue;
+    const bool seen = std::any_of(found.begin(), found.end(),
+                                  [&](const UnstorableCharacter& u) { return u.character == ch; });
+    if (seen) continue;
+    const char stored = n == 1 ? NearestCp1252(ch[0]) : '?';
+    found.push_back({ch, QString(FromCp1252Char(stored))});
+  }
+  return found;
+}
+
+QString DescribeCp1252Unstorable(const std::vector<UnstorableCharacter>& chars) {
+  QStringList parts;
+  for (const UnstorableCharacter& u : chars)
+    parts << u.character + QStringLiteral(" \u2192 ") + u.storedAs;
+  return parts.join(QLatin1String(", "));
 }
 
 QString FromCp1252(std::span<const char> bytes) {

@@ -247,7 +247,8 @@ QStringList ChildDatabase::ListChildren() {
   return sorted;
 }
 
-std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key) {
+std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
+                                                    std::vector<ChildFile::Problem>* problems) {
   LoadedFile data;
   try {
     data = LoadData();
@@ -259,10 +260,24 @@ std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key) {
   FileDateOrder = data.layout.hasOrderLine ? data.layout.orderLine : QString();
   const int index = FindRecord(data, key);
   if (index < 0) return std::nullopt;
-  ChildRecord child =
-      ChildFile::ParseRecord(data.bytes, data.layout.records[static_cast<size_t>(index)]).child;
+  ChildFile::ParsedRecord parsed =
+      ChildFile::ParseRecord(data.bytes, data.layout.records[static_cast<size_t>(index)]);
+  if (problems) *problems = parsed.problems;
+  ChildRecord child = std::move(parsed.child);
   ConvertDates(child);
   return child;
+}
+
+bool ChildDatabase::ContainsSameChild(const ChildRecord& child) {
+  LoadedFile data;
+  try {
+    data = LoadData();
+  } catch (const IoError&) {
+    return false;
+  }
+  for (const ChildFile::RecordSpan& record : data.layout.records)
+    if (ChildFile::SameChild(ChildFile::ReadKey(data.bytes, record), child)) return true;
+  return false;
 }
 
 bool ChildDatabase::SaveChild(const ChildRecord& child) {

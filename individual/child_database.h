@@ -38,10 +38,16 @@ class ChildDatabase {
   // The first record with the key; dates converted from the file's order to
   // the regional one. nullopt when no record has the key or the file cannot
   // be read.
-  std::optional<ChildRecord> LoadChild(const ChildKey& key);
+  // `problems`, when given, receives what of the record does not have the
+  // written form, with the file's line numbers.
+  std::optional<ChildRecord> LoadChild(const ChildKey& key,
+                                       std::vector<ChildFile::Problem>* problems = nullptr);
   // Replaces the first record with the same family name, first name and ID
   // (trailing blanks removed) at its place, or appends the child.
   bool SaveChild(const ChildRecord& child);
+  // A stored record that SaveChild would replace with `child` (the same
+  // comparison as the save). False also when the file cannot be read.
+  bool ContainsSameChild(const ChildRecord& child);
   // Removes the first record with the key. True also when none has it.
   bool DeleteChild(const ChildKey& key);
   // One more than the largest ID read as a whole number (others count as

@@ -58,3 +58,21 @@ TEST(Cp1252, ShortStringsCutPadAndClamp) {
   field = {'\xFF', 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
   EXPECT_EQ(ReadShortString(field), QStringLiteral("abcdefg"));
 }
+
+TEST(Cp1252, CharactersOutsideTheCodePageBecomeTheirNearestLetterAndAreNamed) {
+  // Ł has no decomposition; ř and ő decompose into a letter and a mark.
+  const QString name = QString::fromUtf8("\xC5\x81ucja Dvo\xC5\x99\xC3\xA1k Erd\xC5\x91s \xC5\x99");
+  EXPECT_EQ(ToCp1252(name), QByteArray("?ucja Dvor\xE1k Erdos r"));
+  EXPECT_EQ(Cp1252StoredForm(name), QString::fromUtf8("?ucja Dvor\xC3\xA1k Erdos r"));
+
+  const std::vector<UnstorableCharacter> chars = Cp1252Unstorable(name);
+  ASSERT_EQ(chars.size(), 3u);  // each character once, á is in the code page
+  EXPECT_EQ(chars[0].character, QString::fromUtf8("\xC5\x81"));
+  EXPECT_EQ(chars[0].storedAs, QStringLiteral("?"));
+  EXPECT_EQ(chars[1].storedAs, QStringLiteral("r"));
+  EXPECT_EQ(chars[2].storedAs, QStringLiteral("o"));
+  EXPECT_EQ(DescribeCp1252Unstorable(chars),
+            QString::fromUtf8("\xC5\x81 \xE2\x86\x92 ?, \xC5\x99 \xE2\x86\x92 r, \xC5\x91 \xE2\x86\x92 o"));
+
+  EXPECT_TRUE(Cp1252Unstorable(QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC ?")).empty());
+}
