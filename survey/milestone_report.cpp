@@ -1,0 +1,168 @@
+#include "milestone_report.h"
+
+#include <array>
+
+#include "cp1252.h"
+#include "language.h"
+#include "reports.h"
+#include "survey_columns.h"
+#include "survey_statistics.h"
+#include "text.h"
+
+namespace {
+
+struct Milestone {
+  int column;
+  double windowEnd;  // months: from here on a child should have achieved it
+};
+
+// In report order; the titles are kMilestoneTitleEntries in the same order.
+constexpr std::array<Milestone, 6> kMilestones = {{{SurveyColumn::Sit, 9.4},
+                                                   {SurveyColumn::StandWithAssistance, 11.7},
+                                                   {SurveyColumn::Crawl, 13.9},
+                                                   {SurveyColumn::WalkWithAssistance, 14.1},
+                                                   {SurveyColumn::StandAlone, 17.4},
+                                                   {SurveyColumn::WalkAlone, 18.0}}};
+constexpr int kMilestoneTitleEntries[] = {1087, 1088, 1089, 1090, 1091, 1092};
+
+constexpr double kLastMonth = 24;
+
+constexpr const char* kHeader =
+    R"({\rtf1{\fonttbl{\f0\fnil Times New Roman;}{\f40\froman\fcharset162\fprq2 Times New Roman Tur;}})"
+    R"(\paperw11906\paperh16838\pard\f0\fs30\b Results Motor Milestones \b0\fs24\par\tql\tx3500 \par )";
+constexpr const char* kListingStart =
+    R"(\par\par\b Listing of non achievers: \b0\par\par\pard\tql\tx1500\tql\tx3000 )";
+
+// A milestone code as entered: blanks around it do not matter, its first
+// character decides. "0" and "2" are failures, "1" and "3" achievements,
+// anything else not assessed.
+enum class Code { NotAssessed, Achieved, Failed };
+
+Code ReadCode(const QString& cell) {
+  const QString code = TrimLeadingBlanks(TrimTrailingBlanks(cell));
+  if (code.isEmpty()) return Code::NotAssessed;
+  switch (code.front().unicode()) {
+    case '0':
+    case '2':
+      return Code::Failed;
+    case '1':
+    case '3':
+      return Code::Achieved;
+    default:
+      return Code::NotAssessed;
+  }
+}
+
+QString Percentage(double num, double den) { return FormatPadded(3, 1, num / den * 100); }
+
+}  // namespace
+
+QString RtfEscape(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
+      out += QLatin1Char('\\');
+      out += c;
+    } else if (FromCp1252Char(ToCp1252Char(c)) != c) {
+      // RTF wants the UTF-16 unit as a signed 16-bit number, then the
+      // character readers without Unicode show instead.
+      out += QLatin1String("\\u") + QString::number(static_cast<int16_t>(c.unicode())) +
+             QLatin1Char('?');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QString BuildMilestoneReport(const TextTable& table) {
+  using namespace SurveyColumn;
+  const int lastRow = table.rowCount() - 1;
+
+  QString report = QLatin1String(kHeader);
+  report += QLatin1String("Prevalence of failure to achieve the milestone at 24 months (95% C.I.):");
+  report += QLatin1String("\\par\\par ");
+  QString listing = QLatin1String(kListingStart);
+  bool anyNotAssessed = false;
+
+  for (size_t k = 0; k < kMilestones.size(); ++k) {
+    const Milestone& milestone = kMilestones[k];
+    const QString title = RtfEscape(Lang(kMilestoneTitleEntries[k]));
+    double den = 0;
+    double num = 0;
+    QString block = QLatin1String("\\par ") + title + QLatin1String(": \\par ") +
+                    QLatin1String("Row No.\tID\tAge \\par ");
+    for (int r = 1; r <= lastRow; ++r) {
+      const QString& monthsText = table.cell(Months, r).text;
+      const double months = ParseReal(monthsText);
+      if (months == MISSING_VALUE || months < milestone.windowEnd || months > kLastMonth) continue;
+      const Code code = ReadCode(table.cell(milestone.column, r).text);
+      if (code == Code::NotAssessed) continue;
+      const double w = ChildWeight(table.cell(WeightFactor, r).text);
+      den += w;
+      if (code == Code::Failed) {
+        num += w;
+        QString rowNumber = table.cell(0, r).text;
+        if (rowNumber.isEmpty()) rowNumber = QString::number(r);
+        block += RtfEscape(rowNumber) + QLatin1Char('\t') + RtfEscape(table.cell(Id, r).text) +
+                 QLatin1Char('\t') + RtfEscape(monthsText) + QLatin1String(" \\par ");
+      }
+    }
+    if (num != 0) listing += block;
+    if (den != 0) {
+      report += title + QLatin1String(" (") + RoundedCount(num) + QLatin1Char('/') +
+                RoundedCount(den) + QLatin1String("):\t") + Percentage(num, den) +
+                QLatin1String("% ") + FormatConfidenceInterval(den, num) +
+                QLatin1String("\\par ");
+    } else {
+      report += title + QLatin1String(" (NA*)\\par ");
+      anyNotAssessed = true;
+    }
+  }
+
+  // Composite: a child counts when assessed for at least one milestone whose
+  // window has ended, and fails when any of those is a failure.
+  double den = 0;
+  double num = 0;
+  for (int r = 1; r <= lastRow; ++r) {
+    const double months = ParseReal(table.cell(Months, r).text);
+    if (months == MISSING_VALUE || months > kLastMonth) continue;
+    int assessed = 0;
+    bool failed = false;
+    for (const Milestone& milestone : kMilestones) {
+      if (months < milestone.windowEnd) continue;
+      const Code code = ReadCode(table.cell(milestone.column, r).text);
+      if (code == Code::NotAssessed) continue;
+      ++assessed;
+      failed = failed || code == Code::Failed;
+    }
+    if (assessed == 0) continue;
+    const double w = ChildWeight(table.cell(WeightFactor, r).text);
+    den += w;
+    if (failed) num += w;
+  }
+  if (den != 0) {
+    report += QLatin1String("\\par The composite failure = ") + RoundedCount(num) +
+              QLatin1String(" / ") + RoundedCount(den) + QLatin1Char('\t') + Percentage(num, den) +
+              QLatin1String("% ") + FormatConfidenceInterval(den, num) + QLatin1String("\\par ");
+  }
+
+  report += QLatin1String(" \\par ");
+  if (anyNotAssessed) {
+    report += QLatin1String(
+        "* NA:  Children are younger than the milestones critical age boundary \\par ");
+  }
+  report += listing;
+  report += QLatin1String("\\par\\pard\\par ");
+  return report;
+}
+
+QByteArray MilestoneReportFileBytes(const QString& report) {
+  return ToCp1252(report) + QByteArrayLiteral("}\r\n");
+}
+
+bool OpenMilestoneReport(const QString& report) {
+  ReportBuffer = report;
+  return OpenInWordProcessor(QString::fromLatin1(kMilestoneReportFileName));
+}

@@ -1,0 +1,30 @@
+// The survey's motor-milestone report (Mensor_MM.rtf): for each of the six
+// milestones the prevalence of failure among the children old enough to
+// have achieved it (from the end of its window of achievement up to 24
+// months), the composite of all six, and the list of non-achievers.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "text_table.h"
+
+inline constexpr const char* kMilestoneReportFileName = "Mensor_MM.rtf";
+
+// The report as RTF text without its final closing brace (the form
+// ReportBuffer holds), from the survey table's rows 1 .. rowCount() - 1.
+// Titles come from the language table.
+QString BuildMilestoneReport(const TextTable& table);
+
+// The bytes of Mensor_MM.rtf: the text in Windows-1252 with the closing
+// brace and line end the word-processor hand-over adds.
+QByteArray MilestoneReportFileBytes(const QString& report);
+// Puts the report into ReportBuffer, writes Mensor_MM.rtf into the program
+// folder and opens it in the word processor. False when it could not be
+// written (the user has been told).
+bool OpenMilestoneReport(const QString& report);
+
+// Text for the inside of an RTF document: '\', '{' and '}' escaped,
+// characters that Windows-1252 cannot hold as \uN? (N a signed 16-bit
+// code unit).
+QString RtfEscape(const QString& text);

@@ -1,0 +1,354 @@
+#include "survey_report.h"
+
+#include <array>
+#include <charconv>
+
+#include "cp1252.h"
+#include "language.h"
+#include "reports.h"
+#include "text.h"
+
+namespace {
+
+constexpr int kWeightForAgeEntry = 839;
+constexpr int kLengthForAgeEntry = 885;
+constexpr int kWeightForLengthEntry = 886;
+constexpr int kBmiForAgeEntry = 1044;
+constexpr int kGrowthStandardEntry = 1076;
+constexpr int kNchsEntry = 1077;
+
+constexpr QChar kSuperscriptOne(0xB9);
+
+struct TableSpec {
+  Indicator indicator;
+  int labelEntry;
+  bool longRow;
+};
+
+bool WithBmi(char reference) { return reference != kReferenceNchs; }
+
+// The standard report's four tables per set; BMI only with the growth
+// standard.
+std::vector<TableSpec> StandardTables(char reference) {
+  std::vector<TableSpec> tables = {{Indicator::Whz, kWeightForLengthEntry, true},
+                                   {Indicator::Haz, kLengthForAgeEntry, false},
+                                   {Indicator::Waz, kWeightForAgeEntry, false}};
+  if (WithBmi(reference)) tables.push_back({Indicator::Baz, kBmiForAgeEntry, true});
+  return tables;
+}
+
+// The database report's blocks, side by side.
+std::vector<TableSpec> DatabaseBlocks(char reference) {
+  std::vector<TableSpec> blocks = {{Indicator::Waz, kWeightForAgeEntry, false},
+                                   {Indicator::Haz, kLengthForAgeEntry, false},
+                                   {Indicator::Whz, kWeightForLengthEntry, true}};
+  if (WithBmi(reference)) blocks.push_back({Indicator::Baz, kBmiForAgeEntry, true});
+  return blocks;
+}
+
+QString TableLabel(const TableSpec& spec) { return Lang(spec.labelEntry) + QLatin1String(" (%)"); }
+
+QString AgeLabel(AgeRange range) {
+  return QString::number(range.lower) + QLatin1Char('-') + QString::number(range.upper);
+}
+
+// The range a "Total" row uses: length/height-for-age only the children of
+// the age groups, every other indicator all ages.
+std::optional<AgeRange> TotalAges(Indicator indicator, const AgeGroups& groups) {
+  if (indicator == Indicator::Haz) return AllAgeGroups(groups);
+  return std::nullopt;
+}
+
+void AppendTableHeading(QString& report, const QString& first, const QString& label,
+                        bool longRow, bool percentSigns) {
+  report += first + QLatin1String("\tN\t") + label + QLatin1Char('\n');
+  const QString p = percentSigns ? QStringLiteral("% ") : QString();
+  report += QLatin1String("\t\t");
+  const char* const headings[] = {"< -3SD", "< -2SD", "> +1SD", "> +2SD", "> +3SD"};
+  for (int i = 0; i < (longRow ? 5 : 2); ++i) {
+    report += p + QLatin1String(headings[i]) + QLatin1String("\t(95% CI)\t");
+  }
+  report += QLatin1String("Mean\tSD\n");
+}
+
+void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
+                     double oedemaTotal) {
+  report += kSuperscriptOne;
+  report += QLatin1String(") Values are based on ") +
+            Lang(reference == kReferenceNchs ? kNchsEntry : kGrowthStandardEntry) +
+            QLatin1Char('\n');
+  report += flagMode ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
+                     : QLatin1String(
+                           "For each indicator all children are included in the evaluation with "
+                           "a plausible z-score (defined under variable view)\n");
+  report += QLatin1String(
+      "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with oedema "
+      "(not used for the calculation of the mean z-score)\n");
+  report += QLatin1String(
+      "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n");
+  if (weighted) report += QLatin1String("means are weighted!\n");
+  report += QLatin1String("Number of children with oedema: ") + RoundedCount(oedemaTotal) +
+            QLatin1Char('\n');
+}
+
+const SurveySet kSexSets[] = {SurveySet::All(), SurveySet::Boys(), SurveySet::Girls()};
+const char* const kSexSetTitles[] = {"Set 1: Sexes combined", "Set 2: Males", "Set 3: Females"};
+constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by cluster";
+
+// Database report: one line of all indicators side by side, empty cells
+// where an indicator has no figure. `ages` is the row's age range, `hazAges`
+// the one length/height-for-age uses. With `skipEmpty` a line without any
+// child is left out.
+void AppendDatabaseRow(QString& report, const QString& label, const SurveySample& sample,
+                       SurveySet set, std::optional<AgeRange> ages,
+                       std::optional<AgeRange> hazAges, bool skipEmpty) {
+  QString line;
+  bool anyChild = false;
+  double n = 0;
+  for (const TableSpec& block : DatabaseBlocks(sample.options().reference)) {
+    const StatisticsResult r =
+        sample.DeskripStatCont(block.indicator, set, block.indicator == Indicator::Haz ? hazAges : ages);
+    if (block.indicator == Indicator::Waz) n = r.N();
+    anyChild = anyChild || r.N() > 0;
+    const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
+    for (int i = 0; i < (block.longRow ? 5 : 2); ++i) {
+      line += QLatin1Char('\t');
+      if (r.N() > 0) line += FormatPercentage(r.N(), counts[i]);
+    }
+    line += QLatin1Char('\t');
+    if (r.T > 0) line += FormatPadded(3, 2, r.mean);
+    line += QLatin1Char('\t');
+    if (r.T > 0) line += FormatPadded(3, 2, r.sd);
+  }
+  if (skipEmpty && !anyChild) return;
+  report += label + QLatin1Char('\t') + RoundedCount(n) + line + QLatin1Char('\n');
+}
+
+}  // namespace
+
+std::vector<StatisticsRecord> StandardReportStatistics(const SurveySample& sample,
+                                                       const AgeGroups& groups) {
+  std::vector<StatisticsRecord> records;
+  const std::vector<TableSpec> tables = StandardTables(sample.options().reference);
+  for (const SurveySet& set : kSexSets) {
+    for (const TableSpec& table : tables) {
+      const std::optional<AgeRange> totalAges = TotalAges(table.indicator, groups);
+      records.push_back({table.indicator, set, true, totalAges.value_or(AgeRange{}),
+                         table.longRow, sample.DeskripStatCont(table.indicator, set, totalAges)});
+      for (const AgeRange& group : groups) {
+        records.push_back({table.indicator, set, false, group, table.longRow,
+                           sample.DeskripStatCont(table.indicator, set, group)});
+      }
+    }
+  }
+  for (const TableSpec& table : tables) {
+    for (int c = 1; c <= sample.LargestCluster(); ++c) {
+      const SurveySet set = SurveySet::OfCluster(c);
+      const StatisticsResult r = sample.DeskripStatCont(table.indicator, set, std::nullopt);
+      if (r.N() > 0) records.push_back({table.indicator, set, true, {}, table.longRow, r});
+    }
+  }
+  return records;
+}
+
+std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
+                                                       const SurveyReportInput& input) {
+  return StandardReportStatistics(SurveySample(table, input.statistics), input.ageGroups);
+}
+
+QString BuildStandardReport(const TextTable& table, const SurveyReportInput& input) {
+  const SurveySample sample(table, input.statistics);
+  const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+  const char reference = input.statistics.reference;
+  const std::vector<TableSpec> tables = StandardTables(reference);
+
+  QString report;
+  report.reserve(16384);
+  report += QLatin1String("Detailed tables with 95% confidence intervals");
+  report += kSuperscriptOne;
+  report += QLatin1String("\n\n");
+
+  size_t next = 0;
+  auto belongs = [&](SurveySet::Kind kind, const SurveySet& set, Indicator indicator) {
+    if (next >= records.size()) return false;
+    const StatisticsRecord& r = records[next];
+    if (r.indicator != indicator) return false;
+    return kind == SurveySet::Kind::Cluster ? r.set.kind == kind : r.set == set;
+  };
+
+  for (int s = 0; s < 3; ++s) {
+    if (s > 0) report += QLatin1Char('\n');
+    report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
+    for (const TableSpec& spec : tables) {
+      AppendTableHeading(report, QStringLiteral("Age groups (months)"), TableLabel(spec),
+                         spec.longRow, true);
+      while (belongs(kSexSets[s].kind, kSexSets[s], spec.indicator)) {
+        const StatisticsRecord& r = records[next++];
+        const QString label = r.total ? QStringLiteral("Total:")
+                                      : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
+        AppendStatisticsRow(report, label, spec.longRow, r.result);
+      }
+      report += QLatin1Char('\n');
+    }
+  }
+
+  report += QLatin1Char('\n');
+  report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
+  for (const TableSpec& spec : tables) {
+    AppendTableHeading(report, QStringLiteral("Cluster"), TableLabel(spec), spec.longRow, false);
+    while (belongs(SurveySet::Kind::Cluster, {}, spec.indicator)) {
+      const StatisticsRecord& r = records[next++];
+      AppendStatisticsRow(report, QString::number(r.set.cluster), spec.longRow, r.result);
+    }
+    report += QLatin1Char('\n');
+  }
+
+  AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
+                  sample.Weighted(tables.back().indicator), sample.OedemaTotal());
+  return report;
+}
+
+QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& input) {
+  StatisticsOptions options = input.statistics;
+  options.flagZeroOnly = false;
+  const SurveySample sample(table, options);
+  const char reference = options.reference;
+  const std::vector<TableSpec> blocks = DatabaseBlocks(reference);
+  const AgeGroups& groups = input.ageGroups;
+
+  QString report;
+  report.reserve(8192);
+  report += QLatin1String("Kelvora");
+  report += kSuperscriptOne;
+  report += QLatin1String(
+      "\n\nCountry:\nReference:\nAdministrative level:\nMonth and year of survey:\n\n");
+
+  auto heading = [&](bool clusterMode) {
+    report += clusterMode ? QLatin1String("Cluster") : QLatin1String("Age groups (months)");
+    report += QLatin1String("\tN");
+    QString second = QStringLiteral("\t");
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const TableSpec& spec = blocks[b];
+      // Each label stands above the first cell of its block.
+      const int previousCells = b == 0 ? 1 : (blocks[b - 1].longRow ? 7 : 4);
+      report += QString(previousCells, QLatin1Char('\t'));
+      report += Lang(spec.labelEntry) + QLatin1String(" %");
+      second += QLatin1Char('\t');
+      second += spec.longRow ? QLatin1String(
+                                   "% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")
+                             : QLatin1String("% < -3SD\t% < -2SD\tMean\tSD");
+    }
+    report += QLatin1Char('\n') + second + QLatin1Char('\n');
+  };
+
+  for (int s = 0; s < 3; ++s) {
+    report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
+    heading(false);
+    AppendDatabaseRow(report,
+                      QLatin1String("Total (") + AgeLabel(AllAgeGroups(groups)) + QLatin1Char(')'),
+                      sample, kSexSets[s], std::nullopt, AllAgeGroups(groups), false);
+    for (const AgeRange& group : groups) {
+      AppendDatabaseRow(report, QLatin1Char('(') + AgeLabel(group) + QLatin1Char(')'), sample,
+                        kSexSets[s], group, group, false);
+    }
+    report += QLatin1Char('\n');
+  }
+  report += QLatin1Char('\n');
+  report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
+  heading(true);
+  for (int c = 1; c <= kMaxCluster; ++c) {
+    AppendDatabaseRow(report, QString::number(c), sample, SurveySet::OfCluster(c), std::nullopt,
+                      std::nullopt, true);
+  }
+  report += QLatin1Char('\n');
+
+  AppendFootnotes(report, reference, false, sample.Weighted(blocks.back().indicator),
+                  sample.OedemaTotal());
+  return report;
+}
+
+QByteArray SurveyReportFileBytes(const QString& report) {
+  return ToCp1252(report) + QByteArrayLiteral("\r\n");
+}
+
+bool OpenSurveyReport(const QString& report) {
+  ReportBuffer = report;
+  return OpenInExcel(QString::fromLatin1(kSurveyReportFileName));
+}
+
+namespace {
+
+void AppendNumber(QString& line, double value) {
+  std::array<char, 64> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 10);
+  line += QLatin1String(buffer.data(), result.ptr - buffer.data());
+}
+
+const char* SetName(const SurveySet& set) {
+  switch (set.kind) {
+    case SurveySet::Kind::All:
+      return "all";
+    case SurveySet::Kind::Boys:
+      return "boys";
+    case SurveySet::Kind::Girls:
+      return "girls";
+    case SurveySet::Kind::Cluster:
+      break;
+  }
+  return "cluster";
+}
+
+}  // namespace
+
+QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
+  const char* const countNames[] = {"L3", "L2", "H1", "H2", "H3"};
+  QString out = QStringLiteral("indicator\tset\tage_group\tN\tT\tE");
+  for (const char* name : countNames) out += QLatin1Char('\t') + QLatin1String(name);
+  out += QLatin1String("\tmean\tsd");
+  for (const char* name : countNames) {
+    for (const char* prefix : {"p_", "lo_", "hi_"}) {
+      out += QLatin1Char('\t') + QLatin1String(prefix) + QLatin1String(name);
+    }
+  }
+  out += QLatin1Char('\n');
+
+  for (const StatisticsRecord& record : records) {
+    const StatisticsResult& r = record.result;
+    const double n = r.N();
+    const int shown = record.longRow ? 5 : 2;
+    const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
+
+    out += QLatin1String(IndicatorName(record.indicator));
+    out += QLatin1Char('\t');
+    out += QLatin1String(SetName(record.set));
+    if (record.set.kind == SurveySet::Kind::Cluster) {
+      out += QLatin1Char(':') + QString::number(record.set.cluster);
+    }
+    out += QLatin1Char('\t');
+    out += record.total ? QStringLiteral("total") : AgeLabel(record.ages);
+    for (const double v : {n, r.T, r.E}) {
+      out += QLatin1Char('\t');
+      AppendNumber(out, v);
+    }
+    for (int i = 0; i < 5; ++i) {
+      out += QLatin1Char('\t');
+      if (i < shown) AppendNumber(out, counts[i]);
+    }
+    for (const double v : {r.mean, r.sd}) {
+      out += QLatin1Char('\t');
+      if (r.T > 0) AppendNumber(out, v);
+    }
+    for (int i = 0; i < 5; ++i) {
+      const bool show = i < shown && n > 0;
+      const ConfidenceInterval ci = show ? ComputeConfidenceInterval(n, counts[i])
+                                         : ConfidenceInterval{};
+      for (const double v : {ci.p, ci.lower, ci.upper}) {
+        out += QLatin1Char('\t');
+        if (show) AppendNumber(out, v);
+      }
+    }
+    out += QLatin1Char('\n');
+  }
+  return out;
+}

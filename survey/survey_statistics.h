@@ -1,0 +1,160 @@
+// Prevalence statistics of a survey table: which children count for an
+// indicator, the oedema rule, sampling weights, and the weighted counts,
+// mean and standard deviation of one set of children in one age range.
+//
+// The table is read once into numbers (SurveySample); every pass of a
+// report then works on those numbers, so a report over a large survey does
+// not parse each cell a few hundred times.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "indicators.h"
+#include "text.h"
+#include "text_table.h"
+
+// The four z-score columns, in table order (WHZ is column 13).
+enum class Indicator { Whz = 0, Haz = 1, Waz = 2, Baz = 3 };
+inline constexpr int kIndicatorCount = 4;
+
+int IndicatorColumn(Indicator indicator);
+const char* IndicatorName(Indicator indicator);  // "WHZ", "HAZ", "WAZ", "BAZ"
+// WHZ, WAZ and BAZ: a child with oedema counts below -3 and -2 SD for them.
+bool IsWeightDependent(Indicator indicator);
+
+// Ages in months: a child of m months is in the range when
+// lower <= m < upper + 1.
+struct AgeRange {
+  int lower = 0;
+  int upper = 0;
+  bool operator==(const AgeRange&) const = default;
+};
+using AgeGroups = std::array<AgeRange, 6>;
+
+// The six groups of the survey options' twelve bounds (lower, upper, ...).
+AgeGroups AgeGroupsFromBounds(const std::array<int32_t, 12>& bounds);
+// 0-5, 6-11, 12-23, 24-35, 36-47, 48-60.
+AgeGroups DefaultAgeGroups();
+// From the first group's lower bound to the last group's upper bound: the
+// range of the length/height-for-age total.
+AgeRange AllAgeGroups(const AgeGroups& groups);
+
+// Plausible z-score range of one indicator: the min and max of its variable
+// list entry read with ParseReal (an empty limit reads as MISSING_VALUE).
+struct ZScoreLimits {
+  double min = 0;
+  double max = 0;
+};
+using ZScoreLimitSet = std::array<ZScoreLimits, kIndicatorCount>;  // WHZ, HAZ, WAZ, BAZ
+// The limits written when the reference is chosen.
+ZScoreLimitSet DefaultZScoreLimits(char reference);
+
+struct StatisticsOptions {
+  char reference = kReferenceGrowthStandard;  // kReferenceGrowthStandard or kReferenceNchs
+  bool flagZeroOnly = false;                  // "Only with flag = 0"
+  ZScoreLimitSet limits = DefaultZScoreLimits(kReferenceGrowthStandard);
+};
+
+// A set of children: everybody, boys ("m"), girls ("f"), or one cluster.
+struct SurveySet {
+  enum class Kind { All, Boys, Girls, Cluster };
+  Kind kind = Kind::All;
+  int cluster = 0;  // for Kind::Cluster
+
+  static SurveySet All() { return {Kind::All, 0}; }
+  static SurveySet Boys() { return {Kind::Boys, 0}; }
+  static SurveySet Girls() { return {Kind::Girls, 0}; }
+  static SurveySet OfCluster(int c) { return {Kind::Cluster, c}; }
+  bool operator==(const SurveySet&) const = default;
+};
+
+// The weighted sums of one pass.
+struct StatisticsResult {
+  double T = 0;  // children counted with a z-score
+  double E = 0;  // children with oedema counted by the oedema rule
+  double L3 = 0, L2 = 0;           // below -3, below -2 (oedema included)
+  double H1 = 0, H2 = 0, H3 = 0;  // above +1, +2, +3
+  double mean = 0;                 // when T > 0
+  double sd = 0;                   // when T > 1, else 0
+
+  double N() const { return T + E; }
+};
+
+// One row of the table as the statistics read it.
+struct StatisticsRow {
+  std::array<double, kIndicatorCount> z{};      // MISSING_VALUE: no number in the cell
+  std::array<bool, kIndicatorCount> valid{};   // the z-score counts (range, age, flag mode)
+  double months = MISSING_VALUE;               // MISSING_VALUE: empty or unreadable
+  double weight = 1;
+  bool weightFromCell = false;  // "Wt factor" gave the weight
+  bool oedema = false;          // "Oedema" is "y"
+  uint8_t sex = 0;              // 1 boy, 2 girl, 0 neither
+  int cluster = 0;              // 0: empty or not a whole number
+};
+
+// A "Wt factor" that is a number >= 0 is the weight; anything else counts
+// as 1.
+double ChildWeight(QStringView text, bool* fromCell = nullptr);
+
+class SurveySample {
+ public:
+  // Reads rows 1 .. rowCount() - 1 of the survey table (columns as in
+  // survey_columns.h).
+  SurveySample(const TextTable& table, const StatisticsOptions& options);
+
+  // One statistics pass over the children of `set` whose z-score counts;
+  // without an age range every child of the set is selected, with one only
+  // those whose months lie in it.
+  StatisticsResult DeskripStatCont(Indicator indicator, SurveySet set,
+                                   std::optional<AgeRange> ages) const;
+
+  // Whether any child whose z-score counts for the indicator carries its
+  // own weight.
+  bool Weighted(Indicator indicator) const { return weighted_[static_cast<int>(indicator)]; }
+  // Sum of weights of the children with oedema whose WHZ counts.
+  double OedemaTotal() const { return oedemaTotal_; }
+  // The largest cluster number 1..99 held by some row; 0 when none.
+  int LargestCluster() const { return largestCluster_; }
+  const StatisticsOptions& options() const { return options_; }
+  const std::vector<StatisticsRow>& rows() const { return rows_; }
+
+ private:
+  const std::vector<int>& Members(SurveySet set) const;
+
+  StatisticsOptions options_;
+  std::vector<StatisticsRow> rows_;
+  std::vector<int> all_, boys_, girls_;
+  std::vector<std::vector<int>> clusters_;  // index = cluster number 1..99
+  std::vector<int> none_;
+  std::array<bool, kIndicatorCount> weighted_{};
+  double oedemaTotal_ = 0;
+  int largestCluster_ = 0;
+};
+
+inline constexpr int kMaxCluster = 99;
+
+// The proportion x / n with its 95% interval: half-width
+// 1.96 * sqrt(p (1 - p) / n) + 1 / (2n), clipped to 0 .. 1. n must be > 0.
+struct ConfidenceInterval {
+  double p = 0;
+  double lower = 0;
+  double upper = 0;
+};
+ConfidenceInterval ComputeConfidenceInterval(double n, double x);
+// "(3.6%, 16.4%) " with a final blank.
+QString FormatConfidenceInterval(double n, double x);
+// x / n in percent, one decimal, padded to four characters.
+QString FormatPercentage(double n, double x);
+// Round to the nearest whole number (halves to the even one), as text.
+QString RoundedCount(double value);
+
+// Appends one row of the standard report's tables: label, the count, and
+// when there are children the percentages with intervals below -3 and -2 SD
+// (for long rows also above +1, +2, +3 SD); mean and SD when some child had
+// a z-score. Ends with a line feed.
+void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
+                         const StatisticsResult& result);

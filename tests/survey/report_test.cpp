@@ -1,0 +1,336 @@
+// The standard and database reports as whole texts, and the figures behind
+// them as TSV.
+#include "survey_report.h"
+
+#include <gtest/gtest.h>
+
+#include "report_test_support.h"
+
+namespace {
+
+using report_test::Child;
+using report_test::Lines;
+using report_test::MakeSurvey;
+
+// A boy of 10 months; a girl of 30 months with oedema (no weight-based
+// z-scores, flag 5); a girl without an age. Clusters 1, 2 and 7.
+TextTable ThreeChildren() {
+  return MakeSurvey({
+      {.sex = "m", .months = "10.00", .whz = "-2.50", .haz = "-1.00", .waz = "-3.50",
+       .baz = " 1.50", .cluster = "1"},
+      {.sex = "f", .months = "30.00", .haz = " 1.50", .oedema = "y", .flag = "5", .cluster = "2"},
+      {.sex = "f", .months = "", .whz = " 0.50", .haz = " 0.00", .waz = " 2.50", .baz = "-0.50",
+       .cluster = "7"},
+  });
+}
+
+// Percentage and interval of 0 or 1 child out of 1, 0 out of 2, ...
+const QString k0of1 = QStringLiteral(" 0.0\t(0.0%, 50.0%) ");
+const QString k1of1 = QStringLiteral("100.0\t(50.0%, 100.0%) ");
+const QString k0of2 = QStringLiteral(" 0.0\t(0.0%, 25.0%) ");
+const QString k1of2 = QStringLiteral("50.0\t(0.0%, 100.0%) ");
+const QString k0of3 = QStringLiteral(" 0.0\t(0.0%, 16.7%) ");
+const QString k1of3 = QStringLiteral("33.3\t(0.0%, 100.0%) ");
+const QString k2of3 = QStringLiteral("66.7\t(0.0%, 100.0%) ");
+
+const QString kLongHeading = QStringLiteral(
+    "\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\t% > +1SD\t(95% CI)\t% > +2SD\t(95% CI)\t"
+    "% > +3SD\t(95% CI)\tMean\tSD");
+const QString kShortHeading = QStringLiteral("\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD");
+
+QStringList AgeTable(const QString& label, bool longRow, const QString& total,
+                     const QString& sixToEleven, const QString& twentyFourToThirtyFive) {
+  return {QStringLiteral("Age groups (months)\tN\t") + label,
+          longRow ? kLongHeading : kShortHeading,
+          QStringLiteral("Total:\t") + total,
+          QStringLiteral("(0-5)\t0"),
+          QStringLiteral("(6-11)\t") + sixToEleven,
+          QStringLiteral("(12-23)\t0"),
+          QStringLiteral("(24-35)\t") + twentyFourToThirtyFive,
+          QStringLiteral("(36-47)\t0"),
+          QStringLiteral("(48-60)\t0"),
+          QString()};
+}
+
+const QString kFootnotes = Lines({
+    QStringLiteral("\u00B9) Values are based on Growth standard"),
+    QStringLiteral("For each indicator all children are included in the evaluation with a "
+                   "plausible z-score (defined under variable view)"),
+    QStringLiteral("Percentage of weight dependent indicators (<-3SD and <-2SD) includes children "
+                   "with oedema (not used for the calculation of the mean z-score)"),
+    QStringLiteral("%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and "
+                   "%>+3 SD"),
+    QStringLiteral("Number of children with oedema: 1"),
+    QString(),
+});
+
+class ReportTest : public ::testing::Test {
+ protected:
+  report_test::ReportLanguage language_;
+};
+
+TEST_F(ReportTest, StandardReportOfThreeChildren) {
+  // Rows of the boy (A) and of the girl with oedema (B) on their own.
+  const QString aWh = QStringLiteral("1\t") + k0of1 + "\t" + k1of1 + "\t" + k0of1 + "\t" + k0of1 +
+                      "\t" + k0of1 + "\t-2.50\t0.00";
+  const QString aHa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t-1.00\t0.00";
+  const QString aWa = QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t-3.50\t0.00";
+  const QString aBa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t" + k1of1 + "\t" + k0of1 +
+                      "\t" + k0of1 + "\t1.50\t0.00";
+  // Oedema only: prevalences without a mean.
+  const QString bLong = QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t" + k0of1 + "\t" +
+                        k0of1 + "\t" + k0of1;
+  const QString bShort = QStringLiteral("1\t") + k1of1 + "\t" + k1of1;
+  const QString bHa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t1.50\t0.00";
+
+  QStringList expected = {QStringLiteral("Detailed tables with 95% confidence intervals\u00B9"),
+                          QString(), QStringLiteral("Set 1: Sexes combined")};
+  // The girl without an age counts in every total but that of HAZ.
+  expected << AgeTable("WH (%)", true,
+                       "3\t" + k1of3 + "\t" + k2of3 + "\t" + k0of3 + "\t" + k0of3 + "\t" + k0of3 +
+                           "\t-1.00\t2.12",
+                       aWh, bLong)
+           << AgeTable("HA (%)", false, "2\t" + k0of2 + "\t" + k0of2 + "\t0.25\t1.77", aHa, bHa)
+           << AgeTable("WA (%)", false, "3\t" + k2of3 + "\t" + k2of3 + "\t-0.50\t4.24", aWa, bShort)
+           << AgeTable("BA (%)", true,
+                       "3\t" + k1of3 + "\t" + k1of3 + "\t" + k1of3 + "\t" + k0of3 + "\t" + k0of3 +
+                           "\t0.50\t1.41",
+                       aBa, bLong);
+  expected << QString() << QStringLiteral("Set 2: Males");
+  expected << AgeTable("WH (%)", true, aWh, aWh, "0") << AgeTable("HA (%)", false, aHa, aHa, "0")
+           << AgeTable("WA (%)", false, aWa, aWa, "0") << AgeTable("BA (%)", true, aBa, aBa, "0");
+  expected << QString() << QStringLiteral("Set 3: Females");
+  expected << AgeTable("WH (%)", true,
+                       "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
+                           "\t0.50\t0.00",
+                       "0", bLong)
+           << AgeTable("HA (%)", false, bHa, "0", bHa)
+           << AgeTable("WA (%)", false, "2\t" + k1of2 + "\t" + k1of2 + "\t2.50\t0.00", "0", bShort)
+           << AgeTable("BA (%)", true,
+                       "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
+                           "\t-0.50\t0.00",
+                       "0", bLong);
+  const QString clusterLong = QStringLiteral(
+      "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t(95% "
+      "CI)\tMean\tSD");
+  const QString clusterShort = QStringLiteral("\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\tMean\tSD");
+  expected << QString() << QStringLiteral("Set 4: Overall, sexes combined by cluster");
+  expected << "Cluster\tN\tWH (%)" << clusterLong << "1\t" + aWh << "2\t" + bLong
+           << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
+                  "\t0.50\t0.00"
+           << QString();
+  expected << "Cluster\tN\tHA (%)" << clusterShort << "1\t" + aHa << "2\t" + bHa
+           << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t0.00\t0.00" << QString();
+  expected << "Cluster\tN\tWA (%)" << clusterShort << "1\t" + aWa << "2\t" + bShort
+           << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t2.50\t0.00" << QString();
+  expected << "Cluster\tN\tBA (%)" << clusterLong << "1\t" + aBa << "2\t" + bLong
+           << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
+                  "\t-0.50\t0.00"
+           << QString();
+
+  const QString report = BuildStandardReport(ThreeChildren(), {});
+  const QString expectedText = Lines(expected) + "\n" + kFootnotes;
+  EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
+  EXPECT_EQ(report, expectedText);
+}
+
+TEST_F(ReportTest, DatabaseReportOfThreeChildren) {
+  const QString empty = QStringLiteral("\t0") + QString(22, '\t');
+  const QString a = QStringLiteral(
+      "\t1\t100.0\t100.0\t-3.50\t0.00\t 0.0\t 0.0\t-1.00\t0.00\t 0.0\t100.0\t 0.0\t 0.0\t 0.0\t"
+      "-2.50\t0.00\t 0.0\t 0.0\t100.0\t 0.0\t 0.0\t1.50\t0.00");
+  // Oedema: weight-based prevalences, no means.
+  const QString b = QStringLiteral(
+      "\t1\t100.0\t100.0\t\t\t 0.0\t 0.0\t1.50\t0.00\t100.0\t100.0\t 0.0\t 0.0\t 0.0\t\t\t100.0\t"
+      "100.0\t 0.0\t 0.0\t 0.0\t\t");
+  const QString heading1 = QStringLiteral("\tN\tWA %\t\t\t\tHA %\t\t\t\tWH %\t\t\t\t\t\t\tBA %");
+  const QString heading2 = QStringLiteral(
+      "\t\t% < -3SD\t% < -2SD\tMean\tSD\t% < -3SD\t% < -2SD\tMean\tSD\t% < -3SD\t% < -2SD\t"
+      "% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD\t% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t"
+      "% > +3SD\tMean\tSD");
+  auto ageTable = [&](const QString& total, const QString& sixToEleven,
+                      const QString& twentyFourToThirtyFive) {
+    return QStringList{"Age groups (months)" + heading1,
+                       heading2,
+                       "Total (0-60)" + total,
+                       "(0-5)" + empty,
+                       "(6-11)" + sixToEleven,
+                       "(12-23)" + empty,
+                       "(24-35)" + twentyFourToThirtyFive,
+                       "(36-47)" + empty,
+                       "(48-60)" + empty,
+                       QString()};
+  };
+  QStringList expected = {QStringLiteral("Kelvora\u00B9"),
+                          QString(),
+                          QStringLiteral("Country:"),
+                          QStringLiteral("Reference:"),
+                          QStringLiteral("Administrative level:"),
+                          QStringLiteral("Month and year of survey:"),
+                          QString()};
+  expected << "Set 1: Sexes combined"
+           << ageTable(QStringLiteral("\t3\t66.7\t66.7\t-0.50\t4.24\t 0.0\t 0.0\t0.25\t1.77\t33.3\t"
+                                      "66.7\t 0.0\t 0.0\t 0.0\t-1.00\t2.12\t33.3\t33.3\t33.3\t"
+                                      " 0.0\t 0.0\t0.50\t1.41"),
+                       a, b);
+  expected << "Set 2: Males" << ageTable(a, a, empty);
+  expected << "Set 3: Females"
+           << ageTable(QStringLiteral("\t2\t50.0\t50.0\t2.50\t0.00\t 0.0\t 0.0\t1.50\t0.00\t50.0\t"
+                                      "50.0\t 0.0\t 0.0\t 0.0\t0.50\t0.00\t50.0\t50.0\t 0.0\t"
+                                      " 0.0\t 0.0\t-0.50\t0.00"),
+                       empty, b);
+  // Clusters without children have no line.
+  expected << QString() << "Set 4: Overall, sexes combined by cluster" << "Cluster" + heading1
+           << heading2 << "1" + a << "2" + b
+           << QStringLiteral(
+                  "7\t1\t 0.0\t 0.0\t2.50\t0.00\t 0.0\t 0.0\t0.00\t0.00\t 0.0\t 0.0\t 0.0\t 0.0\t"
+                  " 0.0\t0.50\t0.00\t 0.0\t 0.0\t 0.0\t 0.0\t 0.0\t-0.50\t0.00")
+           << QString();
+
+  // The database report ignores the flag mode.
+  SurveyReportInput input;
+  input.statistics.flagZeroOnly = true;
+  const QString report = BuildDatabaseReport(ThreeChildren(), input);
+  const QString expectedText = Lines(expected) + "\n" + kFootnotes;
+  EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
+  EXPECT_EQ(report, expectedText);
+}
+
+QStringList LinesStartingWith(const QString& report, const QString& start) {
+  QStringList found;
+  for (const QString& line : report.split('\n')) {
+    if (line.startsWith(start)) found << line;
+  }
+  return found;
+}
+
+TEST_F(ReportTest, FlagModeCountsOnlyFlagZeroAndSaysSo) {
+  SurveyReportInput input;
+  input.statistics.flagZeroOnly = true;
+  const QString report = BuildStandardReport(ThreeChildren(), input);
+  EXPECT_TRUE(report.contains("\nonly children with flag = 0 are included in the evaluation\n"));
+  EXPECT_FALSE(report.contains("For each indicator"));
+  EXPECT_TRUE(report.endsWith("\nNumber of children with oedema: 0\n"));
+  // The girl with oedema (flag 5) is gone from the first WHZ total.
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(),
+            "Total:\t2\t" + k0of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
+                "\t-1.00\t2.12");
+}
+
+TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {
+  const TextTable table = MakeSurvey({{.whz = "-2.50", .haz = "-2.50", .waz = "-2.50",
+                                       .baz = "-2.50", .weight = "2"},
+                                      {.whz = " 0.50", .haz = " 0.50", .waz = " 0.50",
+                                       .baz = " 0.50"}});
+  const QString report = BuildStandardReport(table, {});
+  // 3 children by weight, 2 of them below -2; mean (2 * -2.5 + 0.5) / 3,
+  // SD sqrt((2 * 1 + 4) / 2).
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(),
+            "Total:\t3\t" + k0of3 + "\t" + k2of3 + "\t" + k0of3 + "\t" + k0of3 + "\t" + k0of3 +
+                "\t-1.50\t1.73");
+  EXPECT_TRUE(report.contains("\nmeans are weighted!\nNumber of children with oedema: 0\n"));
+
+  EXPECT_FALSE(BuildStandardReport(ThreeChildren(), {}).contains("weighted"));
+}
+
+TEST_F(ReportTest, ClusterTablesListTheClustersPresentUpToNinetyNine) {
+  std::vector<Child> children;
+  for (const char* cluster : {"7", "1", "2", "02", "100", "", "abc"}) {
+    children.push_back({.whz = "-1.00", .haz = "-1.00", .waz = "-1.00", .baz = "-1.00",
+                        .cluster = cluster});
+  }
+  const QString report = BuildStandardReport(MakeSurvey(children), {});
+  const QString clusters = report.mid(report.indexOf("Set 4:"));
+  const QStringList tables = clusters.split("\n\n");
+  ASSERT_GE(tables.size(), 4);
+  for (int t = 0; t < 4; ++t) {
+    QStringList labels;
+    for (const QString& line : tables[t].split('\n').mid(t == 0 ? 3 : 2)) {
+      labels << line.section('\t', 0, 1);
+    }
+    EXPECT_EQ(labels, (QStringList{"1\t1", "2\t2", "7\t1"})) << t;
+  }
+
+  const QString database = BuildDatabaseReport(MakeSurvey(children), {});
+  const QStringList rows = database.mid(database.indexOf("Set 4:")).split('\n').mid(3, 4);
+  EXPECT_EQ(rows[0].section('\t', 0, 1), "1\t1");
+  EXPECT_EQ(rows[1].section('\t', 0, 1), "2\t2");
+  EXPECT_EQ(rows[2].section('\t', 0, 1), "7\t1");
+  EXPECT_EQ(rows[3], QString());
+}
+
+TEST_F(ReportTest, NchsReportHasNoBmiAndNamesItsReference) {
+  SurveyReportInput input;
+  input.statistics.reference = kReferenceNchs;
+  input.statistics.limits = DefaultZScoreLimits(kReferenceNchs);
+  // 61 months is within the NCHS reference.
+  const TextTable table =
+      MakeSurvey({{.months = "61.00", .whz = "-1.00", .haz = "-1.00", .waz = "-1.00"}});
+  const QString report = BuildStandardReport(table, input);
+  EXPECT_FALSE(report.contains("BA (%)"));
+  EXPECT_EQ(report.count("Age groups (months)"), 9);
+  EXPECT_EQ(report.count("Cluster\tN\t"), 3);
+  EXPECT_TRUE(report.contains("\n\u00B9) Values are based on NCHS reference\n"));
+  EXPECT_TRUE(report.contains("Total:\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
+                              "\t" + k0of1 + "\t-1.00\t0.00\n"));
+
+  const QString database = BuildDatabaseReport(table, input);
+  EXPECT_FALSE(database.contains("BA %"));
+  EXPECT_TRUE(database.contains("\nAge groups (months)\tN\tWA %\t\t\t\tHA %\t\t\t\tWH %\n"));
+  EXPECT_TRUE(database.contains(
+      "\nTotal (0-60)\t1\t 0.0\t 0.0\t-1.00\t0.00\t\t\t\t\t 0.0\t 0.0\t 0.0\t 0.0\t 0.0\t-1.00\t"
+      "0.00\n"));
+}
+
+TEST_F(ReportTest, OwnAgeGroupsLabelTheRowsAndBoundTheHeightTotal) {
+  SurveyReportInput input;
+  input.ageGroups = AgeGroupsFromBounds({6, 11, 12, 17, 18, 23, 24, 35, 36, 47, 48, 59});
+  const TextTable table = MakeSurvey({{.months = "3.00", .whz = "-1.00", .haz = "-1.00"},
+                                      {.months = "59.50", .whz = "-1.00", .haz = "-1.00"}});
+  const QString report = BuildStandardReport(table, input);
+  const QString set1 = report.left(report.indexOf("Set 2:"));
+  EXPECT_EQ(LinesStartingWith(set1, "(").mid(0, 6),
+            (QStringList{"(6-11)\t0", "(12-17)\t0", "(18-23)\t0", "(24-35)\t0", "(36-47)\t0",
+                         "(48-59)\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
+                             "\t" + k0of1 + "\t-1.00\t0.00"}));
+  const QStringList totals = LinesStartingWith(set1, "Total:");
+  ASSERT_EQ(totals.size(), 4);
+  EXPECT_TRUE(totals[0].startsWith("Total:\t2\t"));  // WHZ: all ages
+  EXPECT_TRUE(totals[1].startsWith("Total:\t1\t"));  // HAZ: 6 to 59 months only
+  EXPECT_TRUE(BuildDatabaseReport(table, input).contains("\nTotal (6-59)\t"));
+}
+
+TEST_F(ReportTest, ReportFileBytesAreWindows1252WithTheFinalLineEnd) {
+  const QByteArray bytes = SurveyReportFileBytes(BuildStandardReport(ThreeChildren(), {}));
+  EXPECT_TRUE(bytes.startsWith("Detailed tables with 95% confidence intervals\xB9\n\nSet 1:"));
+  EXPECT_TRUE(bytes.endsWith("Number of children with oedema: 1\n\r\n"));
+}
+
+TEST_F(ReportTest, StatisticsAsTidyTsv) {
+  const std::vector<StatisticsRecord> records = StandardReportStatistics(ThreeChildren(), {});
+  // 3 sets x 4 indicators x 7 rows, then 3 clusters x 4 indicators.
+  ASSERT_EQ(records.size(), 3u * 4 * 7 + 3 * 4);
+  const QStringList lines = FormatStatisticsTsv(records).split('\n');
+  ASSERT_EQ(lines.size(), static_cast<qsizetype>(records.size()) + 2);
+  EXPECT_EQ(lines.front(),
+            "indicator\tset\tage_group\tN\tT\tE\tL3\tL2\tH1\tH2\tH3\tmean\tsd\tp_L3\tlo_L3\thi_L3\t"
+            "p_L2\tlo_L2\thi_L2\tp_H1\tlo_H1\thi_H1\tp_H2\tlo_H2\thi_H2\tp_H3\tlo_H3\thi_H3");
+  EXPECT_EQ(lines.back(), QString());
+  // WHZ of all children: 1 of 3 below -3 (oedema), 2 below -2.
+  EXPECT_EQ(lines[1],
+            "WHZ\tall\ttotal\t3\t2\t1\t1\t2\t0\t0\t0\t-1\t2.121320344\t"
+            "0.3333333333\t0\t1\t0.6666666667\t0\t1\t0\t0\t0.1666666667\t0\t0\t0.1666666667\t"
+            "0\t0\t0.1666666667");
+  // An empty age group: counts, nothing else.
+  EXPECT_EQ(lines[2], "WHZ\tall\t0-5\t0\t0\t0\t0\t0\t0\t0\t0" + QString(17, '\t'));
+  // HAZ is a short table: no H columns. Its total is over the age groups.
+  EXPECT_EQ(lines[8],
+            "HAZ\tall\ttotal\t2\t2\t0\t0\t0\t\t\t\t0.25\t1.767766953\t0\t0\t0.25\t0\t0\t0.25"
+            "\t\t\t\t\t\t\t\t\t");
+  // Oedema only: proportions, no mean.
+  EXPECT_EQ(lines[3 * 4 * 7 + 2],
+            "WHZ\tcluster:2\ttotal\t1\t0\t1\t1\t1\t0\t0\t0\t\t\t1\t0.5\t1\t1\t0.5\t1\t0\t0\t0.5\t"
+            "0\t0\t0.5\t0\t0\t0.5");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Survey tables for the statistics and report tests: one child per row,
+// cells written the way the row computation leaves them (z-scores padded,
+// FLAG as a code).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "common/qstring_print.h"
+#include "language.h"
+#include "survey_columns.h"
+#include "text.h"
+#include "text_table.h"
+
+namespace report_test {
+
+struct Child {
+  QString sex = QStringLiteral("m");
+  QString months = QStringLiteral("30.00");
+  QString whz{};
+  QString haz{};
+  QString waz{};
+  QString baz{};
+  QString oedema = QStringLiteral("n");
+  QString flag = QStringLiteral("0");
+  QString cluster = QStringLiteral("1");
+  QString weight{};  // "Wt factor"
+  QString id{};
+};
+
+// Row 0 the standard headers, rows 1.. the children, then `spareRows`
+// empty rows as the window keeps them.
+inline TextTable MakeSurvey(const std::vector<Child>& children, int spareRows = 2) {
+  using namespace SurveyColumn;
+  TextTable table(kFirstUserColumn, static_cast<int>(children.size()) + 1 + spareRows);
+  for (int c = 1; c <= kStandardCount; ++c) table.setText(c, 0, QString::fromLatin1(Header(c)));
+  for (size_t i = 0; i < children.size(); ++i) {
+    const Child& child = children[i];
+    const int r = static_cast<int>(i) + 1;
+    table.setText(0, r, QString::number(r));
+    table.setText(Sex, r, child.sex);
+    table.setText(Months, r, child.months);
+    table.setText(Whz, r, child.whz);
+    table.setText(Haz, r, child.haz);
+    table.setText(Waz, r, child.waz);
+    table.setText(Baz, r, child.baz);
+    table.setText(Oedema, r, child.oedema);
+    table.setText(Flag, r, child.flag);
+    table.setText(Cluster, r, child.cluster);
+    table.setText(WeightFactor, r, child.weight);
+    table.setText(Id, r, child.id.isEmpty() ? QString::number(r) : child.id);
+  }
+  return table;
+}
+
+// Known texts for the language entries the reports use; the previous
+// texts and the decimal separator come back afterwards.
+class ReportLanguage {
+ public:
+  ReportLanguage() {
+    for (const auto& [entry, text] : kTexts) {
+      saved_.emplace_back(entry, LanguageTable[entry]);
+      LanguageTable[entry] = QString::fromUtf8(text);
+    }
+    separator_ = RegionalDecimalSeparator;
+    RegionalDecimalSeparator = QLatin1Char('.');
+  }
+  ~ReportLanguage() {
+    for (const auto& [entry, text] : saved_) LanguageTable[entry] = text;
+    RegionalDecimalSeparator = separator_;
+  }
+  ReportLanguage(const ReportLanguage&) = delete;
+  ReportLanguage& operator=(const ReportLanguage&) = delete;
+
+ private:
+  static constexpr std::array<std::pair<int, const char*>, 12> kTexts = {{
+      {839, "WA"},
+      {885, "HA"},
+      {886, "WH"},
+      {1044, "BA"},
+      {1076, "Growth standard"},
+      {1077, "NCHS reference"},
+      {1087, "Sitting"},
+      {1088, "Standing with help"},
+      {1089, "Crawling"},
+      {1090, "Walking with help"},
+      {1091, "Standing alone"},
+      {1092, "Walking alone"},
+  }};
+  std::vector<std::pair<int, QString>> saved_;
+  QChar separator_;
+};
+
+inline QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
+}  // namespace report_test
