@@ -1,6 +1,8 @@
 #include "milestone_report.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "cp1252.h"
 #include "language.h"
@@ -39,9 +41,11 @@ constexpr const char* kListingStart =
 enum class Code { NotAssessed, Achieved, Failed };
 
 Code ReadCode(const QString& cell) {
-  const QString code = TrimLeadingBlanks(TrimTrailingBlanks(cell));
-  if (code.isEmpty()) return Code::NotAssessed;
-  switch (code.front().unicode()) {
+  // The first character after leading blanks is the first of the trimmed text.
+  qsizetype i = 0;
+  while (i < cell.size() && cell[i] == QLatin1Char(' ')) ++i;
+  if (i == cell.size()) return Code::NotAssessed;
+  switch (cell[i].unicode()) {
     case '0':
     case '2':
       return Code::Failed;
@@ -81,10 +85,19 @@ QString BuildMilestoneReport(const TextTable& table) {
   const int lastRow = table.rowCount() - 1;
 
   QString report = QLatin1String(kHeader);
-  report += QLatin1String("Prevalence of failure to achieve the milestone at 24 months (95% C.I.):");
+  report +=
+      QLatin1String("Prevalence of failure to achieve the milestone at 24 months (95% C.I.):");
   report += QLatin1String("\\par\\par ");
   QString listing = QLatin1String(kListingStart);
   bool anyNotAssessed = false;
+
+  // Ages and weights are read once; every milestone passes over them.
+  std::vector<double> months(static_cast<size_t>(std::max(lastRow + 1, 0)), MISSING_VALUE);
+  std::vector<double> weights(months.size(), 1.0);
+  for (int r = 1; r <= lastRow; ++r) {
+    months[static_cast<size_t>(r)] = ParseReal(table.cell(Months, r).text);
+    weights[static_cast<size_t>(r)] = ChildWeight(table.cell(WeightFactor, r).text);
+  }
 
   for (size_t k = 0; k < kMilestones.size(); ++k) {
     const Milestone& milestone = kMilestones[k];
@@ -94,27 +107,26 @@ QString BuildMilestoneReport(const TextTable& table) {
     QString block = QLatin1String("\\par ") + title + QLatin1String(": \\par ") +
                     QLatin1String("Row No.\tID\tAge \\par ");
     for (int r = 1; r <= lastRow; ++r) {
-      const QString& monthsText = table.cell(Months, r).text;
-      const double months = ParseReal(monthsText);
-      if (months == MISSING_VALUE || months < milestone.windowEnd || months > kLastMonth) continue;
+      const double m = months[static_cast<size_t>(r)];
+      if (m == MISSING_VALUE || m < milestone.windowEnd || m > kLastMonth) continue;
       const Code code = ReadCode(table.cell(milestone.column, r).text);
       if (code == Code::NotAssessed) continue;
-      const double w = ChildWeight(table.cell(WeightFactor, r).text);
+      const double w = weights[static_cast<size_t>(r)];
       den += w;
       if (code == Code::Failed) {
         num += w;
         QString rowNumber = table.cell(0, r).text;
         if (rowNumber.isEmpty()) rowNumber = QString::number(r);
         block += RtfEscape(rowNumber) + QLatin1Char('\t') + RtfEscape(table.cell(Id, r).text) +
-                 QLatin1Char('\t') + RtfEscape(monthsText) + QLatin1String(" \\par ");
+                 QLatin1Char('\t') + RtfEscape(table.cell(Months, r).text) +
+                 QLatin1String(" \\par ");
       }
     }
     if (num != 0) listing += block;
     if (den != 0) {
       report += title + QLatin1String(" (") + RoundedCount(num) + QLatin1Char('/') +
                 RoundedCount(den) + QLatin1String("):\t") + Percentage(num, den) +
-                QLatin1String("% ") + FormatConfidenceInterval(den, num) +
-                QLatin1String("\\par ");
+                QLatin1String("% ") + FormatConfidenceInterval(den, num) + QLatin1String("\\par ");
     } else {
       report += title + QLatin1String(" (NA*)\\par ");
       anyNotAssessed = true;
@@ -126,21 +138,20 @@ QString BuildMilestoneReport(const TextTable& table) {
   double den = 0;
   double num = 0;
   for (int r = 1; r <= lastRow; ++r) {
-    const double months = ParseReal(table.cell(Months, r).text);
-    if (months == MISSING_VALUE || months > kLastMonth) continue;
+    const double m = months[static_cast<size_t>(r)];
+    if (m == MISSING_VALUE || m > kLastMonth) continue;
     int assessed = 0;
     bool failed = false;
     for (const Milestone& milestone : kMilestones) {
-      if (months < milestone.windowEnd) continue;
+      if (m < milestone.windowEnd) continue;
       const Code code = ReadCode(table.cell(milestone.column, r).text);
       if (code == Code::NotAssessed) continue;
       ++assessed;
       failed = failed || code == Code::Failed;
     }
     if (assessed == 0) continue;
-    const double w = ChildWeight(table.cell(WeightFactor, r).text);
-    den += w;
-    if (failed) num += w;
+    den += weights[static_cast<size_t>(r)];
+    if (failed) num += weights[static_cast<size_t>(r)];
   }
   if (den != 0) {
     report += QLatin1String("\\par The composite failure = ") + RoundedCount(num) +

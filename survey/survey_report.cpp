@@ -59,8 +59,8 @@ std::optional<AgeRange> TotalAges(Indicator indicator, const AgeGroups& groups) 
   return std::nullopt;
 }
 
-void AppendTableHeading(QString& report, const QString& first, const QString& label,
-                        bool longRow, bool percentSigns) {
+void AppendTableHeading(QString& report, const QString& first, const QString& label, bool longRow,
+                        bool percentSigns) {
   report += first + QLatin1String("\tN\t") + label + QLatin1Char('\n');
   const QString p = percentSigns ? QStringLiteral("% ") : QString();
   report += QLatin1String("\t\t");
@@ -100,14 +100,14 @@ constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by clus
 // the one length/height-for-age uses. With `skipEmpty` a line without any
 // child is left out.
 void AppendDatabaseRow(QString& report, const QString& label, const SurveySample& sample,
-                       SurveySet set, std::optional<AgeRange> ages,
-                       std::optional<AgeRange> hazAges, bool skipEmpty) {
+                       SurveySet set, std::optional<AgeRange> ages, std::optional<AgeRange> hazAges,
+                       bool skipEmpty) {
   QString line;
   bool anyChild = false;
   double n = 0;
   for (const TableSpec& block : DatabaseBlocks(sample.options().reference)) {
-    const StatisticsResult r =
-        sample.DeskripStatCont(block.indicator, set, block.indicator == Indicator::Haz ? hazAges : ages);
+    const StatisticsResult r = sample.DeskripStatCont(
+        block.indicator, set, block.indicator == Indicator::Haz ? hazAges : ages);
     if (block.indicator == Indicator::Waz) n = r.N();
     anyChild = anyChild || r.N() > 0;
     const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
@@ -133,8 +133,8 @@ std::vector<StatisticsRecord> StandardReportStatistics(const SurveySample& sampl
   for (const SurveySet& set : kSexSets) {
     for (const TableSpec& table : tables) {
       const std::optional<AgeRange> totalAges = TotalAges(table.indicator, groups);
-      records.push_back({table.indicator, set, true, totalAges.value_or(AgeRange{}),
-                         table.longRow, sample.DeskripStatCont(table.indicator, set, totalAges)});
+      records.push_back({table.indicator, set, true, totalAges.value_or(AgeRange{}), table.longRow,
+                         sample.DeskripStatCont(table.indicator, set, totalAges)});
       for (const AgeRange& group : groups) {
         records.push_back({table.indicator, set, false, group, table.longRow,
                            sample.DeskripStatCont(table.indicator, set, group)});
@@ -234,9 +234,9 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
       report += QString(previousCells, QLatin1Char('\t'));
       report += Lang(spec.labelEntry) + QLatin1String(" %");
       second += QLatin1Char('\t');
-      second += spec.longRow ? QLatin1String(
-                                   "% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")
-                             : QLatin1String("% < -3SD\t% < -2SD\tMean\tSD");
+      second += spec.longRow
+                    ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")
+                    : QLatin1String("% < -3SD\t% < -2SD\tMean\tSD");
     }
     report += QLatin1Char('\n') + second + QLatin1Char('\n');
   };
@@ -280,8 +280,8 @@ namespace {
 
 void AppendNumber(QString& line, double value) {
   std::array<char, 64> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 10);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::general, 10);
   line += QLatin1String(buffer.data(), result.ptr - buffer.data());
 }
 
@@ -341,8 +341,8 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
     }
     for (int i = 0; i < 5; ++i) {
       const bool show = i < shown && n > 0;
-      const ConfidenceInterval ci = show ? ComputeConfidenceInterval(n, counts[i])
-                                         : ConfidenceInterval{};
+      const ConfidenceInterval ci =
+          show ? ComputeConfidenceInterval(n, counts[i]) : ConfidenceInterval{};
       for (const double v : {ci.p, ci.lower, ci.upper}) {
         out += QLatin1Char('\t');
         if (show) AppendNumber(out, v);

@@ -20,9 +20,7 @@ bool FlagIsZero(QStringView flag) { return flag.trimmed() == QLatin1String("0");
 
 }  // namespace
 
-int IndicatorColumn(Indicator indicator) {
-  return SurveyColumn::Whz + static_cast<int>(indicator);
-}
+int IndicatorColumn(Indicator indicator) { return SurveyColumn::Whz + static_cast<int>(indicator); }
 
 const char* IndicatorName(Indicator indicator) {
   return SurveyColumn::Header(IndicatorColumn(indicator));
@@ -38,7 +36,9 @@ AgeGroups AgeGroupsFromBounds(const std::array<int32_t, 12>& bounds) {
 
 AgeGroups DefaultAgeGroups() { return {{{0, 5}, {6, 11}, {12, 23}, {24, 35}, {36, 47}, {48, 60}}}; }
 
-AgeRange AllAgeGroups(const AgeGroups& groups) { return {groups.front().lower, groups.back().upper}; }
+AgeRange AllAgeGroups(const AgeGroups& groups) {
+  return {groups.front().lower, groups.back().upper};
+}
 
 ZScoreLimitSet DefaultZScoreLimits(char reference) {
   if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}}};

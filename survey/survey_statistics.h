@@ -74,21 +74,21 @@ struct SurveySet {
 
 // The weighted sums of one pass.
 struct StatisticsResult {
-  double T = 0;  // children counted with a z-score
-  double E = 0;  // children with oedema counted by the oedema rule
-  double L3 = 0, L2 = 0;           // below -3, below -2 (oedema included)
+  double T = 0;                   // children counted with a z-score
+  double E = 0;                   // children with oedema counted by the oedema rule
+  double L3 = 0, L2 = 0;          // below -3, below -2 (oedema included)
   double H1 = 0, H2 = 0, H3 = 0;  // above +1, +2, +3
-  double mean = 0;                 // when T > 0
-  double sd = 0;                   // when T > 1, else 0
+  double mean = 0;                // when T > 0
+  double sd = 0;                  // when T > 1, else 0
 
   double N() const { return T + E; }
 };
 
 // One row of the table as the statistics read it.
 struct StatisticsRow {
-  std::array<double, kIndicatorCount> z{};      // MISSING_VALUE: no number in the cell
-  std::array<bool, kIndicatorCount> valid{};   // the z-score counts (range, age, flag mode)
-  double months = MISSING_VALUE;               // MISSING_VALUE: empty or unreadable
+  std::array<double, kIndicatorCount> z{};    // MISSING_VALUE: no number in the cell
+  std::array<bool, kIndicatorCount> valid{};  // the z-score counts (range, age, flag mode)
+  double months = MISSING_VALUE;              // MISSING_VALUE: empty or unreadable
   double weight = 1;
   bool weightFromCell = false;  // "Wt factor" gave the weight
   bool oedema = false;          // "Oedema" is "y"

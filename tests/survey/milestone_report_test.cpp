@@ -14,10 +14,11 @@ using namespace SurveyColumn;
 const QString kHeader = QStringLiteral(
     "{\\rtf1{\\fonttbl{\\f0\\fnil Times New Roman;}{\\f40\\froman\\fcharset162\\fprq2 Times New "
     "Roman Tur;}}\\paperw11906\\paperh16838\\pard\\f0\\fs30\\b Results Motor Milestones "
-    "\\b0\\fs24\\par\\tql\\tx3500 \\par Prevalence of failure to achieve the milestone at 24 months "
+    "\\b0\\fs24\\par\\tql\\tx3500 \\par Prevalence of failure to achieve the milestone at 24 "
+    "months "
     "(95% C.I.):\\par\\par ");
-const QString kFootnote = QStringLiteral(
-    "* NA:  Children are younger than the milestones critical age boundary \\par ");
+const QString kFootnote =
+    QStringLiteral("* NA:  Children are younger than the milestones critical age boundary \\par ");
 const QString kListing = QStringLiteral(
     "\\par\\par\\b Listing of non achievers: \\b0\\par\\par\\pard\\tql\\tx1500\\tql\\tx3000 ");
 const QString kEnd = QStringLiteral("\\par\\pard\\par ");
@@ -81,8 +82,8 @@ TEST_F(MilestoneReportTest, DenominatorsFollowTheWindowsAndTheCompositeTakesAnyF
       "Standing with help (1/1):\t100.0% (50.0%, 100.0%) \\par " + "Crawling (NA*)\\par " +
       "Walking with help (1/1):\t100.0% (50.0%, 100.0%) \\par " + "Standing alone (NA*)\\par " +
       "Walking alone (0/1):\t 0.0% (0.0%, 50.0%) \\par " +
-      "\\par The composite failure = 6 / 6\t84.6% (49.2%, 100.0%) \\par " + " \\par " +
-      kFootnote + kListing +
+      "\\par The composite failure = 6 / 6\t84.6% (49.2%, 100.0%) \\par " + " \\par " + kFootnote +
+      kListing +
       "\\par Sitting: \\par Row No.\tID\tAge \\par 1\t11\t20.00 \\par 4\t14\t 9.40 \\par "
       "7\t17\t12.00 \\par " +
       "\\par Standing with help: \\par Row No.\tID\tAge \\par 6\t16\t15.00 \\par " +
@@ -107,8 +108,18 @@ TEST_F(MilestoneReportTest, FullReportHasNoNotAssessedFootnote) {
                                                                  {StandAlone, "1"},
                                                                  {WalkAlone, "1"}}}}));
   EXPECT_FALSE(report.contains("NA"));
-  EXPECT_TRUE(report.endsWith("\\par The composite failure = 0 / 1\t 0.0% (0.0%, 50.0%) \\par  \\par " +
-                              kListing + kEnd));
+  EXPECT_TRUE(report.endsWith(
+      "\\par The composite failure = 0 / 1\t 0.0% (0.0%, 50.0%) \\par  \\par " + kListing + kEnd));
+}
+
+TEST_F(MilestoneReportTest, OpeningTheReportWritesTheseBytes) {
+  report_test::ReportFolder folder;
+  ASSERT_TRUE(folder.valid());
+  Settings.report_viewer_mode = QString();  // written, not opened
+  const QString report = BuildMilestoneReport(MilestoneSurvey({{"20.00", {{Sit, "0"}}}}));
+  ASSERT_TRUE(OpenMilestoneReport(report));
+  EXPECT_EQ(folder.read("Mensor_MM.rtf"), MilestoneReportFileBytes(report));
+  EXPECT_TRUE(folder.read("Mensor_MM.rtf").endsWith("\\par\\pard\\par }\r\n"));
 }
 
 TEST_F(MilestoneReportTest, TextsInsertedIntoTheRtfAreEscaped) {
@@ -119,9 +130,9 @@ TEST_F(MilestoneReportTest, TextsInsertedIntoTheRtfAreEscaped) {
       {"plain", "plain"},
       {"a\\b{c}", "a\\\\b\\{c\\}"},
       {"Kinder \xC3\xA4 \xE2\x82\xAC", "Kinder \xC3\xA4 \xE2\x82\xAC"},  // in Windows-1252
-      {"\xC5\x82", "\\u322?"},                                            // beyond it
+      {"\xC5\x82", "\\u322?"},                                           // beyond it
       {"\xE2\x80\x8B", "\\u8203?"},
-      {"\xEF\xBC\x81", "\\u-255?"},                  // above 32767: signed
+      {"\xEF\xBC\x81", "\\u-255?"},                 // above 32767: signed
       {"\xF0\x9D\x84\x9E", "\\u-10188?\\u-8930?"},  // a surrogate pair
   };
   for (const Case& c : cases) {

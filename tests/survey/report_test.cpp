@@ -1,10 +1,10 @@
 // The standard and database reports as whole texts, and the figures behind
 // them as TSV.
-#include "survey_report.h"
-
 #include <gtest/gtest.h>
 
+#include "fixtures/standin.h"
 #include "report_test_support.h"
+#include "survey_report.h"
 
 namespace {
 
@@ -16,10 +16,20 @@ using report_test::MakeSurvey;
 // z-scores, flag 5); a girl without an age. Clusters 1, 2 and 7.
 TextTable ThreeChildren() {
   return MakeSurvey({
-      {.sex = "m", .months = "10.00", .whz = "-2.50", .haz = "-1.00", .waz = "-3.50",
-       .baz = " 1.50", .cluster = "1"},
+      {.sex = "m",
+       .months = "10.00",
+       .whz = "-2.50",
+       .haz = "-1.00",
+       .waz = "-3.50",
+       .baz = " 1.50",
+       .cluster = "1"},
       {.sex = "f", .months = "30.00", .haz = " 1.50", .oedema = "y", .flag = "5", .cluster = "2"},
-      {.sex = "f", .months = "", .whz = " 0.50", .haz = " 0.00", .waz = " 2.50", .baz = "-0.50",
+      {.sex = "f",
+       .months = "",
+       .whz = " 0.50",
+       .haz = " 0.00",
+       .waz = " 2.50",
+       .baz = "-0.50",
        .cluster = "7"},
   });
 }
@@ -36,7 +46,8 @@ const QString k2of3 = QStringLiteral("66.7\t(0.0%, 100.0%) ");
 const QString kLongHeading = QStringLiteral(
     "\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\t% > +1SD\t(95% CI)\t% > +2SD\t(95% CI)\t"
     "% > +3SD\t(95% CI)\tMean\tSD");
-const QString kShortHeading = QStringLiteral("\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD");
+const QString kShortHeading =
+    QStringLiteral("\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD");
 
 QStringList AgeTable(const QString& label, bool longRow, const QString& total,
                      const QString& sixToEleven, const QString& twentyFourToThirtyFive) {
@@ -78,8 +89,8 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
   const QString aBa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t" + k1of1 + "\t" + k0of1 +
                       "\t" + k0of1 + "\t1.50\t0.00";
   // Oedema only: prevalences without a mean.
-  const QString bLong = QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t" + k0of1 + "\t" +
-                        k0of1 + "\t" + k0of1;
+  const QString bLong =
+      QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1;
   const QString bShort = QStringLiteral("1\t") + k1of1 + "\t" + k1of1;
   const QString bHa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t1.50\t0.00";
 
@@ -180,8 +191,8 @@ TEST_F(ReportTest, DatabaseReportOfThreeChildren) {
                                       " 0.0\t 0.0\t-0.50\t0.00"),
                        empty, b);
   // Clusters without children have no line.
-  expected << QString() << "Set 4: Overall, sexes combined by cluster" << "Cluster" + heading1
-           << heading2 << "1" + a << "2" + b
+  expected << QString() << "Set 4: Overall, sexes combined by cluster"
+           << "Cluster" + heading1 << heading2 << "1" + a << "2" + b
            << QStringLiteral(
                   "7\t1\t 0.0\t 0.0\t2.50\t0.00\t 0.0\t 0.0\t0.00\t0.00\t 0.0\t 0.0\t 0.0\t 0.0\t"
                   " 0.0\t0.50\t0.00\t 0.0\t 0.0\t 0.0\t 0.0\t 0.0\t-0.50\t0.00")
@@ -212,22 +223,21 @@ TEST_F(ReportTest, FlagModeCountsOnlyFlagZeroAndSaysSo) {
   EXPECT_FALSE(report.contains("For each indicator"));
   EXPECT_TRUE(report.endsWith("\nNumber of children with oedema: 0\n"));
   // The girl with oedema (flag 5) is gone from the first WHZ total.
-  EXPECT_EQ(LinesStartingWith(report, "Total:").first(),
-            "Total:\t2\t" + k0of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
-                "\t-1.00\t2.12");
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t2\t" + k0of2 + "\t" + k1of2 +
+                                                             "\t" + k0of2 + "\t" + k0of2 + "\t" +
+                                                             k0of2 + "\t-1.00\t2.12");
 }
 
 TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {
-  const TextTable table = MakeSurvey({{.whz = "-2.50", .haz = "-2.50", .waz = "-2.50",
-                                       .baz = "-2.50", .weight = "2"},
-                                      {.whz = " 0.50", .haz = " 0.50", .waz = " 0.50",
-                                       .baz = " 0.50"}});
+  const TextTable table =
+      MakeSurvey({{.whz = "-2.50", .haz = "-2.50", .waz = "-2.50", .baz = "-2.50", .weight = "2"},
+                  {.whz = " 0.50", .haz = " 0.50", .waz = " 0.50", .baz = " 0.50"}});
   const QString report = BuildStandardReport(table, {});
   // 3 children by weight, 2 of them below -2; mean (2 * -2.5 + 0.5) / 3,
   // SD sqrt((2 * 1 + 4) / 2).
-  EXPECT_EQ(LinesStartingWith(report, "Total:").first(),
-            "Total:\t3\t" + k0of3 + "\t" + k2of3 + "\t" + k0of3 + "\t" + k0of3 + "\t" + k0of3 +
-                "\t-1.50\t1.73");
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t3\t" + k0of3 + "\t" + k2of3 +
+                                                             "\t" + k0of3 + "\t" + k0of3 + "\t" +
+                                                             k0of3 + "\t-1.50\t1.73");
   EXPECT_TRUE(report.contains("\nmeans are weighted!\nNumber of children with oedema: 0\n"));
 
   EXPECT_FALSE(BuildStandardReport(ThreeChildren(), {}).contains("weighted"));
@@ -236,8 +246,8 @@ TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {
 TEST_F(ReportTest, ClusterTablesListTheClustersPresentUpToNinetyNine) {
   std::vector<Child> children;
   for (const char* cluster : {"7", "1", "2", "02", "100", "", "abc"}) {
-    children.push_back({.whz = "-1.00", .haz = "-1.00", .waz = "-1.00", .baz = "-1.00",
-                        .cluster = cluster});
+    children.push_back(
+        {.whz = "-1.00", .haz = "-1.00", .waz = "-1.00", .baz = "-1.00", .cluster = cluster});
   }
   const QString report = BuildStandardReport(MakeSurvey(children), {});
   const QString clusters = report.mid(report.indexOf("Set 4:"));
@@ -304,6 +314,24 @@ TEST_F(ReportTest, ReportFileBytesAreWindows1252WithTheFinalLineEnd) {
   const QByteArray bytes = SurveyReportFileBytes(BuildStandardReport(ThreeChildren(), {}));
   EXPECT_TRUE(bytes.startsWith("Detailed tables with 95% confidence intervals\xB9\n\nSet 1:"));
   EXPECT_TRUE(bytes.endsWith("Number of children with oedema: 1\n\r\n"));
+}
+
+TEST_F(ReportTest, OpeningTheReportWritesTheseBytesAndStartsTheSpreadsheet) {
+  report_test::ReportFolder folder;
+  ASSERT_TRUE(folder.valid());
+  const QString soffice = folder.path("soffice");
+  ASSERT_TRUE(QFile::copy(standin::ScriptPath(), soffice));
+  QFile::setPermissions(soffice, QFile::permissions(soffice) | QFile::ExeOwner);
+  Settings.word_processor_path = soffice;
+  const QString record = folder.path("record");
+  const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+
+  const QString report = BuildStandardReport(ThreeChildren(), {});
+  ASSERT_TRUE(OpenSurveyReport(report));
+  EXPECT_EQ(folder.read("Mensor_db.txt"), SurveyReportFileBytes(report));
+  const auto started = standin::WaitForRecord(record);
+  ASSERT_TRUE(started) << "the spreadsheet program was not started";
+  EXPECT_EQ(started->arguments, (QStringList{"--calc", folder.path("Mensor_db.txt")}));
 }
 
 TEST_F(ReportTest, StatisticsAsTidyTsv) {

@@ -3,14 +3,19 @@
 // FLAG as a code).
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "common/qstring_print.h"
+#include "files.h"
 #include "language.h"
+#include "reports.h"
+#include "settings.h"
 #include "survey_columns.h"
 #include "text.h"
 #include "text_table.h"
@@ -95,5 +100,37 @@ class ReportLanguage {
 };
 
 inline QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
+}  // namespace report_test
+
+namespace report_test {
+
+// A fresh program folder for the report files; the program folder and the
+// settings come back afterwards.
+class ReportFolder {
+ public:
+  ReportFolder() : savedDirectory_(ProgramDirectory), savedSettings_(Settings) {
+    ProgramDirectory = dir_.path() + QLatin1Char('/');
+  }
+  ~ReportFolder() {
+    ProgramDirectory = savedDirectory_;
+    Settings = savedSettings_;
+    ReportBuffer.clear();
+  }
+  ReportFolder(const ReportFolder&) = delete;
+  ReportFolder& operator=(const ReportFolder&) = delete;
+
+  bool valid() const { return dir_.isValid(); }
+  QString path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+  QByteArray read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString savedDirectory_;
+  SettingsData savedSettings_;
+};
 
 }  // namespace report_test

@@ -1,10 +1,9 @@
 // Who counts for a survey indicator (range, age, flag mode), the oedema
 // rule, weights, age groups, clusters, and the interval and row formats.
-#include "survey_statistics.h"
-
 #include <gtest/gtest.h>
 
 #include "report_test_support.h"
+#include "survey_statistics.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ TEST_F(StatisticsTest, TenOfAHundredBelowMinusTwoInTheReportRow) {
 
   QString row;
   AppendStatisticsRow(row, QStringLiteral("Total:"), false, r);
-  EXPECT_EQ(row, QStringLiteral("Total:\t100\t 0.0\t(0.0%, 0.5%) \t10.0\t(3.6%, 16.4%) \t-0.25\t0.75\n"));
+  EXPECT_EQ(
+      row, QStringLiteral("Total:\t100\t 0.0\t(0.0%, 0.5%) \t10.0\t(3.6%, 16.4%) \t-0.25\t0.75\n"));
 }
 
 // Four children: one with oedema and no weight-based z-scores, one with
@@ -163,8 +163,8 @@ TEST_F(StatisticsTest, WeightsFromWtFactor) {
     double weight;
     bool fromCell;
   } cases[] = {
-      {"2", 2, true},     {"0", 0, true},       {"1,5", 1.5, true}, {" 0.25 ", 0.25, true},
-      {"", 1, false},     {"-2", 1, false},     {"abc", 1, false},  {"2kg", 1, false},
+      {"2", 2, true}, {"0", 0, true},   {"1,5", 1.5, true}, {" 0.25 ", 0.25, true},
+      {"", 1, false}, {"-2", 1, false}, {"abc", 1, false},  {"2kg", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -206,9 +206,9 @@ TEST_F(StatisticsTest, AgeGroupBounds) {
     int group;  // index into the default groups, -1 none
     bool inAllAges;
   } cases[] = {
-      {"5.99", 0, true},  {" 6.00", 1, true}, {"11,99", 1, true},  {"60.50", 5, true},
-      {"61.00", -1, false},  // beyond the growth standard: not valid at all
-      {"", -1, true},        // no age: all ages only
+      {"5.99", 0, true},  {" 6.00", 1, true},   {"11,99", 1, true},
+      {"60.50", 5, true}, {"61.00", -1, false},  // beyond the growth standard: not valid at all
+      {"", -1, true},                            // no age: all ages only
       {"abc", -1, true},
   };
   for (const Case& c : cases) {
@@ -255,9 +255,9 @@ TEST_F(StatisticsTest, SetsBySexAndCluster) {
     SurveySet set;
     double T;
   } cases[] = {
-      {SurveySet::All(), 7},          {SurveySet::Boys(), 2},         {SurveySet::Girls(), 3},
-      {SurveySet::OfCluster(1), 1},   {SurveySet::OfCluster(2), 1},   {SurveySet::OfCluster(7), 2},
-      {SurveySet::OfCluster(8), 1},   {SurveySet::OfCluster(100), 0}, {SurveySet::OfCluster(0), 0},
+      {SurveySet::All(), 7},        {SurveySet::Boys(), 2},         {SurveySet::Girls(), 3},
+      {SurveySet::OfCluster(1), 1}, {SurveySet::OfCluster(2), 1},   {SurveySet::OfCluster(7), 2},
+      {SurveySet::OfCluster(8), 1}, {SurveySet::OfCluster(100), 0}, {SurveySet::OfCluster(0), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.set.kind) << " " << c.set.cluster);
