@@ -92,6 +92,13 @@ void AppendFootnotes(QString& report, char reference, bool flagMode, bool weight
 }
 
 const SurveySet kSexSets[] = {SurveySet::All(), SurveySet::Boys(), SurveySet::Girls()};
+const char* const kSexSetProgress[] = {"Processing: All children", "Processing: Male children",
+                                       "Processing: Female children"};
+constexpr const char* kClusterProgress = "Processing: Clusters";
+
+void Tell(const SurveyReportInput& input, const char* caption) {
+  if (input.progress) input.progress(QString::fromLatin1(caption));
+}
 const char* const kSexSetTitles[] = {"Set 1: Sexes combined", "Set 2: Males", "Set 3: Females"};
 constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by cluster";
 
@@ -126,11 +133,17 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
 
 }  // namespace
 
-std::vector<StatisticsRecord> StandardReportStatistics(const SurveySample& sample,
-                                                       const AgeGroups& groups) {
+std::vector<StatisticsRecord> StandardReportStatistics(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::function<void(const QString&)>& progress) {
+  auto tell = [&](const char* caption) {
+    if (progress) progress(QString::fromLatin1(caption));
+  };
   std::vector<StatisticsRecord> records;
   const std::vector<TableSpec> tables = StandardTables(sample.options().reference);
-  for (const SurveySet& set : kSexSets) {
+  for (int s = 0; s < 3; ++s) {
+    const SurveySet& set = kSexSets[s];
+    tell(kSexSetProgress[s]);
     for (const TableSpec& table : tables) {
       const std::optional<AgeRange> totalAges = TotalAges(table.indicator, groups);
       records.push_back({table.indicator, set, true, totalAges.value_or(AgeRange{}), table.longRow,
@@ -141,6 +154,7 @@ std::vector<StatisticsRecord> StandardReportStatistics(const SurveySample& sampl
       }
     }
   }
+  tell(kClusterProgress);
   for (const TableSpec& table : tables) {
     for (int c = 1; c <= sample.LargestCluster(); ++c) {
       const SurveySet set = SurveySet::OfCluster(c);
@@ -158,7 +172,8 @@ std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
 
 QString BuildStandardReport(const TextTable& table, const SurveyReportInput& input) {
   const SurveySample sample(table, input.statistics);
-  const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+  const std::vector<StatisticsRecord> records =
+      StandardReportStatistics(sample, input.ageGroups, input.progress);
   const char reference = input.statistics.reference;
   const std::vector<TableSpec> tables = StandardTables(reference);
 
@@ -242,6 +257,7 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
   };
 
   for (int s = 0; s < 3; ++s) {
+    Tell(input, kSexSetProgress[s]);
     report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
     heading(false);
     AppendDatabaseRow(report,
@@ -253,6 +269,7 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
     }
     report += QLatin1Char('\n');
   }
+  Tell(input, kClusterProgress);
   report += QLatin1Char('\n');
   report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
   heading(true);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "survey_statistics.h"
@@ -19,6 +20,10 @@
 struct SurveyReportInput {
   AgeGroups ageGroups = DefaultAgeGroups();
   StatisticsOptions statistics;
+  // Told "Processing: All children", "Processing: Male children",
+  // "Processing: Female children" and "Processing: Clusters" as the report
+  // gets there (the window shows them in its caption).
+  std::function<void(const QString&)> progress;
 };
 
 inline constexpr const char* kSurveyReportFileName = "Mensor_db.txt";
@@ -50,8 +55,9 @@ struct StatisticsRecord {
 // Every figure set the standard report shows, in report order: sets all,
 // boys, girls by indicator and age; then by indicator every cluster with
 // children.
-std::vector<StatisticsRecord> StandardReportStatistics(const SurveySample& sample,
-                                                       const AgeGroups& groups);
+std::vector<StatisticsRecord> StandardReportStatistics(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::function<void(const QString&)>& progress = {});
 std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
                                                        const SurveyReportInput& input);
 

@@ -75,6 +75,9 @@ const QString kFootnotes = Lines({
     QString(),
 });
 
+const QStringList kProgress = {"Processing: All children", "Processing: Male children",
+                               "Processing: Female children", "Processing: Clusters"};
+
 class ReportTest : public ::testing::Test {
  protected:
   report_test::ReportLanguage language_;
@@ -139,7 +142,11 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
                   "\t-0.50\t0.00"
            << QString();
 
-  const QString report = BuildStandardReport(ThreeChildren(), {});
+  SurveyReportInput input;
+  QStringList progress;
+  input.progress = [&](const QString& caption) { progress << caption; };
+  const QString report = BuildStandardReport(ThreeChildren(), input);
+  EXPECT_EQ(progress, kProgress);
   const QString expectedText = Lines(expected) + "\n" + kFootnotes;
   EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
   EXPECT_EQ(report, expectedText);
@@ -201,7 +208,10 @@ TEST_F(ReportTest, DatabaseReportOfThreeChildren) {
   // The database report ignores the flag mode.
   SurveyReportInput input;
   input.statistics.flagZeroOnly = true;
+  QStringList progress;
+  input.progress = [&](const QString& caption) { progress << caption; };
   const QString report = BuildDatabaseReport(ThreeChildren(), input);
+  EXPECT_EQ(progress, kProgress);
   const QString expectedText = Lines(expected) + "\n" + kFootnotes;
   EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
   EXPECT_EQ(report, expectedText);
