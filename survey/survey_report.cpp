@@ -96,11 +96,12 @@ const char* const kSexSetProgress[] = {"Processing: All children", "Processing: 
                                        "Processing: Female children"};
 constexpr const char* kClusterProgress = "Processing: Clusters";
 
+const char* const kSexSetTitles[] = {"Set 1: Sexes combined", "Set 2: Males", "Set 3: Females"};
+constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by cluster";
+
 void Tell(const SurveyReportInput& input, const char* caption) {
   if (input.progress) input.progress(QString::fromLatin1(caption));
 }
-const char* const kSexSetTitles[] = {"Set 1: Sexes combined", "Set 2: Males", "Set 3: Females"};
-constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by cluster";
 
 // Database report: one line of all indicators side by side, empty cells
 // where an indicator has no figure. `ages` is the row's age range, `hazAges`
