@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "clock.h"
 #include "indicators.h"
 #include "language.h"
 #include "regional.h"
@@ -134,22 +133,6 @@ int NoteColumnWidth(int column) {
   if (column == 0) return 25;
   if (column == kNoteColumn) return 730;
   return 90;
-}
-
-std::optional<QDate> ReadVisitDate(const QString& text) {
-  std::optional<QDate> date = ParseRegionalDate(text);
-  if (!date || date->year() >= 100) return date;
-  const QStringList runs = DigitRuns(text);
-  if (runs.size() != 3) return date;
-  const QString& year = RegionalDateOrder == QLatin1String("ymd") ? runs[0] : runs[2];
-  if (year.size() > 2) return date;  // "0005" means the year 5
-  // The century window of the desktop's date reading: 50 years back.
-  const int base = Today().year() - 50;
-  int full = date->year() + base / 100 * 100;
-  if (full < base) full += 100;
-  const QDate windowed(full, date->month(), date->day());
-  if (!windowed.isValid()) return std::nullopt;  // 29 February of a common year
-  return windowed;
 }
 
 std::optional<QString> RepairNineCharacterDate(const QString& text) {

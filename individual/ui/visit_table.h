@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_record.h"
+#include "regional.h"
 #include "text_table.h"
 
 // Columns of the visit table: column k holds field k of a visit.
@@ -60,11 +61,7 @@ void NumberNoteRows(TextTable& notes);
 
 // --- Dates -----------------------------------------------------------------
 
-// A visit date read with the regional short date format. A year written
-// with one or two digits is taken, as the desktop's date reading does, as
-// the year of that number within the 100 years that end 50 years after
-// today (05 is 2005 in 2006, 60 is 1960).
-std::optional<QDate> ReadVisitDate(const QString& text);
+// Visit dates are read with ReadVisitDate (regional.h).
 
 // The repair of a 9-character visit date that cannot be read. The text is
 // split into its runs of digits; with three runs, the day and the month
