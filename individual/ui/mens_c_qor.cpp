@@ -1,8 +1,5 @@
 #include "mens_c_qor.h"
 
-#include "Grafika_qor.h"
-#include "chart_source.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,8 +27,10 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "Grafika_qor.h"
 #include "birth_date_fields.h"
 #include "calc.h"
+#include "chart_source.h"
 #include "clock.h"
 #include "decimal_spin.h"
 #include "dialogs.h"
@@ -898,7 +897,7 @@ bool Tmens_cf_qor::SavesubjectClick() {
     return SavesubjectClick();
   }
 
-  RemoveEmptyVisitRows(visits_);
+  RemoveEmptyVisitRows(visits_, notes_);
   refreshTables();
   const ChildRecord child = childOnScreen();
   if (!database_.SaveChild(child)) return false;  // the database said why
@@ -1237,7 +1236,7 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {
   commitEditing();
-  InsertVisitRow(visits_, currentVisitRow());
+  InsertVisitRow(visits_, notes_, currentVisitRow());
   refreshTables();
   setUnsavedChanges(true);
 }
@@ -1246,7 +1245,7 @@ void Tmens_cf_qor::DeleteRowClick() {
   commitEditing();
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  DeleteVisitRow(visits_, row);
+  DeleteVisitRow(visits_, notes_, row);
   refreshTables();
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   setUnsavedChanges(true);
@@ -1254,7 +1253,7 @@ void Tmens_cf_qor::DeleteRowClick() {
 
 void Tmens_cf_qor::SortString() {
   commitEditing();
-  const SortOutcome outcome = ::SortString(visits_);
+  const SortOutcome outcome = ::SortString(visits_, notes_);
   if (!outcome.sorted) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
                     Dialogs::Icon::Critical);

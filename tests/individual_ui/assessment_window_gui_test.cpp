@@ -14,7 +14,6 @@
 namespace assessment_test {
 namespace {
 
-
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();
   EXPECT_EQ(ActiveModule, "ia");
@@ -108,9 +107,12 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     char reference;
     const char* code;
   } const cases[] = {
-      {1, "WhGraph", kReferenceGrowthStandard, "WL"}, {2, "WhGraph", kReferenceGrowthStandard, "WH"},
-      {1, "WhGraph", kReferenceNchs, "WH"},           {1, "WaGraph", kReferenceGrowthStandard, "WA"},
-      {2, "HaGraph", kReferenceGrowthStandard, "HA"}, {2, "BmiGraph", kReferenceGrowthStandard, "BMI"},
+      {1, "WhGraph", kReferenceGrowthStandard, "WL"},
+      {2, "WhGraph", kReferenceGrowthStandard, "WH"},
+      {1, "WhGraph", kReferenceNchs, "WH"},
+      {1, "WaGraph", kReferenceGrowthStandard, "WA"},
+      {2, "HaGraph", kReferenceGrowthStandard, "HA"},
+      {2, "BmiGraph", kReferenceGrowthStandard, "BMI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -119,7 +121,8 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     get<QPushButton>(c.button)->click();
     TGrafikmensor_qor* chart = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible()) chart = found;
+      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+        chart = found;
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
@@ -198,7 +201,7 @@ TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   commitCell(VisitColumn::kWeight, 3, "8.5");
   get<TextGrid>("NoteTable")
       ->textModel()
-      ->setData(get<TextGrid>("NoteTable")->textModel()->cellIndex(kNoteColumn, 2), "note of row 2",
+      ->setData(get<TextGrid>("NoteTable")->textModel()->cellIndex(kNoteColumn, 3), "note of row 3",
                 Qt::EditRole);
   action("SaveSubject")->trigger();
   EXPECT_FALSE(saveEnabled());
@@ -210,8 +213,8 @@ TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   ASSERT_TRUE(child.has_value());
   ASSERT_EQ(child->visits.size(), 2u);
   EXPECT_EQ(child->visits[1][VisitField::weight_kg], "8.5");
-  // The note stays with its row number.
-  EXPECT_EQ(child->visits[1][VisitField::clinical_note], "note of row 2");
+  // The note moved up with its visit.
+  EXPECT_EQ(child->visits[1][VisitField::clinical_note], "note of row 3");
   ASSERT_EQ(list()->count(), 1);
   EXPECT_EQ(list()->item(0)->text(), "Doe  ");
 }
