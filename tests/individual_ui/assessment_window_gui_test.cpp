@@ -139,6 +139,41 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
   ReferenceSelector = kReferenceGrowthStandard;
 }
 
+// Dates typed with a two-digit year ("170505", shown 17.05.05) are the same
+// visits for the table, the panel and the chart of all visits.
+TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
+  open();
+  commitCell(VisitColumn::kDate, 1, "170505");
+  commitCell(VisitColumn::kWeight, 1, "6.5");
+  commitCell(VisitColumn::kLength, 1, "62.0");
+  commitCell(VisitColumn::kDate, 2, "171105");
+  commitCell(VisitColumn::kWeight, 2, "8.2");
+  commitCell(VisitColumn::kMeasure, 2, "l");
+  commitCell(VisitColumn::kLength, 2, "70.0");
+  clickCell(VisitColumn::kObserver, 1);
+  ASSERT_EQ(cell(VisitColumn::kDate, 1), "17.05.05");
+  ASSERT_EQ(cell(VisitColumn::kDate, 2), "17.11.05");
+  EXPECT_FALSE(cell(VisitColumn::kWaz, 2).isEmpty());
+  EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 2 mo (2 mo)");  // 89 days
+
+  get<QPushButton>("WaGraph")->click();
+  TGrafikmensor_qor* chart = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+      chart = found;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->savedInputs().age_days, 89);
+  click(chart->findChild<QRadioButton*>("g_mp"));
+  ASSERT_EQ(ChartCode, "WA_is");
+  const GrowthChart& all = chart->lastChart();
+  ASSERT_EQ(all.marks.size(), 2u);
+  for (const ChartMark& mark : all.marks) EXPECT_TRUE(mark.shown);
+  EXPECT_LT(all.marks[0].at.x(), all.marks[1].at.x());
+  EXPECT_EQ(all.outOfRangeMessages, 0);
+  SaveScreenshot(chart, "growth_chart_two_digit_years");
+  delete chart;
+}
+
 TEST_F(AssessmentTest, F1OpensTheHelpOfTheIndividualAssessment) {
   open();
   QList<QUrl> opened;
