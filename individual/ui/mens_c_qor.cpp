@@ -940,7 +940,8 @@ bool Tmens_cf_qor::SavesubjectClick() {
     return SavesubjectClick();
   }
 
-  if (!confirmReplacing(childOnScreen()) || !confirmUnstorableCharacters(childOnScreen()))
+  if (!confirmReplacing(childOnScreen()) || !confirmNotesWithoutVisit() ||
+      !confirmUnstorableCharacters(childOnScreen()))
     return false;  // the typed child stays on screen, unsaved
   RemoveEmptyVisitRows(visits_, notes_);
   refreshTables();
@@ -989,6 +990,25 @@ bool Tmens_cf_qor::confirmUnstorableCharacters(const ChildRecord& child) {
           "These characters cannot be stored and will be written as shown: %1\n"
           "Save anyway?")
           .arg(DescribeCp1252Unstorable(unstorable));
+  return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
+         Dialogs::Answer::Ok;
+}
+
+bool Tmens_cf_qor::confirmNotesWithoutVisit() {
+  QStringList rows;
+  for (int r = 1; r < notes_.rowCount(); ++r) {
+    if (notes_.text(kNoteColumn, r).isEmpty()) continue;
+    if (visits_.text(VisitColumn::kDate, r).isEmpty() &&
+        visits_.text(VisitColumn::kWeight, r).isEmpty() &&
+        visits_.text(VisitColumn::kLength, r).isEmpty())
+      rows << QString::number(r);
+  }
+  if (rows.isEmpty()) return true;
+  const QString question =
+      QStringLiteral(
+          "The clinical notes of these rows belong to no visit (no date, weight or length) "
+          "and are not stored: %1\nSave anyway?")
+          .arg(rows.join(QStringLiteral(", ")));
   return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Ok;
 }

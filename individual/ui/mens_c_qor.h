@@ -134,6 +134,9 @@ class Tmens_cf_qor : public QMainWindow {
   // one on screen, and to write characters the file cannot hold.
   bool confirmReplacing(const ChildRecord& child);
   bool confirmUnstorableCharacters(const ChildRecord& child);
+  // A clinical note in a row without visit date, weight and length/height
+  // belongs to no visit, and the file keeps visits only.
+  bool confirmNotesWithoutVisit();
   // After a save: the child as the file now holds it.
   void showStoredChild(const ChildRecord& saved);
   // Row 1 and the date of birth from the engine's record; the weight with

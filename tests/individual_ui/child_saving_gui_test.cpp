@@ -167,6 +167,35 @@ TEST_F(ChildSavingTest, CharactersTheFileCannotHoldAreNamedAndTheStoredFormShown
   ASSERT_TRUE(window->SavesubjectClick());
 }
 
+// The file keeps visits only: a note typed beside a row without a visit
+// would go without a word.
+TEST_F(ChildSavingTest, ANoteWithoutItsVisitIsNamedBeforeTheSave) {
+  open();
+  typeInto(edit("FamilyName"), "Quinn");
+  auto* notes = get<TextGrid>("NoteTable");
+  auto typeNote = [&](int row, const QString& text) {
+    ASSERT_TRUE(notes->textModel()->setData(notes->textModel()->cellIndex(kNoteColumn, row), text,
+                                            Qt::EditRole));
+  };
+  typeNote(1, "seen");
+  typeNote(3, "call back");
+  commitCell(VisitColumn::kObserver, 4, "obs");
+  typeNote(4, "no visit either");
+  const auto before = FolderContents(folder.path());
+  dialogs.expectAsk("not stored: 3, 4", Dialogs::Answer::Cancel);
+  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_EQ(FolderContents(folder.path()), before);
+  EXPECT_EQ(window->noteTable().text(kNoteColumn, 3), "call back");
+
+  typeNote(3, "");
+  typeNote(4, "");
+  ASSERT_TRUE(window->SavesubjectClick());
+  const std::optional<ChildRecord> child = stored("Quinn  ");
+  ASSERT_TRUE(child.has_value());
+  ASSERT_EQ(child->visits.size(), 1u);
+  EXPECT_EQ(child->visits[0][VisitField::clinical_note], "seen");
+}
+
 TEST_F(ChildSavingTest, ARecordReadWithProblemsIsShownWithOneMessage) {
   QByteArray bytes = ReadBytes(QStringLiteral(MENSOR_FIXTURES_DIR "/childdb/saved_one_child.dat"));
   ASSERT_FALSE(bytes.isEmpty());
