@@ -335,7 +335,7 @@ class Builder {
   // Days from the date of birth to the row's visit date; -1 when either
   // cannot be read.
   int VisitAge(int row) const {
-    const std::optional<QDate> visit = ParseRegionalDate(visits_->text(1, row));
+    const std::optional<QDate> visit = ReadVisitDate(visits_->text(1, row));
     if (!visit || !birth_.isValid()) return -1;
     return static_cast<int>(birth_.daysTo(*visit));
   }

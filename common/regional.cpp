@@ -4,10 +4,12 @@
 #include <locale.h>
 #include <time.h>
 
+#include <QRegularExpression>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "text.h"
 
 QString RegionalShortDateFormat = QStringLiteral("%Y-%m-%d");
@@ -167,4 +169,22 @@ std::optional<QDate> ParseRegionalDate(const QString& text) {
   const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   if (!date.isValid()) return std::nullopt;
   return date;
+}
+
+std::optional<QDate> ReadVisitDate(const QString& text) {
+  std::optional<QDate> date = ParseRegionalDate(text);
+  if (!date || date->year() >= 100) return date;
+  static const QRegularExpression kRuns(QStringLiteral("[0-9]+"));
+  QStringList runs;
+  for (auto it = kRuns.globalMatch(text); it.hasNext();) runs << it.next().captured();
+  if (runs.size() != 3) return date;
+  const QString& year = RegionalDateOrder == QLatin1String("ymd") ? runs[0] : runs[2];
+  if (year.size() > 2) return date;  // "0005" means the year 5
+  // The century window of the desktop's date reading: 50 years back.
+  const int base = Today().year() - 50;
+  int full = date->year() + base / 100 * 100;
+  if (full < base) full += 100;
+  const QDate windowed(full, date->month(), date->day());
+  if (!windowed.isValid()) return std::nullopt;  // 29 February of a common year
+  return windowed;
 }

@@ -29,3 +29,10 @@ void DetectRegionalFormatsFrom(QChar decimal, const QString& strftimeFormat);
 // (blanks around it aside) and refuses dates that do not exist.
 QString FormatRegionalDate(int year, int month, int day);
 std::optional<QDate> ParseRegionalDate(const QString& text);
+
+// A visit date as the visit table, its indicators and the growth chart read
+// it: the regional short date, where a year written with one or two digits
+// is taken, as the desktop's date reading does, as the year of that number
+// within the 100 years that end 50 years after today (05 is 2005 in 2006,
+// 60 is 1960).
+std::optional<QDate> ReadVisitDate(const QString& text);

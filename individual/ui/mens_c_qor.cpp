@@ -1,8 +1,5 @@
 #include "mens_c_qor.h"
 
-#include "Grafika_qor.h"
-#include "chart_source.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,9 +27,12 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "Grafika_qor.h"
 #include "birth_date_fields.h"
 #include "calc.h"
+#include "chart_source.h"
 #include "clock.h"
+#include "cp1252.h"
 #include "decimal_spin.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
@@ -148,6 +148,44 @@ QIcon SheetIcon(const QString& sign, const QColor& colour) {
   painter.setPen(colour);
   painter.drawText(QRect(3, 1, 14, 18), Qt::AlignCenter, sign);
   return QIcon(pixmap);
+}
+
+// Every text of the child that the file stores, one after the other.
+QString StoredTexts(const ChildRecord& child) {
+  QStringList texts = {child.family_name,
+                       child.first_name,
+                       child.id,
+                       child.birth_date,
+                       child.notes,
+                       child.mother_first_name,
+                       child.mother_family_name,
+                       child.father_first_name,
+                       child.father_family_name,
+                       child.street,
+                       child.place,
+                       child.postal_code,
+                       child.phone,
+                       child.email,
+                       child.district,
+                       child.province,
+                       child.state,
+                       child.country};
+  for (const VisitRecord& visit : child.visits)
+    for (const QString& field : visit.fields) texts << field;
+  return texts.join(u'\n');
+}
+
+// The most problems one message lists; the rest are counted.
+constexpr size_t kListedProblems = 12;
+
+QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
+  QString text = QStringLiteral("Some lines of this child's record could not be read:");
+  for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
+    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+  if (problems.size() > kListedProblems)
+    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
+  text += QStringLiteral("\nThe child is shown as far as the record could be read.");
+  return text;
 }
 
 }  // namespace
@@ -759,7 +797,7 @@ void Tmens_cf_qor::NeuePersonClick() {
   FirstName->clear();
   FamilyName->clear();
   IdNo->clear();
-  loadedId_.clear();
+  loaded_.reset();
   girl->setChecked(true);
   EmptyRows(visits_);
   for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
@@ -805,7 +843,8 @@ void Tmens_cf_qor::ListBox1Click() {
   NeuePersonClick();
   EmptyRows(visits_);
 
-  const std::optional<ChildRecord> child = database_.LoadChild(key);
+  std::vector<ChildFile::Problem> problems;
+  const std::optional<ChildRecord> child = database_.LoadChild(key, &problems);
   if (child) {
     LoadingChild = true;
     fillFromChild(*child);
@@ -816,6 +855,9 @@ void Tmens_cf_qor::ListBox1Click() {
   Indizes_berechnen();
   WertMensorChange();
   setUnsavedChanges(false);
+  // The child is on screen behind the message.
+  if (child && !problems.empty())
+    Dialogs::Inform(DescribeProblems(problems), Dialogs::Icon::Warning);
 }
 
 void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
@@ -823,7 +865,7 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
   FirstName->setText(child.first_name);
   FamilyName->setText(child.family_name);
   IdNo->setText(child.id);
-  loadedId_ = child.id;
+  loaded_ = StoredIdentity{child.family_name, child.first_name, child.id};
   (child.sex == QLatin1String("m") ? boy : girl)->setChecked(true);
   if (const std::optional<QDate> birth = ReadVisitDate(child.birth_date)) {
     FillMarker = true;
@@ -898,18 +940,100 @@ bool Tmens_cf_qor::SavesubjectClick() {
     return SavesubjectClick();
   }
 
-  RemoveEmptyVisitRows(visits_);
+  if (!confirmReplacing(childOnScreen()) || !confirmNotesWithoutVisit() ||
+      !confirmUnstorableCharacters(childOnScreen()))
+    return false;  // the typed child stays on screen, unsaved
+  RemoveEmptyVisitRows(visits_, notes_);
   refreshTables();
   const ChildRecord child = childOnScreen();
   if (!database_.SaveChild(child)) return false;  // the database said why
 
   const int selected = ListBox1->currentRow();
-  loadedId_ = child.id;
+  showStoredChild(child);
   refillChildList();
   setUnsavedChanges(false);
   if (selected >= 0 && ListBox1->count() > 0)
     ListBox1->setCurrentRow(std::min(selected, ListBox1->count() - 1));
   return true;
+}
+
+namespace {
+
+// Family name, first name and ID as the file holds them: the save compares
+// them without trailing blanks, in the form the code page gives them.
+QString StoredKeyText(const QString& text) { return Cp1252StoredForm(TrimTrailingBlanks(text)); }
+
+}  // namespace
+
+bool Tmens_cf_qor::confirmReplacing(const ChildRecord& child) {
+  const StoredIdentity identity{StoredKeyText(child.family_name), StoredKeyText(child.first_name),
+                                StoredKeyText(child.id)};
+  // The child loaded from the list replaces its own record.
+  if (loaded_ &&
+      StoredIdentity{StoredKeyText(loaded_->family_name), StoredKeyText(loaded_->first_name),
+                     StoredKeyText(loaded_->id)} == identity)
+    return true;
+  if (!database_.ContainsSameChild(child)) return true;
+  const QString question =
+      Caption(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
+      QStringLiteral("Replace the stored child %1 and all of its visits?")
+          .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
+  return Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) ==
+         Dialogs::Answer::Yes;
+}
+
+bool Tmens_cf_qor::confirmUnstorableCharacters(const ChildRecord& child) {
+  const std::vector<UnstorableCharacter> unstorable = Cp1252Unstorable(StoredTexts(child));
+  if (unstorable.empty()) return true;
+  const QString question =
+      QStringLiteral(
+          "These characters cannot be stored and will be written as shown: %1\n"
+          "Save anyway?")
+          .arg(DescribeCp1252Unstorable(unstorable));
+  return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
+         Dialogs::Answer::Ok;
+}
+
+bool Tmens_cf_qor::confirmNotesWithoutVisit() {
+  QStringList rows;
+  for (int r = 1; r < notes_.rowCount(); ++r) {
+    if (notes_.text(kNoteColumn, r).isEmpty()) continue;
+    if (visits_.text(VisitColumn::kDate, r).isEmpty() &&
+        visits_.text(VisitColumn::kWeight, r).isEmpty() &&
+        visits_.text(VisitColumn::kLength, r).isEmpty())
+      rows << QString::number(r);
+  }
+  if (rows.isEmpty()) return true;
+  const QString question =
+      QStringLiteral(
+          "The clinical notes of these rows belong to no visit (no date, weight or length) "
+          "and are not stored: %1\nSave anyway?")
+          .arg(rows.join(QStringLiteral(", ")));
+  return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
+         Dialogs::Answer::Ok;
+}
+
+void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
+  const StoredIdentity identity{StoredKeyText(saved.family_name), StoredKeyText(saved.first_name),
+                                StoredKeyText(saved.id)};
+  loaded_ = identity;
+  const std::optional<ChildRecord> stored =
+      database_.LoadChild(MakeChildKey(saved.family_name, saved.first_name, saved.id));
+  // Another child whose list line reads the same (blanks inside a name) is
+  // not this one: the screen then keeps what was typed.
+  if (!stored || StoredIdentity{stored->family_name, stored->first_name, stored->id} != identity)
+    return;
+  const int column = currentVisitColumn();
+  const int row = currentVisitRow();
+  EmptyRows(visits_);
+  EmptyRows(notes_);
+  LoadingChild = true;
+  fillFromChild(*stored);
+  LoadingChild = false;
+  refreshTables();
+  setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
+  Indizes_berechnen();
+  WertMensorChange();
 }
 
 void Tmens_cf_qor::DeleteSubjectClick() {
@@ -964,9 +1088,10 @@ void Tmens_cf_qor::refillChildList() {
 }
 
 void Tmens_cf_qor::IdBoxExit() {
-  const QString id = IdNo->text();
+  // Stored IDs have no trailing blanks.
+  const QString id = TrimTrailingBlanks(IdNo->text());
   // The loaded child's own ID is no clash.
-  if (id == loadedId_ && !loadedId_.isEmpty()) return;
+  if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
   if (database_.ChildIdExists(id))
     Dialogs::Inform(Caption(kIdExistsEntry, "A child with this ID is stored already."));
 }
@@ -1237,7 +1362,7 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {
   commitEditing();
-  InsertVisitRow(visits_, currentVisitRow());
+  InsertVisitRow(visits_, notes_, currentVisitRow());
   refreshTables();
   setUnsavedChanges(true);
 }
@@ -1246,7 +1371,7 @@ void Tmens_cf_qor::DeleteRowClick() {
   commitEditing();
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  DeleteVisitRow(visits_, row);
+  DeleteVisitRow(visits_, notes_, row);
   refreshTables();
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   setUnsavedChanges(true);
@@ -1254,7 +1379,7 @@ void Tmens_cf_qor::DeleteRowClick() {
 
 void Tmens_cf_qor::SortString() {
   commitEditing();
-  const SortOutcome outcome = ::SortString(visits_);
+  const SortOutcome outcome = ::SortString(visits_, notes_);
   if (!outcome.sorted) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
                     Dialogs::Icon::Critical);

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <array>
+#include <optional>
 
 #include "child_database.h"
 #include "text_table.h"
@@ -129,6 +130,15 @@ class Tmens_cf_qor : public QMainWindow {
   // Open grid editors hand their text to the tables.
   void commitEditing();
   void fillFromChild(const ChildRecord& child);
+  // Before a save: the user's leave to replace a stored child other than the
+  // one on screen, and to write characters the file cannot hold.
+  bool confirmReplacing(const ChildRecord& child);
+  bool confirmUnstorableCharacters(const ChildRecord& child);
+  // A clinical note in a row without visit date, weight and length/height
+  // belongs to no visit, and the file keeps visits only.
+  bool confirmNotesWithoutVisit();
+  // After a save: the child as the file now holds it.
+  void showStoredChild(const ChildRecord& saved);
   // Row 1 and the date of birth from the engine's record; the weight with
   // `weightDecimals` decimals.
   void fillFirstRowFromEngine(int weightDecimals);
@@ -147,7 +157,15 @@ class Tmens_cf_qor : public QMainWindow {
   TextTable notes_;
   TextTableModel* visitModel_ = nullptr;
   TextTableModel* noteModel_ = nullptr;
-  QString loadedId_;  // the ID of the child loaded from the list
+  // Family name, first name and ID of the child the controls hold as it is
+  // stored; nullopt for a new child. Saving it again replaces its own record.
+  struct StoredIdentity {
+    QString family_name;
+    QString first_name;
+    QString id;
+    bool operator==(const StoredIdentity&) const = default;
+  };
+  std::optional<StoredIdentity> loaded_;
   double motherBirthFraction_ = 0;
   double fatherBirthFraction_ = 0;
   int quietMoves_ = 0;  // > 0: current-cell moves of the window's own

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "clock.h"
 #include "indicators.h"
 #include "language.h"
 #include "regional.h"
@@ -49,10 +48,22 @@ int LastRowWithText(const TextTable& visits) {
   return 0;
 }
 
-void MoveRowDown(TextTable& visits, int row) {
-  for (int c = 1; c < visits.columnCount(); ++c) {
-    visits.setText(c, row + 1, visits.text(c, row));
-  }
+int LastRowWithNote(const TextTable& notes) {
+  for (int r = notes.rowCount() - 1; r > 0; --r)
+    if (!notes.text(kNoteColumn, r).isEmpty()) return r;
+  return 0;
+}
+
+void MoveRowDown(TextTable& table, int row) {
+  for (int c = 1; c < table.columnCount(); ++c) table.setText(c, row + 1, table.text(c, row));
+}
+
+// The note table has the visit table's rows, so that the note of row r is
+// always the note of visit r.
+void MatchNoteRows(const TextTable& visits, TextTable& notes) {
+  if (notes.rowCount() == visits.rowCount()) return;
+  notes.resize(notes.columnCount(), visits.rowCount());
+  NumberNoteRows(notes);
 }
 
 QString ZCell(double z, bool blank) {
@@ -134,22 +145,6 @@ int NoteColumnWidth(int column) {
   if (column == 0) return 25;
   if (column == kNoteColumn) return 730;
   return 90;
-}
-
-std::optional<QDate> ReadVisitDate(const QString& text) {
-  std::optional<QDate> date = ParseRegionalDate(text);
-  if (!date || date->year() >= 100) return date;
-  const QStringList runs = DigitRuns(text);
-  if (runs.size() != 3) return date;
-  const QString& year = RegionalDateOrder == QLatin1String("ymd") ? runs[0] : runs[2];
-  if (year.size() > 2) return date;  // "0005" means the year 5
-  // The century window of the desktop's date reading: 50 years back.
-  const int base = Today().year() - 50;
-  int full = date->year() + base / 100 * 100;
-  if (full < base) full += 100;
-  const QDate windowed(full, date->month(), date->day());
-  if (!windowed.isValid()) return std::nullopt;  // 29 February of a common year
-  return windowed;
 }
 
 std::optional<QString> RepairNineCharacterDate(const QString& text) {
@@ -251,23 +246,33 @@ int LastRowWithDate(const TextTable& visits) {
   return 0;
 }
 
-void InsertVisitRow(TextTable& visits, int row) {
+void InsertVisitRow(TextTable& visits, TextTable& notes, int row) {
   if (row < 1) return;
-  const int last = std::max(LastRowWithDate(visits), LastRowWithText(visits));
+  MatchNoteRows(visits, notes);
+  const int last =
+      std::max({LastRowWithDate(visits), LastRowWithText(visits), LastRowWithNote(notes)});
   if (last >= row && last == visits.rowCount() - 1) {
     visits.resize(visits.columnCount(), visits.rowCount() + 1);
     NumberRows(visits);
+    MatchNoteRows(visits, notes);
   }
-  for (int r = last; r >= row; --r) MoveRowDown(visits, r);
+  for (int r = last; r >= row; --r) {
+    MoveRowDown(visits, r);
+    MoveRowDown(notes, r);
+  }
   for (int c = VisitColumn::kObserver; c < visits.columnCount(); ++c) visits.setText(c, row, {});
+  for (int c = 1; c < notes.columnCount(); ++c) notes.setText(c, row, {});
   if (row > 1) visits.setText(VisitColumn::kDate, row, visits.text(VisitColumn::kDate, row - 1));
 }
 
-void DeleteVisitRow(TextTable& visits, int row) {
+void DeleteVisitRow(TextTable& visits, TextTable& notes, int row) {
   if (row < 1 || row >= visits.rowCount()) return;
+  MatchNoteRows(visits, notes);
   visits.removeRow(row);
   visits.resize(visits.columnCount(), visits.rowCount() - 1);
   NumberRows(visits);
+  notes.removeRow(row);
+  MatchNoteRows(visits, notes);
 }
 
 void CopyFromRowAbove(TextTable& visits, int column, int row) {
@@ -279,7 +284,8 @@ void CopyFromRowAbove(TextTable& visits, int column, int row) {
   if (column == VisitColumn::kWeight || column == VisitColumn::kLength) copy(column);
 }
 
-void RemoveEmptyVisitRows(TextTable& visits) {
+void RemoveEmptyVisitRows(TextTable& visits, TextTable& notes) {
+  MatchNoteRows(visits, notes);
   auto empty = [&](int r) {
     return visits.text(VisitColumn::kDate, r).isEmpty() &&
            visits.text(VisitColumn::kWeight, r).isEmpty() &&
@@ -291,13 +297,16 @@ void RemoveEmptyVisitRows(TextTable& visits) {
   int last = visits.rowCount() - 1;
   while (last >= 1 && empty(last)) --last;
   for (int r = visits.rowCount() - 1; r >= 1; --r) {
-    if (empty(r) && (r < last || RowHasText(visits, r, visits.columnCount() - 1)))
+    if (empty(r) && (r < last || RowHasText(visits, r, visits.columnCount() - 1))) {
       visits.removeRow(r);
+      notes.removeRow(r);
+    }
   }
   NumberRows(visits);
+  NumberNoteRows(notes);
 }
 
-SortOutcome SortString(TextTable& visits) {
+SortOutcome SortString(TextTable& visits, TextTable& notes) {
   const int rows = visits.rowCount();
   // A later row repeating a date text of an earlier one is dropped; the
   // texts compared are those the table had, so that a run of three equal
@@ -334,11 +343,15 @@ SortOutcome SortString(TextTable& visits) {
   }
   NumericSort(n);
 
-  TextTable work = visits;
+  MatchNoteRows(visits, notes);
+  const TextTable work = visits;
+  const TextTable workNotes = notes;
   EmptyRows(visits);
+  EmptyRows(notes);
   for (int i = 0; i < n; ++i) {
     const int from = kept[static_cast<size_t>(SortTable.tag(i + 1).toInt())].row;
     for (int c = 1; c < visits.columnCount(); ++c) visits.setText(c, i + 1, work.text(c, from));
+    for (int c = 1; c < notes.columnCount(); ++c) notes.setText(c, i + 1, workNotes.text(c, from));
   }
   return {true, {}};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_record.h"
+#include "regional.h"
 #include "text_table.h"
 
 // Columns of the visit table: column k holds field k of a visit.
@@ -60,11 +61,7 @@ void NumberNoteRows(TextTable& notes);
 
 // --- Dates -----------------------------------------------------------------
 
-// A visit date read with the regional short date format. A year written
-// with one or two digits is taken, as the desktop's date reading does, as
-// the year of that number within the 100 years that end 50 years after
-// today (05 is 2005 in 2006, 60 is 1960).
-std::optional<QDate> ReadVisitDate(const QString& text);
+// Visit dates are read with ReadVisitDate (regional.h).
 
 // The repair of a 9-character visit date that cannot be read. The text is
 // split into its runs of digits; with three runs, the day and the month
@@ -123,37 +120,42 @@ QString MilestoneSummary(const TextTable& visits, int row);
 void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context);
 
 // --- Row commands ------------------------------------------------------------
+// A visit's clinical note travels with its visit: every command that moves,
+// removes or orders visit rows does the same to the note rows, and the note
+// table keeps the visit table's number of rows.
 
 // The last row with a visit date, searching upward; 0 when none has one.
 int LastRowWithDate(const TextTable& visits);
 
 // The current row and those below it, down to the last row with a visit
-// date (or with any typed cell, so that nothing typed is overwritten), move
-// one row down; the current row keeps only its visit date, which below row 1
-// becomes that of the row above. A full table grows by a row rather than
-// lose the visit at the bottom.
-void InsertVisitRow(TextTable& visits, int row);
+// date (or with any typed cell or note, so that nothing typed is
+// overwritten), move one row down with their notes; the current row keeps
+// only its visit date, which below row 1 becomes that of the row above, and
+// gets an empty note. A full table grows by a row rather than lose the
+// visit at the bottom.
+void InsertVisitRow(TextTable& visits, TextTable& notes, int row);
 
-// Removes the row; the rows below move up and the table is one row shorter.
-void DeleteVisitRow(TextTable& visits, int row);
+// Removes the row and its note; the rows below move up and both tables are
+// one row shorter.
+void DeleteVisitRow(TextTable& visits, TextTable& notes, int row);
 
 // Below row 1, an empty visit date takes the one of the row above, and in
 // column 3 or 6 an empty weight or length/height takes the one above.
 void CopyFromRowAbove(TextTable& visits, int column, int row);
 
-// Removes every row without visit date, weight and length/height; the rows
-// below move up (the table keeps its size).
-void RemoveEmptyVisitRows(TextTable& visits);
+// Removes every row without visit date, weight and length/height, with its
+// note; the rows below move up with theirs (the tables keep their size).
+void RemoveEmptyVisitRows(TextTable& visits, TextTable& notes);
 
 struct SortOutcome {
   bool sorted = false;
   QString unreadable;  // the visit date that stopped the sort
 };
 // Drops every row whose visit date text repeats the one of a row above it
-// and every row without visit date, and orders the rest by date. A date
-// that cannot be read stops the command before anything is changed. The
-// computed columns are not recomputed here.
-SortOutcome SortString(TextTable& visits);
+// and every row without visit date, and orders the rest by date, each with
+// its note. A date that cannot be read stops the command before anything
+// is changed. The computed columns are not recomputed here.
+SortOutcome SortString(TextTable& visits, TextTable& notes);
 
 // --- The tables and the stored visits ------------------------------------------
 

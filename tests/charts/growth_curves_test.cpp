@@ -11,6 +11,7 @@
 #include <set>
 
 #include "chart_test_support.h"
+#include "clock.h"
 #include "common/qstring_print.h"
 
 namespace {
@@ -435,6 +436,33 @@ TEST_F(GrowthCurvesTest, UnreadableVisitDateGivesNoAge) {
   EXPECT_FALSE(chart.marks[2].shown);
   EXPECT_EQ(chart.marks[2].at.x(), 30) << "age -1";
   EXPECT_EQ(chart.outOfRangeMessages, 1);
+}
+
+// The chart reads a visit date as the visit table does: "15.07.20" is the
+// visit of 15 July 2020, not one of the year 20 before the child was born.
+TEST_F(GrowthCurvesTest, TwoDigitYearsAreReadAsTheVisitTableReadsThem) {
+  SetTodayForTesting(QDate(2024, 6, 1));
+  FakeVisits four;
+  four.setVisits(GirlsVisits(), 'w', GS);
+  FakeVisits two;
+  two.setVisits(GirlsVisits(), 'w', GS);
+  const QDate dates[] = {QDate(2020, 2, 15), QDate(2021, 7, 15), QDate(2024, 1, 15)};
+  const int rows[] = {1, 6, 10};
+  for (int k = 0; k < 3; ++k)
+    two.table().setText(1, rows[k], dates[k].toString(QStringLiteral("dd.MM.yy")));
+  ASSERT_EQ(two.table().text(1, 6), "15.07.21");
+  for (const char* code : {"WA_is", "HA_is", "BMI_is"}) {
+    SCOPED_TRACE(code);
+    const GrowthChart expected = Draw(code, GS, kGirlOfOneYear, &four, "ia");
+    const GrowthChart chart = Draw(code, GS, kGirlOfOneYear, &two, "ia");
+    ASSERT_EQ(chart.marks.size(), GirlsVisits().size());
+    for (size_t i = 0; i < chart.marks.size(); ++i) {
+      EXPECT_TRUE(chart.marks[i].shown) << i;
+      EXPECT_EQ(chart.marks[i].at, expected.marks[i].at) << i;
+    }
+    EXPECT_EQ(chart.outOfRangeMessages, 0);
+  }
+  SetTodayForTesting(std::nullopt);
 }
 
 TEST_F(GrowthCurvesTest, NchsWeightForHeightEndsBySex) {

@@ -14,7 +14,6 @@
 namespace assessment_test {
 namespace {
 
-
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();
   EXPECT_EQ(ActiveModule, "ia");
@@ -108,9 +107,12 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     char reference;
     const char* code;
   } const cases[] = {
-      {1, "WhGraph", kReferenceGrowthStandard, "WL"}, {2, "WhGraph", kReferenceGrowthStandard, "WH"},
-      {1, "WhGraph", kReferenceNchs, "WH"},           {1, "WaGraph", kReferenceGrowthStandard, "WA"},
-      {2, "HaGraph", kReferenceGrowthStandard, "HA"}, {2, "BmiGraph", kReferenceGrowthStandard, "BMI"},
+      {1, "WhGraph", kReferenceGrowthStandard, "WL"},
+      {2, "WhGraph", kReferenceGrowthStandard, "WH"},
+      {1, "WhGraph", kReferenceNchs, "WH"},
+      {1, "WaGraph", kReferenceGrowthStandard, "WA"},
+      {2, "HaGraph", kReferenceGrowthStandard, "HA"},
+      {2, "BmiGraph", kReferenceGrowthStandard, "BMI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -119,7 +121,8 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     get<QPushButton>(c.button)->click();
     TGrafikmensor_qor* chart = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible()) chart = found;
+      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+        chart = found;
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
@@ -134,6 +137,41 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     delete chart;
   }
   ReferenceSelector = kReferenceGrowthStandard;
+}
+
+// Dates typed with a two-digit year ("170505", shown 17.05.05) are the same
+// visits for the table, the panel and the chart of all visits.
+TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
+  open();
+  commitCell(VisitColumn::kDate, 1, "170505");
+  commitCell(VisitColumn::kWeight, 1, "6.5");
+  commitCell(VisitColumn::kLength, 1, "62.0");
+  commitCell(VisitColumn::kDate, 2, "171105");
+  commitCell(VisitColumn::kWeight, 2, "8.2");
+  commitCell(VisitColumn::kMeasure, 2, "l");
+  commitCell(VisitColumn::kLength, 2, "70.0");
+  clickCell(VisitColumn::kObserver, 1);
+  ASSERT_EQ(cell(VisitColumn::kDate, 1), "17.05.05");
+  ASSERT_EQ(cell(VisitColumn::kDate, 2), "17.11.05");
+  EXPECT_FALSE(cell(VisitColumn::kWaz, 2).isEmpty());
+  EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 2 mo (2 mo)");  // 89 days
+
+  get<QPushButton>("WaGraph")->click();
+  TGrafikmensor_qor* chart = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+      chart = found;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->savedInputs().age_days, 89);
+  click(chart->findChild<QRadioButton*>("g_mp"));
+  ASSERT_EQ(ChartCode, "WA_is");
+  const GrowthChart& all = chart->lastChart();
+  ASSERT_EQ(all.marks.size(), 2u);
+  for (const ChartMark& mark : all.marks) EXPECT_TRUE(mark.shown);
+  EXPECT_LT(all.marks[0].at.x(), all.marks[1].at.x());
+  EXPECT_EQ(all.outOfRangeMessages, 0);
+  SaveScreenshot(chart, "growth_chart_two_digit_years");
+  delete chart;
 }
 
 TEST_F(AssessmentTest, F1OpensTheHelpOfTheIndividualAssessment) {
@@ -198,7 +236,7 @@ TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   commitCell(VisitColumn::kWeight, 3, "8.5");
   get<TextGrid>("NoteTable")
       ->textModel()
-      ->setData(get<TextGrid>("NoteTable")->textModel()->cellIndex(kNoteColumn, 2), "note of row 2",
+      ->setData(get<TextGrid>("NoteTable")->textModel()->cellIndex(kNoteColumn, 3), "note of row 3",
                 Qt::EditRole);
   action("SaveSubject")->trigger();
   EXPECT_FALSE(saveEnabled());
@@ -210,8 +248,8 @@ TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   ASSERT_TRUE(child.has_value());
   ASSERT_EQ(child->visits.size(), 2u);
   EXPECT_EQ(child->visits[1][VisitField::weight_kg], "8.5");
-  // The note stays with its row number.
-  EXPECT_EQ(child->visits[1][VisitField::clinical_note], "note of row 2");
+  // The note moved up with its visit.
+  EXPECT_EQ(child->visits[1][VisitField::clinical_note], "note of row 3");
   ASSERT_EQ(list()->count(), 1);
   EXPECT_EQ(list()->item(0)->text(), "Doe  ");
 }

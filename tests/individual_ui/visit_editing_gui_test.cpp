@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include "assessment_gui_support.h"
 
@@ -242,6 +243,66 @@ TEST_F(VisitEditingTest, SortingKeepsOneRowPerDateInDateOrder) {
   action("SortTable")->trigger();
   EXPECT_EQ(cell(VisitColumn::kDate, 3), "March 5");
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "01.02.2004");
+}
+
+// A clinical note belongs to its visit: sorting, inserting, deleting and the
+// removal of empty rows on saving take each note along with its visit.
+TEST_F(VisitEditingTest, NotesStayWithTheirVisitsThroughEveryRowCommand) {
+  setBirth(QDate(2003, 6, 1));
+  putVisits({{"20.06.2004", "8"}, {"20.05.2004", "7.5"}, {"20.07.2004", "8.4"}});
+  auto* noteGrid = get<TextGrid>("NoteTable");
+  TextTableModel* notes = noteGrid->textModel();
+  auto typeNote = [&](int row, const QString& text) {
+    ASSERT_TRUE(notes->setData(notes->cellIndex(kNoteColumn, row), text, Qt::EditRole));
+  };
+  // What the note table shows, row by row, beside the visit dates.
+  auto shown = [&] {
+    auto note = [&](int r) {
+      return notes->data(notes->cellIndex(kNoteColumn, r), Qt::DisplayRole).toString();
+    };
+    int last = 0;
+    for (int r = 1; r < window->visitTable().rowCount(); ++r)
+      if (!cell(VisitColumn::kDate, r).isEmpty() || !note(r).isEmpty()) last = r;
+    QStringList rows;
+    for (int r = 1; r <= last; ++r) rows << cell(VisitColumn::kDate, r) + " " + note(r);
+    return rows.join(u'|');
+  };
+  typeNote(1, "fever");
+  typeNote(2, "well");
+  typeNote(3, "rash");
+
+  action("SortTable")->trigger();
+  EXPECT_EQ(shown(), "20.05.2004 well|20.06.2004 fever|20.07.2004 rash");
+
+  window->setCurrentVisitCell(VisitColumn::kWeight, 2);
+  action("InsertRow")->trigger();
+  EXPECT_EQ(shown(), "20.05.2004 well|20.05.2004 |20.06.2004 fever|20.07.2004 rash");
+  commitCell(VisitColumn::kDate, 2, "01.06.2004");
+  commitCell(VisitColumn::kWeight, 2, "7.8");
+  typeNote(2, "check");
+
+  window->setCurrentVisitCell(VisitColumn::kWeight, 1);
+  action("DeleteRow")->trigger();
+  EXPECT_EQ(shown(), "01.06.2004 check|20.06.2004 fever|20.07.2004 rash");
+  EXPECT_EQ(noteGrid->model()->rowCount(), grid()->model()->rowCount());
+
+  // An empty row between the visits is removed on saving.
+  window->setCurrentVisitCell(VisitColumn::kWeight, 2);
+  action("InsertLine")->trigger();
+  commitCell(VisitColumn::kDate, 2, "");
+  EXPECT_EQ(shown(), "01.06.2004 check| |20.06.2004 fever|20.07.2004 rash");
+  typeInto(edit("FamilyName"), "Ortiz");
+  ASSERT_TRUE(window->SavesubjectClick());
+  EXPECT_EQ(shown(), "01.06.2004 check|20.06.2004 fever|20.07.2004 rash");
+  const std::optional<ChildRecord> child = stored("Ortiz  ");
+  ASSERT_TRUE(child.has_value());
+  QStringList saved;
+  for (const VisitRecord& v : child->visits)
+    saved << v[VisitField::visit_date] + " " + v[VisitField::clinical_note];
+  EXPECT_EQ(saved.join(u'|'), "01.06.2004 check|20.06.2004 fever|20.07.2004 rash");
+
+  get<QTabWidget>("LowerTabs")->setCurrentIndex(1);
+  SaveScreenshot(window, "assessment_notes_follow_their_visits");
 }
 
 TEST_F(VisitEditingTest, CopyPasteAndDeleteWorkOnTabSeparatedCells) {

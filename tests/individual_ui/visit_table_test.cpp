@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "clock.h"
@@ -233,7 +234,7 @@ TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {
     visits.setText(VisitColumn::kObserver, r, QString::number(r));
   }
   notes.setText(kNoteColumn, 3, "note of row 3");
-  InsertVisitRow(visits, 3);
+  InsertVisitRow(visits, notes, 3);
   EXPECT_EQ(date(3), "01.02.2005");
   for (int c = VisitColumn::kObserver; c < visits.columnCount(); ++c)
     EXPECT_EQ(visits.text(c, 3), "") << c;
@@ -242,9 +243,11 @@ TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {
     EXPECT_EQ(visits.text(VisitColumn::kObserver, r), QString::number(r - 1));
   }
   EXPECT_EQ(date(7), "");
-  EXPECT_EQ(notes.text(kNoteColumn, 3), "note of row 3");  // notes belong to row numbers
+  // The note goes with its visit; the inserted row has none.
+  EXPECT_EQ(notes.text(kNoteColumn, 3), "");
+  EXPECT_EQ(notes.text(kNoteColumn, 4), "note of row 3");
 
-  InsertVisitRow(visits, 1);
+  InsertVisitRow(visits, notes, 1);
   EXPECT_EQ(date(1), "01.01.2005");  // row 1 keeps its old date
   EXPECT_EQ(weight(1), "");
   EXPECT_EQ(date(2), "01.01.2005");
@@ -253,7 +256,7 @@ TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {
 
 TEST_F(VisitTableTest, InsertIntoAFullTableLosesNoVisit) {
   for (int r = 1; r < visits.rowCount(); ++r) putVisit(r, "01.01.2005", QString::number(r));
-  InsertVisitRow(visits, 50);
+  InsertVisitRow(visits, notes, 50);
   ASSERT_EQ(visits.rowCount(), 101);
   EXPECT_EQ(weight(100), "99");
   EXPECT_EQ(visits.text(0, 100), "100");
@@ -262,7 +265,7 @@ TEST_F(VisitTableTest, InsertIntoAFullTableLosesNoVisit) {
 TEST_F(VisitTableTest, InsertMovesRowsThatHoldTextButNoDate) {
   putVisit(1, "01.01.2005", "8");
   putVisit(2, "", "8.5");  // weight typed, date not yet
-  InsertVisitRow(visits, 2);
+  InsertVisitRow(visits, notes, 2);
   EXPECT_EQ(weight(3), "8.5");
 }
 
@@ -270,12 +273,12 @@ TEST_F(VisitTableTest, DeleteShortensTheTableAndRenumbers) {
   putVisit(1, "01.01.2005");
   putVisit(2, "01.02.2005");
   putVisit(3, "01.03.2005");
-  DeleteVisitRow(visits, 2);
+  DeleteVisitRow(visits, notes, 2);
   EXPECT_EQ(visits.rowCount(), 99);
   EXPECT_EQ(date(2), "01.03.2005");
   EXPECT_EQ(visits.text(0, 98), "98");
-  DeleteVisitRow(visits, 0);  // the header row is no visit
-  DeleteVisitRow(visits, 99);
+  DeleteVisitRow(visits, notes, 0);  // the header row is no visit
+  DeleteVisitRow(visits, notes, 99);
   EXPECT_EQ(visits.rowCount(), 99);
 }
 
@@ -308,7 +311,7 @@ TEST_F(VisitTableTest, EmptyRowsAreRemovedBeforeSaving) {
   visits.setText(VisitColumn::kObserver, 2, "observer only");  // not a visit
   putVisit(3, "", "", "71");
   visits.setText(VisitColumn::kMuac, 5, "13");
-  RemoveEmptyVisitRows(visits);
+  RemoveEmptyVisitRows(visits, notes);
   EXPECT_EQ(date(1), "01.01.2005");
   EXPECT_EQ(visits.text(VisitColumn::kLength, 2), "71");
   EXPECT_EQ(visits.text(VisitColumn::kObserver, 2), "");
@@ -321,7 +324,7 @@ TEST_F(VisitTableTest, SortDropsRepeatedDatesAndOrdersTheRest) {
   putVisit(1, "05.03.2004", "7");
   putVisit(2, "01.02.2004", "6");
   putVisit(3, "05.03.2004", "7.5");
-  ASSERT_TRUE(SortString(visits).sorted);
+  ASSERT_TRUE(SortString(visits, notes).sorted);
   EXPECT_EQ(date(1), "01.02.2004");
   EXPECT_EQ(weight(1), "6");
   EXPECT_EQ(date(2), "05.03.2004");
@@ -335,7 +338,7 @@ TEST_F(VisitTableTest, SortDropsRepeatedDatesAndOrdersTheRest) {
   putVisit(4, "02.01.2005");
   putVisit(6, "", "9");  // no date: dropped
   putVisit(7, "01.01.2005");
-  ASSERT_TRUE(SortString(visits).sorted);
+  ASSERT_TRUE(SortString(visits, notes).sorted);
   EXPECT_EQ(date(1), "01.01.2005");
   EXPECT_EQ(date(2), "02.01.2005");
   for (int r = 3; r < visits.rowCount(); ++r) {
@@ -349,13 +352,87 @@ TEST_F(VisitTableTest, SortStopsAtAnUnreadableDateBeforeChangingAnything) {
   putVisit(2, "5 March", "6");
   putVisit(3, "01.02.2004", "5");
   const TextTable before = visits;
-  const SortOutcome outcome = SortString(visits);
+  const SortOutcome outcome = SortString(visits, notes);
   EXPECT_FALSE(outcome.sorted);
   EXPECT_EQ(outcome.unreadable, "5 March");
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(date(r), before.text(VisitColumn::kDate, r));
     EXPECT_EQ(weight(r), before.text(VisitColumn::kWeight, r));
   }
+}
+
+// A clinical note belongs to its visit: whatever moves, removes or orders
+// the visit rows does the same to the note rows.
+TEST_F(VisitTableTest, EveryRowCommandMovesTheNotesWithTheirVisits) {
+  struct Row {
+    const char* date;
+    const char* note;
+  };
+  struct Case {
+    const char* command;
+    std::vector<Row> before;  // rows 1, 2, ...; date "" with note: a note only
+    std::function<void(TextTable&, TextTable&)> run;
+    std::vector<Row> after;
+  };
+  const Case cases[] = {
+      {"insert at row 2",
+       {{"20.05.2024", "May"}, {"20.06.2024", "June"}, {"20.07.2024", "July"}},
+       [](TextTable& v, TextTable& n) { InsertVisitRow(v, n, 2); },
+       {{"20.05.2024", "May"}, {"20.05.2024", ""}, {"20.06.2024", "June"}, {"20.07.2024", "July"}}},
+      {"insert above a note below the last visit",
+       {{"20.05.2024", "May"}, {"", "typed below"}},
+       [](TextTable& v, TextTable& n) { InsertVisitRow(v, n, 1); },
+       {{"20.05.2024", ""}, {"20.05.2024", "May"}, {"", "typed below"}}},
+      {"delete row 1",
+       {{"20.05.2024", "May"}, {"20.06.2024", "June"}, {"20.07.2024", "July"}},
+       [](TextTable& v, TextTable& n) { DeleteVisitRow(v, n, 1); },
+       {{"20.06.2024", "June"}, {"20.07.2024", "July"}}},
+      {"sort",
+       {{"20.07.2024", "July"},
+        {"20.05.2024", "May"},
+        {"20.07.2024", "July again"},
+        {"20.06.2024", "June"}},
+       [](TextTable& v, TextTable& n) { ASSERT_TRUE(SortString(v, n).sorted); },
+       {{"20.05.2024", "May"}, {"20.06.2024", "June"}, {"20.07.2024", "July"}}},
+      {"remove empty rows",
+       {{"20.05.2024", "May"}, {"", ""}, {"", ""}, {"20.06.2024", "June"}},
+       [](TextTable& v, TextTable& n) { RemoveEmptyVisitRows(v, n); },
+       {{"20.05.2024", "May"}, {"20.06.2024", "June"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SetUpVisitTable(visits);
+    SetUpNoteTable(notes);
+    EmptyRows(visits);
+    EmptyRows(notes);
+    for (size_t i = 0; i < c.before.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      putVisit(row, c.before[i].date, *c.before[i].date ? "8" : "");
+      notes.setText(kNoteColumn, row, c.before[i].note);
+    }
+    c.run(visits, notes);
+    EXPECT_EQ(notes.rowCount(), visits.rowCount());
+    for (int row = 1; row < visits.rowCount(); ++row) {
+      const size_t i = static_cast<size_t>(row) - 1;
+      const Row expected = i < c.after.size() ? c.after[i] : Row{"", ""};
+      EXPECT_EQ(date(row), expected.date) << row;
+      EXPECT_EQ(notes.text(kNoteColumn, row), expected.note) << row;
+      EXPECT_EQ(notes.text(0, row), QString::number(row));
+    }
+  }
+}
+
+TEST_F(VisitTableTest, AFullTableGrowsWithItsNotes) {
+  for (int r = 1; r < visits.rowCount(); ++r) {
+    putVisit(r, "01.01.2005", QString::number(r));
+    notes.setText(kNoteColumn, r, QStringLiteral("note %1").arg(r));
+  }
+  InsertVisitRow(visits, notes, 50);
+  ASSERT_EQ(notes.rowCount(), 101);
+  EXPECT_EQ(notes.text(kNoteColumn, 100), "note 99");
+  EXPECT_EQ(notes.text(kNoteColumn, 51), "note 50");
+  EXPECT_EQ(notes.text(kNoteColumn, 50), "");
+  EXPECT_EQ(notes.cell(kNoteColumn, 100).alignment, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 TEST_F(VisitTableTest, TablesAndStoredVisitsGoBothWays) {
