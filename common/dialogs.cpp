@@ -46,6 +46,7 @@ QMessageBox::StandardButtons BoxButtons(Buttons buttons) {
     case Buttons::OkCancel:
       return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoSafe:
       return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -63,6 +64,7 @@ class StandardDialogs : public Provider {
       return RefusingAnswer(buttons);
     }
     QMessageBox box(BoxIcon(icon), TitleOr(title), text, BoxButtons(buttons), parent);
+    if (buttons == Buttons::YesNoSafe) box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
       case QMessageBox::Ok:
         return Answer::Ok;
@@ -159,6 +161,7 @@ bool Offers(Buttons buttons, Answer answer) {
     case Buttons::OkCancel:
       return answer == Answer::Ok || answer == Answer::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoSafe:
       return answer == Answer::Yes || answer == Answer::No;
     case Buttons::YesNoCancel:
       return answer != Answer::Ok;

@@ -13,7 +13,9 @@
 namespace Dialogs {
 
 enum class Answer { Ok, Yes, No, Cancel };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoSafe: Yes and No with No as the default button, for a question whose
+// Yes gives data away, so that a hurried Enter keeps it.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoSafe };
 enum class Icon { Information, Warning, Critical, Question };
 
 Answer Ask(const QString& text, Buttons buttons, Icon icon = Icon::Question,

@@ -978,7 +978,7 @@ bool Tmens_cf_qor::confirmReplacing(const ChildRecord& child) {
       Caption(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
       QStringLiteral("Replace the stored child %1 and all of its visits?")
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
-  return Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) ==
+  return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Yes;
 }
 

@@ -164,6 +164,16 @@ TEST(StandardDialogs, WithApplicationUseQtDialogs) {
     EXPECT_EQ(shown, "Save the changes?");
   }
 
+  // A question whose Yes gives data away answers No to a hurried Enter.
+  for (const auto& [buttons, expected] :
+       {std::pair{Buttons::YesNoSafe, Answer::No}, std::pair{Buttons::YesNo, Answer::Yes}}) {
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(box, &enter);
+    });
+    EXPECT_EQ(Ask("Replace the stored child?", buttons, Icon::Warning, "MENSOR"), expected);
+  }
+
   WhenShown<QInputDialog>([](QInputDialog* dialog) {
     EXPECT_EQ(dialog->textValue(), "old");
     dialog->setTextValue("new name");
