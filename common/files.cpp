@@ -76,6 +76,11 @@ bool SameContent(const QString& a, const QString& b) {
 // Where a step prepares the new content of `target` before renaming it over.
 QString ScratchOf(const QString& target) { return target + QLatin1String(".step"); }
 
+bool& HardLinksOff() {
+  static bool off = false;
+  return off;
+}
+
 bool LinkUnsupported(int error) {
   return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP ||
          error == EOPNOTSUPP || error == ENOSYS;
@@ -89,8 +94,8 @@ void StepInto(const QString& target, const QString& source, const BackupStepHook
   const QString scratch = ScratchOf(target);
   const QByteArray scratchName = Native(scratch);
   ::unlink(scratchName.constData());  // left by a step that was cut off
-  if (::link(Native(source).constData(), scratchName.constData()) != 0) {
-    const int error = errno;
+  if (HardLinksOff() || ::link(Native(source).constData(), scratchName.constData()) != 0) {
+    const int error = HardLinksOff() ? EPERM : errno;
     if (!LinkUnsupported(error)) {
       throw IoError(QStringLiteral("Cannot link"), source,
                     SystemReason(error) + QLatin1String(" (to ") + scratch + QLatin1Char(')'));
@@ -185,6 +190,8 @@ bool FileNameMatches(const QString& name, const QString& pattern) {
   return false;
 }
 
+void SetHardLinksUnavailableForTesting(bool unavailable) { HardLinksOff() = unavailable; }
+
 QStringList BackupNames(const QString& stem) {
   QStringList names;
   for (const char* extension : {".bak", ".ba1", ".ba2", ".ba3", ".ba4"}) {
@@ -197,7 +204,9 @@ void ShiftBackups(const QString& stem, const QString& current, const BackupStepH
   const QStringList g = Generations(stem, current);
   bool present[6];
   for (int i = 0; i < 6; ++i) present[i] = PathExists(g[i]);
-  DeleteOldest(g[5], hook);
+  // With a .ba3 the first step replaces .ba4 at once; without one it has to
+  // be deleted.
+  if (!present[4]) DeleteOldest(g[5], hook);
   for (int t = 5; t >= 1; --t) StepInto(g[t], g[t - 1], hook);
   // A name whose newer neighbour was missing stays behind as a second copy of
   // its shifted content; the gap moves on instead.

@@ -64,6 +64,10 @@ int BackupShiftProgress(const QString& stem, const QString& current);
 void ResumeBackupShift(const QString& stem, const QString& current,
                        const BackupStepHook& hook = {});
 
+// Test support: makes every shift step copy, as on a file system without
+// hard links.
+void SetHardLinksUnavailableForTesting(bool unavailable);
+
 // The whole file; throws IoError when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString& path);
 // True for anything that occupies the name, a dangling link included.

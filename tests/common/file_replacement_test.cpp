@@ -64,6 +64,7 @@ class FileReplacementTest : public ::testing::Test {
   }
   void TearDown() override {
     SetReplacementFaultForTesting({});
+    SetHardLinksUnavailableForTesting(false);
     ProgramDirectory = saved_;
   }
   QString path(const QString& name) const { return ProgramDirectory + name; }
@@ -131,39 +132,45 @@ TEST_F(FileReplacementTest, AKillAtAnyStepLeavesTheOldOrTheNewVersionAndEveryBac
   const std::map<QString, QByteArray> before = kFullChain;
   const std::map<QString, QByteArray> after{{"db.dat", "v1"}, {"db.bak", "v0"}, {"db.ba1", "b0"},
                                             {"db.ba2", "b1"}, {"db.ba3", "b2"}, {"db.ba4", "b3"}};
-  bool sawOld = false, sawNew = false;
-  KillAtEveryStep(
-      [&] {
-        for (const auto& [name, content] : before) Write(path(name), content);
-      },
-      [] { Replace("db", FileReplacement::Backup::Rotate, "v1"); },
-      [&](int, bool recovered) {
-        std::map<QString, QByteArray> files = folder();
-        // The file is never missing, and each generation but the oldest is
-        // somewhere in the chain, in place or one older.
-        EXPECT_TRUE(files["db.dat"] == "v0" || files["db.dat"] == "v1")
-            << files["db.dat"].toStdString();
-        for (const char* kept : {"v0", "b0", "b1", "b2", "b3"}) {
-          const bool found = std::any_of(files.begin(), files.end(), [&](const auto& f) {
-            return !f.first.contains(".unfinished-") && f.second == kept;
-          });
-          EXPECT_TRUE(found) << kept << (recovered ? " after recovery" : " after the kill");
-        }
-        if (!recovered) return;
-        // What was set aside is the new version, never put in place.
-        for (const QString& name : SetAside(dir_.path())) {
-          EXPECT_EQ(files[name], "v1");
-          files.erase(name);
-        }
-        if (files == before) {
-          sawOld = true;
-        } else {
-          EXPECT_EQ(files, after);
-          sawNew = true;
-        }
-      });
-  EXPECT_TRUE(sawOld);
-  EXPECT_TRUE(sawNew);
+  // Where the file system has no hard links, the backups are copies.
+  for (const bool copies : {false, true}) {
+    SCOPED_TRACE(copies ? "copies" : "hard links");
+    SetHardLinksUnavailableForTesting(copies);
+    bool sawOld = false, sawNew = false;
+    KillAtEveryStep(
+        [&] {
+          for (const auto& [name, content] : before) Write(path(name), content);
+        },
+        [] { Replace("db", FileReplacement::Backup::Rotate, "v1"); },
+        [&](int, bool recovered) {
+          std::map<QString, QByteArray> files = folder();
+          // The file is never missing, and each generation but the oldest is
+          // somewhere in the chain, in place or one older.
+          EXPECT_TRUE(files["db.dat"] == "v0" || files["db.dat"] == "v1")
+              << files["db.dat"].toStdString();
+          for (const char* kept : {"v0", "b0", "b1", "b2", "b3"}) {
+            const bool found = std::any_of(files.begin(), files.end(), [&](const auto& f) {
+              return !f.first.contains(".unfinished-") && f.second == kept;
+            });
+            EXPECT_TRUE(found) << kept << (recovered ? " after recovery" : " after the kill");
+          }
+          if (!recovered) return;
+          // What was set aside is the new version, never put in place.
+          for (const QString& name : SetAside(dir_.path())) {
+            EXPECT_EQ(files[name], "v1");
+            files.erase(name);
+          }
+          if (files == before) {
+            sawOld = true;
+          } else {
+            EXPECT_EQ(files, after);
+            sawNew = true;
+          }
+        });
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+  }
+  SetHardLinksUnavailableForTesting(false);
 }
 
 TEST_F(FileReplacementTest, AKillWhileCreatingAFileNeverPutsAnUnmadeOneInPlace) {

@@ -37,7 +37,10 @@ class RotateBackupsTest : public ::testing::Test {
     saved_ = ProgramDirectory;
     ProgramDirectory = dir_.path() + QLatin1Char('/');
   }
-  void TearDown() override { ProgramDirectory = saved_; }
+  void TearDown() override {
+    SetHardLinksUnavailableForTesting(false);
+    ProgramDirectory = saved_;
+  }
   QString path(const QString& name) const { return ProgramDirectory + name; }
 
   QTemporaryDir dir_;
@@ -101,66 +104,70 @@ TEST_F(RotateBackupsTest, AShiftCutOffAtAnyStepKeepsEveryGenerationAndCanBeCompl
       {"two gaps", {0, 2, 4}},
       {"a young chain", {0, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::map<QString, QByteArray> before, after;
-    for (int g : c.present) {
-      const QByteArray content = "generation " + QByteArray::number(g);
-      before[names[g]] = content;
-      if (g < 5) after[names[g + 1]] = content;
-    }
-    after["db.dat"] = before["db.dat"];
-    for (int n = 1;; ++n) {
-      ASSERT_LT(n, 50);
-      for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
-        QFile::remove(path(name));
-      for (const auto& [name, content] : before) WriteFile(path(name), content);
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        int count = 0;
-        try {
-          ShiftBackups(path("db"), path("db.dat"), [&](const QString&) {
-            if (++count == n) _exit(3);
-          });
-        } catch (...) {
-          _exit(4);
-        }
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_NE(WEXITSTATUS(status), 4);
-      SCOPED_TRACE("cut off before step " + std::to_string(n));
-
-      std::map<QString, QByteArray> cut = Contents(dir_.path());
+  for (const bool copies : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(copies ? "copies" : "hard links");
+      SetHardLinksUnavailableForTesting(copies);
+      std::map<QString, QByteArray> before, after;
       for (int g : c.present) {
-        if (g == 5) continue;  // the oldest may go
-        const QByteArray& content = before[names[g]];
-        EXPECT_TRUE(cut[names[g]] == content || cut[names[g + 1]] == content)
-            << names[g] << " is missing";
+        const QByteArray content = "generation " + QByteArray::number(g);
+        before[names[g]] = content;
+        if (g < 5) after[names[g + 1]] = content;
       }
-      EXPECT_EQ(cut["db.dat"], before["db.dat"]);
+      after["db.dat"] = before["db.dat"];
+      for (int n = 1;; ++n) {
+        ASSERT_LT(n, 50);
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+          QFile::remove(path(name));
+        for (const auto& [name, content] : before) WriteFile(path(name), content);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          int count = 0;
+          try {
+            ShiftBackups(path("db"), path("db.dat"), [&](const QString&) {
+              if (++count == n) _exit(3);
+            });
+          } catch (...) {
+            _exit(4);
+          }
+          _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 4);
+        SCOPED_TRACE("cut off before step " + std::to_string(n));
 
-      ResumeBackupShift(path("db"), path("db.dat"));
-      std::map<QString, QByteArray> done = Contents(dir_.path());
-      for (const auto& [name, content] : after)
-        EXPECT_EQ(done[name], content) << name.toStdString();
-      // A name that stood in a gap may still be there when the shift was cut
-      // off: then as a second copy of the generation it passed on.
-      for (int g = 1; g < 5; ++g) {
-        if (after.count(names[g]) == 0 && done.count(names[g]) == 1) {
-          EXPECT_EQ(done[names[g]], done[names[g + 1]]) << names[g];
+        std::map<QString, QByteArray> cut = Contents(dir_.path());
+        for (int g : c.present) {
+          if (g == 5) continue;  // the oldest may go
+          const QByteArray& content = before[names[g]];
+          EXPECT_TRUE(cut[names[g]] == content || cut[names[g + 1]] == content)
+              << names[g] << " is missing";
+        }
+        EXPECT_EQ(cut["db.dat"], before["db.dat"]);
+
+        ResumeBackupShift(path("db"), path("db.dat"));
+        std::map<QString, QByteArray> done = Contents(dir_.path());
+        for (const auto& [name, content] : after)
+          EXPECT_EQ(done[name], content) << name.toStdString();
+        // A name that stood in a gap may still be there when the shift was cut
+        // off: then as a second copy of the generation it passed on.
+        for (int g = 1; g < 5; ++g) {
+          if (after.count(names[g]) == 0 && done.count(names[g]) == 1) {
+            EXPECT_EQ(done[names[g]], done[names[g + 1]]) << names[g];
+          }
+        }
+        EXPECT_EQ(BackupShiftProgress(path("db"), path("db.dat")), 1);
+        if (WEXITSTATUS(status) == 0) {
+          EXPECT_EQ(done, after);  // not cut off: exactly the shifted chain
+          break;
         }
       }
-      EXPECT_EQ(BackupShiftProgress(path("db"), path("db.dat")), 1);
-      if (WEXITSTATUS(status) == 0) {
-        EXPECT_EQ(done, after);  // not cut off: exactly the shifted chain
-        break;
-      }
     }
-  }
+  SetHardLinksUnavailableForTesting(false);
 }
 
 TEST_F(RotateBackupsTest, AStepThatFailsStopsTheRotation) {
