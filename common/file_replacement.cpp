@@ -217,6 +217,9 @@ ReplacementRecovery FinishInterruptedReplacementOf(const QString& path,
                                                    FileReplacement::Backup backup) {
   const InterruptedReplacement found = FindInterruptedReplacement(path);
   ReplacementRecovery done;
+  // A copy of the backup that undo was putting back; the backup is still
+  // there.
+  ::unlink(Native(found.path + QLatin1String(".restoring")).constData());
   if (!found.committed.isEmpty()) {
     const QString stem = StemOf(found.path);
     Step("backup", found.path);

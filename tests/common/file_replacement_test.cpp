@@ -233,6 +233,10 @@ TEST_F(FileReplacementTest, TheStartFinishesOnlyAMadeVersionAndSetsAsideTheRest)
        {{"db.dat", "v0"}, {"db.bak", "v0"}, {"db.ba1", "b0"}, {"db.dat.new", "v1"}},
        {{"db.dat", "v1"}, {"db.bak", "v0"}, {"db.ba1", "b0"}},
        {}},
+      {"a put-back of the backup cut off",
+       {{"db.dat", "v1"}, {"db.bak", "v0"}, {"db.dat.restoring", "v"}},
+       {{"db.dat", "v1"}, {"db.bak", "v0"}},
+       {}},
       {"nothing left", {{"db.dat", "v0"}}, {{"db.dat", "v0"}}, {}},
   };
   for (const Case& c : cases) {
