@@ -26,7 +26,7 @@ class FileReplacement {
   };
 
   // ProgramDirectory + baseName + ".dat", backups ProgramDirectory +
-  // baseName + ".bak" and so on.
+  // baseName + ".bak" and so on (beside the target when the file is a link).
   FileReplacement(const QString& baseName, Backup backup);
   // Any file; its backups lie beside it, named after it without its
   // extension (survey.qns: survey.bak).

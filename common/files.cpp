@@ -50,8 +50,8 @@ class Descriptor {
 };
 
 bool SameEntry(const QString& a, const QString& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {};
+  struct stat sb {};
   return ::lstat(Native(a).constData(), &sa) == 0 && ::lstat(Native(b).constData(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -60,8 +60,8 @@ bool SameEntry(const QString& a, const QString& b) {
 // the file system has no hard links).
 bool SameContent(const QString& a, const QString& b) {
   if (SameEntry(a, b)) return true;
-  struct stat sa {
-  }, sb{};
+  struct stat sa {};
+  struct stat sb {};
   if (::lstat(Native(a).constData(), &sa) != 0 || ::lstat(Native(b).constData(), &sb) != 0) {
     return false;
   }
