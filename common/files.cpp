@@ -1,5 +1,9 @@
 #include "files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,17 +25,106 @@ IoError::IoError(const QString& action, const QString& fileName, const QString& 
 
 namespace {
 
-bool EntryExists(const QString& path) {
-  // Also true for a dangling link, which still occupies the name.
-  return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool SameEntry(const QString& a, const QString& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::lstat(Native(a).constData(), &sa) == 0 && ::lstat(Native(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Renames only when the target name is free, so a failed step never lets a
-// later one overwrite a generation that is still there.
-void RenameIfPresent(const QString& from, const QString& to) {
-  if (EntryExists(from) && !EntryExists(to)) {
-    std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+// The same file, or two regular files with the same bytes (a copy made where
+// the file system has no hard links).
+bool SameContent(const QString& a, const QString& b) {
+  if (SameEntry(a, b)) return true;
+  struct stat sa {};
+  struct stat sb {};
+  if (::lstat(Native(a).constData(), &sa) != 0 || ::lstat(Native(b).constData(), &sb) != 0) {
+    return false;
   }
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+  try {
+    return ReadWholeFile(a) == ReadWholeFile(b);
+  } catch (const IoError&) {
+    return false;
+  }
+}
+
+// Where a step prepares the new content of `target` before renaming it over.
+QString ScratchOf(const QString& target) { return target + QLatin1String(".step"); }
+
+bool& HardLinksOff() {
+  static bool off = false;
+  return off;
+}
+
+bool LinkUnsupported(int error) {
+  return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP ||
+         error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// target takes the content of source in one rename; source stays. Nothing
+// to do when source is absent (a gap) or target already is source.
+void StepInto(const QString& target, const QString& source, const BackupStepHook& hook) {
+  if (!PathExists(source) || SameEntry(source, target)) return;
+  if (hook) hook(target);
+  const QString scratch = ScratchOf(target);
+  const QByteArray scratchName = Native(scratch);
+  ::unlink(scratchName.constData());  // left by a step that was cut off
+  if (HardLinksOff() || ::link(Native(source).constData(), scratchName.constData()) != 0) {
+    const int error = HardLinksOff() ? EPERM : errno;
+    if (!LinkUnsupported(error)) {
+      throw IoError(QStringLiteral("Cannot link"), source,
+                    SystemReason(error) + QLatin1String(" (to ") + scratch + QLatin1Char(')'));
+    }
+    struct stat st {};
+    const int mode = ::stat(Native(source).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    WriteNewFileSynced(scratch, ReadWholeFile(source), mode);
+  }
+  if (std::rename(scratchName.constData(), Native(target).constData()) != 0) {
+    const int error = errno;
+    ::unlink(scratchName.constData());
+    throw IoError(QStringLiteral("Cannot rename"), scratch,
+                  SystemReason(error) + QLatin1String(" (to ") + target + QLatin1Char(')'));
+  }
+  SyncFolderOf(target);
+}
+
+// current, stem.bak ... stem.ba4: generation 0 is the file itself.
+QStringList Generations(const QString& stem, const QString& current) {
+  return QStringList{current} + BackupNames(stem);
+}
+
+void DeleteOldest(const QString& oldest, const BackupStepHook& hook) {
+  if (!PathExists(oldest)) return;
+  if (hook) hook(oldest);
+  if (std::remove(Native(oldest).constData()) != 0) {
+    throw IoError(QStringLiteral("Cannot delete"), oldest, SystemReason(errno));
+  }
+  SyncFolderOf(oldest);
 }
 
 bool WildcardMatch(QStringView name, QStringView pattern) {
@@ -97,18 +190,131 @@ bool FileNameMatches(const QString& name, const QString& pattern) {
   return false;
 }
 
-void RotateBackups(const QString& baseName) {
-  const QString base = ProgramDirectory + baseName;
-  const QString oldest = base + QLatin1String(".ba4");
-  if (EntryExists(oldest) && std::remove(QFile::encodeName(oldest).constData()) != 0) {
-    throw IoError(QStringLiteral("Cannot delete"), oldest,
-                  QString::fromLocal8Bit(std::strerror(errno)));
+void SetHardLinksUnavailableForTesting(bool unavailable) { HardLinksOff() = unavailable; }
+
+QStringList BackupNames(const QString& stem) {
+  QStringList names;
+  for (const char* extension : {".bak", ".ba1", ".ba2", ".ba3", ".ba4"}) {
+    names.append(stem + QLatin1String(extension));
   }
-  RenameIfPresent(base + QLatin1String(".ba3"), oldest);
-  RenameIfPresent(base + QLatin1String(".ba2"), base + QLatin1String(".ba3"));
-  RenameIfPresent(base + QLatin1String(".ba1"), base + QLatin1String(".ba2"));
-  RenameIfPresent(base + QLatin1String(".bak"), base + QLatin1String(".ba1"));
-  RenameIfPresent(base + QLatin1String(".dat"), base + QLatin1String(".bak"));
+  return names;
+}
+
+void ShiftBackups(const QString& stem, const QString& current, const BackupStepHook& hook) {
+  const QStringList g = Generations(stem, current);
+  bool present[6];
+  for (int i = 0; i < 6; ++i) present[i] = PathExists(g[i]);
+  // With a .ba3 the first step replaces .ba4 at once; without one it has to
+  // be deleted.
+  if (!present[4]) DeleteOldest(g[5], hook);
+  for (int t = 5; t >= 1; --t) StepInto(g[t], g[t - 1], hook);
+  // A name whose newer neighbour was missing stays behind as a second copy of
+  // its shifted content; the gap moves on instead.
+  for (int t = 1; t <= 4; ++t) {
+    if (!present[t - 1] && present[t] && SameContent(g[t], g[t + 1])) {
+      if (hook) hook(g[t]);
+      ::unlink(Native(g[t]).constData());
+    }
+  }
+}
+
+void RefreshNewestBackup(const QString& stem, const QString& current, const BackupStepHook& hook) {
+  StepInto(stem + QLatin1String(".bak"), current, hook);
+}
+
+int BackupShiftProgress(const QString& stem, const QString& current) {
+  // Each step leaves its target equal to its source until the next step
+  // replaces the source, so the newest pair of equal neighbours is the last
+  // step done. (Two generations that are equal anyway read as done: skipping
+  // to there loses nothing, as the skipped one is still there twice.)
+  const QStringList g = Generations(stem, current);
+  for (int t = 1; t <= 5; ++t) {
+    if (PathExists(g[t]) && PathExists(g[t - 1]) && SameContent(g[t], g[t - 1])) return t;
+  }
+  return 0;
+}
+
+void ResumeBackupShift(const QString& stem, const QString& current, const BackupStepHook& hook) {
+  const QStringList g = Generations(stem, current);
+  for (const QString& name : g) ::unlink(Native(ScratchOf(name)).constData());
+  const int reached = BackupShiftProgress(stem, current);
+  if (reached == 0) {
+    ShiftBackups(stem, current, hook);
+    return;
+  }
+  for (int t = reached - 1; t >= 1; --t) StepInto(g[t], g[t - 1], hook);
+}
+
+void RotateBackups(const QString& baseName) {
+  const QString stem = ProgramDirectory + baseName;
+  const QString current = stem + QLatin1String(".dat");
+  ShiftBackups(stem, current);
+  // Its content is in .bak now.
+  if (PathExists(current)) ::unlink(Native(current).constData());
+  SyncFolderOf(current);
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+  Descriptor fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw IoError(QStringLiteral("Cannot open"), path, SystemReason(errno));
+  QByteArray content;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) content.reserve(st.st_size + 1);
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(QStringLiteral("Cannot read"), path, SystemReason(errno));
+    }
+    if (n == 0) break;
+    content.append(buffer, n);
+  }
+  return content;
+}
+
+bool PathExists(const QString& path) {
+  struct stat st {};
+  return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+void WriteNewFileSynced(const QString& path, const QByteArray& content, int mode) {
+  const QByteArray name = Native(path);
+  const mode_t createMode = mode >= 0 ? mode_t(mode & 0777) : mode_t(0666);
+  Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode));
+  if (fd.get() < 0) throw IoError(QStringLiteral("Cannot create"), path, SystemReason(errno));
+  auto fail = [&](int error) {
+    ::close(fd.release());
+    ::unlink(name.constData());
+    throw IoError(QStringLiteral("Cannot write"), path, SystemReason(error));
+  };
+  if (mode >= 0 && ::fchmod(fd.get(), mode_t(mode & 0777)) != 0) fail(errno);
+  const char* data = content.constData();
+  qsizetype left = content.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd.get(), data, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    data += n;
+    left -= n;
+  }
+  if (::fsync(fd.get()) != 0) fail(errno);
+  if (::close(fd.release()) != 0) {
+    const int error = errno;
+    ::unlink(name.constData());
+    throw IoError(QStringLiteral("Cannot write"), path, SystemReason(error));
+  }
+}
+
+void SyncFolderOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QByteArray folder = Native(slash > 0 ? path.left(slash) : QStringLiteral("."));
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 void FindFileRecursive(const QString& pathPattern) {

@@ -2,7 +2,10 @@
 // generations and the recursive file search.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 // An input/output failure the caller has to deal with; the message names the
@@ -24,9 +27,58 @@ extern QString ProgramDirectory;
 
 // Moves base.dat and its backups one generation older inside ProgramDirectory:
 // .ba4 is deleted, .ba3 -> .ba4, .ba2 -> .ba3, .ba1 -> .ba2, .bak -> .ba1,
-// .dat -> .bak. A rename that fails is skipped; failing to delete an existing
-// .ba4 throws IoError.
+// .dat -> .bak; missing generations are skipped. Works as ShiftBackups, so a
+// kill at any moment leaves no generation missing; afterwards base.dat is
+// gone. Failing to delete an existing .ba4, or any later step, throws
+// IoError (what was done before stays done).
 void RotateBackups(const QString& baseName);
+
+// The backups of a file whose path without extension is `stem`, newest
+// first: stem.bak, stem.ba1, stem.ba2, stem.ba3, stem.ba4.
+QStringList BackupNames(const QString& stem);
+
+// Called before each step of a shift with the name the step gives a new
+// content (or deletes).
+using BackupStepHook = std::function<void(const QString& target)>;
+
+// Shifts the backups of `current` one generation older (stem.ba4 is deleted)
+// and makes stem.bak the present `current`, which stays in place. Each step
+// gives one name the content of the next newer one in a single rename (a hard
+// link to it, or a synced copy where the file system has no links), from the
+// oldest end on: whenever it is cut off, every generation is in place or
+// shifted and at most one is there twice. Names that stood in a gap of the
+// chain are removed at the end, so gaps move on with their neighbours. Throws
+// IoError when a step fails; the steps before it stay done.
+void ShiftBackups(const QString& stem, const QString& current, const BackupStepHook& hook = {});
+// Only stem.bak becomes `current` (the one-generation backup).
+void RefreshNewestBackup(const QString& stem, const QString& current,
+                         const BackupStepHook& hook = {});
+
+// How far a cut-off ShiftBackups got: 0 when no step is seen done (or it
+// never started), 1 when it is complete, otherwise the generation
+// (1 = stem.bak ... 5 = stem.ba4) that the last step done filled.
+// Reads only.
+int BackupShiftProgress(const QString& stem, const QString& current);
+// Completes a cut-off ShiftBackups from the step it reached (a shift that
+// never started is done whole).
+void ResumeBackupShift(const QString& stem, const QString& current,
+                       const BackupStepHook& hook = {});
+
+// Test support: makes every shift step copy, as on a file system without
+// hard links.
+void SetHardLinksUnavailableForTesting(bool unavailable);
+
+// The whole file; throws IoError when it cannot be opened or read.
+QByteArray ReadWholeFile(const QString& path);
+// True for anything that occupies the name, a dangling link included.
+bool PathExists(const QString& path);
+// Creates `path` (which must not exist), writes it, syncs it and closes it;
+// on failure the partial file is removed and IoError thrown. `mode` gives
+// the permission bits (the umask does not apply); negative: the default
+// 0666 less the umask.
+void WriteNewFileSynced(const QString& path, const QByteArray& content, int mode = -1);
+// So that a rename in the folder of `path` survives a power failure.
+void SyncFolderOf(const QString& path);
 
 // Result of FindFileRecursive. Callers empty FoundFilePath and zero
 // FoundFileCount before a search.

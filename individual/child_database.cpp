@@ -180,8 +180,16 @@ QString ChildDatabase::ArchivePath() {
 
 bool ChildDatabase::OpenChildDatabase() {
   try {
-    FinishInterruptedReplacement(QLatin1String(kDataBaseName));
-    FinishInterruptedReplacement(QLatin1String(kArchiveBaseName));
+    for (const char* baseName : {kDataBaseName, kArchiveBaseName}) {
+      const ReplacementRecovery recovered = FinishInterruptedReplacement(QLatin1String(baseName));
+      if (recovered.setAside.isEmpty()) continue;
+      const QString path = ProgramDirectory + QLatin1String(baseName) + QLatin1String(".dat");
+      Dialogs::Inform(QStringLiteral("A change of %1 was cut off before it was complete. The file "
+                                     "keeps the version before that change; what had been "
+                                     "written was set aside as %2.")
+                          .arg(path, recovered.setAside),
+                      Dialogs::Icon::Warning);
+    }
     if (!PathExists(DataPath())) {
       FileReplacement created(QLatin1String(kDataBaseName), FileReplacement::Backup::CopyToBak);
       created.write(ToCp1252(RegionalDateOrder) + kCrLf + kCrLf);
@@ -491,6 +499,7 @@ bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
 
 bool ChildDatabase::Report::sound() const {
   const auto fileSound = [](const FileReport& f, bool required) {
+    if (f.interrupted.any()) return false;
     if (!f.present) return !required;
     return f.error.isEmpty() && f.check.problems.empty();
   };
@@ -501,6 +510,7 @@ ChildDatabase::Report ChildDatabase::Check() const {
   const auto checkFile = [](const QString& path, Kind kind) {
     FileReport report;
     report.path = path;
+    report.interrupted = FindInterruptedReplacement(path);
     report.present = PathExists(path);
     if (!report.present) return report;
     try {

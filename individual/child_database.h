@@ -16,6 +16,7 @@
 
 #include "child_file.h"
 #include "child_record.h"
+#include "file_replacement.h"
 
 class ChildDatabase {
  public:
@@ -25,11 +26,12 @@ class ChildDatabase {
   static QString DataPath();
   static QString ArchivePath();
 
-  // Once when the assessment window is created: sets FileDateOrder from the
-  // data file and converts both files when their date order differs from
-  // the regional one. A missing data file is created with the regional date
-  // order and the closing empty line (or, when a rewrite was cut off just
-  // before its last rename, the new version is put in place).
+  // Once when the assessment window is created: finishes a change of either
+  // file that was cut off after it was made, sets aside (and tells) one that
+  // was cut off before; sets FileDateOrder from the data file and converts
+  // both files when their date order differs from the regional one. A
+  // missing data file is created with the regional date order and the
+  // closing empty line.
   bool OpenChildDatabase();
 
   // The keys of all records, in ascending order of their first seven
@@ -66,13 +68,15 @@ class ChildDatabase {
   // Removes archived records, counted the same way.
   bool DeleteArchivedChildren(const QStringList& keys);
 
-  // Reads both files completely and reports what is damaged; writes
-  // nothing and shows no dialog.
+  // Reads both files completely and reports what is damaged and what an
+  // interrupted change left for the next start to do; writes nothing and
+  // shows no dialog.
   struct FileReport {
     QString path;
     bool present = false;
     QString error;  // the file exists but cannot be read
     ChildFile::FileCheck check;
+    InterruptedReplacement interrupted;
   };
   struct Report {
     FileReport data;

@@ -1,6 +1,8 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,10 @@ class RotateBackupsTest : public ::testing::Test {
     saved_ = ProgramDirectory;
     ProgramDirectory = dir_.path() + QLatin1Char('/');
   }
-  void TearDown() override { ProgramDirectory = saved_; }
+  void TearDown() override {
+    SetHardLinksUnavailableForTesting(false);
+    ProgramDirectory = saved_;
+  }
   QString path(const QString& name) const { return ProgramDirectory + name; }
 
   QTemporaryDir dir_;
@@ -83,6 +88,99 @@ TEST_F(RotateBackupsTest, OldestBackupThatCannotBeDeletedIsAnError) {
   }
   // Nothing was moved.
   const std::map<QString, QByteArray> expected{{"db.dat", "dat"}};
+  EXPECT_EQ(Contents(dir_.path()), expected);
+}
+
+// The chain as a shift cut off at any step leaves it, and as the next start
+// completes it: each generation in place or one older, never missing.
+TEST_F(RotateBackupsTest, AShiftCutOffAtAnyStepKeepsEveryGenerationAndCanBeCompleted) {
+  const char* const names[] = {"db.dat", "db.bak", "db.ba1", "db.ba2", "db.ba3", "db.ba4"};
+  struct Case {
+    const char* name;
+    std::vector<int> present;  // generations (0 = db.dat) that exist before
+  } const cases[] = {
+      {"a full chain", {0, 1, 2, 3, 4, 5}},
+      {"a gap in the middle", {0, 1, 3, 4, 5}},
+      {"two gaps", {0, 2, 4}},
+      {"a young chain", {0, 1}},
+  };
+  for (const bool copies : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(copies ? "copies" : "hard links");
+      SetHardLinksUnavailableForTesting(copies);
+      std::map<QString, QByteArray> before, after;
+      for (int g : c.present) {
+        const QByteArray content = "generation " + QByteArray::number(g);
+        before[names[g]] = content;
+        if (g < 5) after[names[g + 1]] = content;
+      }
+      after["db.dat"] = before["db.dat"];
+      for (int n = 1;; ++n) {
+        ASSERT_LT(n, 50);
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+          QFile::remove(path(name));
+        for (const auto& [name, content] : before) WriteFile(path(name), content);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          int count = 0;
+          try {
+            ShiftBackups(path("db"), path("db.dat"), [&](const QString&) {
+              if (++count == n) _exit(3);
+            });
+          } catch (...) {
+            _exit(4);
+          }
+          _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 4);
+        SCOPED_TRACE("cut off before step " + std::to_string(n));
+
+        std::map<QString, QByteArray> cut = Contents(dir_.path());
+        for (int g : c.present) {
+          if (g == 5) continue;  // the oldest may go
+          const QByteArray& content = before[names[g]];
+          EXPECT_TRUE(cut[names[g]] == content || cut[names[g + 1]] == content)
+              << names[g] << " is missing";
+        }
+        EXPECT_EQ(cut["db.dat"], before["db.dat"]);
+
+        ResumeBackupShift(path("db"), path("db.dat"));
+        std::map<QString, QByteArray> done = Contents(dir_.path());
+        for (const auto& [name, content] : after)
+          EXPECT_EQ(done[name], content) << name.toStdString();
+        // A name that stood in a gap may still be there when the shift was cut
+        // off: then as a second copy of the generation it passed on.
+        for (int g = 1; g < 5; ++g) {
+          if (after.count(names[g]) == 0 && done.count(names[g]) == 1) {
+            EXPECT_EQ(done[names[g]], done[names[g + 1]]) << names[g];
+          }
+        }
+        EXPECT_EQ(BackupShiftProgress(path("db"), path("db.dat")), 1);
+        if (WEXITSTATUS(status) == 0) {
+          EXPECT_EQ(done, after);  // not cut off: exactly the shifted chain
+          break;
+        }
+      }
+    }
+  SetHardLinksUnavailableForTesting(false);
+}
+
+TEST_F(RotateBackupsTest, AStepThatFailsStopsTheRotation) {
+  for (const char* ext : {"dat", "bak", "ba1", "ba2"}) {
+    WriteFile(path(QStringLiteral("db.") + ext), ext);
+  }
+  // A folder cannot be passed on: the step from db.ba1 into db.ba2 fails.
+  QFile::remove(path("db.ba1"));
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("db.ba1/inside"));
+  EXPECT_THROW(RotateBackups("db"), IoError);
+  // db.bak was not passed on, so it was not overwritten, and db.dat stays.
+  const std::map<QString, QByteArray> expected{
+      {"db.dat", "dat"}, {"db.bak", "bak"}, {"db.ba3", "ba2"}, {"db.ba2", "ba2"}};
   EXPECT_EQ(Contents(dir_.path()), expected);
 }
 

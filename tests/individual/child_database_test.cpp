@@ -238,15 +238,15 @@ TEST_F(ChildDatabaseTest, AMissingDataFileIsCreatedOrItsInterruptedRewriteFinish
   ASSERT_TRUE(db_.OpenChildDatabase());
   EXPECT_EQ(folder(), (std::map<QString, QByteArray>{{"mensor_data_qor.dat", "mdy\r\n\r\n"}}));
 
-  // Cut off after the old file became the backup and before the new one
-  // was renamed into place: the new one is complete.
+  // Cut off after the new version was made and before it was renamed into
+  // place: the new one is complete.
   QFile::remove(dataPath());
   const QByteArray complete = "mdy\r\n" + RecordBytes("New", "N", "1") + "\r\n";
-  WriteBytes(dataPath() + ".tmp", complete);
+  WriteBytes(dataPath() + ".new", complete);
   WriteBytes(path("mensor_data_qor.bak"), "mdy\r\n\r\n");
   ASSERT_TRUE(db_.OpenChildDatabase());
   EXPECT_EQ(data(), complete);
-  EXPECT_FALSE(PathExists(dataPath() + ".tmp"));
+  EXPECT_FALSE(PathExists(dataPath() + ".new"));
 }
 
 TEST_F(ChildDatabaseTest, WithoutADataFileEveryOperationReportsAndWritesNothing) {

@@ -151,6 +151,68 @@ TEST_F(ChildDbToolTest, ExitStatusOneForWhatIsNotThere) {
   }
 }
 
+// After a crash: what a cut-off change left, and what the next start of the
+// program will do with it, while the tool itself changes nothing.
+TEST_F(ChildDbToolTest, CheckSaysWhatTheNextStartDoesWithACutOffChange) {
+  const QByteArray sound = "dmy\r\n" + RecordBytes("Ann", "A", "1") + "\r\n";
+  const QByteArray half = "dmy\r\n\xA5\r\nAnn\tA";
+  struct Case {
+    const char* name;
+    std::map<QString, QByteArray> files;
+    QString out;
+  } const cases[] = {
+      {"only a made new version",
+       {{"mensor_data_qor.dat.new", sound}, {"mensor_data_qor.bak", sound}},
+       "mensor_data_qor.dat: a change was cut off after it was made: the next start puts "
+       "mensor_data_qor.dat.new in place\n"
+       "mensor_data_qor.dat: missing\n"
+       "mensor_archive.dat: not present (no child archived yet)\n"},
+      {"a made new version beside the file",
+       {{"mensor_data_qor.dat", sound}, {"mensor_data_qor.dat.new", sound}},
+       "mensor_data_qor.dat: a change was cut off after it was made: the next start puts "
+       "mensor_data_qor.dat.new in place, keeping the present file as mensor_data_qor.bak\n"
+       "mensor_data_qor.dat: 1 record, sound\n"
+       "mensor_archive.dat: not present (no child archived yet)\n"},
+      {"only an unfinished new version",
+       {{"mensor_data_qor.dat.tmp", half}},
+       "mensor_data_qor.dat: a change was cut off before it was made: the next start sets "
+       "mensor_data_qor.dat.tmp aside as mensor_data_qor.dat.unfinished-<date>-<time> and "
+       "creates a new, empty mensor_data_qor.dat\n"
+       "mensor_data_qor.dat: missing\n"
+       "mensor_archive.dat: not present (no child archived yet)\n"},
+      {"an unfinished first archive and an empty unfinished data file",
+       {{"mensor_data_qor.dat", sound},
+        {"mensor_data_qor.dat.tmp", ""},
+        {"mensor_archive.dat.tmp", RecordBytes("Ben", "B", "2")}},
+       "mensor_data_qor.dat: a change was cut off before it was made: the next start removes "
+       "the empty mensor_data_qor.dat.tmp and keeps mensor_data_qor.dat as it is\n"
+       "mensor_data_qor.dat: 1 record, sound\n"
+       "mensor_archive.dat: a change was cut off before it was made: the next start sets "
+       "mensor_archive.dat.tmp aside as mensor_archive.dat.unfinished-<date>-<time>; there is "
+       "still no archive\n"
+       "mensor_archive.dat: not present (no child archived yet)\n"},
+      {"a restore cut off with its archive half done",
+       {{"mensor_data_qor.dat", sound},
+        {"mensor_archive.dat", RecordBytes("Ben", "B", "2")},
+        {"mensor_archive.bak", RecordBytes("Ben", "B", "2")},
+        {"mensor_archive.dat.new", "\r\n"}},
+       "mensor_data_qor.dat: 1 record, sound\n"
+       "mensor_archive.dat: a change was cut off after it was made: the next start puts "
+       "mensor_archive.dat.new in place, keeping the present file as mensor_archive.bak\n"
+       "mensor_archive.dat: 1 record, sound\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+      QFile::remove(dir_.path() + QLatin1Char('/') + name);
+    for (const auto& [name, content] : c.files)
+      WriteBytes(dir_.path() + QLatin1Char('/') + name, content);
+    const ToolRun check = look({"check"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.out, c.out);
+  }
+}
+
 TEST_F(ChildDbToolTest, CheckNamesTheDamagedRecordsOfBothFiles) {
   QByteArray wide = VisitLine({"05.06.2004"});
   for (int i = 0; i < 3; ++i) wide += "x\t";

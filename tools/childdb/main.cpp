@@ -132,8 +132,64 @@ void PrintChild(const ChildRecord& c) {
 
 QString FileName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
+QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// A leftover beside the file by its name, one elsewhere (beside a linked
+// file's target) by its path.
+QString Leftover(const QString& path, const QString& reportPath) {
+  return FolderOf(path) == FolderOf(reportPath) ? FileName(path) : path;
+}
+
+// What an interrupted change left and what the next start of the program
+// does with it; the tool itself changes nothing.
+void PrintInterrupted(const ChildDatabase::FileReport& report, bool required) {
+  const InterruptedReplacement& left = report.interrupted;
+  const QString name = FileName(report.path);
+  QString out;
+  if (!left.committed.isEmpty()) {
+    const QString backup =
+        Leftover(FileReplacement::ForFile(left.path, FileReplacement::Backup::Rotate).backupPath(),
+                 report.path);
+    out += QStringLiteral(
+               "%1: a change was cut off after it was made: the next start puts %2 "
+               "in place")
+               .arg(name, Leftover(left.committed, report.path));
+    if (report.present) {
+      out += QStringLiteral(", keeping the present file as %1").arg(backup);
+      if (left.backupProgress > 1) out += QStringLiteral(" (its backups were being shifted)");
+    }
+    out += QLatin1Char('\n');
+  }
+  if (!left.unfinished.isEmpty()) {
+    const QString tmp = Leftover(left.unfinished, report.path);
+    if (left.unfinishedEmpty) {
+      out += QStringLiteral(
+                 "%1: a change was cut off before it was made: the next start removes "
+                 "the empty %2")
+                 .arg(name, tmp);
+    } else {
+      out += QStringLiteral(
+                 "%1: a change was cut off before it was made: the next start sets %2 "
+                 "aside as %3.unfinished-<date>-<time>")
+                 .arg(name, tmp, Leftover(left.path, report.path));
+    }
+    if (!left.committed.isEmpty()) {
+      // The made version above decides what the file becomes.
+    } else if (report.present) {
+      out += QStringLiteral(" and keeps %1 as it is").arg(name);
+    } else if (required) {
+      out += QStringLiteral(" and creates a new, empty %1").arg(name);
+    } else {
+      out += QStringLiteral("; there is still no archive");
+    }
+    out += QLatin1Char('\n');
+  }
+  Out(out);
+}
+
 void PrintFileReport(const ChildDatabase::FileReport& report, bool required) {
   const QString name = FileName(report.path);
+  PrintInterrupted(report, required);
   if (!report.present) {
     if (required) {
       Out(QStringLiteral("%1: missing\n").arg(name));

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Kills the child database's save with SIGKILL at random moments, KILLS
+# times (default 300), and checks each time that the data file is the old or
+# the new version, never half of one or one that was not made, and that no
+# backup generation is missing: right after the kill (check-cut) and after
+# the start-up recovery (check). See bench/save_loop.cpp.
+#
+#   bench/kill_during_save.sh [KILLS] [FOLDER]
+#
+# FOLDER (default: a fresh temporary folder, removed at the end) should be
+# on the disk the program's data lives on; BUILD_DIR names the build.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+LOOP="${BUILD_DIR:-$ROOT/build}/bench/save_loop"
+KILLS="${1:-300}"
+if [ -n "${2:-}" ]; then
+  DIR="$2"
+  mkdir -p "$DIR"
+else
+  DIR="$(mktemp -d)"
+  trap 'rm -rf "$DIR"' EXIT
+fi
+[ -x "$LOOP" ] || { echo "build first: cmake --build build --target save_loop" >&2; exit 2; }
+if [ -e "$DIR/mensor_data_qor.dat" ]; then
+  echo "$DIR already holds a child database" >&2
+  exit 2
+fi
+
+"$LOOP" init "$DIR"
+kills=0 made=0 unfinished=0 clean=0 failed=0
+first="$("$LOOP" check "$DIR")"
+for ((i = 1; i <= KILLS; i++)); do
+  "$LOOP" run "$DIR" 2>/dev/null &
+  pid=$!
+  # 0 to 79 ms: the start, and somewhere inside one of the saves after it.
+  sleep "0.0$((RANDOM % 80 / 10))$((RANDOM % 10))"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  kills=$((kills + 1))
+
+  if [ -e "$DIR/mensor_data_qor.dat.new" ]; then
+    made=$((made + 1))
+  elif [ -s "$DIR/mensor_data_qor.dat.tmp" ]; then
+    unfinished=$((unfinished + 1))
+  else
+    clean=$((clean + 1))
+  fi
+  if ! "$LOOP" check-cut "$DIR" >/dev/null ||
+    ! "$LOOP" recover "$DIR" 2>/dev/null ||
+    ! last="$("$LOOP" check "$DIR")"; then
+    failed=$((failed + 1))
+    echo "kill $i: the files are not as they should be (kept in $DIR)" >&2
+    trap - EXIT
+    break
+  fi
+  # Checked by check: a beginning of the next version, never put in place.
+  rm -f "$DIR"/mensor_data_qor.dat.unfinished-*
+done
+
+echo "kills: $kills of $KILLS, failed: $failed"
+echo "cut off after the new version was made (finished at the start): $made"
+echo "cut off before it was made (set aside at the start): $unfinished"
+echo "cut off between two saves or in the start: $clean"
+echo "from ${first} to ${last:-?}"
+[ "$failed" -eq 0 ]
