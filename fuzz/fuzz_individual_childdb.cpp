@@ -3,7 +3,9 @@
 // input:
 // - every record that is copied comes out byte for byte (a line end added
 //   to a cut-off last line at most), and an appended record is one more;
-// - a record written from whatever was read is well-formed;
+// - a record written from whatever was read is well-formed and reads back as
+//   that child, with the lines its reader could not take kept as they were
+//   (the check a save makes, so no save of a loaded child is refused);
 // - converting a record's dates changes neither the number of records nor
 //   anything outside the date fields' lines.
 #include <cstdint>
@@ -52,7 +54,15 @@ void FuzzKind(const QByteArray& bytes, ChildFile::Kind kind) {
     const QByteArray written = FormatRecord(parsed.child);
     const Layout writtenLayout = Scan(written, Kind::Archive);
     Require(writtenLayout.records.size() == 1);
-    Require(ParseRecord(written, writtenLayout.records[0]).problems.empty());
+    const ParsedRecord again = ParseRecord(written, writtenLayout.records[0]);
+    Require(again.problems.empty() && again.unreadLines.empty());
+    Require(StoredDifference(again.child, parsed.child).isEmpty());
+    // Written once more, the stored form is a fixed point.
+    Require(FormatRecord(again.child) == written);
+
+    QByteArray kept = written;
+    for (const QByteArray& line : parsed.unreadLines) kept += line + "\r\n";
+    Require(VerifyRecord(kept, parsed.child, parsed.unreadLines).isEmpty());
     appended = parsed.child;
   }
 
