@@ -101,6 +101,20 @@ QString AfterMarker(const QString& text, qsizetype at) {
   return rest;
 }
 
+// A visit line as written: 32 fields, each followed by a TAB (or empty).
+bool IsSoundVisitLine(const QString& line) {
+  return line.isEmpty() ||
+         (CountTabs(line) == VisitRecord::kFieldCount && line.endsWith(QLatin1Char('\t')));
+}
+
+// The marker of a record line among the visits, 0 for a visit line: one
+// that starts with its marker, or holds one and is no written visit line.
+int MarkerAmongVisits(const QString& line, bool sound) {
+  qsizetype at = -1;
+  const int found = MarkerOf(line, &at);
+  return found != 0 && (at == 0 || !sound) ? found : 0;
+}
+
 bool LooksLikeDate(QStringView text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
@@ -314,8 +328,9 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
   child.birth_date_unknown = unknown == QLatin1String("y");
   auto flag = [](const QString& f) { return f == QLatin1String("y") || f == QLatin1String("n"); };
   if (birthFields != 3 || !flag(estimated) || !flag(unknown)) {
-    problem(3,
-            QStringLiteral("the birth line %1 is not date TAB y/n TAB y/n").arg(Quoted(text(3))));
+    problem(3, QStringLiteral("the birth line %1 is not the date of birth followed by two marks "
+                              "y or n (estimated, unknown), one TAB before each")
+                   .arg(Quoted(text(3))));
   }
 
   int lastMarker = 0;
@@ -329,19 +344,22 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
   auto keep = [&](size_t i) {
     parsed.unreadLines.push_back(bytes.mid(lines[i].begin, lines[i].size()));
   };
+  // A record line that is kept goes after the visits, so only one that will
+  // be left as it is there again (a line of 32 TABs with its marker past the
+  // start would read as a visit; it is read as far as it goes and no more).
+  auto keepRecordLine = [&](size_t i, const QString& line) {
+    if (MarkerAmongVisits(line, IsSoundVisitLine(line)) != 0) keep(i);
+  };
   auto readVisit = [&](size_t i, const QString& line) {
     VisitRecord visit;
     LineBuffer = line;
     for (QString& field : visit.fields) field = NextTabField();
-    const bool sound = line.isEmpty() || (CountTabs(line) == VisitRecord::kFieldCount &&
-                                          line.endsWith(QLatin1Char('\t')));
+    const bool sound = IsSoundVisitLine(line);
     // What a visit cannot hold stays in the file: a row with text but no
     // date, weight or length (a save would drop it), and a record line out
     // of place (one that starts with its marker, or holds one and is no
     // written visit line). Fields beyond the 32nd are ignored.
-    qsizetype at = -1;
-    const int found = MarkerOf(line, &at);
-    const int marker = found != 0 && (at == 0 || !sound) ? found : 0;
+    const int marker = MarkerAmongVisits(line, sound);
     const bool hasText = !IsBlank(line);
     const bool held = marker == 0 && (visit.isVisit() || !hasText);
     QString what;
@@ -396,7 +414,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
       problem(i, QStringLiteral("the %1 line is out of order or repeated")
                          .arg(QLatin1String(MarkerName(marker))) +
                      NotLoadedKept());
-      keep(i);
+      keepRecordLine(i, line);
       continue;
     }
     missingBefore(i, marker);
@@ -426,7 +444,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
           problem(i, QStringLiteral("the parents' measurements %1 are not four numbers%2")
                          .arg(Quoted(line), lost ? AlsoKept() : QString()));
         }
-        if (lost) keep(i);
+        if (lost) keepRecordLine(i, line);
         break;
       }
       case 3: {
@@ -453,7 +471,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
                                     "number for each parent%2")
                          .arg(Quoted(line), lost ? AlsoKept() : QString()));
         }
-        if (lost) keep(i);
+        if (lost) keepRecordLine(i, line);
         break;
       }
       case 4: {
@@ -470,7 +488,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
                          .arg(fields)
                          .arg(lost ? AlsoKept() : QString()));
         }
-        if (lost) keep(i);
+        if (lost) keepRecordLine(i, line);
         inVisits = true;
         break;
       }

@@ -35,12 +35,14 @@
 //   that starts with 0x10 itself is escaped the same way, so every text
 //   comes back; plain lines are read as before, and the earlier program
 //   reads an escaped line as notes with the 0x10 bytes in it.
-// - Lines of a record that a child cannot hold (a visit line with fields
-//   beyond the 32nd, a line among the visits without date, weight and
-//   length/height but with other text, a record line repeated or out of
-//   place, parents' values that are not numbers) are not loaded; a save that
-//   replaces the record writes them after its visits as they were, where
-//   the next reader again leaves them as they are.
+// - Lines of a record that a child cannot hold are kept: a line among the
+//   visits with text but no date, weight or length/height (a save would
+//   drop the row), a record line ("AI:", "PB:", "PA:", "AD:") repeated, out
+//   of order or among the visits (the first one counts), and a "PB:", "PA:"
+//   or "AD:" line with text that cannot be read (what can be read is
+//   loaded). A save that replaces the record writes them after its visits
+//   as they were, where the next reader again leaves them as they are.
+//   Fields beyond a visit line's 32nd are ignored.
 #pragma once
 
 #include <QByteArray>
@@ -113,7 +115,8 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record);
 QString ConvertStoredDate(const QString& text);
 
 // The record's lines, each ending in CR LF. Visits that are not visits are
-// left out; TAB and line breaks inside one-line fields become blanks.
+// left out; TAB and line breaks inside one-line fields become blanks; notes
+// lines that would end the notes or the record are escaped.
 QByteArray FormatRecord(const ChildRecord& child);
 
 // What the file keeps of `child`: the stored key fields, one-line fields,
