@@ -9,6 +9,7 @@
 // - converting a record's dates changes neither the number of records nor
 //   anything outside the date fields' lines.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "child_file.h"
@@ -17,8 +18,18 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// Names the broken promise before the crash libFuzzer reports.
+#define Require(condition) RequireAt(condition, #condition, __LINE__)
+void RequireAt(bool condition, const char* text, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz_individual_childdb.cpp:%d: %s\n", line, text);
+  std::abort();
+}
+
+void RequireEmpty(const QString& wrong, int line) {
+  if (wrong.isEmpty()) return;
+  std::fprintf(stderr, "fuzz_individual_childdb.cpp:%d: %s\n", line, wrong.toUtf8().constData());
+  std::abort();
 }
 
 QByteArray Span(const QByteArray& bytes, const ChildFile::RecordSpan& r) {
@@ -56,13 +67,13 @@ void FuzzKind(const QByteArray& bytes, ChildFile::Kind kind) {
     Require(writtenLayout.records.size() == 1);
     const ParsedRecord again = ParseRecord(written, writtenLayout.records[0]);
     Require(again.problems.empty() && again.unreadLines.empty());
-    Require(StoredDifference(again.child, parsed.child).isEmpty());
+    RequireEmpty(StoredDifference(again.child, parsed.child), __LINE__);
     // Written once more, the stored form is a fixed point.
     Require(FormatRecord(again.child) == written);
 
     QByteArray kept = written;
     for (const QByteArray& line : parsed.unreadLines) kept += line + "\r\n";
-    Require(VerifyRecord(kept, parsed.child, parsed.unreadLines).isEmpty());
+    RequireEmpty(VerifyRecord(kept, parsed.child, parsed.unreadLines), __LINE__);
     appended = parsed.child;
   }
 
