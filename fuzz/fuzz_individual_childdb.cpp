@@ -3,10 +3,13 @@
 // input:
 // - every record that is copied comes out byte for byte (a line end added
 //   to a cut-off last line at most), and an appended record is one more;
-// - a record written from whatever was read is well-formed;
+// - a record written from whatever was read is well-formed and reads back as
+//   that child, with the lines its reader could not take kept as they were
+//   (the check a save makes, so no save of a loaded child is refused);
 // - converting a record's dates changes neither the number of records nor
 //   anything outside the date fields' lines.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "child_file.h"
@@ -15,8 +18,18 @@
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
+// Names the broken promise before the crash libFuzzer reports.
+#define Require(condition) RequireAt(condition, #condition, __LINE__)
+void RequireAt(bool condition, const char* text, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz_individual_childdb.cpp:%d: %s\n", line, text);
+  std::abort();
+}
+
+void RequireEmpty(const QString& wrong, int line) {
+  if (wrong.isEmpty()) return;
+  std::fprintf(stderr, "fuzz_individual_childdb.cpp:%d: %s\n", line, wrong.toUtf8().constData());
+  std::abort();
 }
 
 QByteArray Span(const QByteArray& bytes, const ChildFile::RecordSpan& r) {
@@ -52,7 +65,15 @@ void FuzzKind(const QByteArray& bytes, ChildFile::Kind kind) {
     const QByteArray written = FormatRecord(parsed.child);
     const Layout writtenLayout = Scan(written, Kind::Archive);
     Require(writtenLayout.records.size() == 1);
-    Require(ParseRecord(written, writtenLayout.records[0]).problems.empty());
+    const ParsedRecord again = ParseRecord(written, writtenLayout.records[0]);
+    Require(again.problems.empty() && again.unreadLines.empty());
+    RequireEmpty(StoredDifference(again.child, parsed.child), __LINE__);
+    // Written once more, the stored form is a fixed point.
+    Require(FormatRecord(again.child) == written);
+
+    QByteArray kept = written;
+    for (const QByteArray& line : parsed.unreadLines) kept += line + "\r\n";
+    RequireEmpty(VerifyRecord(kept, parsed.child, parsed.unreadLines), __LINE__);
     appended = parsed.child;
   }
 

@@ -297,7 +297,20 @@ bool ChildDatabase::SaveChild(const ChildRecord& child) {
         target = static_cast<int>(i);
       }
     }
-    const QByteArray record = ChildFile::FormatRecord(child);
+    // The lines of the replaced record that no child can hold go after the
+    // visits as they are: what the reader could not take is never lost.
+    std::vector<QByteArray> kept;
+    if (target >= 0) {
+      kept = ChildFile::ParseRecord(data.bytes, data.layout.records[static_cast<size_t>(target)])
+                 .unreadLines;
+    }
+    QByteArray record = ChildFile::FormatRecord(child);
+    for (const QByteArray& line : kept) record += line + kCrLf;
+    // Never report a save that would not read back as the child it was given.
+    if (const QString wrong = ChildFile::VerifyRecord(record, child, kept); !wrong.isEmpty()) {
+      throw IoError(QStringLiteral("Cannot write the record of %1 to").arg(KeyOf(child)),
+                    DataPath(), wrong);
+    }
     Builder b(data.bytes, data.layout);
     b.keepHeader(RegionalDateOrder);
     for (size_t i = 0; i < data.layout.records.size(); ++i) {

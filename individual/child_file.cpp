@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "child_record.h"
 #include "cp1252.h"
 #include "text.h"
 
@@ -100,6 +101,20 @@ QString AfterMarker(const QString& text, qsizetype at) {
   return rest;
 }
 
+// A visit line as written: 32 fields, each followed by a TAB (or empty).
+bool IsSoundVisitLine(const QString& line) {
+  return line.isEmpty() ||
+         (CountTabs(line) == VisitRecord::kFieldCount && line.endsWith(QLatin1Char('\t')));
+}
+
+// The marker of a record line among the visits, 0 for a visit line: one
+// that starts with its marker, or holds one and is no written visit line.
+int MarkerAmongVisits(const QString& line, bool sound) {
+  qsizetype at = -1;
+  const int found = MarkerOf(line, &at);
+  return found != 0 && (at == 0 || !sound) ? found : 0;
+}
+
 bool LooksLikeDate(QStringView text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
@@ -118,6 +133,73 @@ QString Quoted(const QString& text) {
 }
 
 void AppendCp1252(QByteArray& out, const QString& text) { out += ToCp1252(text); }
+
+// Notes lines after the first that need the escape (see child_file.h).
+constexpr char kEscapeByte = '\x10';
+
+bool NeedsEscape(const QByteArray& line) {
+  return line == QByteArray(1, kSeparatorByte) || line.contains("PB:") ||
+         line.startsWith(kEscapeByte);
+}
+
+QByteArray EscapedNotesLine(const QByteArray& line) {
+  QByteArray out;
+  out.reserve(line.size() + 4);
+  out += kEscapeByte;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool colonOfPb = c == ':' && i >= 2 && line[i - 2] == 'P' && line[i - 1] == 'B';
+    if (c == kEscapeByte || colonOfPb) out += kEscapeByte;
+    out += c;
+  }
+  return out;
+}
+
+QString UnescapedNotesLine(const QString& line) {
+  const QChar escape = QChar(static_cast<char16_t>(kEscapeByte));
+  if (!line.startsWith(escape)) return line;
+  QString out;
+  out.reserve(line.size());
+  for (qsizetype i = 1; i < line.size(); ++i) {
+    if (line[i] == escape && i + 1 < line.size()) ++i;
+    out += line[i];
+  }
+  return out;
+}
+
+bool IsBlank(QStringView text) {
+  for (const QChar c : text) {
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) return false;
+  }
+  return true;
+}
+
+QString NotesWithLineFeeds(const QString& notes) {
+  QString out = notes;
+  out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return out;
+}
+
+double FiniteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+
+VisitRecord StoredVisit(const VisitRecord& visit) {
+  VisitRecord stored;
+  for (size_t k = 0; k < stored.fields.size(); ++k) {
+    stored.fields[k] = Cp1252StoredForm(OneLineText(visit.fields[k]));
+  }
+  return stored;
+}
+
+const QString& AlsoKept() {
+  static const QString text = QStringLiteral("; what cannot be read stays in the file as it is");
+  return text;
+}
+
+const QString& NotLoadedKept() {
+  static const QString text = QStringLiteral("; it is not loaded and stays in the file as it is");
+  return text;
+}
 
 }  // namespace
 
@@ -246,8 +328,9 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
   child.birth_date_unknown = unknown == QLatin1String("y");
   auto flag = [](const QString& f) { return f == QLatin1String("y") || f == QLatin1String("n"); };
   if (birthFields != 3 || !flag(estimated) || !flag(unknown)) {
-    problem(3,
-            QStringLiteral("the birth line %1 is not date TAB y/n TAB y/n").arg(Quoted(text(3))));
+    problem(3, QStringLiteral("the birth line %1 is not the date of birth followed by two marks "
+                              "y or n (estimated, unknown), one TAB before each")
+                   .arg(Quoted(text(3))));
   }
 
   int lastMarker = 0;
@@ -258,18 +341,44 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
       problem(i, QStringLiteral("the %1 line is missing").arg(QLatin1String(MarkerName(m))));
     }
   };
+  auto keep = [&](size_t i) {
+    parsed.unreadLines.push_back(bytes.mid(lines[i].begin, lines[i].size()));
+  };
+  // A record line that is kept goes after the visits, so only one that will
+  // be left as it is there again (a line of 32 TABs with its marker past the
+  // start would read as a visit; it is read as far as it goes and no more).
+  auto keepRecordLine = [&](size_t i, const QString& line) {
+    if (MarkerAmongVisits(line, IsSoundVisitLine(line)) != 0) keep(i);
+  };
   auto readVisit = [&](size_t i, const QString& line) {
     VisitRecord visit;
     LineBuffer = line;
     for (QString& field : visit.fields) field = NextTabField();
-    const bool sound = line.isEmpty() || (CountTabs(line) == VisitRecord::kFieldCount &&
-                                          line.endsWith(QLatin1Char('\t')));
-    if (!sound) {
-      problem(
-          i,
-          QStringLiteral("the visit line has %1 fields, 32 expected").arg(VisitFieldCount(line)));
+    const bool sound = IsSoundVisitLine(line);
+    // What a visit cannot hold stays in the file: a row with text but no
+    // date, weight or length (a save would drop it), and a record line out
+    // of place (one that starts with its marker, or holds one and is no
+    // written visit line). Fields beyond the 32nd are ignored.
+    const int marker = MarkerAmongVisits(line, sound);
+    const bool hasText = !IsBlank(line);
+    const bool held = marker == 0 && (visit.isVisit() || !hasText);
+    QString what;
+    if (marker != 0) {
+      what = QStringLiteral("a %1 line among the visits").arg(QLatin1String(MarkerName(marker)));
+    } else if (!sound) {
+      what = QStringLiteral("the visit line has %1 fields, 32 expected").arg(VisitFieldCount(line));
     }
-    child.visits.push_back(std::move(visit));
+    if (!held) {
+      if (marker == 0) {
+        what += QLatin1String(what.isEmpty() ? "the visit line has" : ", and");
+        what += QLatin1String(" no date, weight or length/height");
+      }
+      what += NotLoadedKept();
+      keep(i);
+    } else {
+      child.visits.push_back(std::move(visit));
+    }
+    if (!what.isEmpty()) problem(i, what);
   };
 
   for (size_t i = 4; i < lines.size(); ++i) {
@@ -284,7 +393,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
         // Each further line of the notes was a line of the user's text: keep
         // the break (joining them would run the last and first words into
         // one, and the next save would store the damage).
-        child.notes += QLatin1Char('\n') + line;
+        child.notes += QLatin1Char('\n') + UnescapedNotesLine(line);
         continue;
       }
       notesOpen = false;
@@ -301,12 +410,15 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
       continue;
     }
     if (marker <= lastMarker) {
+      // The first one counts, as for two records with one key.
       problem(i, QStringLiteral("the %1 line is out of order or repeated")
-                     .arg(QLatin1String(MarkerName(marker))));
-    } else {
-      missingBefore(i, marker);
-      lastMarker = marker;
+                         .arg(QLatin1String(MarkerName(marker))) +
+                     NotLoadedKept());
+      keepRecordLine(i, line);
+      continue;
     }
+    missingBefore(i, marker);
+    lastMarker = marker;
     LineBuffer = AfterMarker(line, at);
     switch (marker) {
       case 1:
@@ -318,25 +430,33 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
         parsed.roles[i] = LineRole::Measurements;
         const int fields = FieldCount(LineBuffer);
         bool readable = true;
+        bool lost = false;
         for (double* value : {&child.mother_weight_kg, &child.mother_height_cm,
                               &child.father_weight_kg, &child.father_height_cm}) {
-          const double v = ParseReal(NextTabField());
+          const QString field = NextTabField();
+          const double v = ParseReal(field);
           readable = readable && v != MISSING_VALUE;
+          lost = lost || (v == MISSING_VALUE && !IsBlank(field));
           *value = v == MISSING_VALUE ? 0 : v;
         }
+        lost = lost || !IsBlank(LineBuffer);
         if (fields != 4 || !readable) {
-          problem(i, QStringLiteral("the parents' measurements %1 are not four numbers")
-                         .arg(Quoted(line)));
+          problem(i, QStringLiteral("the parents' measurements %1 are not four numbers%2")
+                         .arg(Quoted(line), lost ? AlsoKept() : QString()));
         }
+        if (lost) keepRecordLine(i, line);
         break;
       }
       case 3: {
         parsed.roles[i] = LineRole::Parents;
         const int fields = FieldCount(LineBuffer);
         bool readable = true;
+        bool lost = false;
         auto date = [&](double* value) {
-          const double v = ParseReal(NextTabField());
+          const QString field = NextTabField();
+          const double v = ParseReal(field);
           readable = readable && v != MISSING_VALUE;
+          lost = lost || (v == MISSING_VALUE && !IsBlank(field));
           *value = v == MISSING_VALUE ? 0 : v;
         };
         child.mother_first_name = NextTabField();
@@ -345,23 +465,30 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
         child.father_first_name = NextTabField();
         child.father_family_name = NextTabField();
         date(&child.father_birth_date);
+        lost = lost || !IsBlank(LineBuffer);
         if (fields != 6 || !readable) {
           problem(i, QStringLiteral("the parents' line %1 does not hold two names and a date "
-                                    "number for each parent")
-                         .arg(Quoted(line)));
+                                    "number for each parent%2")
+                         .arg(Quoted(line), lost ? AlsoKept() : QString()));
         }
+        if (lost) keepRecordLine(i, line);
         break;
       }
       case 4: {
         parsed.roles[i] = LineRole::Address;
-        if (const int fields = FieldCount(LineBuffer); fields != 9) {
-          problem(i, QStringLiteral("the address line has %1 fields, 9 expected").arg(fields));
-        }
+        const int fields = FieldCount(LineBuffer);
         for (QString* field :
              {&child.street, &child.place, &child.postal_code, &child.phone, &child.email,
               &child.district, &child.province, &child.state, &child.country}) {
           *field = NextTabField();
         }
+        const bool lost = !IsBlank(LineBuffer);
+        if (fields != 9) {
+          problem(i, QStringLiteral("the address line has %1 fields, 9 expected%2")
+                         .arg(fields)
+                         .arg(lost ? AlsoKept() : QString()));
+        }
+        if (lost) keepRecordLine(i, line);
         inVisits = true;
         break;
       }
@@ -426,24 +553,18 @@ QByteArray FormatRecord(const ChildRecord& child) {
   out += child.birth_date_unknown ? 'y' : 'n';
   end();
 
-  // Notes keep their line breaks as physical lines. A reader joins the lines
-  // without a separator, so a break may be dropped without changing what is
-  // read back: lines up to the last one holding "PB:" (which would end the
-  // notes there) go on the first line, and a line that would read as a
-  // separator line joins the one before it.
-  QString notes = child.notes;
-  notes.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  notes.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  const QStringList parts = notes.split(QLatin1Char('\n'));
-  qsizetype joined = 0;
-  for (qsizetype k = 1; k < parts.size(); ++k) {
-    if (parts[k].contains(QLatin1String("PB:"))) joined = k;
-  }
+  // Every line break of the notes is a line end; a line that would end the
+  // notes or the record is escaped.
+  const QStringList parts = NotesWithLineFeeds(child.notes).split(QLatin1Char('\n'));
   out += "AI: ";
   for (qsizetype k = 0; k < parts.size(); ++k) {
-    const bool separatorLike = ToCp1252(parts[k]) == QByteArray(1, kSeparatorByte);
-    if (k > joined && !separatorLike) end();
-    AppendCp1252(out, parts[k]);
+    const QByteArray line = ToCp1252(parts[k]);
+    if (k == 0) {
+      out += line;
+      continue;
+    }
+    end();
+    out += NeedsEscape(line) ? EscapedNotesLine(line) : line;
   }
   end();
 
@@ -483,14 +604,135 @@ QByteArray FormatRecord(const ChildRecord& child) {
   end();
 
   for (const VisitRecord& visit : child.visits) {
-    if (!visit.isVisit()) continue;
-    for (const QString& f : visit.fields) {
-      field(f);
+    const VisitRecord stored = StoredVisit(visit);
+    if (!stored.isVisit()) continue;
+    for (const QString& f : stored.fields) {
+      AppendCp1252(out, f);
       tab();
     }
     end();
   }
   return out;
+}
+
+ChildRecord StoredForm(const ChildRecord& child) {
+  auto one = [](const QString& text) { return Cp1252StoredForm(OneLineText(text)); };
+  auto key = [](const QString& text) { return Cp1252StoredForm(StoredKeyField(text)); };
+  ChildRecord s;
+  s.family_name = key(child.family_name);
+  s.first_name = key(child.first_name);
+  s.id = key(child.id);
+  s.sex = child.sex == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("f");
+  s.birth_date = one(child.birth_date);
+  s.birth_date_estimated = child.birth_date_estimated;
+  s.birth_date_unknown = child.birth_date_unknown;
+  s.notes = Cp1252StoredForm(NotesWithLineFeeds(child.notes));
+  s.mother_weight_kg = FiniteOrZero(child.mother_weight_kg);
+  s.mother_height_cm = FiniteOrZero(child.mother_height_cm);
+  s.father_weight_kg = FiniteOrZero(child.father_weight_kg);
+  s.father_height_cm = FiniteOrZero(child.father_height_cm);
+  s.mother_first_name = one(child.mother_first_name);
+  s.mother_family_name = one(child.mother_family_name);
+  s.father_first_name = one(child.father_first_name);
+  s.father_family_name = one(child.father_family_name);
+  s.mother_birth_date = FiniteOrZero(child.mother_birth_date);
+  s.father_birth_date = FiniteOrZero(child.father_birth_date);
+  s.street = one(child.street);
+  s.place = one(child.place);
+  s.postal_code = one(child.postal_code);
+  s.phone = one(child.phone);
+  s.email = one(child.email);
+  s.district = one(child.district);
+  s.province = one(child.province);
+  s.state = one(child.state);
+  s.country = one(child.country);
+  for (const VisitRecord& visit : child.visits) {
+    VisitRecord stored = StoredVisit(visit);
+    if (stored.isVisit()) s.visits.push_back(std::move(stored));
+  }
+  return s;
+}
+
+QString StoredDifference(const ChildRecord& read, const ChildRecord& given) {
+  const ChildRecord s = StoredForm(given);
+  // Parents' values keep four significant digits and one decimal; dates 15
+  // digits.
+  auto sameValue = [](double a, double b) {
+    return std::fabs(a - b) <= std::max(0.05, 5e-4 * std::fabs(b)) * (1 + 1e-9);
+  };
+  auto sameDate = [](double a, double b) {
+    return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
+  };
+  const struct {
+    const char* name;
+    const QString& read;
+    const QString& stored;
+  } texts[] = {
+      {"the family name", read.family_name, s.family_name},
+      {"the first name", read.first_name, s.first_name},
+      {"the ID", read.id, s.id},
+      {"the sex", read.sex, s.sex},
+      {"the date of birth", read.birth_date, s.birth_date},
+      {"the notes", read.notes, s.notes},
+      {"the mother's first name", read.mother_first_name, s.mother_first_name},
+      {"the mother's family name", read.mother_family_name, s.mother_family_name},
+      {"the father's first name", read.father_first_name, s.father_first_name},
+      {"the father's family name", read.father_family_name, s.father_family_name},
+      {"the street", read.street, s.street},
+      {"the place", read.place, s.place},
+      {"the postal code", read.postal_code, s.postal_code},
+      {"the phone", read.phone, s.phone},
+      {"the e-mail", read.email, s.email},
+      {"the district", read.district, s.district},
+      {"the province", read.province, s.province},
+      {"the state", read.state, s.state},
+      {"the country", read.country, s.country},
+  };
+  for (const auto& t : texts) {
+    if (t.read != t.stored) return QLatin1String(t.name);
+  }
+  if (read.birth_date_estimated != s.birth_date_estimated ||
+      read.birth_date_unknown != s.birth_date_unknown) {
+    return QStringLiteral("the date of birth's marks");
+  }
+  if (!sameValue(read.mother_weight_kg, s.mother_weight_kg) ||
+      !sameValue(read.mother_height_cm, s.mother_height_cm) ||
+      !sameValue(read.father_weight_kg, s.father_weight_kg) ||
+      !sameValue(read.father_height_cm, s.father_height_cm)) {
+    return QStringLiteral("the parents' weight or height");
+  }
+  if (!sameDate(read.mother_birth_date, s.mother_birth_date) ||
+      !sameDate(read.father_birth_date, s.father_birth_date)) {
+    return QStringLiteral("the parents' dates of birth");
+  }
+  if (read.visits.size() != s.visits.size()) {
+    return QStringLiteral("the number of visits");
+  }
+  for (size_t v = 0; v < s.visits.size(); ++v) {
+    for (size_t k = 0; k < s.visits[v].fields.size(); ++k) {
+      if (read.visits[v].fields[k] != s.visits[v].fields[k]) {
+        return QStringLiteral("visit %1, %2").arg(v + 1).arg(QLatin1String(kVisitFieldNames[k]));
+      }
+    }
+  }
+  return {};
+}
+
+QString VerifyRecord(const QByteArray& record, const ChildRecord& child,
+                     const std::vector<QByteArray>& keptLines) {
+  const Layout layout = Scan(record, Kind::Archive);
+  if (layout.records.size() != 1 || layout.records[0].begin != 0 ||
+      layout.records[0].end != record.size()) {
+    return QStringLiteral("it would read back as %1 records").arg(layout.records.size());
+  }
+  const ParsedRecord parsed = ParseRecord(record, layout.records[0]);
+  if (const QString field = StoredDifference(parsed.child, child); !field.isEmpty()) {
+    return QStringLiteral("%1 would read back differently").arg(field);
+  }
+  if (parsed.unreadLines != keptLines) {
+    return QStringLiteral("the lines it keeps from the file would not stay as they are");
+  }
+  return {};
 }
 
 bool SameChild(const KeyFields& stored, const ChildRecord& child) {

@@ -26,6 +26,23 @@
 // - Stray lines before the first record, damaged records and everything a
 //   record holds beyond what is read from it are copied byte for byte by
 //   every rewrite, the date-order conversion included.
+// - Notes: every line break of the notes is a line end in the file. A notes
+//   line after the first that would read as a separator line (the byte 0xA5
+//   alone) or end the notes (it holds "PB:") is written escaped: the byte
+//   0x10 (DLE) first, then the line with a 0x10 put before every 0x10 and
+//   before the ":" of every "PB:". A reader drops the first 0x10 of a notes
+//   line and takes the byte after each further 0x10 as it is. A notes line
+//   that starts with 0x10 itself is escaped the same way, so every text
+//   comes back; plain lines are read as before, and the earlier program
+//   reads an escaped line as notes with the 0x10 bytes in it.
+// - Lines of a record that a child cannot hold are kept: a line among the
+//   visits with text but no date, weight or length/height (a save would
+//   drop the row), a record line ("AI:", "PB:", "PA:", "AD:") repeated, out
+//   of order or among the visits (the first one counts), and a "PB:", "PA:"
+//   or "AD:" line with text that cannot be read (what can be read is
+//   loaded). A save that replaces the record writes them after its visits
+//   as they were, where the next reader again leaves them as they are.
+//   Fields beyond a visit line's 32nd are ignored.
 #pragma once
 
 #include <QByteArray>
@@ -87,6 +104,9 @@ struct ParsedRecord {
   ChildRecord child;
   std::vector<LineRole> roles;    // one per line of the record
   std::vector<Problem> problems;  // what does not have the written form
+  // The lines whose text the child does not hold, in file order, without
+  // their line ends: a save that replaces the record keeps them.
+  std::vector<QByteArray> unreadLines;
 };
 ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record);
 
@@ -95,8 +115,23 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record);
 QString ConvertStoredDate(const QString& text);
 
 // The record's lines, each ending in CR LF. Visits that are not visits are
-// left out; TAB and line breaks inside one-line fields become blanks.
+// left out; TAB and line breaks inside one-line fields become blanks; notes
+// lines that would end the notes or the record are escaped.
 QByteArray FormatRecord(const ChildRecord& child);
+
+// What the file keeps of `child`: the stored key fields, one-line fields,
+// line breaks of the notes as LF, Windows-1252's stored form of every text,
+// the sex "f" or "m", only real visits, numbers that are not finite as 0.
+ChildRecord StoredForm(const ChildRecord& child);
+// Empty when `read` holds what the file keeps of `given`; else the first
+// field that differs ("the notes", "visit 2, weight_kg"). The parents'
+// values and dates compare to the precision they are written with.
+QString StoredDifference(const ChildRecord& read, const ChildRecord& given);
+// Empty when `record` (FormatRecord's lines, then `keptLines`) reads back as
+// one record holding what the file keeps of `child` and exactly the kept
+// lines as unread; else what went wrong, for a message.
+QString VerifyRecord(const QByteArray& record, const ChildRecord& child,
+                     const std::vector<QByteArray>& keptLines);
 
 // Field forms of the record lines.
 QString FormatParentValue(double value);    // FormatPadded(4, 1, value)

@@ -546,4 +546,119 @@ TEST_F(ChildDatabaseTest, AFailureBetweenTheTwoFilesPutsTheFirstBack) {
   }
 }
 
+TEST_F(ChildDatabaseTest, NotesThatLookLikeRecordLinesStayInTheirRecord) {
+  WriteBytes(dataPath(), "dmy\r\n" + RecordBytes("Abel", "Zoe", "9") + "\r\n");
+  const QString notes[] = {
+      QStringLiteral("Seen at clinic\n\n\u00A5\nPaid fee"),
+      QStringLiteral("first\n\n\u00A5x\n\u00A5\nPB: 3\nAD: \nAI:"),
+  };
+  for (const QString& text : notes) {
+    SCOPED_TRACE(text.toStdString());
+    ChildRecord child = SampleChild();
+    child.notes = text;
+    ASSERT_TRUE(db_.SaveChild(child));
+    EXPECT_EQ(db_.ListChildren(), QStringList({"Abel Zoe 9", "Müller Anna 12"}));
+    const std::vector<ChildFile::Problem> none;
+    std::vector<ChildFile::Problem> problems;
+    const std::optional<ChildRecord> loaded = db_.LoadChild("Müller Anna 12", &problems);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->notes, text);
+    EXPECT_EQ(loaded->visits.size(), 2u);
+    EXPECT_TRUE(problems.empty()) << problems.front().text.toStdString();
+    EXPECT_TRUE(ChildFile::Check(data(), ChildFile::Kind::Data).problems.empty());
+  }
+}
+
+TEST_F(ChildDatabaseTest, CharactersOutsideTheCodePageAreStoredAsTheirNearestLetter) {
+  WriteBytes(dataPath(), "dmy\r\n\r\n");
+  const QString typed = QStringLiteral("\u0141ucja Dvo\u0159\u00E1k");  // Łucja Dvořák
+  const QString stored = QStringLiteral("?ucja Dvor\u00E1k");
+  ChildRecord child = SampleChild();
+  for (QString* field :
+       {&child.family_name, &child.first_name, &child.id, &child.birth_date, &child.notes,
+        &child.mother_first_name, &child.mother_family_name, &child.father_first_name,
+        &child.father_family_name, &child.street, &child.place, &child.postal_code, &child.phone,
+        &child.email, &child.district, &child.province, &child.state, &child.country}) {
+    *field = typed;
+  }
+  for (QString& field : child.visits[0].fields) field = typed;
+  ASSERT_TRUE(db_.SaveChild(child));
+  EXPECT_FALSE(data().contains("\xA3ucja"));  // no Windows-1252 byte that looks alike
+
+  const QString key = MakeChildKey(stored, stored, stored);
+  EXPECT_EQ(db_.ListChildren(), QStringList{key});
+  const std::optional<ChildRecord> loaded = db_.LoadChild(key);
+  ASSERT_TRUE(loaded.has_value());
+  for (const QString* field :
+       {&loaded->family_name, &loaded->first_name, &loaded->id, &loaded->birth_date, &loaded->notes,
+        &loaded->mother_first_name, &loaded->mother_family_name, &loaded->father_first_name,
+        &loaded->father_family_name, &loaded->street, &loaded->place, &loaded->postal_code,
+        &loaded->phone, &loaded->email, &loaded->district, &loaded->province, &loaded->state,
+        &loaded->country}) {
+    EXPECT_EQ(*field, stored);
+  }
+  ASSERT_EQ(loaded->visits.size(), 2u);
+  for (const QString& field : loaded->visits[0].fields) EXPECT_EQ(field, stored);
+  // The same child saved again replaces itself.
+  ASSERT_TRUE(db_.SaveChild(child));
+  EXPECT_EQ(db_.ListChildren(), QStringList{key});
+}
+
+// A record with lines its reader cannot take: the problems name the file's
+// lines, and a save of the loaded child keeps those lines as they were.
+TEST_F(ChildDatabaseTest, ALoadedChildWithUnreadableLinesKeepsThemWhenSaved) {
+  const QByteArray abel = RecordBytes("Abel", "Zoe", "9");  // lines 2 to 10
+  // Observer and note, no date, weight or length: a save would drop the row.
+  const QByteArray noteOnly = "\tobs\t" + QByteArray(29, '\t') + "weighed elsewhere\t";
+  const QByteArray damaged =
+      "\xA5\r\nDamaged\tD\t2\r\nm\r\n01.02.2003\tn\tn\r\nAI: note\r\n"
+      "PB: sixty\t 165.0\t  0.0\t  0.0\r\n"
+      "PA: \t\t 0.00000000000000E+0000\t\t\t 0.00000000000000E+0000\r\n"
+      "AD: \t\t\t\t\t\t\t\t\r\n" +
+      VisitLine({"05.06.2004", "obs", "7"}) + "\r\n" + noteOnly + "\r\n";
+  WriteBytes(dataPath(), "dmy\r\n" + abel + damaged + "\r\n");
+
+  std::vector<ChildFile::Problem> problems;
+  std::optional<ChildRecord> child = db_.LoadChild("Damaged D 2", &problems);
+  ASSERT_TRUE(child.has_value());
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].line, 16);
+  EXPECT_TRUE(problems[0].text.contains("parents' measurements \"PB: sixty"));
+  EXPECT_TRUE(problems[0].text.contains("stays in the file as it is"));
+  EXPECT_EQ(problems[1].line, 20);
+  EXPECT_TRUE(problems[1].text.contains("no date, weight or length/height"));
+  EXPECT_EQ(child->mother_height_cm, 165);
+  ASSERT_EQ(child->visits.size(), 1u);
+
+  // Typed in the window and saved: the unreadable lines follow the visits.
+  child->mother_weight_kg = 60;
+  child->visits[0][VisitField::weight_kg] = QStringLiteral("7.5");
+  ASSERT_TRUE(db_.SaveChild(*child));
+  const QByteArray kept = "PB: sixty\t 165.0\t  0.0\t  0.0\r\n" + noteOnly + "\r\n";
+  EXPECT_EQ(data(), "dmy\r\n" + abel + ChildFile::FormatRecord(*child) + kept + "\r\n");
+
+  // And again: loading and saving never duplicates or drops them.
+  std::vector<ChildFile::Problem> again;
+  const std::optional<ChildRecord> reloaded = db_.LoadChild("Damaged D 2", &again);
+  ASSERT_TRUE(reloaded.has_value());
+  EXPECT_EQ(reloaded->mother_weight_kg, 60);
+  EXPECT_EQ(again.size(), 2u);
+  ASSERT_TRUE(db_.SaveChild(*reloaded));
+  EXPECT_EQ(data(), "dmy\r\n" + abel + ChildFile::FormatRecord(*child) + kept + "\r\n");
+}
+
+TEST_F(ChildDatabaseTest, ASaveThatWouldNotReadBackIsRefused) {
+  const QByteArray before = "dmy\r\n" + RecordBytes("Abel", "Zoe", "9") + "\r\n";
+  WriteBytes(dataPath(), before);
+  ChildRecord child = SampleChild();
+  // A visit line that starts like a record line would not be read as a visit.
+  child.visits[0][VisitField::visit_date] = QStringLiteral("AD: 5.6.2004");
+  dialogs_.expectInform(QStringLiteral("the number of visits would read back differently"));
+  EXPECT_FALSE(db_.SaveChild(child));
+  const QString text = dialogs_.calls().back().text;
+  EXPECT_TRUE(text.contains("could not be saved")) << text.toStdString();
+  EXPECT_TRUE(text.contains("keeps its previous contents")) << text.toStdString();
+  EXPECT_EQ(data(), before);
+}
+
 }  // namespace

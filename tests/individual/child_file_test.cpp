@@ -71,15 +71,29 @@ TEST_F(ChildFileTest, NotesKeepTheirLinesWithoutBreakingTheRecord) {
   } const cases[] = {
       {"two lines", QStringLiteral("line one\r\nline two"), "AI: line one\r\nline two\r\n",
        QStringLiteral("line one\nline two")},
-      {"line feeds only", QStringLiteral("a\nb\rc"), "AI: a\r\nb\r\nc\r\n", QStringLiteral("a\nb\nc")},
+      {"line feeds only", QStringLiteral("a\nb\rc"), "AI: a\r\nb\r\nc\r\n",
+       QStringLiteral("a\nb\nc")},
       {"empty", QString(), "AI: \r\n", QString()},
-      // A later line holding "PB:" would end the notes and be read as the
-      // parents' values; it goes on the first line.
-      {"a PB: in the text", QStringLiteral("x\ny PB: 5\nz"), "AI: xy PB: 5\r\nz\r\n",
-       QStringLiteral("xy PB: 5\nz")},
-      // A line of the single byte 0xA5 would start a new record.
-      {"a separator-like line", QStringLiteral("x\n\u00A5\ny"), "AI: x\xA5\r\ny\r\n",
-       QStringLiteral("x\u00A5\ny")},
+      // Lines that would end the notes or the record are escaped with 0x10
+      // and read back as they were typed.
+      {"a PB: in the text", QStringLiteral("x\ny PB: 5\nz"), "AI: x\r\n\x10y PB\x10: 5\r\nz\r\n",
+       QStringLiteral("x\ny PB: 5\nz")},
+      {"a separator-like line", QStringLiteral("x\n\u00A5\ny"), "AI: x\r\n\x10\xA5\r\ny\r\n",
+       QStringLiteral("x\n\u00A5\ny")},
+      {"an empty line, then a separator-like line",
+       QStringLiteral("Seen at clinic\n\n\u00A5\nPaid fee"),
+       "AI: Seen at clinic\r\n\r\n\x10\xA5\r\nPaid fee\r\n",
+       QStringLiteral("Seen at clinic\n\n\u00A5\nPaid fee")},
+      {"a line starting with the separator byte", QStringLiteral("a\n\n\u00A5x\n\u00A5"),
+       "AI: a\r\n\r\n\xA5x\r\n\x10\xA5\r\n", QStringLiteral("a\n\n\u00A5x\n\u00A5")},
+      {"lines that start with the escape byte", QStringLiteral("\x10\n\x10PB\x10:\nPB:PB::\n"),
+       "AI: \x10\r\n\x10\x10\x10PB\x10\x10:\r\n\x10PB\x10:PB\x10::\r\n\r\n",
+       QStringLiteral("\x10\n\x10PB\x10:\nPB:PB::\n")},
+      {"only a separator-like line", QStringLiteral("\n\u00A5"), "AI: \r\n\x10\xA5\r\n",
+       QStringLiteral("\n\u00A5")},
+      // On the first line nothing needs the escape.
+      {"first line", QStringLiteral("\u00A5 PB: \x10"), "AI: \xA5 PB: \x10\r\n",
+       QStringLiteral("\u00A5 PB: \x10")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +252,8 @@ TEST_F(ChildFileTest, DamagedRecordsAreReadAsFarAsTheyGo) {
       {"markers repeated",
        head + "AI: \r\nPB:  1.0\t  2.0\t  3.0\t  4.0\r\n" + markers.mid(6),
        {{7, "out of order or repeated"}},
-       [](const ChildRecord& c) { EXPECT_EQ(c.mother_weight_kg, 0); }},
+       // The first one counts; the repeated one is kept for the next save.
+       [](const ChildRecord& c) { EXPECT_EQ(c.mother_weight_kg, 1); }},
       {"binary garbage",
        head + markers + QByteArray("\x00\x01\xFF\xFE\tz", 6) + "\r\n",
        {{9, "visit line has 2 fields"}},
@@ -287,6 +302,91 @@ TEST_F(ChildFileTest, CheckNamesEveryDamagedPlaceOfAFile) {
   ASSERT_EQ(check.notes.size(), 1u);
   EXPECT_EQ(check.notes[0].line, 15);
   EXPECT_TRUE(check.notes[0].text.contains(QLatin1String("record at line 3")));
+}
+
+// A save keeps what a record's reader could not take; the kept lines read as
+// kept again after the rewritten record's visits.
+TEST_F(ChildFileTest, LinesTheChildCannotHoldAreKeptForTheNextSave) {
+  const QByteArray bytes =
+      "\xA5\r\nSmith\tJohn\t1\r\nm\r\n01.02.2003\tn\tn\r\nAI: note\r\n"
+      "PB: abc\t 1.0\t  2.0\t  3.0\r\n"
+      "PA: \t\t 0.00000000000000E+0000\t\t\t 0.00000000000000E+0000\r\n"
+      "PB:  9.0\t  9.0\t  9.0\t  9.0\r\n"
+      "AD: \t\t\t\t\t\t\t\t\tsurplus\r\n" +
+      VisitLine({"05.06.2004", "obs", "7"}) + "\r\n" + VisitLine({"", "obs", "", "n"}) +
+      "\r\n\r\nPA: M\tN\r\n" + VisitLine({"06.06.2004", "", "8"}) + "\r\n";
+  const std::vector<QByteArray> unread = {
+      "PB: abc\t 1.0\t  2.0\t  3.0",
+      "PB:  9.0\t  9.0\t  9.0\t  9.0",
+      "AD: \t\t\t\t\t\t\t\t\tsurplus",
+      VisitLine({"", "obs", "", "n"}),
+      "PA: M\tN",
+  };
+  const std::pair<int, const char*> problems[] = {
+      {6, "not four numbers; what cannot be read stays in the file as it is"},
+      {8, "(PB:) line is out of order or repeated; it is not loaded and stays"},
+      {9, "address line has 10 fields, 9 expected; what cannot be read stays"},
+      {11, "the visit line has no date, weight or length/height; it is not loaded"},
+      {13, "a parents (PA:) line among the visits; it is not loaded"},
+  };
+  const ChildFile::Layout layout = ChildFile::Scan(bytes, Kind::Archive);
+  ASSERT_EQ(layout.records.size(), 1u);
+  const ChildFile::ParsedRecord parsed = ChildFile::ParseRecord(bytes, layout.records[0]);
+  EXPECT_EQ(parsed.unreadLines, unread);
+  ASSERT_EQ(parsed.problems.size(), std::size(problems));
+  for (size_t i = 0; i < std::size(problems); ++i) {
+    EXPECT_EQ(parsed.problems[i].line, problems[i].first) << i;
+    EXPECT_TRUE(parsed.problems[i].text.contains(QLatin1String(problems[i].second)))
+        << parsed.problems[i].text.toStdString();
+  }
+  // What could be read is loaded: the first values, the visits with data.
+  EXPECT_EQ(parsed.child.mother_weight_kg, 0);
+  EXPECT_EQ(parsed.child.mother_height_cm, 1);
+  EXPECT_EQ(parsed.child.father_height_cm, 3);
+  ASSERT_EQ(parsed.child.visits.size(), 3u);  // the empty line is an empty row
+  EXPECT_EQ(parsed.child.visits[2][VisitField::weight_kg], QStringLiteral("8"));
+
+  QByteArray rewritten = ChildFile::FormatRecord(parsed.child);
+  for (const QByteArray& line : unread) rewritten += line + "\r\n";
+  EXPECT_EQ(ChildFile::VerifyRecord(rewritten, parsed.child, unread), QString());
+  const ChildFile::Layout again = ChildFile::Scan(rewritten, Kind::Archive);
+  ASSERT_EQ(again.records.size(), 1u);
+  EXPECT_EQ(ChildFile::ParseRecord(rewritten, again.records[0]).unreadLines, unread);
+}
+
+TEST_F(ChildFileTest, VerifyRecordNamesWhatWouldNotReadBack) {
+  const ChildRecord child = SampleChild();
+  const QByteArray record = ChildFile::FormatRecord(child);
+  EXPECT_EQ(ChildFile::VerifyRecord(record, child, {}), QString());
+
+  // Values written with one decimal still count as the same.
+  ChildRecord rounded = child;
+  rounded.mother_weight_kg = 60.04;
+  EXPECT_EQ(ChildFile::VerifyRecord(ChildFile::FormatRecord(rounded), rounded, {}), QString());
+
+  ChildRecord notes = child;
+  notes.notes = QStringLiteral("other");
+  ChildRecord weight = child;
+  weight.visits[3][VisitField::weight_kg] = QStringLiteral("6.2");
+  ChildRecord mother = child;
+  mother.mother_weight_kg = 61;
+  struct Case {
+    const char* name;
+    QByteArray record;
+    std::vector<QByteArray> kept;
+    const char* wrong;
+  } const cases[] = {
+      {"notes", ChildFile::FormatRecord(notes), {}, "the notes would read back differently"},
+      {"a visit", ChildFile::FormatRecord(weight), {}, "visit 2, weight_kg"},
+      {"a parent's value", ChildFile::FormatRecord(mother), {}, "the parents' weight or height"},
+      {"two records", record + record, {}, "as 2 records"},
+      {"a kept line missing", record, {"PA: x"}, "lines it keeps from the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ChildFile::VerifyRecord(c.record, child, c.kept).contains(QLatin1String(c.wrong)))
+        << ChildFile::VerifyRecord(c.record, child, c.kept).toStdString();
+  }
 }
 
 TEST_F(ChildFileTest, OnlyDateLikeTextsAreConverted) {
