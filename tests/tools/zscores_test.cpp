@@ -502,6 +502,9 @@ TEST_F(ZScoresTool, ALineLongerThanTheLimitStopsTheToolNamingTheLine) {
       {"a line of just the limit", "sex\tnote\r\n" + child + long_note + "\r\nm\tok\r\n", 0, 3},
       {"one byte more", "sex\tnote\nm\tok\n" + child + long_note + "y\nm\tok\n", 3, 2},
       {"no line end at all", "sex\tnote\nm\tok\n" + child + long_note + "yy", 3, 2},
+      // Refused before its end is read.
+      {"far longer", "sex\tnote\nm\tok\n" + child + QByteArray(3 * kMaxLineBytes, 'z') + "\n", 3,
+       2},
       {"the header", "sex\tnote" + long_note + "\nm\tok\n", 1, 0},
   };
   for (const auto& c : cases) {
