@@ -61,6 +61,9 @@ class LineReader {
   // Replaces `lines` by the next complete lines, each with its line end
   // (only the input's last line may lack one): about chunk_bytes of them,
   // more when a single line is longer. Never cuts between a CR and its LF.
+  // kTooLong when an unfinished line outgrows max_line; what is held stays
+  // within max_line plus two reads. A line over the limit whose end came
+  // in the same read is handed out: the caller refuses it by its length.
   Status NextLines(std::string& lines) {
     lines.clear();
     for (;;) {

@@ -148,11 +148,11 @@ struct Failure {
   int error = 0;
 };
 
-// Reads the body chunk by chunk, has worker threads compute the chunks and
-// writes them in input order, all on this thread's I/O. At most a ring of
+// Reads the body chunk by chunk and writes the results in input order on
+// this thread while worker threads compute the chunks. At most a ring of
 // chunks is in flight, so neither a large input nor a slow reader of the
 // output makes memory grow. Stops at the first chunk that ends in a failure,
-// after writing its complete lines.
+// after writing the complete lines before it.
 Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char selector,
                         const ReferenceTableData& table) {
   const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
