@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times mensor-zscores on a deterministic table of 1,000,000 children, output
-# to /dev/null, against the 3 s wall-time target.
+# to /dev/null, against the 3 s wall-time target. Prints every run, the best
+# and the median (the figure to compare builds by on a shared machine).
 #
 #   bench/zscores_1m.sh [BUILD_DIR]      (default: build/ of this checkout)
 #   RUNS=5 ROWS=200000 bench/zscores_1m.sh build
@@ -34,23 +35,27 @@ echo "$ROWS rows, $(du -h "$TABLE" | cut -f1) of input, $(nproc) cores"
 
 now() { date +%s.%N; }
 
-# run LABEL COMMAND...: RUNS timed runs, each and the best printed.
+# run LABEL COMMAND...: RUNS timed runs; each, the best and the median printed.
 run() {
   local label="$1"
   shift
-  local best=""
+  local times=()
   for _ in $(seq "$RUNS"); do
     local start end seconds
     start="$(now)"
     "$@" > /dev/null
     end="$(now)"
     seconds="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')"
-    best="$(awk -v a="$seconds" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')"
+    times+=("$seconds")
     printf '  %-28s %6s s\n' "$label" "$seconds"
   done
-  local verdict
+  local best median verdict
+  read -r best median < <(printf '%s\n' "${times[@]}" | sort -n |
+    awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                              printf "%s %.3f\n", t[1], m }')
   verdict="$(awk -v s="$best" -v t="$TARGET_S" 'BEGIN { print (s <= t) ? "within" : "OVER" }')"
-  printf '%-30s best %6s s wall, target %s s: %s\n' "$label" "$best" "$TARGET_S" "$verdict"
+  printf '%-30s best %6s s, median %6s s wall, target %s s: %s\n' "$label" "$best" "$median" \
+    "$TARGET_S" "$verdict"
 }
 
 run "growth standard, FILE" "$TOOL" --reference standard "$TABLE"

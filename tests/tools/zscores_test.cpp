@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 
+#include "../../tools/zscores/line_reader.h"
 #include "../../tools/zscores/zscores_table.h"
 #include "indicators.h"
 #include "reference_table.h"
@@ -343,7 +344,8 @@ TEST_F(ZScoresTool, WithoutTheReferenceFileOneWarningAndNchsStillWorks) {
 // More rows than several chunks, so threads finish out of order: every row
 // must still come out in its place with its own results.
 TEST_F(ZScoresTool, ManyRowsKeepTheirOrder) {
-  const int rows = static_cast<int>(3 * kChunkLines + 123);
+  // Every line is longer than 16 bytes.
+  const int rows = static_cast<int>(3 * kChunkBytes / 16 + 123);
   const auto input_of = [](int i) {
     return Input(i % 2 ? 'm' : 'w', i % 1857, 3000 + (i * 37) % 15000, 50000 + (i * 53) % 60000,
                  i % 3 ? 'l' : 'h');
@@ -369,6 +371,278 @@ TEST_F(ZScoresTool, ManyRowsKeepTheirOrder) {
         << "row " << i << ": " << line.constData();
     ExpectEngineResults(line, input_of(i), kReferenceGrowthStandard);
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Line ends of every kind. Each row is padded to 32 bytes with its line end
+// and the header so that a line end begins on the last byte of every read:
+// the CR of a CR LF is read without its LF, and a lone CR is read without
+// knowing what follows.
+TEST_F(ZScoresTool, CrLfAndCrAloneEndLinesAsLfDoes) {
+  static_assert(kReadBytes % 32 == 0);
+  const char* const children[] = {"f\t400\t9.5\t75", "m\t800\t12,3\t88.1", "2\t1200\t13.4\t94.2",
+                                  "1\t30\t4.1\t"};
+  const CalcRecordData inputs[] = {
+      Input('w', 400, 9500, 75000, ' '), Input('m', 800, 12300, 88100, ' '),
+      Input('w', 1200, 13400, 94200, ' '), Input('m', 30, 4100, 0, ' ')};
+  const int rows = static_cast<int>(4 * kReadBytes / 32 + 5);
+  // The rows padded for line ends of `room` bytes, ended by `end`.
+  const auto table = [&](const QByteArray& end, qsizetype room) {
+    QByteArray header = "sex\tage_days\tweight_kg\theight_cm\tid";
+    header += QByteArray(63 - header.size(), '_');  // 63 + line end: 1 less than 2 rows
+    QByteArray text = header + end;
+    for (int i = 0; i < rows; ++i) {
+      QByteArray row = QByteArray(children[i % 4]) + "\tr" + QByteArray::number(i);
+      row += QByteArray(32 - room - row.size(), '.');
+      text += row + end;
+    }
+    return text;
+  };
+
+  const struct {
+    const char* name;
+    QByteArray end;
+  } variants[] = {{"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    const QByteArray input = table(v.end, v.end.size());
+    ASSERT_EQ(input.indexOf(v.end, kReadBytes - 1), kReadBytes - 1);
+
+    // The same rows with LF.
+    const QByteArray lf_input = table("\n", v.end.size());
+    const Result lf = Run({Write(lf_input)});
+    EXPECT_EQ(lf.exit_code, 0);
+    const QList<QByteArray> lines = Lines(lf.out);
+    ASSERT_EQ(lines.size(), rows + 1);
+    const QList<QByteArray> in_lines = Lines(lf_input);
+    for (int i = 0; i <= rows; ++i) {
+      ASSERT_TRUE(lines[i].startsWith(in_lines[i] + '\t')) << i << ": " << lines[i].constData();
+    }
+    for (int i = 0; i < 4; ++i) {
+      ExpectEngineResults(lines[i + 1], inputs[i], kReferenceGrowthStandard);
+    }
+
+    const Result from_file = Run({Write(input)});
+    EXPECT_EQ(from_file.exit_code, 0);
+    EXPECT_EQ(from_file.out, lf.out);
+    const Result from_stdin = Run({}, input);
+    EXPECT_EQ(from_stdin.exit_code, 0);
+    EXPECT_EQ(from_stdin.out, lf.out);
+  }
+
+  // Mixed in one file, with empty lines: CR CR LF is an empty line.
+  const Result mixed = Run({}, "sex\tage_days\r\nf\t400\r\rm\t800\n\r\nf\t30\r\r\nm\t5");
+  EXPECT_EQ(mixed.exit_code, 0);
+  const QList<QByteArray> mixed_lines = Lines(mixed.out);
+  const QByteArray expected[] = {"sex\tage_days", "f\t400", "\t",  "m\t800", "\t",
+                                 "f\t30",         "\t",     "m\t5"};
+  ASSERT_EQ(mixed_lines.size(), static_cast<qsizetype>(std::size(expected)));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const QByteArray& line = mixed_lines[static_cast<qsizetype>(i)];
+    EXPECT_TRUE(line.startsWith(expected[i] + '\t')) << i << ": " << line.constData();
+    EXPECT_EQ(line.count('\t'), 1 + kResultFields) << i;
+  }
+}
+
+TEST_F(ZScoresTool, EmptyFieldsBeyondTheHeaderAreDroppedAndAValueThereStops) {
+  const QByteArray header = "id\tsex\tage_days\tweight_kg\theight_cm";
+  const QByteArray child = "1\tf\t400\t9.5\t75";
+  const struct {
+    QByteArray line;  // the third line, between two of `child`
+    int field;        // 0: accepted; else the field that stops the tool
+  } cases[] = {
+      {child + "\t", 0},      {child + "\t\t\t", 0}, {child + "\tx", 6},
+      {child + "\t\t\t0", 8}, {child + "\t ", 6},  // a blank is a value
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.constData());
+    const Result result = Run({Write(header + '\n' + child + '\n' + c.line + "\r\n" + child)});
+    const QList<QByteArray> lines = Lines(result.out);
+    if (c.field == 0) {
+      EXPECT_EQ(result.exit_code, 0);
+      ASSERT_EQ(lines.size(), 4);
+      ExpectEngineResults(lines[1], Input('w', 400, 9500, 75000, ' '), kReferenceGrowthStandard);
+      EXPECT_EQ(lines[2], lines[1]) << "the results under their names";
+      EXPECT_EQ(lines[3], lines[1]);
+    } else {
+      EXPECT_EQ(result.exit_code, 2);
+      EXPECT_TRUE(result.err.contains("line 3")) << result.err.constData();
+      EXPECT_TRUE(result.err.contains("field " + QByteArray::number(c.field)))
+          << result.err.constData();
+      EXPECT_TRUE(result.out.endsWith('\n'));
+      ASSERT_EQ(lines.size(), 2) << "only the complete lines before it";
+      EXPECT_EQ(lines[0], header + '\t' + kResultNames);
+      EXPECT_TRUE(lines[1].startsWith(child + '\t'));
+    }
+  }
+
+  // Far into the table, after many chunks went through the threads: the
+  // line number still counts from the top, and every line before is out.
+  const int rows = static_cast<int>(3 * kChunkBytes / 15 + 7);
+  QByteArray input = header + '\n';
+  for (int i = 0; i < rows; ++i) input += child + '\n';
+  input += child + "\t\tx\n" + child + '\n';
+  const Result far = Run({Write(input)});
+  EXPECT_EQ(far.exit_code, 2);
+  EXPECT_TRUE(far.err.contains("line " + QByteArray::number(rows + 2) + ":"))
+      << far.err.constData();
+  EXPECT_TRUE(far.out.endsWith('\n'));
+  EXPECT_EQ(Lines(far.out).size(), rows + 1);
+}
+
+TEST_F(ZScoresTool, ALineLongerThanTheLimitStopsTheToolNamingTheLine) {
+  const QByteArray long_note(kMaxLineBytes - 2, 'x');  // "f\t" + it is just the limit
+  const QByteArray child = "f\t";
+  const struct {
+    const char* what;
+    QByteArray input;
+    int line;       // 0: accepted
+    int lines_out;  // complete lines on the output
+  } cases[] = {
+      {"a line of just the limit", "sex\tnote\r\n" + child + long_note + "\r\nm\tok\r\n", 0, 3},
+      {"one byte more", "sex\tnote\nm\tok\n" + child + long_note + "y\nm\tok\n", 3, 2},
+      {"no line end at all", "sex\tnote\nm\tok\n" + child + long_note + "yy", 3, 2},
+      // Refused before its end is read.
+      {"far longer", "sex\tnote\nm\tok\n" + child + QByteArray(3 * kMaxLineBytes, 'z') + "\n", 3,
+       2},
+      {"the header", "sex\tnote" + long_note + "\nm\tok\n", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result result = Run({Write(c.input)});
+    EXPECT_EQ(Lines(result.out).size(), c.lines_out);
+    if (c.lines_out > 0) {
+      EXPECT_TRUE(result.out.endsWith('\n'));
+    }
+    if (c.line == 0) {
+      EXPECT_EQ(result.exit_code, 0) << result.err.constData();
+      EXPECT_TRUE(result.out.contains(child + long_note + '\t'));
+    } else {
+      EXPECT_EQ(result.exit_code, 2);
+      EXPECT_TRUE(result.err.contains("line " + QByteArray::number(c.line) + " is longer"))
+          << result.err.constData();
+    }
+  }
+
+  // A line that never ends.
+  const Result zeros = Run({QStringLiteral("/dev/zero")});
+  EXPECT_EQ(zeros.exit_code, 2);
+  EXPECT_TRUE(zeros.out.isEmpty());
+  EXPECT_TRUE(zeros.err.contains("line 1 is longer")) << zeros.err.constData();
+}
+
+// The reader on its own, with tiny reads and chunks so that every boundary
+// falls everywhere.
+LineReader::Source Pieces(std::string text, std::size_t piece, int fail_after = -1) {
+  auto at = std::make_shared<std::size_t>(0);
+  auto calls = std::make_shared<int>(0);
+  return [=](char* data, std::size_t size) -> std::ptrdiff_t {
+    if (fail_after >= 0 && (*calls)++ >= fail_after) return -1;
+    const std::size_t n = std::min({piece, size, text.size() - *at});
+    text.copy(data, n, *at);
+    *at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
+TEST(LineReaderTest, ChunksEndOnlyAtLineEndsWhateverTheReads) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string body;  // what follows the header's line end
+  } cases[] = {
+      {"LF", "head\na\nbb\n\nccc\n", "a\nbb\n\nccc\n"},
+      {"CR LF", "head\r\na\r\nbb\r\n\r\nccc\r\n", "a\r\nbb\r\n\r\nccc\r\n"},
+      {"CR", "head\ra\rbb\r\rccc\r", "a\rbb\r\rccc\r"},
+      {"mixed, the last line unended", "head\r\r\na\rbb\n\r\r\nccc", "\r\na\rbb\n\r\r\nccc"},
+      {"the header alone", "head\r", ""},
+      {"the header alone, unended", "head", ""},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece = 1; piece <= 6; ++piece) {
+      for (const std::size_t chunk : {1, 4, 64}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << ", reads of " << piece << ", chunks of " << chunk);
+        LineReader reader(Pieces(c.input, piece), chunk, 16, piece);
+        std::string header;
+        ASSERT_EQ(reader.FirstLine(header), LineReader::Status::kOk);
+        EXPECT_EQ(header, "head");
+        std::string body;
+        std::string lines;
+        LineReader::Status status;
+        while ((status = reader.NextLines(lines)) == LineReader::Status::kOk) {
+          ASSERT_FALSE(lines.empty());
+          // A chunk never parts a CR from its LF.
+          if (!body.empty() && body.back() == '\r') {
+            EXPECT_NE(lines.front(), '\n') << body;
+          }
+          body += lines;
+          if (body.size() < c.body.size()) {
+            EXPECT_TRUE(lines.back() == '\n' || lines.back() == '\r') << lines;
+          }
+        }
+        EXPECT_EQ(status, LineReader::Status::kEnd);
+        EXPECT_EQ(body, c.body);
+      }
+    }
+  }
+  std::string header = "x";
+  LineReader empty(Pieces("", 3), 4, 16, 3);
+  EXPECT_EQ(empty.FirstLine(header), LineReader::Status::kEnd);
+  EXPECT_EQ(header, "");
+}
+
+TEST(LineReaderTest, ALineBeyondTheLimitEndsReadingAfterBoundedInput) {
+  constexpr std::size_t kLimit = 100;
+  constexpr std::size_t kRead = 7;
+  for (const bool in_header : {true, false}) {
+    SCOPED_TRACE(in_header ? "header" : "body");
+    std::size_t delivered = 0;
+    std::string start = in_header ? "" : "head\r\nab\rcd\r\n";
+    LineReader reader(
+        [&](char* data, std::size_t size) -> std::ptrdiff_t {
+          const std::size_t n = std::min(size, kRead);
+          for (std::size_t i = 0; i < n; ++i, ++delivered)
+            data[i] = delivered < start.size() ? start[delivered] : 'x';
+          return static_cast<std::ptrdiff_t>(n);
+        },
+        16, kLimit, kRead);
+    std::string header;
+    std::string lines;
+    if (in_header) {
+      EXPECT_EQ(reader.FirstLine(header), LineReader::Status::kTooLong);
+    } else {
+      ASSERT_EQ(reader.FirstLine(header), LineReader::Status::kOk);
+      std::string body;
+      LineReader::Status status;
+      while ((status = reader.NextLines(lines)) == LineReader::Status::kOk) body += lines;
+      EXPECT_EQ(status, LineReader::Status::kTooLong);
+      EXPECT_EQ(body, "ab\rcd\r\n");
+      EXPECT_TRUE(lines.empty());
+    }
+    EXPECT_LE(delivered, start.size() + kLimit + 2 + kRead);
+  }
+
+  // Just the limit, with its CR LF arriving a byte at a time.
+  const std::string line(kLimit, 'x');
+  LineReader reader(Pieces("h\n" + line + "\r\n" + line, 1), 16, kLimit, 1);
+  std::string text;
+  ASSERT_EQ(reader.FirstLine(text), LineReader::Status::kOk);
+  std::string body;
+  std::string lines;
+  while (reader.NextLines(lines) == LineReader::Status::kOk) body += lines;
+  EXPECT_EQ(body, line + "\r\n" + line);
+}
+
+TEST(LineReaderTest, AReadErrorIsReportedNotTakenForTheEnd) {
+  for (const int fail_after : {0, 1, 3}) {
+    SCOPED_TRACE(fail_after);
+    LineReader reader(Pieces("head\nab\ncd\nef\n", 4, fail_after), 4, 100, 4);
+    std::string header;
+    LineReader::Status status = reader.FirstLine(header);
+    std::string lines;
+    while (status == LineReader::Status::kOk) status = reader.NextLines(lines);
+    EXPECT_EQ(status, LineReader::Status::kReadError);
   }
 }
 

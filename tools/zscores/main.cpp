@@ -1,25 +1,29 @@
 // mensor-zscores [--reference standard|nchs] [FILE]
 //
 // Indicators for every row of a TAB-separated table, for analysts working
-// outside the windows. The whole input is read into one buffer, cut into
-// chunks of lines that threads compute, and written back in input order.
-#include <sys/stat.h>
+// outside the windows. The input is streamed: read in chunks of lines that
+// threads compute and written back in input order, with a bounded number
+// of chunks in flight, so memory does not grow with the table.
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "indicators.h"
+#include "line_reader.h"
 #include "program_folder.h"
 #include "reference_table.h"
 #include "zscores_table.h"
@@ -79,25 +83,20 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
   return Parsed::kRun;
 }
 
-// Everything the stream holds. False on a read error.
-bool ReadAll(std::FILE* in, std::string& data) {
-  std::size_t used = 0;
-  struct stat st {};
-  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.resize(static_cast<std::size_t>(st.st_size) + 1);
-  }
-  for (;;) {
-    if (used == data.size()) data.resize(std::max(data.size() * 2, std::size_t{1} << 20));
-    const std::size_t n = std::fread(data.data() + used, 1, data.size() - used, in);
-    used += n;
-    if (n == 0) {
-      if (std::ferror(in)) return false;
-      break;
+// Reads from a file descriptor, keeping the errno of a failed read.
+struct FdSource {
+  int fd;
+  int* error;
+  std::ptrdiff_t operator()(char* data, std::size_t size) const {
+    for (;;) {
+      const ssize_t n = ::read(fd, data, size);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      *error = errno;
+      return -1;
     }
   }
-  data.resize(used);
-  return true;
-}
+};
 
 std::string ExecutableFolder(const char* argv0) {
   std::error_code ec;
@@ -128,91 +127,143 @@ std::unique_ptr<ReferenceTableData> LoadTable(const char* argv0) {
   return table;
 }
 
-struct Chunk {
-  std::string_view lines;
-  std::string out;
-  std::atomic<bool> done{false};
-};
-
-// The body cut after every kChunkLines-th LF.
-std::vector<std::string_view> SplitIntoChunks(std::string_view body) {
-  std::vector<std::string_view> chunks;
-  while (!body.empty()) {
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < kChunkLines && end < body.size(); ++n) {
-      const void* lf = std::memchr(body.data() + end, '\n', body.size() - end);
-      end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - body.data()) + 1
-               : body.size();
-    }
-    chunks.push_back(body.substr(0, end));
-    body.remove_prefix(end);
-  }
-  return chunks;
-}
-
 bool Write(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-// Computes the chunks on worker threads and writes them in order. Workers
-// stay at most a window of chunks ahead of the writer, so a slow reader of
-// the output does not make the whole result pile up in memory.
-bool ComputeAndWrite(const std::vector<std::string_view>& pieces, const TableLayout& layout,
-                     char selector, const ReferenceTableData& table) {
-  const std::size_t count = pieces.size();
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                      std::max<std::size_t>(count, 1));
-  if (threads <= 1) {
-    std::string out;
-    for (const std::string_view piece : pieces) {
-      out.clear();
-      ProcessLines(piece, layout, selector, table, out);
-      if (!Write(out)) return false;
-    }
-    return true;
-  }
+// One chunk of input on its way through the workers to the output.
+struct Slot {
+  std::string input;
+  std::string output;
+  LineReader::Status read = LineReader::Status::kOk;  // how reading ended with this chunk
+  LinesOutcome outcome;
+  bool done = false;  // computed and not yet written; guarded by the mutex
+};
 
-  const std::unique_ptr<Chunk[]> chunks(new Chunk[count]);
-  for (std::size_t i = 0; i < count; ++i) chunks[i].lines = pieces[i];
-  const std::size_t window = threads * 4;
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> written{0};
-  std::atomic<bool> abandoned{false};
+// Why the output stopped early. Line numbers count the header as line 1.
+struct Failure {
+  enum class Kind { kNone, kWrite, kRead, kExtraField, kTooLong } kind = Kind::kNone;
+  std::size_t line = 0;
+  std::size_t field = 0;
+  int error = 0;
+};
+
+// Reads the body chunk by chunk and writes the results in input order on
+// this thread while worker threads compute the chunks. At most a ring of
+// chunks is in flight, so neither a large input nor a slow reader of the
+// output makes memory grow. Stops at the first chunk that ends in a failure,
+// after writing the complete lines before it.
+Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char selector,
+                        const ReferenceTableData& table) {
+  const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t ring = threads * 4;
+  std::vector<Slot> chunks(ring);
+
+  std::mutex mutex;
+  std::condition_variable filled;  // a chunk to compute, or the end
+  std::condition_variable done;    // a chunk computed
+  std::size_t handed = 0;          // chunks read; guarded
+  std::size_t taken = 0;           // chunks a worker has begun; guarded
+  bool input_over = false;         // no more chunks will come; guarded
+  bool abandoned = false;          // the output stopped; guarded
 
   auto work = [&] {
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
-      for (std::size_t w = written.load(); i >= w + window; w = written.load()) {
-        if (abandoned.load()) return;
-        written.wait(w);
+      std::size_t seq = 0;
+      {
+        std::unique_lock lock(mutex);
+        filled.wait(lock, [&] { return taken < handed || input_over || abandoned; });
+        if (abandoned || taken == handed) return;
+        seq = taken++;
       }
-      if (abandoned.load()) return;
-      ProcessLines(chunks[i].lines, layout, selector, table, chunks[i].out);
-      chunks[i].done.store(true, std::memory_order_release);
-      chunks[i].done.notify_one();
+      Slot& slot = chunks[seq % ring];
+      slot.output.clear();
+      slot.outcome = ProcessLines(slot.input, layout, selector, table, slot.output);
+      {
+        std::lock_guard lock(mutex);
+        slot.done = true;
+      }
+      done.notify_one();
     }
   };
   std::vector<std::thread> workers;
   workers.reserve(threads);
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
 
-  bool ok = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    chunks[i].done.wait(false, std::memory_order_acquire);
-    if (!Write(chunks[i].out)) {
-      ok = false;
-      abandoned.store(true);
-      written.store(count);
-      written.notify_all();
-      break;
+  Failure failure;
+  std::size_t line = 1;  // the header
+  std::size_t read_seq = 0;
+  std::size_t write_seq = 0;
+  bool reading = true;
+  for (;;) {
+    Slot& next = chunks[write_seq % ring];
+    bool ready = false;
+    {
+      std::lock_guard lock(mutex);
+      ready = next.done;
     }
-    std::string().swap(chunks[i].out);
-    written.store(i + 1);
-    written.notify_all();
+    if (ready) {
+      if (!Write(next.output)) {
+        failure = {Failure::Kind::kWrite, 0, 0, errno};
+        break;
+      }
+      line += next.outcome.lines;
+      if (next.outcome.stop == LinesOutcome::Stop::kExtraField) {
+        failure = {Failure::Kind::kExtraField, line + 1, next.outcome.field, 0};
+        break;
+      }
+      if (next.outcome.stop == LinesOutcome::Stop::kTooLong ||
+          next.read == LineReader::Status::kTooLong) {
+        failure = {Failure::Kind::kTooLong, line + 1, 0, 0};
+        break;
+      }
+      if (next.read == LineReader::Status::kReadError) {
+        failure.kind = Failure::Kind::kRead;
+        break;
+      }
+      // A chunk that held a very long line gives its room back.
+      constexpr std::size_t kKeep = 8 * kChunkBytes;
+      if (next.input.capacity() > kKeep) std::string().swap(next.input);
+      if (next.output.capacity() > kKeep) std::string().swap(next.output);
+      {
+        std::lock_guard lock(mutex);
+        next.done = false;
+      }
+      ++write_seq;
+      continue;
+    }
+    if (reading && read_seq - write_seq < ring) {
+      Slot& slot = chunks[read_seq % ring];
+      slot.read = reader.NextLines(slot.input);
+      // A chunk that ends in a failure still goes through, so that the
+      // lines before it are written first.
+      const bool end = slot.read == LineReader::Status::kEnd;
+      reading = slot.read == LineReader::Status::kOk;
+      {
+        std::lock_guard lock(mutex);
+        if (!end) ++handed;
+        input_over = !reading;
+      }
+      if (reading) {
+        filled.notify_one();
+      } else {
+        filled.notify_all();
+      }
+      if (!end) ++read_seq;
+      continue;
+    }
+    if (write_seq == read_seq) break;  // everything read is written
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return next.done; });
   }
+
+  {
+    std::lock_guard lock(mutex);
+    abandoned = true;
+  }
+  filled.notify_all();
   for (std::thread& t : workers) t.join();
-  return ok;
+  return failure;
 }
 
 }  // namespace
@@ -230,52 +281,78 @@ int main(int argc, char** argv) {
       break;
   }
 
-  std::string data;
-  if (options.file.empty()) {
-    if (!ReadAll(stdin, data)) {
-      std::fprintf(stderr, "mensor-zscores: cannot read standard input: %s\n",
-                   std::strerror(errno));
-      return 1;
-    }
-  } else {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(options.file.c_str(), "rb"),
-                                                             &std::fclose);
-    if (!in) {
+  int read_error = 0;
+  int fd = STDIN_FILENO;
+  const std::string input_name = options.file.empty() ? "standard input" : options.file;
+  if (!options.file.empty()) {
+    fd = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       std::fprintf(stderr, "mensor-zscores: cannot open %s: %s\n", options.file.c_str(),
                    std::strerror(errno));
       return 1;
     }
-    if (!ReadAll(in.get(), data)) {
-      std::fprintf(stderr, "mensor-zscores: cannot read %s: %s\n", options.file.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
   }
+  LineReader reader(FdSource{fd, &read_error}, kChunkBytes, kMaxLineBytes, kReadBytes);
+  const auto cannot_read = [&] {
+    std::fprintf(stderr, "mensor-zscores: cannot read %s: %s\n", input_name.c_str(),
+                 std::strerror(read_error));
+    return 1;
+  };
 
-  const std::string_view input = data;
-  const std::size_t header_end = input.find('\n');
-  const std::string_view header = WithoutCr(input.substr(0, header_end));
+  std::string header;
+  switch (reader.FirstLine(header)) {
+    case LineReader::Status::kReadError:
+      return cannot_read();
+    case LineReader::Status::kTooLong:
+      std::fprintf(stderr, "mensor-zscores: line 1 is longer than %zu bytes\n", kMaxLineBytes);
+      return 2;
+    case LineReader::Status::kOk:
+    case LineReader::Status::kEnd:
+      break;
+  }
   const TableLayout layout = ReadHeader(header);
   if (!layout.has_sex) {
     std::fputs("mensor-zscores: the header line has no sex column\n", stderr);
     return 2;
   }
-  const std::string_view body =
-      header_end == std::string_view::npos ? std::string_view() : input.substr(header_end + 1);
 
   // The NCHS reference is built in; only the growth standard needs the file.
   const std::unique_ptr<ReferenceTableData> table = options.selector == kReferenceNchs
                                                         ? std::make_unique<ReferenceTableData>()
                                                         : LoadTable(argv[0]);
 
-  std::string head(header);
-  head.append(kResultHeader);
-  head.push_back('\n');
-  bool ok = Write(head) && ComputeAndWrite(SplitIntoChunks(body), layout, options.selector, *table);
-  ok = std::fflush(stdout) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "mensor-zscores: cannot write the output: %s\n", std::strerror(errno));
-    return 1;
+  header.append(kResultHeader);
+  header.push_back('\n');
+  Failure failure;
+  if (!Write(header)) {
+    failure = {Failure::Kind::kWrite, 0, 0, errno};
+  } else {
+    failure = ComputeAndWrite(reader, layout, options.selector, *table);
+  }
+  if (std::fflush(stdout) != 0 && failure.kind == Failure::Kind::kNone) {
+    failure = {Failure::Kind::kWrite, 0, 0, errno};
+  }
+  switch (failure.kind) {
+    case Failure::Kind::kNone:
+      return 0;
+    case Failure::Kind::kWrite:
+      std::fprintf(stderr, "mensor-zscores: cannot write the output: %s\n",
+                   std::strerror(failure.error));
+      return 1;
+    case Failure::Kind::kRead:
+      return cannot_read();
+    case Failure::Kind::kExtraField:
+      std::fprintf(stderr,
+                   "mensor-zscores: line %zu: field %zu holds a value but the header has only %zu "
+                   "columns; the output ends before this line\n",
+                   failure.line, failure.field, layout.columns.size());
+      return 2;
+    case Failure::Kind::kTooLong:
+      std::fprintf(stderr,
+                   "mensor-zscores: line %zu is longer than %zu bytes; the output ends before "
+                   "this line\n",
+                   failure.line, kMaxLineBytes);
+      return 2;
   }
   return 0;
 }

@@ -111,36 +111,9 @@ void AppendIndicator(double z, double pct, std::string& out) {
   if (std::fabs(z) < 98) AppendFixed(pct, out);
 }
 
-void ProcessLine(std::string_view line, const TableLayout& layout, char selector,
-                 const ReferenceTableData& table, std::string& out) {
-  line = WithoutCr(line);
-
-  // These are also what an empty field gives, so a short line needs nothing
-  // more for the fields it lacks.
-  CalcRecordData rec;
-  rec.sex = ' ';
-  rec.age_days = -1;
-  rec.weight_g = 0;
-  rec.height_x1000 = 0;
-  rec.position = ' ';
-  rec.oedema = 'n';
-
-  std::size_t fields = 0;
-  for (std::size_t pos = 0;;) {
-    const std::size_t tab = line.find('\t', pos);
-    if (fields < layout.columns.size()) {
-      const std::size_t length = tab == std::string_view::npos ? std::string_view::npos : tab - pos;
-      Apply(layout.columns[fields], line.substr(pos, length), rec);
-    }
-    ++fields;
-    if (tab == std::string_view::npos) break;
-    pos = tab + 1;
-  }
-
-  out.append(line);
-  // Keeps the result columns under their names.
-  if (fields < layout.columns.size()) out.append(layout.columns.size() - fields, '\t');
-
+// The result columns of one child, each preceded by a TAB, and the LF.
+void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData& table,
+                   std::string& out) {
   ReferenceCurvesData curves;
   CalculateIndicators(rec, curves, selector, table);
 
@@ -192,17 +165,64 @@ TableLayout ReadHeader(std::string_view header) {
   return layout;
 }
 
-void ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
-                  const ReferenceTableData& table, std::string& out) {
+LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
+                          const ReferenceTableData& table, std::string& out) {
   // The line plus roughly what the results add, so the buffer rarely grows.
-  out.reserve(out.size() + lines.size() * 3 + 1024);
-  while (!lines.empty()) {
-    const std::size_t lf = lines.find('\n');
-    if (lf == std::string_view::npos) {
-      ProcessLine(lines, layout, selector, table, out);
-      break;
+  out.reserve(out.size() + lines.size() * 4 + 1024);
+  LinesOutcome outcome;
+  const std::size_t width = layout.columns.size();
+  const char* p = lines.data();
+  const char* const end = p + lines.size();
+  while (p != end) {
+    const char* const line = p;
+
+    // These are also what an empty field gives, so a short line needs
+    // nothing more for the fields it lacks.
+    CalcRecordData rec;
+    rec.sex = ' ';
+    rec.age_days = -1;
+    rec.weight_g = 0;
+    rec.height_x1000 = 0;
+    rec.position = ' ';
+    rec.oedema = 'n';
+
+    // One pass over the line: fields end at a TAB, the line at CR or LF.
+    std::size_t fields = 0;
+    const char* field = p;
+    const char* kept_end = p;  // end of the last field within the header's width
+    for (;; ++p) {
+      const char c = p == end ? '\n' : *p;
+      if (c != '\t' && c != '\n' && c != '\r') continue;
+      if (fields < width) {
+        Apply(layout.columns[fields], std::string_view(field, static_cast<std::size_t>(p - field)),
+              rec);
+        kept_end = p;
+      } else if (p != field) {
+        // A value with no column name: its results would sit under the
+        // wrong names.
+        outcome.stop = LinesOutcome::Stop::kExtraField;
+        outcome.field = fields + 1;
+        return outcome;
+      }
+      ++fields;
+      if (c != '\t') break;
+      field = p + 1;
     }
-    ProcessLine(lines.substr(0, lf), layout, selector, table, out);
-    lines.remove_prefix(lf + 1);
+    if (static_cast<std::size_t>(p - line) > kMaxLineBytes) {
+      outcome.stop = LinesOutcome::Stop::kTooLong;
+      return outcome;
+    }
+
+    out.append(line, kept_end);
+    // Keeps the result columns under their names.
+    if (fields < width) out.append(width - fields, '\t');
+    AppendResults(rec, selector, table, out);
+    ++outcome.lines;
+
+    if (p != end) {
+      if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+      ++p;
+    }
   }
+  return outcome;
 }

@@ -1,6 +1,7 @@
 // The row work of mensor-zscores: which header field is which input, and
 // one line of the table turned into the line plus its indicator columns.
-// Plain C++ over views of the input buffer; nothing is allocated per field.
+// Plain C++ over views of a chunk of the input; nothing is allocated per
+// field.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,13 @@
 
 #include "reference_table.h"
 
-// Lines handed to a thread at a time. The output keeps input order whatever
-// order the chunks finish in.
-inline constexpr std::size_t kChunkLines = 4096;
+// About how much input a thread gets at a time, and the size of one read.
+// The output keeps input order whatever order the chunks finish in.
+inline constexpr std::size_t kChunkBytes = 64 * 1024;
+inline constexpr std::size_t kReadBytes = kChunkBytes;
+// The longest line read, without its line end. Memory stays bounded by it
+// and the chunks in flight, whatever the input's size.
+inline constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 
 // Names of the appended columns, each preceded by a TAB, as the header gets
 // them.
@@ -37,14 +42,22 @@ struct TableLayout {
 // The header line, without its line end.
 TableLayout ReadHeader(std::string_view header);
 
-// A line without its LF: drops a CR at the end.
-inline std::string_view WithoutCr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
+struct LinesOutcome {
+  enum class Stop : unsigned char {
+    kNone,
+    kExtraField,  // a non-empty field beyond the header's width
+    kTooLong,     // a line longer than kMaxLineBytes
+  };
+  std::size_t lines = 0;  // lines written to the output
+  Stop stop = Stop::kNone;
+  std::size_t field = 0;  // kExtraField: the field's number, from 1
+};
 
-// Appends every line of `lines` (LF-terminated, the last one may lack its LF)
-// to `out`: the line as read, empty fields up to the header's width when it
-// is short, then the result columns and an LF.
-void ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
-                  const ReferenceTableData& table, std::string& out);
+// Appends the lines of `lines` (each ended by CR, LF or CR LF, the last one
+// perhaps by nothing) to `out`: the line as read up to the header's width
+// (empty fields beyond it are dropped), empty fields up to that width when
+// it is short, then the result columns and an LF. Stops before a line that
+// holds a value beyond the header's width or is too long, so `out` holds
+// complete lines only.
+LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
+                          const ReferenceTableData& table, std::string& out);
