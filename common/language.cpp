@@ -11,6 +11,11 @@ QString Lang(int n) {
   return LanguageTable[static_cast<size_t>(n)];
 }
 
+QString LangOr(int n, const char* fallback) {
+  const QString text = Lang(n);
+  return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
 namespace {
 
 void ReadLine(const QByteArray& line) {

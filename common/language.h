@@ -12,6 +12,9 @@ extern std::array<QString, kLanguageEntries + 1> LanguageTable;
 
 // Entry n; empty outside 1..1200.
 QString Lang(int n);
+// Entry n, or `fallback` (the built-in English text) while the language file
+// leaves it empty.
+QString LangOr(int n, const char* fallback);
 
 // Fills LanguageTable from a Windows-1252 file of lines "NNNN text"
 // (four-digit number, one ignored character, the text; CR LF or LF). Lines
