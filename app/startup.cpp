@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "dialogs.h"
 #include "engine_defaults.h"
@@ -12,6 +13,19 @@
 #include "regional.h"
 #include "settings.h"
 
+namespace {
+
+// A start-up problem the program lives with. Standard error first: the
+// message box blocks, and on a screen nobody sees (offscreen) it is all
+// there is.
+void Warn(const QString& text) {
+  std::fprintf(stderr, "mensor2005: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  Dialogs::Inform(text, Dialogs::Icon::Warning);
+}
+
+}  // namespace
+
 StartupResult StartProgram(const QString& executableDir) {
   StartupResult result;
   ProgramDirectory = LocateProgramDirectory(executableDir);
@@ -19,11 +33,12 @@ StartupResult StartProgram(const QString& executableDir) {
   const QString languageFile = ProgramDirectory + "language.dat";
   if (!LoadLanguageTable(languageFile)) {
     // The texts of every message live in that file, so this one cannot.
-    result.error = QStringLiteral(
-                       "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
-                       "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
-                       "to the folder that holds it) and start the program again.")
-                       .arg(QDir::toNativeSeparators(ProgramDirectory));
+    result.error =
+        QStringLiteral(
+            "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
+            "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
+            "to the folder that holds it) and start the program again.")
+            .arg(QDir::toNativeSeparators(ProgramDirectory));
     return result;
   }
 
@@ -33,9 +48,18 @@ StartupResult StartProgram(const QString& executableDir) {
     LoadSettings();
   } catch (const IoError& e) {
     // Defaults stay in memory; the user learns why they will not be kept.
-    Dialogs::Inform(QString::fromLocal8Bit(e.what()), Dialogs::Icon::Warning);
+    Warn(QString::fromLocal8Bit(e.what()));
   }
-  LoadReferenceTable();
+  // A missing file shows later as "not computed"; a wrong one would give
+  // wrong numbers, so it is refused and the user told why.
+  const ReferenceLoadResult reference = LoadReferenceTable();
+  if (reference.status == ReferenceLoadResult::Status::Refused) {
+    Warn(QStringLiteral("The growth standard's reference file %1 is damaged: %2. Its indicators "
+                        "are not computed until the file is replaced by the one installed with "
+                        "the program; the NCHS reference still works.")
+             .arg(QDir::toNativeSeparators(ProgramDirectory + QLatin1String(kReferenceFileName)),
+                  QString::fromStdString(reference.problem)));
+  }
   SetDefaultEngineInputs();
   result.ok = true;
   return result;

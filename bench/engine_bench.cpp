@@ -1,5 +1,6 @@
 // Cost of one CalculateIndicators call on a record of its own, as the batch
-// tool and the survey table make it.
+// tool and the survey table make it, and of one CalculateScores call (the
+// same scores without the reference curve values).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -59,6 +60,21 @@ void RunOne(benchmark::State& state, const CalcRecordData& child, char selector)
   }
 }
 
+void RunOneScores(benchmark::State& state, const CalcRecordData& child, char selector) {
+  const ReferenceTableData& table = Table();
+  CalcRecordData rec = child;
+  CalculateScores(rec, selector, table);
+  if (!AllComputed(rec, selector)) {
+    state.SkipWithError("not every indicator computed: is mensor_qor2005.dat built?");
+    return;
+  }
+  for (auto _ : state) {
+    rec = child;
+    CalculateScores(rec, selector, table);
+    benchmark::DoNotOptimize(rec);
+  }
+}
+
 // Girl, 400 days, 9.5 kg, 75 cm lying: all four indicators.
 void BM_GrowthStandard(benchmark::State& state) {
   RunOne(state, Child('w', 400, 9500, 75000, 'l'), kReferenceGrowthStandard);
@@ -70,6 +86,17 @@ void BM_Nchs(benchmark::State& state) {
   RunOne(state, Child('w', 400, 9500, 75000, 'l'), kReferenceNchs);
 }
 BENCHMARK(BM_Nchs);
+
+// The same child, scores only.
+void BM_ScoresGrowthStandard(benchmark::State& state) {
+  RunOneScores(state, Child('w', 400, 9500, 75000, 'l'), kReferenceGrowthStandard);
+}
+BENCHMARK(BM_ScoresGrowthStandard);
+
+void BM_ScoresNchs(benchmark::State& state) {
+  RunOneScores(state, Child('w', 400, 9500, 75000, 'l'), kReferenceNchs);
+}
+BENCHMARK(BM_ScoresNchs);
 
 // A spread of children (both sexes, lying and standing, ages over the whole
 // range), so the figure does not rest on one well-predicted path.
@@ -99,10 +126,30 @@ void RunMixed(benchmark::State& state, char selector) {
   }
 }
 
+void RunMixedScores(benchmark::State& state, char selector) {
+  const ReferenceTableData& table = Table();
+  const auto children = MixedChildren();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    CalcRecordData rec = children[i];
+    i = (i + 1) % children.size();
+    CalculateScores(rec, selector, table);
+    benchmark::DoNotOptimize(rec);
+  }
+}
+
 void BM_GrowthStandardMixed(benchmark::State& state) { RunMixed(state, kReferenceGrowthStandard); }
 BENCHMARK(BM_GrowthStandardMixed);
 
 void BM_NchsMixed(benchmark::State& state) { RunMixed(state, kReferenceNchs); }
 BENCHMARK(BM_NchsMixed);
+
+void BM_ScoresGrowthStandardMixed(benchmark::State& state) {
+  RunMixedScores(state, kReferenceGrowthStandard);
+}
+BENCHMARK(BM_ScoresGrowthStandardMixed);
+
+void BM_ScoresNchsMixed(benchmark::State& state) { RunMixedScores(state, kReferenceNchs); }
+BENCHMARK(BM_ScoresNchsMixed);
 
 }  // namespace

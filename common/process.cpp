@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
-#include <csignal>
 
 namespace {
 
@@ -97,12 +96,4 @@ std::vector<pid_t> FindProcessesByName(const QString& executableName) {
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-bool TerminateProcessesByName(const QString& executableName) {
-  bool result = false;
-  for (const pid_t pid : FindProcessesByName(executableName)) {
-    result = ::kill(pid, SIGTERM) == 0;
-  }
-  return result;
 }

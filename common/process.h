@@ -25,7 +25,3 @@ bool RunAndWait(const QString& program, const QStringList& arguments, int timeou
 // name, full executable path or process name equals executableName,
 // ignoring case.
 std::vector<pid_t> FindProcessesByName(const QString& executableName);
-
-// Sends SIGTERM to every process FindProcessesByName lists. Returns whether
-// the last of them was signalled; false when there was none.
-bool TerminateProcessesByName(const QString& executableName);

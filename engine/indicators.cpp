@@ -54,12 +54,25 @@ inline double CurveValue(const ReferenceRecord& p, double z0) {
   return Checked(p.M * Power(Checked(1.0 + p.L * p.S * z0), Divide(1.0, p.L)));
 }
 
+inline double RawZ(const ReferenceRecord& p, double y) {
+  return Divide(Power(Divide(y, p.M), p.L) - 1.0, Checked(p.L * p.S));
+}
+
+// Beyond -3 and +3 SD a z-score counts in units of the distance between the
+// 2 SD and 3 SD curves on that side.
+inline double BelowMinus3(double y, double sd_m3, double sd_m2) {
+  return -3 - Divide(sd_m3 - y, sd_m2 - sd_m3);
+}
+inline double AbovePlus3(double y, double sd_p3, double sd_p2) {
+  return 3 + Divide(y - sd_p3, sd_p3 - sd_p2);
+}
+
 // z-score, percentile and curve block of one indicator from its LMS
 // parameters and the measurement y. On a fault, z and percentile become the
 // sentinels and the curve values already stored stay. Returns false then.
 bool Lms(const ReferenceRecord& p, double y, double& z_out, double& pct_out, CurveBlock& block) {
   try {
-    double z = Divide(Power(Divide(y, p.M), p.L) - 1.0, Checked(p.L * p.S));
+    double z = RawZ(p, y);
     pct_out = ZToPercentile(z);
     z_out = z;
     block.p3 = CurveValue(p, -1.88);
@@ -71,8 +84,8 @@ bool Lms(const ReferenceRecord& p, double y, double& z_out, double& pct_out, Cur
     block.sd_m2 = CurveValue(p, -2);
     block.sd_p2 = CurveValue(p, 2);
     block.sd_p3 = CurveValue(p, 3);
-    if (z < -3) z = -3 - Divide(block.sd_m3 - y, block.sd_m2 - block.sd_m3);
-    if (z > 3) z = 3 + Divide(y - block.sd_p3, block.sd_p3 - block.sd_p2);
+    if (z < -3) z = BelowMinus3(y, block.sd_m3, block.sd_m2);
+    if (z > 3) z = AbovePlus3(y, block.sd_p3, block.sd_p2);
     z_out = z;
     return true;
   } catch (const FloatFault&) {
@@ -82,10 +95,71 @@ bool Lms(const ReferenceRecord& p, double y, double& z_out, double& pct_out, Cur
   }
 }
 
-void ResetOutputs(CalcRecordData& rec, ReferenceCurvesData& curves) {
+// Whether none of the eight curve values can fault, so that the scores need
+// only those the ±3 SD rule reads. Then every base 1 + L·S·z0 (|z0| <= 3)
+// lies in [0.25, 1.75], 1/L is finite, and |log(base) / L| <= 12·|S| <= 12,
+// so M · base^(1/L) stays finite. The published tables are far inside
+// (|L·S| < 0.06, |L| >= 0.0001, S < 0.15); NaNs fail every test.
+inline bool CurvesCannotFault(const ReferenceRecord& p) {
+  return std::fabs(p.L * p.S) <= 0.25 && std::fabs(p.S) <= 1.0 && std::fabs(p.L) >= 1e-6 &&
+         std::fabs(p.M) <= 1e300;
+}
+
+// One indicator to be scored: its parameters, measurement and outputs.
+struct ScoreJob {
+  ReferenceRecord p;
+  double y;
+  double* z_out;
+  double* pct_out;
+};
+
+// The same z-scores and percentiles as Lms, without the curve blocks. A
+// fault in a curve value Lms computes also makes its indicator not
+// computed, so parameters that could fault there go through Lms itself.
+// The raw z-scores come first and the percentiles after, so that the
+// independent division, pow and exp chains of the indicators overlap.
+void ScoreAll(const ScoreJob* jobs, int count) {
+  double raw[4];
+  bool scored[4];
+  for (int i = 0; i < count; ++i) {
+    const ScoreJob& j = jobs[i];
+    scored[i] = false;
+    if (!CurvesCannotFault(j.p)) {
+      CurveBlock scratch;
+      Lms(j.p, j.y, *j.z_out, *j.pct_out, scratch);
+      continue;
+    }
+    try {
+      raw[i] = RawZ(j.p, j.y);
+      scored[i] = true;
+    } catch (const FloatFault&) {
+      *j.z_out = ZScoreNotComputed;
+      *j.pct_out = 0;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!scored[i]) continue;
+    const ScoreJob& j = jobs[i];
+    double z = raw[i];
+    *j.pct_out = ZToPercentile(z);
+    try {
+      if (z < -3) z = BelowMinus3(j.y, CurveValue(j.p, -3), CurveValue(j.p, -2));
+      if (z > 3) z = AbovePlus3(j.y, CurveValue(j.p, 3), CurveValue(j.p, 2));
+      *j.z_out = z;
+    } catch (const FloatFault&) {
+      *j.z_out = ZScoreNotComputed;
+      *j.pct_out = 0;
+    }
+  }
+}
+
+void ResetScores(CalcRecordData& rec) {
   rec.pct_wa = rec.pct_ha = rec.pct_wh = rec.pct_bmi = 0;
   rec.z_wa = rec.z_ha = rec.z_wh = rec.z_bmi = ZScoreNotComputed;
   rec.bmi = 0;
+}
+
+void ResetCurves(ReferenceCurvesData& curves) {
   for (CurveBlock* b : {&curves.wa, &curves.ha, &curves.wh, &curves.bmi}) {
     // P15 and P85 are left as they are: only a growth-standard computation
     // of the indicator gives them a meaning.
@@ -107,8 +181,53 @@ double BodyMassIndex(const CalcRecordData& rec) {
   return kg / (m * m);
 }
 
-void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
-                             const ReferenceTableData& table) {
+// Where the growth standard's indicators go: one call per indicator, false
+// when it faulted (only the BMI step reads that).
+// This one computes each at once, curve block included.
+struct WithCurves {
+  ReferenceCurvesData& curves;
+  bool wa(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return Lms(p, y, r.z_wa, r.pct_wa, curves.wa);
+  }
+  bool ha(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return Lms(p, y, r.z_ha, r.pct_ha, curves.ha);
+  }
+  bool wh(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return Lms(p, y, r.z_wh, r.pct_wh, curves.wh);
+  }
+  bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return Lms(p, y, r.z_bmi, r.pct_bmi, curves.bmi);
+  }
+  void finish() {}
+};
+
+// Scores only, collected and computed together in finish(). The answer for
+// BMI-for-age does not matter: the BMI value it would reset is computed
+// again afterwards in every case that scores it.
+struct ScoresOnly {
+  ScoreJob jobs[4];
+  int count = 0;
+  bool add(const ReferenceRecord& p, double y, double& z, double& pct) {
+    jobs[count++] = {p, y, &z, &pct};
+    return true;
+  }
+  bool wa(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return add(p, y, r.z_wa, r.pct_wa);
+  }
+  bool ha(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return add(p, y, r.z_ha, r.pct_ha);
+  }
+  bool wh(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return add(p, y, r.z_wh, r.pct_wh);
+  }
+  bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return add(p, y, r.z_bmi, r.pct_bmi);
+  }
+  void finish() { ScoreAll(jobs, count); }
+};
+
+template <class Sink>
+void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& table, Sink& sink) {
   if (rec.sex == 'f') rec.sex = 'w';
   const double age = RoundHalfEven(rec.age_days);  // only compared or used when 0..1856
   if (age > 1856) return;
@@ -143,12 +262,12 @@ void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
 
   if (rec.weight_g > 0 && age_known && !oedema) {
     const int r = (boy ? refsec::WA_BOYS : refsec::WA_GIRLS) + day;
-    Lms(table[r], kg, rec.z_wa, rec.pct_wa, curves.wa);
+    sink.wa(table[r], kg, rec);
   }
 
   if (rec.height_x1000 > 0 && age_known) {
     const int r = (boy ? refsec::HA_BOYS : refsec::HA_GIRLS) + day;
-    Lms(table[r], cm, rec.z_ha, rec.pct_ha, curves.ha);
+    sink.ha(table[r], cm, rec);
   }
 
   if (rec.weight_g > 0 && rec.height_x1000 > 0 && !oedema) {
@@ -170,16 +289,17 @@ void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
       const ReferenceRecord& a = table[start + k];
       const ReferenceRecord& b = table[start + k + 1];
       const ReferenceRecord p{a.L + f * (b.L - a.L), a.M + f * (b.M - a.M), a.S + f * (b.S - a.S)};
-      Lms(p, kg, rec.z_wh, rec.pct_wh, curves.wh);
+      sink.wh(p, kg, rec);
     }
   }
 
   if (rec.weight_g > 0 && rec.height_x1000 > 0 && age_known && !oedema) {
     rec.bmi = BodyMassIndex(rec);
     const int r = (boy ? refsec::BMI_BOYS : refsec::BMI_GIRLS) + day;
-    if (!Lms(table[r], rec.bmi, rec.z_bmi, rec.pct_bmi, curves.bmi)) rec.bmi = 0;
+    if (!sink.bmi(table[r], rec.bmi, rec)) rec.bmi = 0;
   }
 
+  sink.finish();
   if (rec.weight_g > 0 && rec.height_x1000 > 0) rec.bmi = BodyMassIndex(rec);
 
   rec.height_x1000 = saved_height;
@@ -190,12 +310,27 @@ void CalculateGrowthStandard(CalcRecordData& rec, ReferenceCurvesData& curves,
 
 void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
                          const ReferenceTableData& table) {
-  ResetOutputs(rec, curves);
+  ResetScores(rec);
+  ResetCurves(curves);
   if (selector == kReferenceNchs) {
     engine_detail::CalculateNchs(rec, curves);
     return;
   }
-  CalculateGrowthStandard(rec, curves, table);
+  WithCurves sink{curves};
+  CalculateGrowthStandard(rec, table, sink);
+}
+
+void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table) {
+  ResetScores(rec);
+  if (selector == kReferenceNchs) {
+    // The NCHS scores come from the curve values themselves; they go into a
+    // block of our own, which is all the full path's scores read too.
+    ReferenceCurvesData curves;
+    engine_detail::CalculateNchs(rec, curves);
+    return;
+  }
+  ScoresOnly sink;
+  CalculateGrowthStandard(rec, table, sink);
 }
 
 void CalculateIndicators() {

@@ -29,15 +29,15 @@ struct CalcRecordData {
   uint16_t visit_day = 0;
   uint16_t visit_month = 0;
   uint16_t visit_year = 0;
-  char sex = 'w';          // 'm' boy, 'w' girl ('f' accepted, becomes 'w')
-  int32_t weight_g = 0;    // round(kg * 1000); <= 0 missing
+  char sex = 'w';            // 'm' boy, 'w' girl ('f' accepted, becomes 'w')
+  int32_t weight_g = 0;      // round(kg * 1000); <= 0 missing
   int32_t height_x1000 = 0;  // round(cm * 1000); <= 0 missing
-  char position = 0;       // 'l' lying, 'h' standing; left as used
-  char oedema = 'n';       // 'y' bilateral oedema
-  double age_days = 0;     // negative: date of birth unknown
+  char position = 0;         // 'l' lying, 'h' standing; left as used
+  char oedema = 'n';         // 'y' bilateral oedema
+  double age_days = 0;       // negative: date of birth unknown
   double pct_wa = 0, pct_ha = 0, pct_wh = 0, pct_bmi = 0;
-  double z_wa = ZScoreNotComputed, z_ha = ZScoreNotComputed,
-         z_wh = ZScoreNotComputed, z_bmi = ZScoreNotComputed;
+  double z_wa = ZScoreNotComputed, z_ha = ZScoreNotComputed, z_wh = ZScoreNotComputed,
+         z_bmi = ZScoreNotComputed;
   double bmi = 0;
 };
 
@@ -60,8 +60,14 @@ extern ReferenceCurvesData ReferenceCurves;
 void CalculateIndicators();
 
 // Reentrant form: the same computation on records passed in.
-void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves,
-                         char selector, const ReferenceTableData& table);
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                         const ReferenceTableData& table);
+
+// The same z-scores, percentiles, BMI and side effects on `rec` as the
+// reentrant CalculateIndicators, bit for bit, without the reference curve
+// values (only the growth charts read those): for survey rows and batch
+// tables, at a fraction of the cost.
+void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table);
 
 // Percentile (0..100) of a z-score, three-term normal approximation.
 double ZToPercentile(double z);

@@ -40,15 +40,43 @@ struct ReferenceTableData {
 
 extern ReferenceTableData ReferenceTable;
 
-// Reads mensor_qor2005.dat from the current directory into ReferenceTable.
-// A missing file leaves the table zero; a short one fills the records it
-// holds. Shows nothing, returns nothing.
-void LoadReferenceTable();
+// Beside the reference file, the build writes its SHA-256 in the form
+// sha256sum reads: 64 hex digits, two blanks, the file name.
+inline constexpr const char* kReferenceChecksumSuffix = ".sha256";
 
-// The same from a named file into a table passed in; returns the number of
-// whole records read (0 when the file cannot be opened).
+struct ReferenceLoadResult {
+  enum class Status {
+    Loaded,   // the table holds the file's records
+    Missing,  // no file: the table is zero
+    Refused,  // the file is not the growth standard: the table is zero
+  };
+  Status status = Status::Missing;
+  int records = 0;      // records now in the table
+  std::string problem;  // when refused: what is wrong with the file
+};
+
+// Reads mensor_qor2005.dat from the current directory into ReferenceTable,
+// checked as LoadCheckedReferenceTable does. Shows nothing: the caller
+// decides how to tell the user about a refused file.
+ReferenceLoadResult LoadReferenceTable();
+
+// Reads a reference file into `table` and refuses it, leaving the table
+// zero, when its content is not the growth standard's:
+// - with a checksum file beside it (path + kReferenceChecksumSuffix), the
+//   file's SHA-256 must be the one recorded there;
+// - in every case, the known records it holds (first and last row of every
+//   section, a few inside) must have their published L, M and S.
+// A short file without a checksum file loads the records it holds, as the
+// program always did; with one, it no longer matches and is refused.
+ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table);
+
+// The first of the known records among 1..records whose L, M or S differs
+// from the published value; 0 when all agree.
+int FirstWrongKnownRecord(const ReferenceTableData& table, int records);
+
+// Reads a named file into a table passed in, unchecked; returns the number
+// of whole records read (0 when the file cannot be opened).
 int LoadReferenceTableFrom(const std::string& path, ReferenceTableData& table);
 
 // Decodes the file image (as many whole records as `size` holds).
-int DecodeReferenceRecords(const unsigned char* data, std::size_t size,
-                           ReferenceTableData& table);
+int DecodeReferenceRecords(const unsigned char* data, std::size_t size, ReferenceTableData& table);

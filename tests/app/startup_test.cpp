@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
 #include "indicators.h"
@@ -18,10 +19,12 @@ namespace {
 
 class ProgramFolder {
  public:
-  explicit ProgramFolder(bool withLanguage, bool withReference) {
+  explicit ProgramFolder(bool withLanguage, bool withReference, bool withChecksum = false) {
     if (withLanguage)
       QFile::copy(MENSOR_SOURCE_DIR "/data/language.dat", dir.path() + "/language.dat");
     if (withReference) QFile::copy(MENSOR_REFERENCE_FILE, dir.path() + "/mensor_qor2005.dat");
+    if (withChecksum)
+      QFile::copy(MENSOR_REFERENCE_FILE ".sha256", dir.path() + "/mensor_qor2005.dat.sha256");
     qputenv("MENSOR_HOME", dir.path().toLocal8Bit());
   }
   ~ProgramFolder() {
@@ -71,6 +74,93 @@ TEST(Startup, MissingReferenceFileStillStarts) {
   const StartupResult r = StartProgram("/nonexistent");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(ReferenceTable[1].M, 0.0);
+}
+
+// Flips the lowest bit of one stored double: a value that looks right and
+// is not.
+void FlipLowestBit(const QString& path, qint64 offset) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(offset));
+  char byte = 0;
+  ASSERT_TRUE(file.getChar(&byte));
+  ASSERT_TRUE(file.seek(offset));
+  ASSERT_TRUE(file.putChar(static_cast<char>(byte ^ 1)));
+}
+
+TEST(Startup, SettingsThatCannotBeSavedAreReportedOnStandardErrorToo) {
+  ProgramFolder folder(true, true, true);
+  ASSERT_TRUE(QDir(folder.dir.path()).mkdir("mensor.ini"));  // cannot be written as a file
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform("mensor.ini");
+  testing::internal::CaptureStderr();
+  const StartupResult r = StartProgram("/nonexistent");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_NE(err.find("mensor.ini"), std::string::npos) << err;
+  EXPECT_NE(err.find(QDir::toNativeSeparators(folder.dir.path()).toStdString()), std::string::npos)
+      << err;
+}
+
+TEST(Startup, TheBuiltReferenceFileAndItsChecksumLoadWithoutAWord) {
+  ProgramFolder folder(true, true, true);
+  ReferenceTable = ReferenceTableData{};
+  Dialogs::ScriptedDialogs dialogs;  // expects nothing
+  testing::internal::CaptureStderr();
+  const StartupResult r = StartProgram("/nonexistent");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(ReferenceTable[1].M, 3.3464);
+  EXPECT_EQ(ReferenceTable[13546].S, 0.09825);
+  ReferenceTable = ReferenceTableData{};
+}
+
+// One flipped LMS value: with the checksum beside the file any record is
+// caught; without it, a record whose published value is known.
+TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
+  const struct {
+    const char* what;
+    bool checksum;
+    qint64 offset;
+  } cases[] = {
+      {"M of record 5000, with checksum", true, 24 * 4999 + 8},
+      {"S of the boys' weight-for-age at day 400, no checksum", false, 24 * 400 + 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder(true, true, c.checksum);
+    const QString file = folder.dir.path() + "/mensor_qor2005.dat";
+    FlipLowestBit(file, c.offset);
+    ReferenceTable = ReferenceTableData{};
+    Dialogs::ScriptedDialogs dialogs;
+    dialogs.expectInform(QDir::toNativeSeparators(file));
+    testing::internal::CaptureStderr();
+    const StartupResult r = StartProgram("/nonexistent");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    EXPECT_NE(err.find(QDir::toNativeSeparators(file).toStdString()), std::string::npos) << err;
+
+    // Nothing of it is used: the growth standard gives "not computed".
+    EXPECT_EQ(ReferenceTable[1].M, 0.0);
+    EXPECT_EQ(ReferenceTable[5000].M, 0.0);
+    CalcRecordData rec;
+    rec.sex = 'm';
+    rec.age_days = 400;
+    rec.weight_g = 9900;
+    rec.height_x1000 = 76000;
+    rec.position = 'l';
+    ReferenceCurvesData curves;
+    CalculateIndicators(rec, curves, kReferenceGrowthStandard, ReferenceTable);
+    for (const double z : {rec.z_wa, rec.z_ha, rec.z_wh, rec.z_bmi}) EXPECT_EQ(z, 99.0);
+    EXPECT_EQ(rec.pct_wa, 0.0);
+  }
+  ReferenceTable = ReferenceTableData{};
 }
 
 // The program itself: the two ways it refuses to start.

@@ -174,13 +174,4 @@ TEST_F(ProcessesByNameTest, NeverTheCallingProcess) {
   EXPECT_EQ(std::find(found.begin(), found.end(), ::getpid()), found.end());
 }
 
-TEST_F(ProcessesByNameTest, TerminatesEveryMatch) {
-  const QString name = uniqueName("Term");
-  startScript(name);
-  EXPECT_TRUE(TerminateProcessesByName(name.toLower()));
-  ASSERT_TRUE(script_.waitForFinished(20000));
-  EXPECT_EQ(script_.exitCode(), 143);  // the stand-in's answer to SIGTERM
-  EXPECT_FALSE(TerminateProcessesByName(name));
-}
-
 }  // namespace
