@@ -341,6 +341,26 @@ TEST_F(ZScoresTool, WithoutTheReferenceFileOneWarningAndNchsStillWorks) {
   }
 }
 
+TEST_F(ZScoresTool, AReferenceFileWithWrongContentIsRefusedNamingIt) {
+  QFile whole(TablePath());
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  QByteArray image = whole.readAll();
+  whole.close();
+  image[8] = static_cast<char>(image[8] ^ 0x01);  // the lowest byte of the first record's M
+  QFile::remove(TablePath());
+  Write(image, QString::fromLatin1(kReferenceFileName));
+
+  const QByteArray input = "sex\tage_days\tweight_kg\nf\t400\t9.5\n";
+  const Result standard = Run({}, input);
+  EXPECT_EQ(standard.exit_code, 2);
+  EXPECT_TRUE(standard.out.isEmpty()) << standard.out.constData();
+  EXPECT_TRUE(standard.err.contains(kReferenceFileName)) << standard.err.constData();
+
+  // The NCHS reference is built in and does not read the file.
+  const Result nchs = Run({QStringLiteral("--reference"), QStringLiteral("nchs")}, input);
+  EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+}
+
 // More rows than several chunks, so threads finish out of order: every row
 // must still come out in its place with its own results.
 TEST_F(ZScoresTool, ManyRowsKeepTheirOrder) {

@@ -107,22 +107,33 @@ std::string ExecutableFolder(const char* argv0) {
 
 // The growth standard's table from the program folder. A missing or short
 // file is one warning; the rows it lacks are zero and their indicators come
-// out empty.
+// out empty. A file whose content is not the growth standard's is refused:
+// nullptr, and the message names it.
 std::unique_ptr<ReferenceTableData> LoadTable(const char* argv0) {
   auto table = std::make_unique<ReferenceTableData>();
   const QString folder = LocateProgramDirectory(QFile::decodeName(ExecutableFolder(argv0).c_str()));
   const std::string path =
       QFile::encodeName(folder + QString::fromLatin1(kReferenceFileName)).toStdString();
-  const int records = LoadReferenceTableFrom(path, *table);
-  if (records == 0) {
-    std::fprintf(stderr,
-                 "mensor-zscores: warning: cannot read %s; growth-standard indicators stay empty\n",
-                 path.c_str());
-  } else if (records < kReferenceRecordCount) {
-    std::fprintf(stderr,
-                 "mensor-zscores: warning: %s holds %d of %d records; indicators of the missing "
-                 "rows stay empty\n",
-                 path.c_str(), records, kReferenceRecordCount);
+  const ReferenceLoadResult loaded = LoadCheckedReferenceTable(path, *table);
+  switch (loaded.status) {
+    case ReferenceLoadResult::Status::Refused:
+      std::fprintf(stderr, "mensor-zscores: %s is not the growth standard's table (%s)\n",
+                   path.c_str(), loaded.problem.c_str());
+      return nullptr;
+    case ReferenceLoadResult::Status::Missing:
+      std::fprintf(
+          stderr,
+          "mensor-zscores: warning: cannot read %s; growth-standard indicators stay empty\n",
+          path.c_str());
+      break;
+    case ReferenceLoadResult::Status::Loaded:
+      if (loaded.records < kReferenceRecordCount) {
+        std::fprintf(stderr,
+                     "mensor-zscores: warning: %s holds %d of %d records; indicators of the "
+                     "missing rows stay empty\n",
+                     path.c_str(), loaded.records, kReferenceRecordCount);
+      }
+      break;
   }
   return table;
 }
@@ -320,6 +331,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<ReferenceTableData> table = options.selector == kReferenceNchs
                                                         ? std::make_unique<ReferenceTableData>()
                                                         : LoadTable(argv[0]);
+  if (!table) return 2;
 
   header.append(kResultHeader);
   header.push_back('\n');

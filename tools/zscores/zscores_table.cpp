@@ -114,8 +114,7 @@ void AppendIndicator(double z, double pct, std::string& out) {
 // The result columns of one child, each preceded by a TAB, and the LF.
 void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData& table,
                    std::string& out) {
-  ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, selector, table);
+  CalculateScores(rec, selector, table);
 
   AppendIndicator(rec.z_wa, rec.pct_wa, out);
   AppendIndicator(rec.z_ha, rec.pct_ha, out);
