@@ -13,6 +13,7 @@
 
 #include "cp1252.h"
 #include "regional.h"
+#include "row_tasks.h"
 #include "survey_columns.h"
 #include "text.h"
 
@@ -70,6 +71,9 @@ QString RegionalNumber(QStringView text) {
 }
 
 QString NormalisedSex(QStringView value) {
+  // Blanks around the code would hide it from the row computation.
+  while (!value.isEmpty() && value.front().unicode() <= ' ') value = value.sliced(1);
+  while (!value.isEmpty() && value.back().unicode() <= ' ') value.chop(1);
   QString sex = value.toString().toLower();
   if (sex == QLatin1String("f") || sex == QLatin1String("m")) return sex;
   if (sex == QLatin1String("0") || sex == QLatin1String("2")) return QStringLiteral("f");
@@ -186,25 +190,31 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
         column <= kStandardCount ? QString::fromLatin1(Header(column)) : headers[f].toString());
   }
 
-  for (int line = headerLine + 1; line < end; ++line) {
-    used[line] = 1;
+  // Lines are independent: they fill their own rows of the sized table.
+  std::vector<int> fieldCounts(static_cast<size_t>(std::max(rows, 0)), 0);
+  survey_detail::ForEachRow(headerLine + 1, end, [&](int line) {
     const int row = line - headerLine;
     const std::vector<QStringView> fields = SplitFields(lines[line]);
     const size_t count = std::min(fields.size(), headers.size());
     for (size_t f = 0; f < count; ++f) {
       if (fields[f].isEmpty()) continue;
-      table.setText(fieldColumn[f], row, CellValue(fieldColumn[f], fields[f]));
+      table.cell(fieldColumn[f], row).text = CellValue(fieldColumn[f], fields[f]);
     }
     for (size_t f = headers.size(); f < fields.size(); ++f) {
       if (!fields[f].isEmpty()) {
-        Add(result.problems, line,
-            QStringLiteral("%1 fields but the header has %2; the values after field %2 are not "
-                           "read")
-                .arg(fields.size())
-                .arg(headers.size()));
+        fieldCounts[static_cast<size_t>(row - 1)] = static_cast<int>(fields.size());
         break;
       }
     }
+  });
+  for (int line = headerLine + 1; line < end; ++line) {
+    used[line] = 1;
+    const int fields = fieldCounts[static_cast<size_t>(line - headerLine - 1)];
+    if (fields > 0)
+      Add(result.problems, line,
+          QStringLiteral("%1 fields but the header has %2; the values after field %2 are not read")
+              .arg(fields)
+              .arg(headers.size()));
   }
 
   // Options: five switches, then the lower bounds of the six age groups and
@@ -363,6 +373,8 @@ SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey) {
     } else {
       cell = value.toString();
     }
+    // A TAB would split the value into two fields of the survey file.
+    cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (column == 0) {
       for (int c = 1; c <= lastHeader && column == 0; ++c)
         if (survey.table.text(c, 0) == name) column = c;
@@ -448,16 +460,20 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   const QLatin1String crlf("\r\n");
   QString out;
   out.reserve(static_cast<qsizetype>(table.rowCount()) * fields * 4 + 4096);
+  // A TAB inside a text would split it into two fields and shift every
+  // field after it; it is written as a blank.
+  auto appendField = [&](const QString& text) {
+    const qsizetype at = out.size();
+    out += text;
+    if (text.contains(QLatin1Char('\t')))
+      std::replace(out.begin() + at, out.end(), QChar(u'\t'), QChar(u' '));
+    out += QLatin1Char('\t');
+  };
 
   auto appendRow = [&](int row) {
     for (int c = 1; c <= fields; ++c) {
       const QString& cell = table.cell(c, row).text;
-      if (c < Months) {
-        out += cell;
-      } else {
-        out += RegionalNumber(cell);
-      }
-      out += QLatin1Char('\t');
+      appendField(c < Months ? cell : RegionalNumber(cell));
     }
     out += crlf;
   };
@@ -487,10 +503,7 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   out += crlf;
   for (size_t r = 1; r < survey.variables.size() && !survey.variables[r].name.isEmpty(); ++r) {
     const VariableEntry& e = survey.variables[r];
-    for (const QString* f : {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max}) {
-      out += *f;
-      out += QLatin1Char('\t');
-    }
+    for (const QString* f : {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max}) appendField(*f);
     out += QLatin1String("\t\t\t\t\t");
     out += crlf;
   }

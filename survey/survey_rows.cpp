@@ -1,13 +1,17 @@
 #include "survey_rows.h"
 
 #include <QDate>
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine_inputs.h"
 #include "indicators.h"
 #include "regional.h"
+#include "row_tasks.h"
 #include "survey_columns.h"
 #include "text.h"
 
@@ -65,13 +69,19 @@ void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
                       reference.table != nullptr ? *reference.table : EmptyTable());
 }
 
-QChar FirstOr(const QString& text, QChar fallback) { return text.isEmpty() ? fallback : text[0]; }
+// The first character of a code, blanks around it aside: the check trims
+// these cells right after, and the row must compute as it is then stored.
+QChar FirstOr(const QString& text, QChar fallback) {
+  for (const QChar c : text)
+    if (c.unicode() > ' ') return c;
+  return fallback;
+}
 
 void SetZScore(TextTable& table, int column, int row, double z) {
-  if (std::fabs(z) >= 98) {
+  if (!std::isfinite(z) || std::fabs(z) >= 98) {
     table.cell(column, row).text.clear();
   } else {
-    table.setText(column, row, FormatPadded(4, 2, z));
+    table.setText(column, row, FormatHundredths(4, z));
   }
 }
 
@@ -188,7 +198,7 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
     const std::optional<QDate> born = measured ? ParseRegionalDate(birthDate) : std::nullopt;
     if (measured && born) {
       ageDays = static_cast<double>(born->daysTo(*measured));
-      t.setText(Months, row, FormatPadded(5, 2, ageDays / kDaysPerMonth));
+      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
     }
   } else if (!t.cell(Months, row).text.isEmpty()) {
     const double m = ParseReal(t.cell(Months, row).text);
@@ -225,7 +235,40 @@ void AlignAll(TextTable& table) {
       table.cell(c, r).alignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 
+// Columns every row computation reads or writes.
+void MakeRoomForRows(TextTable& table) {
+  if (table.columnCount() <= kStandardCount) table.resize(kStandardCount + 1, table.rowCount());
+}
+
 }  // namespace
+
+QString FormatHundredths(int width, double value) {
+  const double magnitude = std::fabs(value);
+  if (!std::isfinite(value) || width < 3 || width > 15 ||
+      magnitude >= std::pow(10.0, width - 2) - 0.005)
+    return FormatPadded(width, 2, value);
+  // Correctly rounded digits; an exact half (x.125, x.375, ... are the only
+  // ones a double holds) goes away from zero as FormatPadded rounds it.
+  char digits[48];
+  const double eighths = magnitude * 8;
+  char* end;
+  if (eighths == std::floor(eighths) && std::fmod(eighths, 2.0) == 1.0) {
+    end = std::to_chars(digits, digits + sizeof digits, (std::floor(magnitude * 100) + 1) / 100,
+                        std::chars_format::fixed, 2)
+              .ptr;
+  } else {
+    end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
+  }
+  const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
+  QString text;
+  text.reserve(width + 1);
+  const int length = static_cast<int>(end - digits) + (value < 0 && !zero ? 1 : 0);
+  for (int i = length; i <= width; ++i) text += QLatin1Char(' ');
+  if (value < 0 && !zero) text += QLatin1Char('-');
+  for (const char* p = digits; p != end; ++p)
+    text += *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
+  return text;
+}
 
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
   CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
@@ -269,7 +312,11 @@ void SetFlagLimits(VariableList& variables, char selector) {
 
 void RecalculateAll(Survey& survey, const SurveyReference& reference) {
   const CheckContext context(survey.variables, reference.selector);
-  for (int r = 1; r < survey.table.rowCount(); ++r) CalculateRow(survey, r, reference, context);
+  MakeRoomForRows(survey.table);
+  // The regional locale is made on first use; not inside the threads.
+  (void)ParseRegionalDate(QStringLiteral("1"));
+  survey_detail::ForEachRow(1, survey.table.rowCount(),
+                            [&](int r) { CalculateRow(survey, r, reference, context); });
   AlignAll(survey.table);
 }
 

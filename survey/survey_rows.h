@@ -25,6 +25,10 @@ struct SurveyReference {
   const ReferenceTableData* table;
 };
 
+// The text FormatPadded(width, 2, value) gives, without its general
+// (slow) path for the values a row computation writes.
+QString FormatHundredths(int width, double value);
+
 // Recomputes one row: "Months" from the two dates (else the age from
 // "Months"), the engine, the z-score cells, then LineCheck.
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference);

@@ -95,13 +95,14 @@ TEST(HandheldExport, AUserColumnOfTheSameNameTakesTheElement) {
   Use(kIso);
   QTemporaryDir dir;
   const QByteArray bytes =
-      "<SurveyTable>\n<ChildID>1</ChildID>\n<Village>Kibera</Village>\n</SurveyTable>\n";
+      "<SurveyTable>\n<ChildID>1</ChildID>\n<Village>Kibera\tEast</Village>\n</SurveyTable>\n";
   Survey s = NewEmptySurvey();
   s.table.setText(kFirstUserColumn, 0, QStringLiteral("Village"));
   const SurveyReadResult r = ParseHandheldExport(bytes, s);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(s.table.text(kFirstUserColumn, 1), "Kibera");
+  // A TAB would split the value in the survey file.
+  EXPECT_EQ(s.table.text(kFirstUserColumn, 1), "Kibera East");
   EXPECT_EQ(FileDateOrder, "ymd");
 }
 

@@ -168,12 +168,15 @@ TEST(SurveyFile, StandardNamesFindTheirColumnWhereverTheyStand) {
 TEST(SurveyFile, SexCodesAndShortLinesAndTheFirstLineAsHeader) {
   Use(kIso);
   // No date-order line: the first line is the first candidate header.
-  const QByteArray bytes = FileOf(
-      {"ID\tSex\tWeight (kg)\tMonths", "1\t1\t12\t30", "2\t2\t11\t30", "3\t0", "4\tM", "5\tF\t9"});
+  const QByteArray bytes = FileOf({"ID\tSex\tWeight (kg)\tMonths", "1\t1\t12\t30", "2\t2\t11\t30",
+                                   "3\t0", "4\tM", "5\tF\t9", "6\t 1 \t12\t30", "7\tx\t12\t30"});
   const Survey s = Read(bytes);
   EXPECT_EQ(FileDateOrder, "dmy");
-  const char* expected[] = {"m", "f", "f", "m", "f"};
-  for (int r = 1; r <= 5; ++r) EXPECT_EQ(s.table.text(Sex, r), expected[r - 1]) << r;
+  const char* expected[] = {"m", "f", "f", "m", "f", "m", "x"};
+  for (int r = 1; r <= 7; ++r) EXPECT_EQ(s.table.text(Sex, r), expected[r - 1]) << r;
+  // A code with blanks around it computes as the code it is stored as.
+  EXPECT_EQ(s.table.text(Waz, 6), s.table.text(Waz, 1));
+  EXPECT_FALSE(s.table.text(Waz, 1).isEmpty());
   EXPECT_TRUE(s.table.text(Weight, 3).isEmpty());
   EXPECT_TRUE(s.table.text(Months, 4).isEmpty());
 }

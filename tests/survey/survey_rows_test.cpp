@@ -46,6 +46,23 @@ CalcRecordData Engine(char sex, double ageDays, int32_t weight, int32_t height, 
 
 QString Z(double z) { return std::fabs(z) >= 98 ? QString() : FormatPadded(4, 2, z); }
 
+TEST(FormatHundredths, WritesWhatFormatPaddedWrites) {
+  const double values[] = {0,       -0.0,   0.004,  -0.004,  -0.005, 0.125,   -0.125,  0.375,
+                           2.675,   1.005,  -1.005, 9.995,   -9.995, 26.4147, -5.2,    97.9999,
+                           -97.995, 99.994, 99.995, 123.456, 26.41,  999.994, 999.996, 60.5,
+                           1e-9,    -1e-9,  0.875,  -3.625,  1e20,   -1e20};
+  for (const Regional& regional : {kIso, kGerman}) {
+    Use(regional);
+    for (int width : {4, 5})
+      for (double v : values)
+        EXPECT_EQ(FormatHundredths(width, v), FormatPadded(width, 2, v)) << width << " " << v;
+  }
+  Use(kIso);
+  EXPECT_EQ(FormatHundredths(4, -1.5), "-1.50");
+  EXPECT_EQ(FormatHundredths(4, 0.125), " 0.13");
+  EXPECT_EQ(FormatHundredths(5, 804 / kDaysPerMonth), " 26.41");
+}
+
 TEST_F(SurveyRows, FlagFollowsTheLimitsOfEachReference) {
   struct Case {
     char selector;
@@ -231,6 +248,23 @@ TEST_F(SurveyRows, OnlyABoyOrAGirlGetsZScores) {
   Set(Sex, "M");
   LineCalculate(survey_, 1, Standard());
   EXPECT_FALSE(Get(Waz).isEmpty());
+}
+
+TEST_F(SurveyRows, CodesComputeAsTheyAreStoredAfterTheCheckTrimsThem) {
+  Set(Sex, "m");
+  Set(Months, "10");
+  Set(Weight, "8");
+  Set(Height, "70");
+  Set(Measure, "l");
+  LineCalculate(survey_, 1, Standard());
+  const QString lying = Get(Whz);
+  Set(Measure, " l ");
+  Set(Sex, " m");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(Measure), "l");
+  EXPECT_EQ(Get(Sex), "m");
+  EXPECT_EQ(Get(Whz), lying);
+  EXPECT_FALSE(lying.isEmpty());
 }
 
 TEST_F(SurveyRows, MeasurementsTheEngineCannotTakeGiveNoZScore) {
