@@ -1,8 +1,8 @@
 // The survey file reader on arbitrary bytes, under one of three regional
 // formats chosen by the first byte: no crash, and what a survey read from
-// anything writes is a file that reads back to the same bytes (unless a
-// text holds the block marker's character, which the format cannot tell
-// from a marker).
+// anything writes is a file that reads back whole and stays the same from
+// the second save on (unless a text holds the block marker's character,
+// which the format cannot tell from a marker).
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The hand-held export reader on arbitrary bytes: no crash, and the survey
-// it gives saves as a survey file that reads back to the same bytes (unless
-// a text holds the block marker's character).
+// it gives saves as a survey file that reads back whole and stays the same
+// from the second save on (unless a text holds the block marker's character).
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>

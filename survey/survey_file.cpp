@@ -473,7 +473,8 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   auto appendRow = [&](int row) {
     for (int c = 1; c <= fields; ++c) {
       const QString& cell = table.cell(c, row).text;
-      appendField(c < Months ? cell : RegionalNumber(cell));
+      // Headers are names, written as they stand like the variable list's.
+      appendField(c < Months || row == 0 ? cell : RegionalNumber(cell));
     }
     out += crlf;
   };
@@ -510,7 +511,7 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   return ToCp1252(out);
 }
 
-QString DescribeUnstorableCharacters(const Survey& survey) {
+std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey) {
   QString all;
   const TextTable& table = survey.table;
   for (int r = 0; r < table.rowCount(); ++r)
@@ -520,7 +521,7 @@ QString DescribeUnstorableCharacters(const Survey& survey) {
     }
   for (const VariableEntry& e : survey.variables)
     for (const QString* f : {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max}) all += *f;
-  return DescribeCp1252Unstorable(Cp1252Unstorable(all));
+  return Cp1252Unstorable(all);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <array>
 #include <vector>
 
+#include "cp1252.h"
 #include "survey_data.h"
 #include "survey_rows.h"
 
@@ -59,8 +60,9 @@ void MarkRepeatedHeaders(Survey& survey);
 QByteArray EncodeSurveyFile(const Survey& survey);
 
 // Every character of the table and the variable list that the file cannot
-// hold, with what it will be written as.
-QString DescribeUnstorableCharacters(const Survey& survey);
+// hold, each once, with what it will be written as (for a warning before
+// saving; DescribeCp1252Unstorable words it).
+std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey);
 
 // Writes `bytes` as `path`, keeping the previous file as the same name with
 // the extension ".bak": the new file is written beside it and synced, the

@@ -132,6 +132,10 @@ TEST(SurveyFile, AFileInTheRegionalFormReadsAndWritesBackUnchanged) {
   EXPECT_EQ(EncodeSurveyFile(again), once);
   EXPECT_TRUE(once.startsWith("dmy\r\nSurveydate\tCluster\t"));
   EXPECT_TRUE(once.contains("\tVisit2\tVillage\t\t\r\n"));
+  // A header that reads as a number is a name all the same.
+  Survey named = survey;
+  named.table.setText(kFirstUserColumn, 0, QStringLiteral("2.5"));
+  EXPECT_TRUE(EncodeSurveyFile(named).contains("\tEDOB\t2.5\tVillage\t\t\r\n"));
   EXPECT_TRUE(
       once.contains("\r\n15.03.2005\t1\t1\t1\t1\tm\t01.01.2003\t 26,41\t12,5\tn\th\t88,0\t"));
   EXPECT_TRUE(
@@ -286,12 +290,20 @@ TEST(SurveyFile, CharactersTheFileCannotHoldAreListed) {
   Survey s = NewEmptySurvey();
   s.table.setText(kFirstUserColumn, 0, QStringLiteral("Village"));
   s.table.setText(kFirstUserColumn, 1, QString::fromUtf8("Łódź"));
-  s.table.setText(kFirstUserColumn, 2, QString::fromUtf8("Müller"));
-  EXPECT_EQ(DescribeUnstorableCharacters(s),
-            DescribeCp1252Unstorable(Cp1252Unstorable(QString::fromUtf8("Łź"))));
-  EXPECT_FALSE(DescribeUnstorableCharacters(s).isEmpty());
+  s.table.setText(kFirstUserColumn, 2, QString::fromUtf8("Müller Łukasz"));
+  s.variables[kFirstUserColumn].label = QString::fromUtf8("Wieś");
+  const std::vector<UnstorableCharacter> chars = SurveyUnstorableCharacters(s);
+  ASSERT_EQ(chars.size(), 3u);
+  EXPECT_EQ(chars[0].character, QString::fromUtf8("Ł"));
+  EXPECT_EQ(chars[0].storedAs, "?");
+  EXPECT_EQ(chars[1].character, QString::fromUtf8("ź"));
+  EXPECT_EQ(chars[1].storedAs, "z");
+  EXPECT_EQ(chars[2].character, QString::fromUtf8("ś"));
+  EXPECT_EQ(chars[2].storedAs, "s");
   s.table.setText(kFirstUserColumn, 1, QStringLiteral("Lodz"));
-  EXPECT_TRUE(DescribeUnstorableCharacters(s).isEmpty());
+  s.table.setText(kFirstUserColumn, 2, QString::fromUtf8("Müller"));
+  s.variables[kFirstUserColumn].label.clear();
+  EXPECT_TRUE(SurveyUnstorableCharacters(s).empty());
 }
 
 TEST(SurveyFile, AnEmptyTableWritesHeaderOptionsAndVariables) {
