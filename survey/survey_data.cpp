@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "language.h"
+#include "row_tasks.h"
 #include "survey_columns.h"
 
 SurveyOptions SurveyOptionsFrom(const SettingsData& settings) {
@@ -58,7 +59,9 @@ void ApplyColumnDefinition(Survey& survey) {
 }
 
 void NumberRows(TextTable& table) {
-  for (int r = 1; r < table.rowCount(); ++r) table.setText(0, r, QString::number(r));
+  if (table.columnCount() < 1) table.resize(1, table.rowCount());
+  survey_detail::ForEachRow(1, table.rowCount(),
+                            [&](int r) { table.cell(0, r).text = QString::number(r); });
 }
 
 int LastHeaderColumn(const TextTable& table) {

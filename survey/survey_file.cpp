@@ -716,6 +716,15 @@ bool SaveSurvey(SurveyDocument& document, QString* error) {
   return true;
 }
 
+bool SaveSurveyAs(SurveyDocument& document, const QString& typed, QString* error) {
+  const QString previous = document.fileName;
+  document.fileName = SaveAsName(typed);
+  document.filterActive = false;
+  if (SaveSurvey(document, error)) return true;
+  document.fileName = previous;
+  return false;
+}
+
 void PushRecentFile(std::array<QString, 4>& recent, const QString& name) {
   auto it = std::find(recent.begin(), recent.end(), name);
   if (it == recent.end()) it = recent.end() - 1;

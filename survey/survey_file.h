@@ -118,6 +118,12 @@ QString SaveAsName(const QString& typed);
 // when it failed; the document is then still unsaved.
 bool SaveSurvey(SurveyDocument& document, QString* error);
 
+// Save as, after the name was chosen (and an existing file's replacement
+// confirmed): the name as SaveAsName gives it becomes the document's, the
+// filter is dropped so that the table is saved as it stands, then
+// SaveSurvey. A failed save keeps the previous name.
+bool SaveSurveyAs(SurveyDocument& document, const QString& typed, QString* error);
+
 // The recent-file list: `name` moves to the front, the others down in
 // their order (the fourth drops out).
 void PushRecentFile(std::array<QString, 4>& recent, const QString& name);

@@ -229,10 +229,13 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   CheckRow(survey, row, context);
 }
 
+void AlignRow(TextTable& table, int row) {
+  for (int c = 0; c < table.columnCount(); ++c)
+    table.cell(c, row).alignment = Qt::AlignRight | Qt::AlignVCenter;
+}
+
 void AlignAll(TextTable& table) {
-  for (int r = 1; r < table.rowCount(); ++r)
-    for (int c = 0; c < table.columnCount(); ++c)
-      table.cell(c, r).alignment = Qt::AlignRight | Qt::AlignVCenter;
+  survey_detail::ForEachRow(1, table.rowCount(), [&](int r) { AlignRow(table, r); });
 }
 
 // Columns every row computation reads or writes.
@@ -315,9 +318,10 @@ void RecalculateAll(Survey& survey, const SurveyReference& reference) {
   MakeRoomForRows(survey.table);
   // The regional locale is made on first use; not inside the threads.
   (void)ParseRegionalDate(QStringLiteral("1"));
-  survey_detail::ForEachRow(1, survey.table.rowCount(),
-                            [&](int r) { CalculateRow(survey, r, reference, context); });
-  AlignAll(survey.table);
+  survey_detail::ForEachRow(1, survey.table.rowCount(), [&](int r) {
+    CalculateRow(survey, r, reference, context);
+    AlignRow(survey.table, r);
+  });
 }
 
 void SwitchReference(Survey& survey, const SurveyReference& reference) {

@@ -128,6 +128,24 @@ TEST(SurveyCommands, WhatSaveDoesForTheNameItHas) {
   EXPECT_EQ(SaveAsName("/d/new.QNS"), "/d/new.QNS");
 }
 
+TEST(SurveyCommands, SaveAsNamesTheFileAndSavesTheTableAsItStands) {
+  Use(kIso);
+  QTemporaryDir dir;
+  SurveyDocument doc;
+  NewSurvey(doc, QDate(2005, 3, 15));
+  doc.fileName = dir.filePath("filtered.qns");
+  doc.filterActive = true;
+  QString error;
+  ASSERT_TRUE(SaveSurveyAs(doc, dir.filePath("selection"), &error)) << error.toStdString();
+  EXPECT_EQ(doc.fileName, dir.filePath("selection.qns"));
+  EXPECT_FALSE(doc.filterActive);
+  EXPECT_TRUE(Bytes(doc.fileName).startsWith("ymd\r\nSurveydate\t"));
+
+  EXPECT_FALSE(SaveSurveyAs(doc, dir.filePath("missing/other"), &error));
+  EXPECT_EQ(doc.fileName, dir.filePath("selection.qns"));
+  EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(SurveyCommands, RecentFilesMoveToTheFront) {
   std::array<QString, 4> recent = {"a", "b", "c", "d"};
   PushRecentFile(recent, "e");
