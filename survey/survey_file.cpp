@@ -549,12 +549,17 @@ bool Fail(QString* error, const QString& what, const QString& path, int code) {
   return false;
 }
 
-bool WriteAndSync(const QByteArray& path, const char* data, size_t size, int* code) {
+// `modeOf`: a file whose permissions the new one takes (may be empty).
+bool WriteAndSync(const QByteArray& path, const char* data, size_t size, int* code,
+                  const QByteArray& modeOf = {}) {
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     *code = errno;
     return false;
   }
+  struct stat previous {};
+  if (!modeOf.isEmpty() && ::stat(modeOf.constData(), &previous) == 0)
+    (void)::fchmod(fd, previous.st_mode & 07777);
   size_t done = 0;
   while (done < size) {
     const ssize_t w = ::write(fd, data + done, size - done);
@@ -631,7 +636,7 @@ bool ReplaceSurveyFile(const QString& path, const QByteArray& bytes, QString* er
   };
 
   if (!StepAllowed("write") ||
-      !WriteAndSync(fresh, bytes.constData(), static_cast<size_t>(bytes.size()), &code)) {
+      !WriteAndSync(fresh, bytes.constData(), static_cast<size_t>(bytes.size()), &code, target)) {
     cleanUp();
     return Fail(error, QStringLiteral("Cannot write"), path, code);
   }

@@ -55,6 +55,18 @@ TEST_F(SurveySave, ThePreviousVersionBecomesTheBackup) {
   EXPECT_EQ(Files(), QStringList({"survey.bak", "survey.qns"}));
 }
 
+TEST_F(SurveySave, TheNewFileKeepsThePermissionsOfTheOldOne) {
+  const QString path = Path("survey.qns");
+  Put(path, "old");
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  QString error;
+  ASSERT_TRUE(ReplaceSurveyFile(path, "new", &error)) << error.toStdString();
+  // Created anew, it would be readable by the group and others.
+  const QFileDevice::Permissions p = QFile::permissions(path);
+  EXPECT_TRUE(p.testFlag(QFileDevice::ReadOwner) && p.testFlag(QFileDevice::WriteOwner));
+  EXPECT_FALSE(p.testFlag(QFileDevice::ReadGroup) || p.testFlag(QFileDevice::ReadOther));
+}
+
 TEST_F(SurveySave, AFailedStepLeavesTheFileAndItsBackupAsTheyWere) {
   const QString path = Path("survey.qns");
   for (const char* step : {"write", "backup", "rename"}) {
