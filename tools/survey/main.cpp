@@ -6,9 +6,12 @@
 // is UTF-8 with line feeds.
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,15 +93,21 @@ std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
   return table;
 }
 
-// The one FILE argument of a command that takes nothing else.
-bool OneFile(const std::vector<std::string>& args, std::string& file) {
+// The FILE of a command and the flags it allows ("--flag0"); every flag
+// given goes into `given`.
+bool FileAndFlags(const std::vector<std::string>& args,
+                  std::initializer_list<std::string_view> flags, std::set<std::string>& given,
+                  std::string& file) {
   bool onlyFiles = false;
   for (const std::string& arg : args) {
     if (!onlyFiles && arg == "--") {
       onlyFiles = true;
     } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
-      Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
-      return false;
+      if (std::find(flags.begin(), flags.end(), arg) == flags.end()) {
+        Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
+        return false;
+      }
+      given.insert(arg);
     } else if (!file.empty()) {
       Err(QStringLiteral("only one FILE may be given"));
       return false;
@@ -108,6 +117,12 @@ bool OneFile(const std::vector<std::string>& args, std::string& file) {
   }
   if (file.empty()) Err(QStringLiteral("FILE is missing"));
   return !file.empty();
+}
+
+// The FILE of a command that takes no flags.
+bool OneFile(const std::vector<std::string>& args, std::string& file) {
+  std::set<std::string> none;
+  return FileAndFlags(args, {}, none, file);
 }
 
 struct Loaded {
