@@ -24,9 +24,9 @@ struct VariableEntry {
 
 // Room for entries 0..254; a survey never has more columns than that.
 inline constexpr int kVariableListSize = 255;
-// The widest header a survey file may have: the table keeps ten spare
-// columns after it and must still fit the variable list.
-inline constexpr int kMaxSurveyColumns = kVariableListSize - 1 - 10;
+// The last column that can have a name: every named column has its entry
+// in the variable list.
+inline constexpr int kMaxSurveyColumns = kVariableListSize - 1;
 
 using VariableList = std::vector<VariableEntry>;  // kVariableListSize entries
 

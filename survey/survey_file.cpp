@@ -98,7 +98,7 @@ bool IsInteger(QStringView text) {
 
 QString Quoted(QStringView text) { return QLatin1Char('"') + text.toString() + QLatin1Char('"'); }
 
-// Problems in line order, each line once with every reason.
+// A problem of the line with the index `lineIndex`.
 void Add(std::vector<SurveyProblem>& problems, int lineIndex, const QString& text) {
   problems.push_back({lineIndex + 1, text});
 }
@@ -156,6 +156,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   std::array<bool, kStandardCount + 1> taken{};
   int nextUser = kFirstUserColumn;
   int lastColumn = kStandardCount;
+  bool tooWide = false;
   for (size_t f = 0; f < headers.size(); ++f) {
     int column = 0;
     for (int p = 1; p <= kStandardCount && column == 0; ++p) {
@@ -167,8 +168,9 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     if (column == 0) column = nextUser++;
     fieldColumn[f] = column;
     lastColumn = std::max(lastColumn, column);
+    if (column > kMaxSurveyColumns && !headers[f].isEmpty()) tooWide = true;
   }
-  if (lastColumn > kMaxSurveyColumns) {
+  if (tooWide) {
     result.error =
         QStringLiteral("the header line has %1 fields; a survey holds at most %2 columns")
             .arg(headers.size())

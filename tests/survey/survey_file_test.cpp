@@ -234,7 +234,7 @@ TEST(SurveyFile, FilesThatAreNotSurveys) {
     QByteArray bytes;
   };
   QString tooWide = QStringLiteral("Sex");
-  for (int i = 0; i < 260; ++i) tooWide += QStringLiteral("\tV%1").arg(i);
+  for (int i = 0; i < 222; ++i) tooWide += QStringLiteral("\tV%1").arg(i);
   const Case cases[] = {
       {"empty.qns", QByteArray()},
       {"letter.qns", "Dear colleague,\r\nplease find the data attached.\r\n"},
@@ -254,6 +254,30 @@ TEST(SurveyFile, FilesThatAreNotSurveys) {
       ReadSurvey(dir.filePath(QStringLiteral("absent.qns")), survey, Standard());
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(missing.error.contains(QLatin1String("absent.qns")));
+}
+
+TEST(SurveyFile, TheWidestSurveyReadsBackWhole) {
+  Use(kIso);
+  // Columns 34 to 254 named: every entry of the variable list in use.
+  QByteArray header = StandardHeader().toLatin1();
+  header.chop(1);
+  for (int c = kFirstUserColumn; c <= kMaxSurveyColumns; ++c)
+    header += "V" + QByteArray::number(c) + '\t';
+  header += '\t';
+  QList<QByteArray> fields(kMaxSurveyColumns + 1);
+  fields[Sex - 1] = "m";
+  fields[Weight - 1] = "12";
+  fields[kMaxSurveyColumns - 1] = "last";
+  const QByteArray line = fields.join('\t') + '\t';
+  SurveyReadResult result;
+  Survey s = Read("ymd\r\n" + header + "\r\n" + line + "\r\n", &result);
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_EQ(s.table.text(kMaxSurveyColumns, 0), "V254");
+  EXPECT_EQ(s.table.text(kMaxSurveyColumns, 1), "last");
+  const QByteArray written = EncodeSurveyFile(s);
+  Survey again = Read(written, &result);
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_EQ(again.table.text(kMaxSurveyColumns, 1), "last");
 }
 
 TEST(SurveyFile, TooManyVariablesAreReportedNotDropped) {
