@@ -99,7 +99,14 @@ bool IsOneOf(const QString& text, const char* a, const char* b) {
   return text == QLatin1String(a) || text == QLatin1String(b);
 }
 
-void CheckRow(Survey& survey, int row, const CheckContext& context) {
+// Whether the row computation found its two dates readable (-1: not
+// tried), so that the check does not read them again.
+struct KnownDates {
+  int surveyDate = -1;
+  int birthDate = -1;
+};
+
+void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known = {}) {
   TextTable& t = survey.table;
 
   // Plausibility of the four z-scores; an empty cell reads as MISSING_VALUE.
@@ -151,7 +158,10 @@ void CheckRow(Survey& survey, int row, const CheckContext& context) {
           implausible =
               v == MISSING_VALUE || (spec.hasMin && spec.min > v) || (spec.hasMax && spec.max < v);
         } else {
-          implausible = !ParseRegionalDate(text).has_value();
+          const int knownValid = column == SurveyDate  ? known.surveyDate
+                                 : column == BirthDate ? known.birthDate
+                                                       : -1;
+          implausible = knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text).has_value();
         }
       }
     }
@@ -189,6 +199,7 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
                   const CheckContext& context) {
   TextTable& t = survey.table;
   double ageDays = -1;
+  KnownDates known;
 
   const QString& surveyDate = t.cell(SurveyDate, row).text;
   const QString& birthDate = t.cell(BirthDate, row).text;
@@ -196,6 +207,8 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
     // An unreadable date leaves the age unknown; the rest still runs.
     const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
     const std::optional<QDate> born = measured ? ParseRegionalDate(birthDate) : std::nullopt;
+    known.surveyDate = measured ? 1 : 0;
+    if (measured) known.birthDate = born ? 1 : 0;
     if (measured && born) {
       ageDays = static_cast<double>(born->daysTo(*measured));
       t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
@@ -226,7 +239,7 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   SetZScore(t, Waz, row, rec.z_wa);
   SetZScore(t, Baz, row, rec.z_bmi);
 
-  CheckRow(survey, row, context);
+  CheckRow(survey, row, context, known);
 }
 
 void AlignRow(TextTable& table, int row) {

@@ -229,6 +229,14 @@ TEST_F(SurveyRows, AgeFromMonthsWhenADateIsMissing) {
   EXPECT_EQ(Get(Months), "30");
   EXPECT_TRUE(Get(Waz).isEmpty());
   EXPECT_TRUE(Get(Haz).isEmpty());
+  EXPECT_EQ(Colour(BirthDate), kImplausibleColour);
+  EXPECT_FALSE(Colour(SurveyDate).isValid());
+
+  Set(BirthDate, "01.01.2003");
+  Set(SurveyDate, "31.02.2005");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Colour(SurveyDate), kImplausibleColour);
+  EXPECT_FALSE(Colour(BirthDate).isValid());
 }
 
 TEST_F(SurveyRows, OnlyABoyOrAGirlGetsZScores) {
