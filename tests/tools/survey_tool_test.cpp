@@ -218,6 +218,18 @@ TEST_F(SurveyTool, AFileThatIsNotASurveyIsExitStatusTwo) {
   }
 }
 
+TEST_F(SurveyTool, WithoutTheGrowthStandardsFileOnlyTheNchsReferenceRuns) {
+  const QString file = Write(kSurvey);
+  ASSERT_TRUE(QFile::remove(home_.filePath(QString::fromLatin1(kReferenceFileName))));
+  const Result standard = Run({"table", file});
+  EXPECT_EQ(standard.exit_code, 2);
+  EXPECT_TRUE(standard.out.isEmpty());
+  EXPECT_TRUE(standard.err.contains(kReferenceFileName)) << standard.err.constData();
+  const Result nchs = Run({"--reference", "nchs", "table", file});
+  EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+  EXPECT_EQ(nchs.out.count('\n'), 4);
+}
+
 TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
   const QString file = Write(kSurvey);
   const QStringList cases[] = {{},

@@ -75,8 +75,9 @@ std::string ExecutableFolder(const char* argv0) {
   return exe.parent_path().string();
 }
 
-// The growth standard's table from the program folder. Without it the
-// growth-standard z-scores stay empty, which is said once.
+// The growth standard's table from the program folder; nullptr (with the
+// message given) when it is missing or short: every z-score would be empty
+// and every flag 7, a table no analyst should take for the survey's.
 std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
   auto table = std::make_unique<ReferenceTableData>();
   if (context.selector == kReferenceNchs) return table;
@@ -84,12 +85,14 @@ std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
       LocateProgramDirectory(QFile::decodeName(ExecutableFolder(context.argv0).c_str()));
   const QString path = folder + QString::fromLatin1(kReferenceFileName);
   const int records = LoadReferenceTableFrom(QFile::encodeName(path).toStdString(), *table);
-  if (records < kReferenceRecordCount)
-    Err(QStringLiteral("warning: %1 holds %2 of %3 records; the growth-standard z-scores it "
-                       "lacks stay empty")
+  if (records < kReferenceRecordCount) {
+    Err(QStringLiteral("%1 holds %2 of %3 records of the growth standard (the NCHS reference "
+                       "needs none: --reference nchs)")
             .arg(path)
             .arg(records)
             .arg(kReferenceRecordCount));
+    return nullptr;
+  }
   return table;
 }
 
@@ -131,9 +134,10 @@ struct Loaded {
 };
 
 // Reads and recomputes the survey; nullptr (with the message given) when it
-// cannot be read as a survey at all.
+// cannot be read as a survey at all, or the reference cannot be read.
 std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file) {
   const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
+  if (!table) return nullptr;
   auto loaded = std::make_unique<Loaded>();
   SurveyDocument fresh;
   NewSurvey(fresh, QDate(2000, 1, 1));
