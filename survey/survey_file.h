@@ -43,10 +43,10 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey);
 // The same for the hand-held export (dates in year-month-day order).
 SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey);
 
-// Opening a file: the survey becomes a new survey, the file is read by the
+// Opening a file into `survey` (as New left it): the file is read by the
 // reader its name calls for, the column definition is applied and every row
 // recomputed against `reference` with its flag limits. On failure the survey
-// is left as a new, empty survey.
+// is left as it was (the caller's new survey).
 SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyReference& reference);
 
 // Gives repeated headers (ignoring case) of columns 1 to the second-to-last
