@@ -148,15 +148,15 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
     const int column = static_cast<int>(c);
     if (column >= t.columnCount()) break;
     TextCell& cell = t.cell(column, row);
-    const CheckContext::Column& spec = context.columns[c];
+    const CheckContext::Column& limits = context.columns[c];
     bool implausible = false;
-    if (spec.type != 0 && !cell.text.isEmpty()) {
+    if (limits.type != 0 && !cell.text.isEmpty()) {
       const QString text = TrimTrailingBlanks(cell.text);
       if (!text.isEmpty()) {
-        if (spec.type == 1) {
+        if (limits.type == 1) {
           const double v = ParseReal(text);
-          implausible =
-              v == MISSING_VALUE || (spec.hasMin && spec.min > v) || (spec.hasMax && spec.max < v);
+          implausible = v == MISSING_VALUE || (limits.hasMin && limits.min > v) ||
+                        (limits.hasMax && limits.max < v);
         } else {
           const int knownValid = column == SurveyDate  ? known.surveyDate
                                  : column == BirthDate ? known.birthDate
