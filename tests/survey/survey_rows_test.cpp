@@ -318,6 +318,21 @@ TEST_F(SurveyRows, ValidDecidesWhichZScoresCountForTheStatistics) {
   }
 }
 
+TEST_F(SurveyRows, ColoringChecksEveryRowWithTheLimitsAsTheyAreNow) {
+  for (int r = 1; r <= 3; ++r) {
+    survey_.table.setText(Sex, r, QStringLiteral("m"));
+    survey_.table.setText(Weight, r, QString::number(10 * r));
+  }
+  survey_.variables[Weight].max = QStringLiteral("15");
+  Coloring(survey_, kReferenceGrowthStandard);
+  EXPECT_FALSE(survey_.table.cell(Weight, 1).background.isValid());
+  EXPECT_EQ(survey_.table.cell(Weight, 2).background, kImplausibleColour);
+  EXPECT_EQ(survey_.table.cell(Weight, 3).background, kImplausibleColour);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(survey_.table.text(Flag, r), "7");
+  EXPECT_EQ(survey_.table.cell(kFirstUserColumn + 2, 4).alignment,
+            Qt::AlignRight | Qt::AlignVCenter);
+}
+
 TEST_F(SurveyRows, SwitchingTheReferenceChangesLimitsAndRecomputesEveryRow) {
   for (int r = 1; r <= 3; ++r) {
     survey_.table.setText(Sex, r, QStringLiteral("f"));
