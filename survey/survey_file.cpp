@@ -40,6 +40,49 @@ std::vector<QStringView> SplitLines(const QString& text) {
   return lines;
 }
 
+// The lines of a file as bytes (without CR LF or LF), decoded one by one
+// when they are needed: the lines of a large table are decoded on the row
+// threads.
+class ByteLines {
+ public:
+  explicit ByteLines(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+      const void* lf = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
+      qsizetype end = lf ? static_cast<const char*>(lf) - data : size;
+      qsizetype stop = end;
+      if (stop > start && data[stop - 1] == '\r') --stop;
+      lines_.emplace_back(data + start, stop - start);
+      start = end + 1;
+    }
+  }
+  int size() const { return static_cast<int>(lines_.size()); }
+  bool isEmpty(int i) const { return lines_[static_cast<size_t>(i)].isEmpty(); }
+  bool startsWithMarker(int i) const {
+    const QByteArrayView line = lines_[static_cast<size_t>(i)];
+    return !line.isEmpty() && static_cast<unsigned char>(line.front()) == kMarker;
+  }
+  // The marker byte followed by `name` somewhere in the line.
+  bool holdsMarker(int i, const char* name) const {
+    const QByteArrayView line = lines_[static_cast<size_t>(i)];
+    const QByteArrayView wanted(name);
+    for (qsizetype at = line.indexOf(char(kMarker)); at >= 0;
+         at = line.indexOf(char(kMarker), at + 1)) {
+      if (line.sliced(at + 1).startsWith(wanted)) return true;
+    }
+    return false;
+  }
+  QString text(int i) const {
+    const QByteArrayView line = lines_[static_cast<size_t>(i)];
+    return FromCp1252(std::span<const char>(line.data(), static_cast<size_t>(line.size())));
+  }
+
+ private:
+  std::vector<QByteArrayView> lines_;
+};
+
 // Fields of a line split at TABs; the TAB after the last field is optional.
 std::vector<QStringView> SplitFields(QStringView line) {
   std::vector<QStringView> fields;
@@ -54,11 +97,6 @@ std::vector<QStringView> SplitFields(QStringView line) {
     fields.push_back(line.sliced(start, tab - start));
     start = tab + 1;
   }
-}
-
-bool IsMarker(QStringView line, const char* name) {
-  const qsizetype at = line.indexOf(QChar(kMarker));
-  return at >= 0 && line.sliced(at + 1).startsWith(QLatin1String(name));
 }
 
 // Numbers take the regional decimal separator; any other text (a date, a
@@ -117,31 +155,32 @@ bool IsHandheldExportName(const QString& path) {
 
 SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   SurveyReadResult result;
-  const QString text = FromCp1252(bytes);
-  const std::vector<QStringView> lines = SplitLines(text);
-  const int n = static_cast<int>(lines.size());
-  std::vector<char> used(lines.size(), 0);
+  const ByteLines lines(bytes);
+  const int n = lines.size();
+  std::vector<char> used(static_cast<size_t>(n), 0);
 
   // Date order, then the header line: the first that names a weight, a
   // height or the sex.
   int i = 0;
   FileDateOrder = QStringLiteral("dmy");
   if (n > 0) {
-    const QStringView first = lines[0];
+    const QString first = lines.text(0);
     for (const char* order : {"dmy", "ymd", "mdy"}) {
       if (first.startsWith(QLatin1String(order))) {
-        FileDateOrder = first.first(3).toString();
+        FileDateOrder = first.first(3);
         used[0] = 1;
         i = 1;
         break;
       }
     }
   }
-  while (i < n && !lines[i].contains(QLatin1String("WEIGHT"), Qt::CaseInsensitive) &&
-         !lines[i].contains(QLatin1String("HEIGHT"), Qt::CaseInsensitive) &&
-         !lines[i].contains(QLatin1String("SEX"), Qt::CaseInsensitive)) {
-    ++i;
-  }
+  auto namesAMeasurement = [&](int line) {
+    const QString text = lines.text(line);
+    return text.contains(QLatin1String("WEIGHT"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("HEIGHT"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("SEX"), Qt::CaseInsensitive);
+  };
+  while (i < n && !namesAMeasurement(i)) ++i;
   if (i >= n) {
     result.error = QStringLiteral("no header line: no line names a weight, a height or the sex");
     return result;
@@ -151,7 +190,8 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // Standard names go to their own column wherever they stand; every other
   // field takes the next column from the first user column on.
-  const std::vector<QStringView> headers = SplitFields(lines[headerLine]);
+  const QString headerText = lines.text(headerLine);
+  const std::vector<QStringView> headers = SplitFields(headerText);
   std::vector<int> fieldColumn(headers.size());
   std::array<bool, kStandardCount + 1> taken{};
   int nextUser = kFirstUserColumn;
@@ -180,7 +220,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // The table block ends at an empty line or a marker line.
   int end = headerLine + 1;
-  while (end < n && !lines[end].isEmpty() && !lines[end].startsWith(QChar(kMarker))) ++end;
+  while (end < n && !lines.isEmpty(end) && !lines.startsWithMarker(end)) ++end;
   const int rows = end - headerLine - 1;
 
   TextTable& table = survey.table;
@@ -196,7 +236,8 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   std::vector<int> fieldCounts(static_cast<size_t>(std::max(rows, 0)), 0);
   survey_detail::ForEachRow(headerLine + 1, end, [&](int line) {
     const int row = line - headerLine;
-    const std::vector<QStringView> fields = SplitFields(lines[line]);
+    const QString text = lines.text(line);
+    const std::vector<QStringView> fields = SplitFields(text);
     const size_t count = std::min(fields.size(), headers.size());
     for (size_t f = 0; f < count; ++f) {
       if (fields[f].isEmpty()) continue;
@@ -222,7 +263,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   // Options: five switches, then the lower bounds of the six age groups and
   // the upper bound of the last.
   for (int o = 0; o < n; ++o) {
-    if (!IsMarker(lines[o], "Options")) continue;
+    if (!lines.holdsMarker(o, "Options")) continue;
     used[o] = 1;
     SurveyOptions& opt = survey.options;
     bool* flags[] = {&opt.auto_id, &opt.auto_household, &opt.auto_cluster, &opt.auto_team,
@@ -232,7 +273,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     for (bool* flag : flags) {
       if (line >= n) break;
       used[line] = 1;
-      const QStringView value = lines[line];
+      const QString value = lines.text(line);
       *flag = value.contains(QLatin1String("yes"));
       if (!*flag && !value.contains(QLatin1String("no")))
         Add(result.problems, line,
@@ -243,7 +284,8 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     for (int b : kBoundIndex) {
       if (line >= n) break;
       used[line] = 1;
-      QStringView value = lines[line];
+      const QString text = lines.text(line);
+      QStringView value = text;
       const qsizetype tab = value.indexOf(QLatin1Char('\t'));
       if (tab >= 0) value = value.first(tab);
       opt.age_group_bounds[b] = StrToIntOrZero(value);
@@ -262,11 +304,11 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // Variables: one line per column description, up to the first empty line.
   for (int v = 0; v < n; ++v) {
-    if (!IsMarker(lines[v], "Variables")) continue;
+    if (!lines.holdsMarker(v, "Variables")) continue;
     used[v] = 1;
     survey.variables.resize(kVariableListSize);
     size_t entry = 1;
-    for (int line = v + 1; line < n && !lines[line].isEmpty(); ++line, ++entry) {
+    for (int line = v + 1; line < n && !lines.isEmpty(line); ++line, ++entry) {
       used[line] = 1;
       if (entry >= kVariableListSize) {
         Add(result.problems, line,
@@ -274,7 +316,8 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
                 .arg(kVariableListSize - 1));
         continue;
       }
-      const std::vector<QStringView> f = SplitFields(lines[line]);
+      const QString text = lines.text(line);
+      const std::vector<QStringView> f = SplitFields(text);
       VariableEntry& e = survey.variables[entry];
       QString* fields[] = {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max};
       for (size_t k = 0; k < 6; ++k) *fields[k] = k < f.size() ? f[k].toString() : QString();
@@ -284,10 +327,10 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // Whatever no block took is said, not silently dropped.
   for (int line = 0; line < n; ++line) {
-    if (used[line] || lines[line].isEmpty()) continue;
+    if (used[line] || lines.isEmpty(line)) continue;
     if (line < headerLine) {
       Add(result.problems, line, QStringLiteral("before the header line; not read"));
-    } else if (!lines[line].startsWith(QChar(kMarker))) {
+    } else if (!lines.startsWithMarker(line)) {
       Add(result.problems, line,
           QStringLiteral("after the empty line that ends the table; not read"));
     } else {
