@@ -6,7 +6,6 @@
 
 #include "cp1252.h"
 #include "language.h"
-#include "reports.h"
 #include "survey_columns.h"
 #include "survey_statistics.h"
 #include "text.h"
@@ -173,7 +172,3 @@ QByteArray MilestoneReportFileBytes(const QString& report) {
   return ToCp1252(report) + QByteArrayLiteral("}\r\n");
 }
 
-bool OpenMilestoneReport(const QString& report) {
-  ReportBuffer = report;
-  return OpenInWordProcessor(QString::fromLatin1(kMilestoneReportFileName));
-}

@@ -5,7 +5,6 @@
 
 #include "cp1252.h"
 #include "language.h"
-#include "reports.h"
 #include "text.h"
 
 namespace {
@@ -289,10 +288,6 @@ QByteArray SurveyReportFileBytes(const QString& report) {
   return ToCp1252(report) + QByteArrayLiteral("\r\n");
 }
 
-bool OpenSurveyReport(const QString& report) {
-  ReportBuffer = report;
-  return OpenInExcel(QString::fromLatin1(kSurveyReportFileName));
-}
 
 namespace {
 

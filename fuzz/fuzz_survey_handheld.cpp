@@ -1,0 +1,21 @@
+// The hand-held export reader on arbitrary bytes: no crash, and the survey
+// it gives saves as a survey file that reads back whole and stays the same
+// from the second save on (unless a text holds the block marker's character).
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_survey_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  fuzz_survey::UseRegional(data[0]);
+  const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  Survey survey = fuzz_survey::NewSurveyState();
+  const SurveyReadResult result = ParseHandheldExport(bytes, survey);
+  if (!result.ok) return 0;
+  for (const SurveyProblem& p : result.problems)
+    fuzz_survey::Require(p.line >= 1 && !p.text.isEmpty());
+  fuzz_survey::CheckRoundTrip(survey, data[0]);
+  return 0;
+}

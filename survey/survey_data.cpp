@@ -1,0 +1,91 @@
+#include "survey_data.h"
+
+#include <algorithm>
+
+#include "language.h"
+#include "row_tasks.h"
+#include "survey_columns.h"
+
+SurveyOptions SurveyOptionsFrom(const SettingsData& settings) {
+  SurveyOptions options;
+  options.auto_id = settings.auto_id;
+  options.auto_household = settings.auto_household;
+  options.auto_cluster = settings.auto_cluster;
+  options.auto_team = settings.auto_team;
+  options.auto_survey_date = settings.auto_survey_date;
+  std::copy(settings.age_group_bounds.begin(), settings.age_group_bounds.end(),
+            options.age_group_bounds.begin());
+  return options;
+}
+
+void StoreSurveyOptions(const SurveyOptions& options, SettingsData& settings) {
+  settings.auto_id = options.auto_id;
+  settings.auto_household = options.auto_household;
+  settings.auto_cluster = options.auto_cluster;
+  settings.auto_team = options.auto_team;
+  settings.auto_survey_date = options.auto_survey_date;
+  std::copy(options.age_group_bounds.begin(), options.age_group_bounds.end(),
+            settings.age_group_bounds.begin());
+}
+
+void ApplyColumnDefinition(Survey& survey) {
+  using namespace SurveyColumn;
+  survey.variables.resize(kVariableListSize);
+  if (survey.table.columnCount() <= kStandardCount)
+    survey.table.resize(kStandardCount + 1, std::max(survey.table.rowCount(), 1));
+  for (int c = 1; c <= kStandardCount; ++c) {
+    const QString name = QString::fromLatin1(Header(c));
+    survey.table.setText(c, 0, name);
+    VariableEntry& entry = survey.variables[static_cast<size_t>(c)];
+    entry.name = name;
+    entry.type = QStringLiteral("numeric");
+    entry.label = Lang(895 + c);
+  }
+  for (int c : {SurveyDate, BirthDate}) survey.variables[c].type = QStringLiteral("date");
+  for (int c : {Sex, Oedema, Measure, EstimatedBirthDate})
+    survey.variables[c].type = QStringLiteral("character");
+
+  const struct {
+    int column;
+    const char* min;
+    const char* max;
+  } kLimits[] = {{Cluster, "1", "99"}, {Team, "1", "10"}, {Months, "0", "60"},
+                 {Weight, "3", "31"},  {Height, "", ""},  {Whz, "-5", "5"},
+                 {Haz, "-6", "6"},     {Waz, "-6", "5"},  {Baz, "-5", "5"}};
+  for (const auto& l : kLimits) {
+    survey.variables[l.column].min = QString::fromLatin1(l.min);
+    survey.variables[l.column].max = QString::fromLatin1(l.max);
+  }
+}
+
+void NumberRows(TextTable& table) {
+  if (table.columnCount() < 1) table.resize(1, table.rowCount());
+  survey_detail::ForEachRow(1, table.rowCount(),
+                            [&](int r) { table.cell(0, r).text = QString::number(r); });
+}
+
+int LastHeaderColumn(const TextTable& table) {
+  for (int c = table.columnCount() - 1; c >= 1; --c)
+    if (!table.text(c, 0).isEmpty()) return c;
+  return 0;
+}
+
+bool IsSurveyRow(const TextTable& table, int row) {
+  using namespace SurveyColumn;
+  for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
+    if (!table.cell(c, row).text.isEmpty()) return true;
+  return false;
+}
+
+void EnsureSpareRows(TextTable& table) {
+  using namespace SurveyColumn;
+  int last = 0;
+  for (int r = table.rowCount() - 1; r >= 1; --r) {
+    if (!table.cell(Id, r).text.isEmpty() || !table.cell(Sex, r).text.isEmpty()) {
+      last = r;
+      break;
+    }
+  }
+  if (table.rowCount() - 1 - last < kSpareRows)
+    table.resize(table.columnCount(), table.rowCount() + kNewSurveyRows);
+}

@@ -1,0 +1,82 @@
+// A survey in memory: the survey table, the list that describes its
+// columns, and the options that travel with it in the survey file.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "settings.h"
+#include "text_table.h"
+
+// One description per table column: entry r describes column r; entry 0
+// holds the list's own captions.
+struct VariableEntry {
+  QString name;  // equals the column header
+  QString type;  // "numeric", "date" or "character"
+  QString label;
+  QString note;  // free text no computation reads
+  QString min;   // plausible limits, may be empty
+  QString max;
+
+  bool operator==(const VariableEntry&) const = default;
+};
+
+// Room for entries 0..254; a survey never has more columns than that.
+inline constexpr int kVariableListSize = 255;
+// The last column that can have a name: every named column has its entry
+// in the variable list.
+inline constexpr int kMaxSurveyColumns = kVariableListSize - 1;
+
+using VariableList = std::vector<VariableEntry>;  // kVariableListSize entries
+
+struct SurveyOptions {
+  bool auto_id = true;
+  bool auto_household = true;
+  bool auto_cluster = true;
+  bool auto_team = true;
+  bool auto_survey_date = true;
+  // Six (lower, upper) pairs in months.
+  std::array<int, 12> age_group_bounds = {0, 5, 6, 11, 12, 23, 24, 35, 36, 47, 48, 60};
+
+  bool operator==(const SurveyOptions&) const = default;
+};
+
+SurveyOptions SurveyOptionsFrom(const SettingsData& settings);
+// Into the settings' survey group; the pull-down editor choice is not part of
+// a survey and stays as it is.
+void StoreSurveyOptions(const SurveyOptions& options, SettingsData& settings);
+
+struct Survey {
+  TextTable table;  // row 0 headers, column 0 row numbers
+  VariableList variables = VariableList(kVariableListSize);
+  SurveyOptions options;
+};
+
+// Rows and columns of a new survey's table.
+inline constexpr int kNewSurveyRows = 20;
+inline constexpr int kNewSurveyColumns = 40;
+// Spare rows kept below the last row with an "ID" or a "Sex".
+inline constexpr int kSpareRows = 19;
+
+// The column definition: header cells 1..33 get the standard texts, and
+// variable entries 1..33 their name, type, label (language texts 896..928)
+// and the default limits of "Cluster", "Team", "Months", "Weight (kg)",
+// "Height (cm)" (emptied) and the four z-scores (growth standard). Every
+// other field is left as it is.
+void ApplyColumnDefinition(Survey& survey);
+
+// Column 0 numbered 1 .. rows - 1.
+void NumberRows(TextTable& table);
+
+// The last column with a non-empty header (0 when none).
+int LastHeaderColumn(const TextTable& table);
+
+// The row rule of the survey file: a row is kept when one of "Cluster",
+// "Team", "ID", "Household", "Sex", "Months", "Weight (kg)", "Oedema",
+// "Measure" and "Height (cm)" is non-empty.
+bool IsSurveyRow(const TextTable& table, int row);
+
+// Appends 20 empty rows when fewer than 19 follow the last row that has an
+// "ID" or a "Sex".
+void EnsureSpareRows(TextTable& table);

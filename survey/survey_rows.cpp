@@ -1,0 +1,343 @@
+#include "survey_rows.h"
+
+#include <QDate>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "engine_inputs.h"
+#include "indicators.h"
+#include "regional.h"
+#include "row_tasks.h"
+#include "survey_columns.h"
+#include "text.h"
+
+using namespace SurveyColumn;
+
+namespace {
+
+constexpr double kStandardAgeLimitMonths = 60.9775;
+constexpr double kNchsAgeLimitMonths = 216;
+
+// Limits read once for a whole pass over the table: every row of a pass
+// sees the same variable list.
+struct CheckContext {
+  struct Column {
+    int type = 0;  // 0 other, 1 numeric, 2 date
+    bool hasMin = false, hasMax = false;
+    double min = 0, max = 0;
+  };
+  std::vector<Column> columns;  // index = column; ends before the first unnamed entry
+  std::array<double, 4> flagMin{}, flagMax{};  // WHZ, HAZ, WAZ, BAZ
+  char selector = kReferenceGrowthStandard;
+
+  CheckContext(const VariableList& variables, char referenceSelector)
+      : selector(referenceSelector) {
+    columns.resize(1);
+    for (size_t r = 1; r < variables.size() && !variables[r].name.isEmpty(); ++r) {
+      const VariableEntry& e = variables[r];
+      Column c;
+      if (e.type == QLatin1String("numeric")) c.type = 1;
+      if (e.type == QLatin1String("date")) c.type = 2;
+      c.hasMin = !e.min.isEmpty();
+      c.hasMax = !e.max.isEmpty();
+      c.min = ParseReal(e.min);
+      c.max = ParseReal(e.max);
+      columns.push_back(c);
+    }
+    for (int i = 0; i < 4; ++i) {
+      const size_t entry = static_cast<size_t>(Whz + i);
+      // An empty limit reads as MISSING_VALUE, as ParseReal gives it.
+      flagMin[i] = entry < variables.size() ? ParseReal(variables[entry].min) : MISSING_VALUE;
+      flagMax[i] = entry < variables.size() ? ParseReal(variables[entry].max) : MISSING_VALUE;
+    }
+  }
+};
+
+const ReferenceTableData& EmptyTable() {
+  static const ReferenceTableData table{};
+  return table;
+}
+
+// The one call into the engine for every survey row.
+void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, reference.selector,
+                      reference.table != nullptr ? *reference.table : EmptyTable());
+}
+
+// The first character of a code, blanks around it aside: the check trims
+// these cells right after, and the row must compute as it is then stored.
+QChar FirstOr(const QString& text, QChar fallback) {
+  for (const QChar c : text)
+    if (c.unicode() > ' ') return c;
+  return fallback;
+}
+
+void SetZScore(TextTable& table, int column, int row, double z) {
+  if (!std::isfinite(z) || std::fabs(z) >= 98) {
+    table.cell(column, row).text.clear();
+  } else {
+    table.setText(column, row, FormatHundredths(4, z));
+  }
+}
+
+// Blanks and control characters off both ends.
+QString TrimBoth(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin].unicode() <= ' ') ++begin;
+  while (end > begin && text[end - 1].unicode() <= ' ') --end;
+  if (begin == 0 && end == text.size()) return text;
+  return text.mid(begin, end - begin);
+}
+
+bool IsOneOf(const QString& text, const char* a, const char* b) {
+  return text == QLatin1String(a) || text == QLatin1String(b);
+}
+
+// Whether the row computation found its two dates readable (-1: not
+// tried), so that the check does not read them again.
+struct KnownDates {
+  int surveyDate = -1;
+  int birthDate = -1;
+};
+
+void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known = {}) {
+  TextTable& t = survey.table;
+
+  // Plausibility of the four z-scores; an empty cell reads as MISSING_VALUE.
+  std::array<bool, 4> plausible{};
+  for (int i = 0; i < 4; ++i) {
+    const QString& text = t.cell(Whz + i, row).text;
+    const double z = text.isEmpty() ? MISSING_VALUE : ParseReal(text);
+    plausible[i] = context.flagMin[i] <= z && z <= context.flagMax[i];
+  }
+  const bool w = plausible[0], h = plausible[1], a = plausible[2], b = plausible[3];
+  const bool standard = context.selector != kReferenceNchs;
+  const bool measured = !t.cell(Weight, row).text.isEmpty() || !t.cell(Height, row).text.isEmpty();
+  const char* flag = "";
+  if (standard ? (w && h && a && b) : (w && h && a)) {
+    flag = "0";
+  } else if (!w && h && a) {
+    flag = "1";
+  } else if (w && !h && a) {
+    flag = "2";
+  } else if (w && h && !a) {
+    flag = "3";
+  } else if (!w && !h && a) {
+    flag = "4";
+  } else if (!w && h && !a) {
+    flag = "5";
+  } else if (w && !h && !a) {
+    flag = "6";
+  } else if (!w && !h && !a && measured) {
+    flag = "7";
+  } else if (standard && w && h && a && !b) {
+    flag = "8";
+  }
+  TextCell& flagCell = t.cell(Flag, row);
+  if (flagCell.text != QLatin1String(flag)) flagCell.text = QString::fromLatin1(flag);
+  flagCell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+
+  // Cells against their column's type and limits.
+  for (size_t c = 1; c < context.columns.size(); ++c) {
+    const int column = static_cast<int>(c);
+    if (column >= t.columnCount()) break;
+    TextCell& cell = t.cell(column, row);
+    const CheckContext::Column& limits = context.columns[c];
+    bool implausible = false;
+    if (limits.type != 0 && !cell.text.isEmpty()) {
+      const QString text = TrimTrailingBlanks(cell.text);
+      if (!text.isEmpty()) {
+        if (limits.type == 1) {
+          const double v = ParseReal(text);
+          implausible = v == MISSING_VALUE || (limits.hasMin && limits.min > v) ||
+                        (limits.hasMax && limits.max < v);
+        } else {
+          const int knownValid = column == SurveyDate  ? known.surveyDate
+                                 : column == BirthDate ? known.birthDate
+                                                       : -1;
+          implausible = knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text).has_value();
+        }
+      }
+    }
+    const bool computed = (column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ);
+    cell.background = implausible ? kImplausibleColour : computed ? kComputedColour : QColor();
+  }
+
+  // The coded entries of a measured child.
+  if (!t.cell(Weight, row).text.isEmpty() || !t.cell(Oedema, row).text.isEmpty()) {
+    for (int c : {Sex, Oedema, Measure}) {
+      TextCell& cell = t.cell(c, row);
+      const QString trimmed = TrimBoth(cell.text);
+      if (trimmed.size() != cell.text.size()) cell.text = trimmed;
+    }
+    const QString& sex = t.cell(Sex, row).text;
+    if (!IsOneOf(sex, "f", "m")) t.cell(Sex, row).background = kImplausibleColour;
+    const QString& oedema = t.cell(Oedema, row).text;
+    if (!oedema.isEmpty() && !IsOneOf(oedema, "n", "y"))
+      t.cell(Oedema, row).background = kImplausibleColour;
+    const QString& measure = t.cell(Measure, row).text;
+    if (!measure.isEmpty() && !IsOneOf(measure, "h", "l"))
+      t.cell(Measure, row).background = kImplausibleColour;
+  }
+
+  // Walking alone (1) or never having reached a milestone (3) settles the
+  // other five.
+  const QString& walk = t.cell(WalkAlone, row).text;
+  if (walk == QLatin1String("1") || walk == QLatin1String("3")) {
+    for (int c : {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone})
+      if (t.cell(c, row).text != walk) t.setText(c, row, walk);
+  }
+}
+
+void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
+                  const CheckContext& context) {
+  TextTable& t = survey.table;
+  double ageDays = -1;
+  KnownDates known;
+
+  const QString& surveyDate = t.cell(SurveyDate, row).text;
+  const QString& birthDate = t.cell(BirthDate, row).text;
+  if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
+    // An unreadable date leaves the age unknown; the rest still runs.
+    const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
+    const std::optional<QDate> born = measured ? ParseRegionalDate(birthDate) : std::nullopt;
+    known.surveyDate = measured ? 1 : 0;
+    if (measured) known.birthDate = born ? 1 : 0;
+    if (measured && born) {
+      ageDays = static_cast<double>(born->daysTo(*measured));
+      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
+    }
+  } else if (!t.cell(Months, row).text.isEmpty()) {
+    const double m = ParseReal(t.cell(Months, row).text);
+    ageDays = m >= 0 ? m * kDaysPerMonth : -1;
+  }
+
+  CalcRecordData rec;
+  rec.age_days = ageDays;
+  rec.oedema = FirstOr(t.cell(Oedema, row).text, QLatin1Char('n')).toLatin1();
+  rec.position = FirstOr(t.cell(Measure, row).text, QLatin1Char(' ')).toLatin1();
+  rec.weight_g = EngineThousandths(t.cell(Weight, row).text);
+  rec.height_x1000 = EngineThousandths(t.cell(Height, row).text);
+  // Only a boy or a girl has z-scores; the NCHS path would take anything
+  // else for a girl.
+  const QChar sex = FirstOr(t.cell(Sex, row).text, QLatin1Char(' ')).toLower();
+  if (sex == QLatin1Char('m') || sex == QLatin1Char('f')) {
+    rec.sex = sex.toLatin1();
+    ComputeIndicators(rec, reference);
+  } else {
+    rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
+  }
+
+  SetZScore(t, Whz, row, rec.z_wh);
+  SetZScore(t, Haz, row, rec.z_ha);
+  SetZScore(t, Waz, row, rec.z_wa);
+  SetZScore(t, Baz, row, rec.z_bmi);
+
+  CheckRow(survey, row, context, known);
+}
+
+void AlignRow(TextTable& table, int row) {
+  for (int c = 0; c < table.columnCount(); ++c)
+    table.cell(c, row).alignment = Qt::AlignRight | Qt::AlignVCenter;
+}
+
+void AlignAll(TextTable& table) {
+  survey_detail::ForEachRow(1, table.rowCount(), [&](int r) { AlignRow(table, r); });
+}
+
+// Columns every row computation reads or writes.
+void MakeRoomForRows(TextTable& table) {
+  if (table.columnCount() <= kStandardCount) table.resize(kStandardCount + 1, table.rowCount());
+}
+
+}  // namespace
+
+QString FormatHundredths(int width, double value) {
+  const double magnitude = std::fabs(value);
+  if (!std::isfinite(value) || width < 3 || width > 15 ||
+      magnitude >= std::pow(10.0, width - 2) - 0.005)
+    return FormatPadded(width, 2, value);
+  // Correctly rounded digits; an exact half (x.125, x.375, ... are the only
+  // ones a double holds) goes away from zero as FormatPadded rounds it.
+  char digits[48];
+  const double eighths = magnitude * 8;
+  char* end;
+  if (eighths == std::floor(eighths) && std::fmod(eighths, 2.0) == 1.0) {
+    end = std::to_chars(digits, digits + sizeof digits, (std::floor(magnitude * 100) + 1) / 100,
+                        std::chars_format::fixed, 2)
+              .ptr;
+  } else {
+    end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
+  }
+  const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
+  QString text;
+  text.reserve(width + 1);
+  const int length = static_cast<int>(end - digits) + (value < 0 && !zero ? 1 : 0);
+  for (int i = length; i <= width; ++i) text += QLatin1Char(' ');
+  if (value < 0 && !zero) text += QLatin1Char('-');
+  for (const char* p = digits; p != end; ++p)
+    text += *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
+  return text;
+}
+
+void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
+  CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
+}
+
+void LineCheck(Survey& survey, int row, char selector) {
+  CheckRow(survey, row, CheckContext(survey.variables, selector));
+}
+
+void Coloring(Survey& survey, char selector) {
+  const CheckContext context(survey.variables, selector);
+  for (int r = 1; r < survey.table.rowCount(); ++r) CheckRow(survey, r, context);
+  AlignAll(survey.table);
+}
+
+bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode) {
+  const TextTable& t = survey.table;
+  if (flagMode) return t.cell(Flag, row).text == QLatin1String("0");
+  if (column < Whz || column > Baz) return false;
+  const QString& text = t.cell(column, row).text;
+  const double z = text.isEmpty() ? 0.0 : ParseReal(text);
+  const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
+  const double min = ParseReal(entry.min);
+  const double max = ParseReal(entry.max);
+  if (!(min <= z && z <= std::fabs(max))) return false;
+  const double months = ParseReal(t.cell(Months, row).text);
+  if (selector == kReferenceNchs) return months < kNchsAgeLimitMonths;
+  return months < kStandardAgeLimitMonths;
+}
+
+void SetFlagLimits(VariableList& variables, char selector) {
+  variables.resize(std::max<size_t>(variables.size(), kVariableListSize));
+  const bool nchs = selector == kReferenceNchs;
+  variables[Whz].min = nchs ? QStringLiteral("-4") : QStringLiteral("-5");
+  variables[Whz].max = nchs ? QStringLiteral("6") : QStringLiteral("5");
+  variables[Haz].min = QStringLiteral("-6");
+  variables[Haz].max = QStringLiteral("6");
+  variables[Waz].min = QStringLiteral("-6");
+  variables[Waz].max = nchs ? QStringLiteral("6") : QStringLiteral("5");
+}
+
+void RecalculateAll(Survey& survey, const SurveyReference& reference) {
+  const CheckContext context(survey.variables, reference.selector);
+  MakeRoomForRows(survey.table);
+  // The regional locale is made on first use; not inside the threads.
+  (void)ParseRegionalDate(QStringLiteral("1"));
+  survey_detail::ForEachRow(1, survey.table.rowCount(), [&](int r) {
+    CalculateRow(survey, r, reference, context);
+    AlignRow(survey.table, r);
+  });
+}
+
+void SwitchReference(Survey& survey, const SurveyReference& reference) {
+  SetFlagLimits(survey.variables, reference.selector);
+  RecalculateAll(survey, reference);
+}

@@ -1,0 +1,57 @@
+// The computed part of a survey row: age in months, the four z-scores and
+// the plausibility flag, with the cell colours that mark implausible
+// entries, and the test that decides whether a z-score counts for the
+// statistics.
+#pragma once
+
+#include <QColor>
+
+#include "indicators.h"
+#include "reference_table.h"
+#include "survey_data.h"
+
+// Days per month of the survey's ages (slightly above 30.4375 on purpose).
+inline constexpr double kDaysPerMonth = 30.4375000001;
+
+// Cell colours set by LineCheck; an invalid colour is the grid's window
+// colour.
+inline const QColor kImplausibleColour = QColor(218, 112, 214);
+inline const QColor kComputedColour = QColor(200, 200, 200);
+
+// The reference a survey is computed against, with the growth standard's
+// table (not read for the NCHS reference).
+struct SurveyReference {
+  char selector;  // kReferenceGrowthStandard or kReferenceNchs
+  const ReferenceTableData* table;
+};
+
+// The text FormatPadded(width, 2, value) gives, without its general
+// (slow) path for the values a row computation writes.
+QString FormatHundredths(int width, double value);
+
+// Recomputes one row: "Months" from the two dates (else the age from
+// "Months"), the engine, the z-score cells, then LineCheck.
+void LineCalculate(Survey& survey, int row, const SurveyReference& reference);
+
+// Flag, cell colours and the milestone completion of one row, with the
+// limits the variable list holds now.
+void LineCheck(Survey& survey, int row, char selector);
+
+// LineCheck for every row, and every cell right-aligned.
+void Coloring(Survey& survey, char selector);
+
+// Whether the z-score of column 13..16 of a row counts for the statistics.
+// In flag mode only "FLAG" = "0" decides.
+bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode);
+
+// The flag limits of "WHZ", "HAZ" and "WAZ" for the reference ("BAZ" keeps
+// its own).
+void SetFlagLimits(VariableList& variables, char selector);
+
+// What opening a file does to every row: LineCalculate on rows 1 .. rows - 1
+// (an empty row stays empty), then every cell right-aligned.
+void RecalculateAll(Survey& survey, const SurveyReference& reference);
+
+// The reference switch: the flag limits of the new reference, then every
+// row recomputed as RecalculateAll does.
+void SwitchReference(Survey& survey, const SurveyReference& reference);

@@ -1,0 +1,356 @@
+// Row indicators, plausibility flags, cell colours and Valid.
+#include "survey_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "indicators.h"
+#include "survey_columns.h"
+#include "survey_file_support.h"
+
+namespace {
+
+using namespace SurveyColumn;
+using namespace survey_test;
+
+class SurveyRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Use(kGerman);
+    survey_ = NewEmptySurvey();
+    survey_.table.resize(survey_.table.columnCount(), 5);
+    for (int c = 1; c < survey_.table.columnCount(); ++c) survey_.table.setText(c, 1, {});
+  }
+  void Set(int column, const char* text) {
+    survey_.table.setText(column, 1, QString::fromUtf8(text));
+  }
+  QString Get(int column) const { return survey_.table.text(column, 1); }
+  QColor Colour(int column) const { return survey_.table.cell(column, 1).background; }
+
+  Survey survey_;
+};
+
+// What the engine gives for the inputs a row stands for.
+CalcRecordData Engine(char sex, double ageDays, int32_t weight, int32_t height, char position,
+                      char selector = kReferenceGrowthStandard) {
+  CalcRecordData rec;
+  rec.sex = sex;
+  rec.age_days = ageDays;
+  rec.weight_g = weight;
+  rec.height_x1000 = height;
+  rec.position = position;
+  rec.oedema = 'n';
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, selector, Table());
+  return rec;
+}
+
+QString Z(double z) { return std::fabs(z) >= 98 ? QString() : FormatPadded(4, 2, z); }
+
+TEST(FormatHundredths, WritesWhatFormatPaddedWrites) {
+  const double values[] = {0,       -0.0,   0.004,  -0.004,  -0.005, 0.125,   -0.125,  0.375,
+                           2.675,   1.005,  -1.005, 9.995,   -9.995, 26.4147, -5.2,    97.9999,
+                           -97.995, 99.994, 99.995, 123.456, 26.41,  999.994, 999.996, 60.5,
+                           1e-9,    -1e-9,  0.875,  -3.625,  1e20,   -1e20};
+  for (const Regional& regional : {kIso, kGerman}) {
+    Use(regional);
+    for (int width : {4, 5})
+      for (double v : values)
+        EXPECT_EQ(FormatHundredths(width, v), FormatPadded(width, 2, v)) << width << " " << v;
+  }
+  Use(kIso);
+  EXPECT_EQ(FormatHundredths(4, -1.5), "-1.50");
+  EXPECT_EQ(FormatHundredths(4, 0.125), " 0.13");
+  EXPECT_EQ(FormatHundredths(5, 804 / kDaysPerMonth), " 26.41");
+}
+
+TEST_F(SurveyRows, FlagFollowsTheLimitsOfEachReference) {
+  struct Case {
+    char selector;
+    const char *whz, *haz, *waz, *baz, *weight;
+    const char* flag;
+  };
+  const Case cases[] = {
+      {'Q', "0,1", "0,2", "0,3", "0,4", "10", "0"},
+      {'Q', "-5,2", "0,2", "0,3", "0,4", "10", "1"},
+      {'N', "-5,2", "0,2", "0,3", "0,4", "10", "1"},
+      {'N', "-4,5", "0,2", "0,3", "0,4", "10", "1"},
+      {'Q', "-4,5", "0,2", "0,3", "0,4", "10", "0"},
+      {'N', "5,5", "0,2", "0,3", "0,4", "10", "0"},
+      {'Q', "5,5", "0,2", "0,3", "0,4", "10", "1"},
+      {'Q', "0,1", "-6,5", "0,3", "0,4", "10", "2"},
+      {'Q', "0,1", "0,2", "5,5", "0,4", "10", "3"},
+      {'N', "0,1", "0,2", "5,5", "0,4", "10", "0"},
+      {'Q', "", "", "0,3", "0,4", "10", "4"},
+      {'Q', "-6", "0,2", "", "0,4", "10", "5"},
+      {'Q', "0,1", "7", "-7", "0,4", "10", "6"},
+      {'Q', "", "", "", "", "10", "7"},
+      {'N', "", "", "", "", "10", "7"},
+      {'Q', "", "", "", "", "", ""},
+      {'Q', "0,1", "0,2", "0,3", "5,3", "10", "8"},
+      {'Q', "0,1", "0,2", "0,3", "", "10", "8"},
+      {'N', "0,1", "0,2", "0,3", "5,3", "10", "0"},
+  };
+  for (const Case& c : cases) {
+    SetFlagLimits(survey_.variables, c.selector);
+    Set(Whz, c.whz);
+    Set(Haz, c.haz);
+    Set(Waz, c.waz);
+    Set(Baz, c.baz);
+    Set(Weight, c.weight);
+    LineCheck(survey_, 1, c.selector);
+    EXPECT_EQ(Get(Flag), QString::fromLatin1(c.flag))
+        << c.selector << " " << c.whz << " " << c.haz << " " << c.waz << " " << c.baz;
+  }
+}
+
+TEST_F(SurveyRows, LimitsAreReadAsDecimalNumbers) {
+  survey_.variables[Whz].min = QStringLiteral("-2.5");
+  Set(Haz, "0");
+  Set(Waz, "0");
+  Set(Baz, "0");
+  Set(Weight, "10");
+  Set(Whz, "-2,4");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Get(Flag), "0");
+  Set(Whz, "-2,6");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Get(Flag), "1");
+
+  // The cell limits too: a weight limit of 3.5 kg refuses 3.2 kg.
+  survey_.variables[Weight].min = QStringLiteral("3.5");
+  Set(Weight, "3,2");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Colour(Weight), kImplausibleColour);
+}
+
+TEST_F(SurveyRows, CellsOutsideTheirTypeOrLimitsAreColoured) {
+  struct Case {
+    int column;
+    const char* text;
+    bool implausible;
+  };
+  const Case cases[] = {
+      {Weight, "2,5", true},
+      {Weight, "31,5", true},
+      {Weight, "12", false},
+      {Weight, "12 kg", true},
+      {Months, "abc", true},
+      {Months, "61", true},
+      {Months, "12,5", false},
+      {Cluster, "100", true},
+      {Cluster, "7", false},
+      {SurveyDate, "31.02.2005", true},
+      {SurveyDate, "28.02.2005", false},
+      {BirthDate, "2005-02-28", true},
+      {Oedema, "x", true},
+      {Oedema, "y", false},
+      {Measure, "q", true},
+      {Measure, "l", false},
+      {Sex, "", true},
+      {Sex, "w", true},
+      {Sex, "f", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set(Weight, "12");
+    Set(Sex, "m");
+    Set(c.column, c.text);
+    LineCheck(survey_, 1, kReferenceGrowthStandard);
+    EXPECT_EQ(Colour(c.column) == kImplausibleColour, c.implausible) << c.column << " " << c.text;
+  }
+}
+
+TEST_F(SurveyRows, ComputedColumnsAreGreyWhenPlausibleAndCodesAreTrimmed) {
+  Set(Weight, "12");
+  Set(Sex, " m ");
+  Set(Whz, "0,5");
+  Set(Haz, "9");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Colour(Whz), kComputedColour);
+  EXPECT_EQ(Colour(MuacZ), kComputedColour);
+  EXPECT_EQ(Colour(Haz), kImplausibleColour);
+  EXPECT_FALSE(Colour(Weight).isValid());
+  EXPECT_EQ(Get(Sex), "m");
+  EXPECT_FALSE(Colour(Sex).isValid());
+}
+
+TEST_F(SurveyRows, WalkingAloneOrNeverSettlesTheOtherMilestones) {
+  const int others[] = {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone};
+  for (const char* walk : {"1", "3"}) {
+    Set(WalkAlone, walk);
+    LineCheck(survey_, 1, kReferenceGrowthStandard);
+    for (int c : others) EXPECT_EQ(Get(c), QString::fromLatin1(walk)) << c;
+  }
+  for (int c : others) Set(c, "0");
+  Set(WalkAlone, "2");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  for (int c : others) EXPECT_EQ(Get(c), "0") << c;
+}
+
+TEST_F(SurveyRows, MonthsFromTheTwoDatesAndZScoresFromTheEngine) {
+  Set(SurveyDate, "15.03.2005");
+  Set(BirthDate, "01.01.2003");
+  Set(Sex, "m");
+  Set(Weight, "12,5");
+  Set(Measure, "h");
+  Set(Height, "88");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(Months), " 26,41");  // 804 days
+
+  const CalcRecordData rec = Engine('m', 804, 12500, 88000, 'h');
+  EXPECT_EQ(Get(Whz), Z(rec.z_wh));
+  EXPECT_EQ(Get(Haz), Z(rec.z_ha));
+  EXPECT_EQ(Get(Waz), Z(rec.z_wa));
+  EXPECT_EQ(Get(Baz), Z(rec.z_bmi));
+  EXPECT_FALSE(Get(Waz).isEmpty());
+  EXPECT_EQ(Get(Flag), "0");
+
+  LineCalculate(survey_, 1, Nchs());
+  const CalcRecordData nchs = Engine('m', 804, 12500, 88000, 'h', kReferenceNchs);
+  EXPECT_EQ(Get(Waz), Z(nchs.z_wa));
+  EXPECT_FALSE(Get(Waz).isEmpty());
+}
+
+TEST_F(SurveyRows, AgeFromMonthsWhenADateIsMissing) {
+  Set(SurveyDate, "15.03.2005");
+  Set(Months, "30");
+  Set(Sex, "f");
+  Set(Weight, "11");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(Months), "30");
+  EXPECT_EQ(Get(Waz), Z(Engine('f', 30 * kDaysPerMonth, 11000, 0, ' ').z_wa));
+  EXPECT_FALSE(Get(Waz).isEmpty());
+
+  // An unreadable birth date leaves the age unknown: no age-based z-score.
+  Set(BirthDate, "31.02.2003");
+  Set(Height, "85");
+  Set(Measure, "h");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(Months), "30");
+  EXPECT_TRUE(Get(Waz).isEmpty());
+  EXPECT_TRUE(Get(Haz).isEmpty());
+  EXPECT_EQ(Colour(BirthDate), kImplausibleColour);
+  EXPECT_FALSE(Colour(SurveyDate).isValid());
+
+  Set(BirthDate, "01.01.2003");
+  Set(SurveyDate, "31.02.2005");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Colour(SurveyDate), kImplausibleColour);
+  EXPECT_FALSE(Colour(BirthDate).isValid());
+}
+
+TEST_F(SurveyRows, OnlyABoyOrAGirlGetsZScores) {
+  for (const SurveyReference& reference : {Standard(), Nchs()}) {
+    for (const char* sex : {"", "x", "2"}) {
+      Set(Sex, sex);
+      Set(Months, "30");
+      Set(Weight, "12");
+      Set(Measure, "h");
+      Set(Height, "88");
+      Set(Whz, "1,00");  // left from before: must go
+      LineCalculate(survey_, 1, reference);
+      for (int c : {Whz, Haz, Waz, Baz}) EXPECT_TRUE(Get(c).isEmpty()) << sex << " " << c;
+      EXPECT_EQ(Get(Flag), "7");
+    }
+  }
+  Set(Sex, "M");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_FALSE(Get(Waz).isEmpty());
+}
+
+TEST_F(SurveyRows, CodesComputeAsTheyAreStoredAfterTheCheckTrimsThem) {
+  Set(Sex, "m");
+  Set(Months, "10");
+  Set(Weight, "8");
+  Set(Height, "70");
+  Set(Measure, "l");
+  LineCalculate(survey_, 1, Standard());
+  const QString lying = Get(Whz);
+  Set(Measure, " l ");
+  Set(Sex, " m");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(Measure), "l");
+  EXPECT_EQ(Get(Sex), "m");
+  EXPECT_EQ(Get(Whz), lying);
+  EXPECT_FALSE(lying.isEmpty());
+}
+
+TEST_F(SurveyRows, MeasurementsTheEngineCannotTakeGiveNoZScore) {
+  Set(Sex, "m");
+  Set(Months, "30");
+  Set(Measure, "h");
+  Set(Height, "88");
+  for (const char* weight : {"1e10", "-12", "zwölf", "1e400"}) {
+    Set(Weight, weight);
+    LineCalculate(survey_, 1, Standard());
+    EXPECT_TRUE(Get(Waz).isEmpty()) << weight;
+    EXPECT_TRUE(Get(Whz).isEmpty()) << weight;
+    EXPECT_FALSE(Get(Haz).isEmpty()) << weight;
+  }
+}
+
+TEST_F(SurveyRows, ValidDecidesWhichZScoresCountForTheStatistics) {
+  struct Case {
+    char selector;
+    int column;
+    const char* z;
+    const char* months;
+    bool flagMode;
+    const char* flag;
+    bool valid;
+  };
+  const Case cases[] = {
+      {'Q', Whz, "", "30", false, "", true},      {'Q', Whz, "", "61", false, "", false},
+      {'Q', Whz, "", "60,97", false, "", true},   {'Q', Whz, "-5,5", "30", false, "", false},
+      {'Q', Whz, "-5", "30", false, "", true},    {'Q', Baz, "5,1", "30", false, "", false},
+      {'N', Whz, "", "200", false, "", true},     {'N', Whz, "", "216", false, "", false},
+      {'N', Whz, "-4,5", "30", false, "", false}, {'Q', Flag, "0", "30", false, "", false},
+      {'Q', Whz, "-5,5", "30", true, "0", true},  {'Q', Whz, "0", "30", true, "1", false},
+  };
+  for (const Case& c : cases) {
+    SetFlagLimits(survey_.variables, c.selector);
+    Set(Whz, "");
+    Set(c.column, c.z);
+    Set(Months, c.months);
+    Set(Flag, c.flag);
+    EXPECT_EQ(Valid(survey_, c.column, 1, c.selector, c.flagMode), c.valid)
+        << c.selector << " col " << c.column << " z " << c.z << " months " << c.months;
+  }
+}
+
+TEST_F(SurveyRows, ColoringChecksEveryRowWithTheLimitsAsTheyAreNow) {
+  for (int r = 1; r <= 3; ++r) {
+    survey_.table.setText(Sex, r, QStringLiteral("m"));
+    survey_.table.setText(Weight, r, QString::number(10 * r));
+  }
+  survey_.variables[Weight].max = QStringLiteral("15");
+  Coloring(survey_, kReferenceGrowthStandard);
+  EXPECT_FALSE(survey_.table.cell(Weight, 1).background.isValid());
+  EXPECT_EQ(survey_.table.cell(Weight, 2).background, kImplausibleColour);
+  EXPECT_EQ(survey_.table.cell(Weight, 3).background, kImplausibleColour);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(survey_.table.text(Flag, r), "7");
+  EXPECT_EQ(survey_.table.cell(kFirstUserColumn + 2, 4).alignment,
+            Qt::AlignRight | Qt::AlignVCenter);
+}
+
+TEST_F(SurveyRows, SwitchingTheReferenceChangesLimitsAndRecomputesEveryRow) {
+  for (int r = 1; r <= 3; ++r) {
+    survey_.table.setText(Sex, r, QStringLiteral("f"));
+    survey_.table.setText(Months, r, QString::number(10 * r));
+    survey_.table.setText(Weight, r, QStringLiteral("9"));
+  }
+  SwitchReference(survey_, Nchs());
+  EXPECT_EQ(survey_.variables[Whz].min, "-4");
+  EXPECT_EQ(survey_.variables[Waz].max, "6");
+  EXPECT_EQ(survey_.variables[Baz].max, "5");
+  for (int r = 1; r <= 3; ++r)
+    EXPECT_EQ(survey_.table.text(Waz, r),
+              Z(Engine('f', 10 * r * kDaysPerMonth, 9000, 0, ' ', kReferenceNchs).z_wa))
+        << r;
+  SwitchReference(survey_, Standard());
+  EXPECT_EQ(survey_.variables[Whz].min, "-5");
+  EXPECT_EQ(survey_.variables[Waz].max, "5");
+  EXPECT_EQ(survey_.table.text(Waz, 2), Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z_wa));
+}
+
+}  // namespace

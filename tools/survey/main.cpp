@@ -1,0 +1,263 @@
+// mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE
+//
+// A survey file read as the survey window opens it: every row recomputed,
+// the file's own age groups, the regional formats of the environment. For
+// analysts' scripts, and to look at the survey logic from outside. Output
+// is UTF-8 with line feeds.
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indicators.h"
+#include "program_folder.h"
+#include "reference_table.h"
+#include "regional.h"
+#include "survey_columns.h"
+#include "survey_file.h"
+
+namespace {
+
+struct ToolContext {
+  char selector = kReferenceGrowthStandard;
+  const char* argv0 = "mensor-survey";
+};
+
+// A command gets the arguments after its name.
+using CommandFunction = int (*)(const ToolContext&, const std::vector<std::string>&);
+
+struct Command {
+  const char* name;
+  const char* arguments;
+  const char* summary;
+  CommandFunction run;
+};
+
+int TableCommand(const ToolContext&, const std::vector<std::string>&);
+int CheckCommand(const ToolContext&, const std::vector<std::string>&);
+
+// New commands are one line here and one function.
+constexpr Command kCommands[] = {
+    {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
+     &TableCommand},
+    {"check", "FILE", "every line that could not be read (exit 1 when there is one)",
+     &CheckCommand},
+};
+
+void Out(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void Err(const QString& text) {
+  const QByteArray bytes = (QStringLiteral("mensor-survey: ") + text + QLatin1Char('\n')).toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+void Usage(std::FILE* to) {
+  std::fputs("usage: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", to);
+  for (const Command& c : kCommands)
+    std::fprintf(to, "  %-10s %-22s %s\n", c.name, c.arguments, c.summary);
+  std::fputs("Exit status 2: the file cannot be read as a survey, or bad usage.\n", to);
+}
+
+std::string ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path().string();
+}
+
+// The growth standard's table from the program folder; nullptr (with the
+// message given) when it is missing or short: every z-score would be empty
+// and every flag 7, a table no analyst should take for the survey's.
+std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
+  auto table = std::make_unique<ReferenceTableData>();
+  if (context.selector == kReferenceNchs) return table;
+  const QString folder =
+      LocateProgramDirectory(QFile::decodeName(ExecutableFolder(context.argv0).c_str()));
+  const QString path = folder + QString::fromLatin1(kReferenceFileName);
+  const int records = LoadReferenceTableFrom(QFile::encodeName(path).toStdString(), *table);
+  if (records < kReferenceRecordCount) {
+    Err(QStringLiteral("%1 holds %2 of %3 records of the growth standard (the NCHS reference "
+                       "needs none: --reference nchs)")
+            .arg(path)
+            .arg(records)
+            .arg(kReferenceRecordCount));
+    return nullptr;
+  }
+  return table;
+}
+
+// The FILE of a command and the flags it allows ("--flag0"); every flag
+// given goes into `given`.
+bool FileAndFlags(const std::vector<std::string>& args,
+                  std::initializer_list<std::string_view> flags, std::set<std::string>& given,
+                  std::string& file) {
+  bool onlyFiles = false;
+  for (const std::string& arg : args) {
+    if (!onlyFiles && arg == "--") {
+      onlyFiles = true;
+    } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
+      if (std::find(flags.begin(), flags.end(), arg) == flags.end()) {
+        Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
+        return false;
+      }
+      given.insert(arg);
+    } else if (!file.empty()) {
+      Err(QStringLiteral("only one FILE may be given"));
+      return false;
+    } else {
+      file = arg;
+    }
+  }
+  if (file.empty()) Err(QStringLiteral("FILE is missing"));
+  return !file.empty();
+}
+
+// The FILE of a command that takes no flags.
+bool OneFile(const std::vector<std::string>& args, std::string& file) {
+  std::set<std::string> none;
+  return FileAndFlags(args, {}, none, file);
+}
+
+struct Loaded {
+  Survey survey;
+  SurveyReadResult result;
+};
+
+// Reads and recomputes the survey; nullptr (with the message given) when it
+// cannot be read as a survey at all, or the reference cannot be read.
+std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file) {
+  const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
+  if (!table) return nullptr;
+  auto loaded = std::make_unique<Loaded>();
+  SurveyDocument fresh;
+  NewSurvey(fresh, QDate(2000, 1, 1));
+  loaded->survey = std::move(fresh.survey);
+  const QString path = QFile::decodeName(file.c_str());
+  loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table.get()});
+  if (!loaded->result.ok) {
+    Err(QStringLiteral("%1: %2").arg(path, loaded->result.error));
+    return nullptr;
+  }
+  return loaded;
+}
+
+QString ProblemLine(const SurveyProblem& p) {
+  return QStringLiteral("line %1: %2").arg(p.line).arg(p.text);
+}
+
+bool Flush() {
+  if (std::fflush(stdout) == 0) return true;
+  Err(QStringLiteral("cannot write the output"));
+  return false;
+}
+
+int TableCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::string file;
+  if (!OneFile(args, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  const TextTable& table = loaded->survey.table;
+  const int last = LastHeaderColumn(table);
+
+  QString out;
+  auto appendRow = [&](int row) {
+    for (int c = 1; c <= last; ++c) {
+      if (c > 1) out += QLatin1Char('\t');
+      out += table.cell(c, row).text;
+    }
+    out += QLatin1Char('\n');
+  };
+  appendRow(0);
+  for (int r = 1; r < table.rowCount(); ++r) {
+    if (!IsSurveyRow(table, r)) continue;
+    appendRow(r);
+    if (out.size() > (1 << 20)) {
+      Out(out);
+      out.clear();
+    }
+  }
+  Out(out);
+  if (!Flush()) return 1;
+  for (const SurveyProblem& p : loaded->result.problems)
+    Err(QStringLiteral("%1: not all of it was read: %2")
+            .arg(QFile::decodeName(file.c_str()), ProblemLine(p)));
+  return loaded->result.problems.empty() ? 0 : 1;
+}
+
+int CheckCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::string file;
+  if (!OneFile(args, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  QString out;
+  for (const SurveyProblem& p : loaded->result.problems) out += ProblemLine(p) + QLatin1Char('\n');
+  Out(out);
+  if (!Flush()) return 2;
+  return loaded->result.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ToolContext context;
+  context.argv0 = argv[0];
+  const Command* command = nullptr;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string_view reference;
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--reference") {
+      if (i + 1 >= argc) {
+        Err(QStringLiteral("--reference needs a value"));
+        Usage(stderr);
+        return 2;
+      }
+      reference = argv[++i];
+    } else if (arg.starts_with("--reference=")) {
+      reference = arg.substr(std::string_view("--reference=").size());
+    }
+    if (!reference.empty() || arg.starts_with("--reference")) {
+      if (reference == "standard") {
+        context.selector = kReferenceGrowthStandard;
+      } else if (reference == "nchs") {
+        context.selector = kReferenceNchs;
+      } else {
+        Err(QStringLiteral("unknown reference '%1' (standard or nchs)")
+                .arg(QString::fromLocal8Bit(reference.data(), static_cast<int>(reference.size()))));
+        return 2;
+      }
+      continue;
+    }
+    if (command == nullptr && !arg.starts_with("-")) {
+      for (const Command& c : kCommands)
+        if (arg == c.name) command = &c;
+      if (command == nullptr) {
+        Err(QStringLiteral("unknown command '%1'").arg(QString::fromLocal8Bit(argv[i])));
+        Usage(stderr);
+        return 2;
+      }
+      continue;
+    }
+    rest.emplace_back(arg);
+  }
+  if (command == nullptr) {
+    Usage(stderr);
+    return 2;
+  }
+  DetectRegionalFormats();
+  return command->run(context, rest);
+}
