@@ -186,6 +186,8 @@ QString ChildDatabase::ArchivePath() {
 }
 
 bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
+  if (error) error->clear();
+  if (notices) notices->clear();
   try {
     for (const char* baseName : {kDataBaseName, kArchiveBaseName}) {
       const ReplacementRecovery recovered = FinishInterruptedReplacement(QLatin1String(baseName));
@@ -236,6 +238,7 @@ bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
 }
 
 QStringList ChildDatabase::ListChildren(QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
@@ -268,6 +271,7 @@ QStringList ChildDatabase::ListChildren(QString* error) {
 std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
                                                     std::vector<ChildFile::Problem>* problems,
                                                     QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
@@ -301,6 +305,7 @@ bool ChildDatabase::ContainsSameChild(const ChildRecord& child) {
 }
 
 bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile data = LoadData();
     int target = -1;
@@ -346,6 +351,7 @@ bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
 }
 
 bool ChildDatabase::DeleteChild(const ChildKey& key, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile data = LoadData();
     const int index = FindRecord(data, key);
@@ -366,6 +372,7 @@ bool ChildDatabase::DeleteChild(const ChildKey& key, QString* error) {
 }
 
 qint64 ChildDatabase::NextChildId(QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
@@ -385,6 +392,7 @@ qint64 ChildDatabase::NextChildId(QString* error) {
 }
 
 bool ChildDatabase::ChildIdExists(const QString& id, QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
@@ -403,6 +411,7 @@ bool ChildDatabase::ChildIdExists(const QString& id, QString* error) {
 }
 
 bool ChildDatabase::ArchiveChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   if (keys.isEmpty()) return true;
   try {
     const LoadedFile data = LoadData();
@@ -452,6 +461,7 @@ bool ChildDatabase::ArchiveChildren(const QStringList& keys, QString* error) {
 }
 
 QStringList ChildDatabase::ListArchivedChildren(QString* error) {
+  if (error) error->clear();
   LoadedFile archive;
   try {
     archive = LoadArchive();
@@ -470,6 +480,7 @@ QStringList ChildDatabase::ListArchivedChildren(QString* error) {
 }
 
 bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> restored = PickRecords(archive, keys);
@@ -505,6 +516,7 @@ bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* er
 }
 
 bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> removed = PickRecords(archive, keys);

@@ -5,8 +5,8 @@
 // keeping the previous version as a backup.
 //
 // Every operation comes twice. The one with `QString* error` returns its
-// failure as a text naming the file and the step (nothing is shown; the
-// pointer may be null); the one without shows that text through the dialog
+// failure as a text naming the file and the step, empty on success (nothing
+// is shown; the pointer may be null); the one without shows that text through the dialog
 // seam as a critical message, for the windows. Either way the operation then
 // gives false or an empty result, and the files keep their previous
 // contents.

@@ -302,8 +302,8 @@ TEST_F(ChildDatabaseTest, TheErrorReturningOperationsSayWhatFailedAndShowNothing
 
   // A change that was cut off comes back as a notice, the open still works.
   WriteBytes(path("mensor_data_qor.dat.tmp"), "dmy\r\n" + RecordBytes("Ann", "A", "1"));
-  QString error;
-  QStringList notices;
+  QString error = "left from an earlier call";
+  QStringList notices = {"left from an earlier call"};
   ASSERT_TRUE(db_.OpenChildDatabase(&error, &notices));
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
   ASSERT_EQ(notices.size(), 1);
