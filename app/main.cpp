@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "intro.h"
 #include "startup.h"
+#include "widget_dialogs.h"
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("MENSOR-2005");
   QApplication::setApplicationDisplayName("MENSOR-2005");
   QApplication::setQuitOnLastWindowClosed(false);
+  Dialogs::InstallWidgetDialogs();
 
   const StartupResult started = StartProgram(QCoreApplication::applicationDirPath());
   if (!started.ok) {

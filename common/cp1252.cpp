@@ -1,8 +1,8 @@
 #include "cp1252.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <array>
-#include <QStringList>
 
 namespace {
 

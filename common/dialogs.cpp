@@ -1,132 +1,43 @@
 #include "dialogs.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace Dialogs {
 
 namespace {
 
-// Qt's dialogs need a QApplication; batch tools and tests have none.
-QWidget* ParentIfGui(bool& gui) {
-  gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  return gui ? QApplication::activeWindow() : nullptr;
-}
-
-QString TitleOr(const QString& title) {
-  return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
-}
-
 void ToStandardError(const QString& title, const QString& text) {
   const QString line = title.isEmpty() ? text : title + QLatin1String(": ") + text;
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-QMessageBox::Icon BoxIcon(Icon icon) {
-  switch (icon) {
-    case Icon::Information:
-      return QMessageBox::Information;
-    case Icon::Warning:
-      return QMessageBox::Warning;
-    case Icon::Critical:
-      return QMessageBox::Critical;
-    case Icon::Question:
-      return QMessageBox::Question;
-  }
-  return QMessageBox::NoIcon;
-}
-
-QMessageBox::StandardButtons BoxButtons(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::Ok:
-      return QMessageBox::Ok;
-    case Buttons::OkCancel:
-      return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo:
-    case Buttons::YesNoSafe:
-      return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel:
-      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-  }
-  return QMessageBox::Ok;
-}
-
-class StandardDialogs : public Provider {
+// Nothing can be shown without the widget side: the text goes to standard
+// error and every question is refused.
+class ConsoleDialogs : public Provider {
  public:
-  Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override {
-    bool gui = false;
-    QWidget* parent = ParentIfGui(gui);
-    if (!gui) {
-      ToStandardError(title, text);
-      return RefusingAnswer(buttons);
-    }
-    QMessageBox box(BoxIcon(icon), TitleOr(title), text, BoxButtons(buttons), parent);
-    if (buttons == Buttons::YesNoSafe) box.setDefaultButton(QMessageBox::No);
-    switch (box.exec()) {
-      case QMessageBox::Ok:
-        return Answer::Ok;
-      case QMessageBox::Yes:
-        return Answer::Yes;
-      case QMessageBox::No:
-        return Answer::No;
-      default:
-        return RefusingAnswer(buttons);
-    }
+  Answer ask(const QString& text, Buttons buttons, Icon, const QString& title) override {
+    ToStandardError(title, text);
+    return RefusingAnswer(buttons);
   }
-
   void inform(const QString& text, Icon icon, const QString& title) override {
     ask(text, Buttons::Ok, icon, title);
   }
-
   std::optional<QString> askText(const QString& title, const QString& prompt,
-                                 const QString& initial) override {
-    bool gui = false;
-    QWidget* parent = ParentIfGui(gui);
-    if (!gui) {
-      ToStandardError(title, prompt);
-      return std::nullopt;
-    }
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, TitleOr(title), prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+                                 const QString&) override {
+    ToStandardError(title, prompt);
+    return std::nullopt;
   }
-
-  std::optional<QString> askOpenFileName(const QString& caption, const QString& dir,
-                                         const QString& filter) override {
-    bool gui = false;
-    QWidget* parent = ParentIfGui(gui);
-    if (!gui) {
-      ToStandardError({}, caption);
-      return std::nullopt;
-    }
-    const QString name = QFileDialog::getOpenFileName(parent, caption, dir, filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+  std::optional<QString> askOpenFileName(const QString& caption, const QString&,
+                                         const QString&) override {
+    ToStandardError({}, caption);
+    return std::nullopt;
   }
-
-  std::optional<QString> askSaveFileName(const QString& caption, const QString& dir,
-                                         const QString& filter) override {
-    bool gui = false;
-    QWidget* parent = ParentIfGui(gui);
-    if (!gui) {
-      ToStandardError({}, caption);
-      return std::nullopt;
-    }
-    const QString name = QFileDialog::getSaveFileName(parent, caption, dir, filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+  std::optional<QString> askSaveFileName(const QString& caption, const QString&,
+                                         const QString&) override {
+    ToStandardError({}, caption);
+    return std::nullopt;
   }
 };
-
-StandardDialogs& Standard() {
-  static StandardDialogs standard;
-  return standard;
-}
 
 Provider* installed = nullptr;
 
@@ -152,7 +63,12 @@ Provider* SetProvider(Provider* provider) {
   return before;
 }
 
-Provider& CurrentProvider() { return installed ? *installed : Standard(); }
+Provider& DefaultProvider() {
+  static ConsoleDialogs console;
+  return console;
+}
+
+Provider& CurrentProvider() { return installed ? *installed : DefaultProvider(); }
 
 bool Offers(Buttons buttons, Answer answer) {
   switch (buttons) {

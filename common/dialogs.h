@@ -29,9 +29,10 @@ std::optional<QString> AskOpenFileName(const QString& caption, const QString& di
 std::optional<QString> AskSaveFileName(const QString& caption, const QString& dir,
                                        const QString& filter);
 
-// Whatever shows the dialogs. The default one uses Qt's standard dialogs when
-// a QApplication exists; without one it writes the text to standard error and
-// refuses (Ok for a plain message, Cancel or No for a question, nullopt).
+// Whatever shows the dialogs. The desktop program installs the widget side
+// (common/ui); the default one, for batch tools and the logic below the
+// windows, writes the text to standard error and refuses (Ok for a plain
+// message, Cancel or No for a question, nullopt).
 class Provider {
  public:
   virtual ~Provider() = default;
@@ -49,6 +50,8 @@ class Provider {
 // the one that was installed before.
 Provider* SetProvider(Provider* provider);
 Provider& CurrentProvider();
+// The one used while none is installed.
+Provider& DefaultProvider();
 
 // The answer that refuses whatever is asked: Cancel if offered, else No, else Ok.
 Answer RefusingAnswer(Buttons buttons);

@@ -8,17 +8,13 @@
 #include "cp1252.h"
 #include "dialogs.h"
 #include "files.h"
-#include "language.h"
+#include "language_entries.h"
 #include "process.h"
 #include "settings.h"
 
 QString ReportBuffer;
 
 namespace {
-
-constexpr int kWordProcessorNotStartedEntry = 1095;
-constexpr int kCloseFileWordProcessorEntry = 1094;
-constexpr int kCloseFileSpreadsheetEntry = 1093;
 
 // How often the user is asked to close the program that holds the file
 // before giving up.
@@ -35,22 +31,22 @@ class CurrentDirectoryKeeper {
   QString saved_;
 };
 
-void ShowFailure(int entry, const QString& path, const QString& reason) {
-  Dialogs::Inform(Lang(entry) + QLatin1Char('\n') + path + QLatin1String(": ") + reason,
+void ShowFailure(LangText entry, const QString& path, const QString& reason) {
+  Dialogs::Inform(LangOr(entry) + QLatin1Char('\n') + path + QLatin1String(": ") + reason,
                   Dialogs::Icon::Critical);
 }
 
 // Creates the file and writes ReportBuffer and the ending. The user's own
 // program is never terminated to free the file: it may hold unsaved work, so
 // the user is asked to close the file and the creation is tried again.
-bool WriteReport(const QString& path, const QByteArray& ending, int closeFileEntry) {
+bool WriteReport(const QString& path, const QByteArray& ending, LangText closeFileEntry) {
   QFile file(path);
   for (int retry = 0; !file.open(QIODevice::WriteOnly | QIODevice::Truncate); ++retry) {
     if (retry == kCreateRetries) {
       ShowFailure(closeFileEntry, path, file.errorString());
       return false;
     }
-    Dialogs::Inform(Lang(closeFileEntry), Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(closeFileEntry), Dialogs::Icon::Information);
   }
   const QByteArray bytes = ToCp1252(ReportBuffer) + ending;
   if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -69,11 +65,12 @@ bool OpenInWordProcessor(const QString& fileName) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), kCloseFileWordProcessorEntry)) return false;
+  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), LangText::CloseFileWordProcessor))
+    return false;
   if (Settings.report_viewer_mode == QLatin1String("ww")) {
     int exitCode = 0;
     if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false)) {
-      Dialogs::Inform(Lang(kWordProcessorNotStartedEntry), Dialogs::Icon::Information);
+      Dialogs::Inform(LangOr(LangText::WordProcessorNotStarted), Dialogs::Icon::Information);
     }
   }
   return true;
@@ -83,7 +80,7 @@ bool OpenInExcel(const QString& fileName) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("\r\n"), kCloseFileSpreadsheetEntry)) return false;
+  if (!WriteReport(path, QByteArrayLiteral("\r\n"), LangText::CloseFileSpreadsheet)) return false;
   const ProgramCommand command = SpreadsheetCommand(Settings.word_processor_path);
   int exitCode = 0;
   RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false);

@@ -3,9 +3,9 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "cp1252.h"
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double b = ParseReal(QStringView(text));
   if (!std::isfinite(a) || !std::isfinite(b)) std::abort();
   if (a != b && bytes.find('\0') == std::string_view::npos &&
-      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     std::abort();  // both readers agree on plain ASCII
   StrToIntOrZero(text);
   const char* orders[] = {"dmy", "mdy", "ymd", ""};

@@ -14,7 +14,8 @@ namespace {
 const ReferenceTableData& Table() {
   static ReferenceTableData table;
   static bool loaded = [] {
-    if (const char* path = std::getenv("MENSOR_REFERENCE_FILE")) LoadReferenceTableFrom(path, table);
+    if (const char* path = std::getenv("MENSOR_REFERENCE_FILE"))
+      LoadReferenceTableFrom(path, table);
     return true;
   }();
   (void)loaded;

@@ -23,10 +23,16 @@ QString ErrorText(const IoError& e) { return QString::fromStdString(e.what()); }
 
 // `what` names the file the user knows (the database or the archive); the
 // error says which file and step failed.
-void ReportFailure(const QString& what, const IoError& e, const QString& consequence = {}) {
-  QString text = what + QLatin1String("\n\n") + ErrorText(e);
-  if (!consequence.isEmpty()) text += QLatin1String("\n\n") + consequence;
-  Dialogs::Inform(text, Dialogs::Icon::Critical);
+void ReportFailure(QString* error, const QString& what, const IoError& e,
+                   const QString& consequence = {}) {
+  if (!error) return;
+  *error = what + QLatin1String("\n\n") + ErrorText(e);
+  if (!consequence.isEmpty()) *error += QLatin1String("\n\n") + consequence;
+}
+
+// The window's way: a failure becomes a critical message.
+void Show(const QString& error) {
+  if (!error.isEmpty()) Dialogs::Inform(error, Dialogs::Icon::Critical);
 }
 
 const QString& UnchangedData() {
@@ -147,12 +153,13 @@ QString UndoFirst(FileReplacement& first) {
 // Commits `first`, then `second`; when the second fails, the first is put
 // back so that a child is never in neither file. A failure of the first
 // reaches the caller (nothing has changed then).
-bool CommitBoth(FileReplacement& first, FileReplacement& second, const QString& failure) {
+bool CommitBoth(FileReplacement& first, FileReplacement& second, const QString& failure,
+                QString* error) {
   first.commit();
   try {
     second.commit();
   } catch (const IoError& e) {
-    ReportFailure(failure, e, UndoFirst(first));
+    ReportFailure(error, failure, e, UndoFirst(first));
     return false;
   }
   return true;
@@ -178,17 +185,20 @@ QString ChildDatabase::ArchivePath() {
   return ProgramDirectory + QLatin1String(kArchiveBaseName) + QLatin1String(".dat");
 }
 
-bool ChildDatabase::OpenChildDatabase() {
+bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
+  if (error) error->clear();
+  if (notices) notices->clear();
   try {
     for (const char* baseName : {kDataBaseName, kArchiveBaseName}) {
       const ReplacementRecovery recovered = FinishInterruptedReplacement(QLatin1String(baseName));
       if (recovered.setAside.isEmpty()) continue;
       const QString path = ProgramDirectory + QLatin1String(baseName) + QLatin1String(".dat");
-      Dialogs::Inform(QStringLiteral("A change of %1 was cut off before it was complete. The file "
-                                     "keeps the version before that change; what had been "
-                                     "written was set aside as %2.")
-                          .arg(path, recovered.setAside),
-                      Dialogs::Icon::Warning);
+      if (notices) {
+        notices->append(QStringLiteral("A change of %1 was cut off before it was complete. The "
+                                       "file keeps the version before that change; what had "
+                                       "been written was set aside as %2.")
+                            .arg(path, recovered.setAside));
+      }
     }
     if (!PathExists(DataPath())) {
       FileReplacement created(QLatin1String(kDataBaseName), FileReplacement::Backup::CopyToBak);
@@ -220,18 +230,21 @@ bool ChildDatabase::OpenChildDatabase() {
     return true;
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The child database %1 could not be opened.").arg(ChildDatabase::DataPath()),
         e);
     return false;
   }
 }
 
-QStringList ChildDatabase::ListChildren() {
+QStringList ChildDatabase::ListChildren(QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
   } catch (const IoError& e) {
-    ReportFailure(QStringLiteral("The list of children could not be read from %1.")
+    ReportFailure(error,
+                  QStringLiteral("The list of children could not be read from %1.")
                       .arg(ChildDatabase::DataPath()),
                   e);
     return {};
@@ -256,12 +269,15 @@ QStringList ChildDatabase::ListChildren() {
 }
 
 std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
-                                                    std::vector<ChildFile::Problem>* problems) {
+                                                    std::vector<ChildFile::Problem>* problems,
+                                                    QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The child could not be read from %1.").arg(ChildDatabase::DataPath()), e);
     return std::nullopt;
   }
@@ -288,7 +304,8 @@ bool ChildDatabase::ContainsSameChild(const ChildRecord& child) {
   return false;
 }
 
-bool ChildDatabase::SaveChild(const ChildRecord& child) {
+bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile data = LoadData();
     int target = -1;
@@ -327,13 +344,14 @@ bool ChildDatabase::SaveChild(const ChildRecord& child) {
     return true;
   } catch (const IoError& e) {
     ReportFailure(
-        QStringLiteral("The child could not be saved in %1.").arg(ChildDatabase::DataPath()), e,
-        UnchangedData());
+        error, QStringLiteral("The child could not be saved in %1.").arg(ChildDatabase::DataPath()),
+        e, UnchangedData());
     return false;
   }
 }
 
-bool ChildDatabase::DeleteChild(const ChildKey& key) {
+bool ChildDatabase::DeleteChild(const ChildKey& key, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile data = LoadData();
     const int index = FindRecord(data, key);
@@ -346,18 +364,21 @@ bool ChildDatabase::DeleteChild(const ChildKey& key) {
     return true;
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The child could not be deleted from %1.").arg(ChildDatabase::DataPath()), e,
         UnchangedData());
     return false;
   }
 }
 
-qint64 ChildDatabase::NextChildId() {
+qint64 ChildDatabase::NextChildId(QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The child database %1 could not be read.").arg(ChildDatabase::DataPath()),
         e);
     return 0;
@@ -370,12 +391,14 @@ qint64 ChildDatabase::NextChildId() {
   return largest + 1;
 }
 
-bool ChildDatabase::ChildIdExists(const QString& id) {
+bool ChildDatabase::ChildIdExists(const QString& id, QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The child database %1 could not be read.").arg(ChildDatabase::DataPath()),
         e);
     return false;
@@ -387,7 +410,8 @@ bool ChildDatabase::ChildIdExists(const QString& id) {
                      });
 }
 
-bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
+bool ChildDatabase::ArchiveChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   if (keys.isEmpty()) return true;
   try {
     const LoadedFile data = LoadData();
@@ -429,19 +453,21 @@ bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
     FileReplacement dataFile(QLatin1String(kDataBaseName), FileReplacement::Backup::Rotate);
     archiveFile.write(a.finish());
     dataFile.write(DataWithout(data, moved));
-    return CommitBoth(archiveFile, dataFile, MoveToArchiveFailed());
+    return CommitBoth(archiveFile, dataFile, MoveToArchiveFailed(), error);
   } catch (const IoError& e) {
-    ReportFailure(MoveToArchiveFailed(), e, UnchangedBoth());
+    ReportFailure(error, MoveToArchiveFailed(), e, UnchangedBoth());
     return false;
   }
 }
 
-QStringList ChildDatabase::ListArchivedChildren() {
+QStringList ChildDatabase::ListArchivedChildren(QString* error) {
+  if (error) error->clear();
   LoadedFile archive;
   try {
     archive = LoadArchive();
   } catch (const IoError& e) {
     ReportFailure(
+        error,
         QStringLiteral("The archive %1 could not be read.").arg(ChildDatabase::ArchivePath()), e);
     return {};
   }
@@ -453,7 +479,8 @@ QStringList ChildDatabase::ListArchivedChildren() {
   return keys;
 }
 
-bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
+bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> restored = PickRecords(archive, keys);
@@ -481,14 +508,15 @@ bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
     FileReplacement archiveFile(QLatin1String(kArchiveBaseName), FileReplacement::Backup::Rotate);
     dataFile.write(d.finish());
     archiveFile.write(a.finish());
-    return CommitBoth(dataFile, archiveFile, RestoreFailed());
+    return CommitBoth(dataFile, archiveFile, RestoreFailed(), error);
   } catch (const IoError& e) {
-    ReportFailure(RestoreFailed(), e, UnchangedBoth());
+    ReportFailure(error, RestoreFailed(), e, UnchangedBoth());
     return false;
   }
 }
 
-bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
+bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys, QString* error) {
+  if (error) error->clear();
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> removed = PickRecords(archive, keys);
@@ -503,11 +531,92 @@ bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
     archiveFile.commit();
     return true;
   } catch (const IoError& e) {
-    ReportFailure(QStringLiteral("The children could not be deleted from the archive %1.")
+    ReportFailure(error,
+                  QStringLiteral("The children could not be deleted from the archive %1.")
                       .arg(ChildDatabase::ArchivePath()),
                   e, QStringLiteral("The archive keeps its previous contents."));
     return false;
   }
+}
+
+bool ChildDatabase::OpenChildDatabase() {
+  QString error;
+  QStringList notices;
+  const bool opened = OpenChildDatabase(&error, &notices);
+  for (const QString& notice : notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
+  Show(error);
+  return opened;
+}
+
+QStringList ChildDatabase::ListChildren() {
+  QString error;
+  QStringList keys = ListChildren(&error);
+  Show(error);
+  return keys;
+}
+
+std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
+                                                    std::vector<ChildFile::Problem>* problems) {
+  QString error;
+  std::optional<ChildRecord> child = LoadChild(key, problems, &error);
+  Show(error);
+  return child;
+}
+
+bool ChildDatabase::SaveChild(const ChildRecord& child) {
+  QString error;
+  const bool saved = SaveChild(child, &error);
+  Show(error);
+  return saved;
+}
+
+bool ChildDatabase::DeleteChild(const ChildKey& key) {
+  QString error;
+  const bool deleted = DeleteChild(key, &error);
+  Show(error);
+  return deleted;
+}
+
+qint64 ChildDatabase::NextChildId() {
+  QString error;
+  const qint64 next = NextChildId(&error);
+  Show(error);
+  return next;
+}
+
+bool ChildDatabase::ChildIdExists(const QString& id) {
+  QString error;
+  const bool exists = ChildIdExists(id, &error);
+  Show(error);
+  return exists;
+}
+
+bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
+  QString error;
+  const bool moved = ArchiveChildren(keys, &error);
+  Show(error);
+  return moved;
+}
+
+QStringList ChildDatabase::ListArchivedChildren() {
+  QString error;
+  QStringList keys = ListArchivedChildren(&error);
+  Show(error);
+  return keys;
+}
+
+bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
+  QString error;
+  const bool restored = RestoreArchivedChildren(keys, &error);
+  Show(error);
+  return restored;
+}
+
+bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
+  QString error;
+  const bool deleted = DeleteArchivedChildren(keys, &error);
+  Show(error);
+  return deleted;
 }
 
 bool ChildDatabase::Report::sound() const {

@@ -4,9 +4,12 @@
 // operation reads the file it needs, and every change rewrites it whole,
 // keeping the previous version as a backup.
 //
-// Failures to read or write are shown through the dialog seam (a critical
-// message naming the file); the operation then gives false or an empty
-// result, and the files keep their previous contents.
+// Every operation comes twice. The one with `QString* error` returns its
+// failure as a text naming the file and the step, empty on success (nothing
+// is shown; the pointer may be null); the one without shows that text through the dialog
+// seam as a critical message, for the windows. Either way the operation then
+// gives false or an empty result, and the files keep their previous
+// contents.
 #pragma once
 
 #include <QString>
@@ -33,10 +36,13 @@ class ChildDatabase {
   // missing data file is created with the regional date order and the
   // closing empty line.
   bool OpenChildDatabase();
+  // `notices` receives the changes that were set aside.
+  bool OpenChildDatabase(QString* error, QStringList* notices);
 
   // The keys of all records, in ascending order of their first seven
   // characters (byte by byte); any number of children.
   QStringList ListChildren();
+  QStringList ListChildren(QString* error);
   // The first record with the key; dates converted from the file's order to
   // the regional one. nullopt when no record has the key or the file cannot
   // be read.
@@ -44,33 +50,43 @@ class ChildDatabase {
   // written form, with the file's line numbers.
   std::optional<ChildRecord> LoadChild(const ChildKey& key,
                                        std::vector<ChildFile::Problem>* problems = nullptr);
+  std::optional<ChildRecord> LoadChild(const ChildKey& key,
+                                       std::vector<ChildFile::Problem>* problems, QString* error);
   // Replaces the first record with the same family name, first name and ID
   // (trailing blanks removed) at its place, or appends the child.
   bool SaveChild(const ChildRecord& child);
+  bool SaveChild(const ChildRecord& child, QString* error);
   // A stored record that SaveChild would replace with `child` (the same
   // comparison as the save). False also when the file cannot be read.
   bool ContainsSameChild(const ChildRecord& child);
   // Removes the first record with the key. True also when none has it.
   bool DeleteChild(const ChildKey& key);
+  bool DeleteChild(const ChildKey& key, QString* error);
   // One more than the largest ID read as a whole number (others count as
   // 0); 1 for a file without records, 0 when the file cannot be read.
   qint64 NextChildId();
+  qint64 NextChildId(QString* error);
   // Some record's ID equals the text exactly.
   bool ChildIdExists(const QString& id);
+  bool ChildIdExists(const QString& id, QString* error);
 
   // Moves every record whose key is among `keys` to the end of the archive.
   bool ArchiveChildren(const QStringList& keys);
+  bool ArchiveChildren(const QStringList& keys, QString* error);
   // The keys of the archive's records in file order.
   QStringList ListArchivedChildren();
+  QStringList ListArchivedChildren(QString* error);
   // Moves archived records to the end of the data file: for every time a
   // key is named, its next record in archive order.
   bool RestoreArchivedChildren(const QStringList& keys);
+  bool RestoreArchivedChildren(const QStringList& keys, QString* error);
   // Removes archived records, counted the same way.
   bool DeleteArchivedChildren(const QStringList& keys);
+  bool DeleteArchivedChildren(const QStringList& keys, QString* error);
 
   // Reads both files completely and reports what is damaged and what an
   // interrupted change left for the next start to do; writes nothing and
-  // shows no dialog.
+  // shows nothing.
   struct FileReport {
     QString path;
     bool present = false;

@@ -11,7 +11,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales fonts-liberation xdg-utils
+  locales fonts-liberation xdg-utils clang-format
 )
 TEST_LOCALES=(en_US.UTF-8 en_GB.UTF-8 de_DE.UTF-8)
 

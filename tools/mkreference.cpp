@@ -28,10 +28,8 @@ struct Section {
 };
 
 const Section kSections[] = {
-    {"weight_for_age.tsv", 1857, 0, 10},
-    {"length_height_for_age.tsv", 1857, 0, 10},
-    {"weight_for_length.tsv", 651, 450, 1},
-    {"weight_for_height.tsv", 551, 650, 1},
+    {"weight_for_age.tsv", 1857, 0, 10},    {"length_height_for_age.tsv", 1857, 0, 10},
+    {"weight_for_length.tsv", 651, 450, 1}, {"weight_for_height.tsv", 551, 650, 1},
     {"bmi_for_age.tsv", 1857, 0, 10},
 };
 
@@ -56,7 +54,8 @@ double ParseNumber(const std::string& text, const std::string& where) {
   double value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) Fail(where, "bad number '" + text + "'");
+  if (ec != std::errc() || ptr != end || !std::isfinite(value))
+    Fail(where, "bad number '" + text + "'");
   return value;
 }
 
@@ -108,7 +107,8 @@ int main(int argc, char** argv) {
   const std::string tmp = std::string(argv[2]) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     if (!out) Fail(tmp, "write failed");
   }
   if (std::rename(tmp.c_str(), argv[2]) != 0) Fail(argv[2], "rename failed");

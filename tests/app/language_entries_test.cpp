@@ -1,8 +1,10 @@
-// language.dat against the sources: every entry number the code asks for
-// must have a text, and the file itself must keep the shape the reader and
-// translators rely on.
+// language.dat against the program: every entry of the language entry table
+// (common/language_entries.h) must have a text, and the file itself must
+// keep the shape the reader and translators rely on.
 //
-// An entry counts as used when the code
+// Until every window reads its texts from the table, the sources are also
+// scanned for entry numbers named outside it; each must be on the table.
+// An entry counts as named when the code
 //   - calls Lang(822) with a number,
 //   - declares a constant whose name ends in "Entry" (constexpr int
 //     kAgeUnknownEntry = 824;), or any const/constexpr integer constant that
@@ -10,6 +12,8 @@
 //   - declares a braced list of numbers whose name contains "Entry" or
 //     "Entries" (constexpr int kTitleEntries[] = {1087, 1088};).
 // Comments and string literals are ignored.
+
+#include "language_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -342,24 +346,53 @@ TEST(LanguageFile, IsWellFormedAndReadsBackThroughTheProgramsReader) {
   EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join('\n').toStdString();
 }
 
-TEST(LanguageFile, HasATextForEveryEntryTheSourcesUse) {
+TEST(LanguageFile, HasATextForEveryEntryOfTheTable) {
+  ASSERT_TRUE(LoadLanguageTable(kLanguageFile)) << kLanguageFile.toStdString();
+  QStringList missing;
+  for (const LanguageEntryRow& row : kLanguageEntryTable) {
+    if (Lang(row.entry).trimmed().isEmpty()) {
+      missing << QStringLiteral("entry %1 (built-in \"%2\")")
+                     .arg(row.entry)
+                     .arg(QString::fromUtf8(row.builtIn));
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << "data/language.dat has no text for:\n"
+                                 << missing.join('\n').toStdString();
+}
+
+TEST(LanguageEntryTable, ReadsTheFileOrTheBuiltInText) {
+  for (QString& entry : LanguageTable) entry.clear();
+  EXPECT_EQ(LangOr(LangText::AgeUnknown), "Age: unknown");
+  EXPECT_EQ(LangOr(LangText::ChartPrint), "&Print");
+  EXPECT_EQ(LangOr(LangText::WordProcessorNotStarted), "");  // no built-in text
+
+  LanguageTable[824] = "Alter unbekannt";
+  LanguageTable[1095] = "Cannot start the word processor.";
+  EXPECT_EQ(LangOr(LangText::AgeUnknown), "Alter unbekannt");
+  EXPECT_EQ(LangOr(LangText::WordProcessorNotStarted), "Cannot start the word processor.");
+  // Two windows showing one entry read the same text from the file.
+  LanguageTable[841] = "Gewicht/L\u00E4nge";
+  EXPECT_EQ(LangOr(LangText::WeightForLengthRow), LangOr(LangText::ChartWeightForLength));
+  for (QString& entry : LanguageTable) entry.clear();
+}
+
+TEST(LanguageEntryTable, HoldsEveryEntryTheSourcesName) {
   const std::vector<SourceFile> files = ReadSources(
       QStringLiteral(MENSOR_SOURCE_DIR),
       {"app", "common", "engine", "calculator", "individual", "charts", "survey", "tools"});
   ASSERT_FALSE(files.empty()) << "no sources under " MENSOR_SOURCE_DIR;
   const std::vector<EntryUse> uses = FindEntryUses(files);
-  // The program does use language entries; finding none means the scan broke.
-  ASSERT_FALSE(uses.empty());
 
-  ASSERT_TRUE(LoadLanguageTable(kLanguageFile)) << kLanguageFile.toStdString();
+  std::set<int> onTable;
+  for (const LanguageEntryRow& row : kLanguageEntryTable) onTable.insert(row.entry);
   std::map<int, QStringList> missing;
   for (const EntryUse& use : uses) {
-    if (Lang(use.entry).trimmed().isEmpty()) missing[use.entry] << use.where;
+    if (!onTable.count(use.entry)) missing[use.entry] << use.where;
   }
   QStringList report;
   for (const auto& [entry, places] : missing)
     report << QStringLiteral("entry %1 (used at %2)").arg(entry).arg(places.join(", "));
-  EXPECT_TRUE(report.isEmpty()) << "data/language.dat has no text for:\n"
+  EXPECT_TRUE(report.isEmpty()) << "common/language_entries.h has no row for:\n"
                                 << report.join('\n').toStdString();
 }
 

@@ -72,7 +72,8 @@ TEST(Cp1252, CharactersOutsideTheCodePageBecomeTheirNearestLetterAndAreNamed) {
   EXPECT_EQ(chars[1].storedAs, QStringLiteral("r"));
   EXPECT_EQ(chars[2].storedAs, QStringLiteral("o"));
   EXPECT_EQ(DescribeCp1252Unstorable(chars),
-            QString::fromUtf8("\xC5\x81 \xE2\x86\x92 ?, \xC5\x99 \xE2\x86\x92 r, \xC5\x91 \xE2\x86\x92 o"));
+            QString::fromUtf8(
+                "\xC5\x81 \xE2\x86\x92 ?, \xC5\x99 \xE2\x86\x92 r, \xC5\x91 \xE2\x86\x92 o"));
 
   EXPECT_TRUE(Cp1252Unstorable(QString::fromUtf8("M\xC3\xBCller \xE2\x82\xAC ?")).empty());
 }

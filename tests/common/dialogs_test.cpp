@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "clock.h"
+#include "widget_dialogs.h"
 
 namespace {
 
@@ -134,6 +135,12 @@ TEST(StandardDialogs, WithApplicationUseQtDialogs) {
   char name[] = "dialogs_test";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  // The widget side, as the program's main installs it.
+  WidgetDialogs widgets;
+  struct Restore {
+    Provider* before;
+    ~Restore() { SetProvider(before); }
+  } restore{SetProvider(&widgets)};
 
   struct Case {
     Buttons buttons;

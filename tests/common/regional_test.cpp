@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, EnvironmentLocaleTest,
                                            LocaleCase{"en_US.UTF-8", "mdy", "/", '.'},
                                            LocaleCase{"en_GB.UTF-8", "dmy", "/", '.'},
                                            LocaleCase{"de_DE.UTF-8", "dmy", ".", ','}),
-                         [](const ::testing::TestParamInfo<LocaleCase>& info) {
-                           std::string name = info.param.locale;
+                         [](const ::testing::TestParamInfo<LocaleCase>& test) {
+                           std::string name = test.param.locale;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

@@ -269,6 +269,48 @@ TEST_F(ChildDatabaseTest, WithoutADataFileEveryOperationReportsAndWritesNothing)
   }
 }
 
+// The tool's way: the failure comes back as the text the window would show,
+// and nothing is shown.
+TEST_F(ChildDatabaseTest, TheErrorReturningOperationsSayWhatFailedAndShowNothing) {
+  const std::pair<const char*, std::function<void(ChildDatabase&, QString*)>> operations[] = {
+      {"ListChildren",
+       [](ChildDatabase& db, QString* e) { EXPECT_TRUE(db.ListChildren(e).isEmpty()); }},
+      {"LoadChild",
+       [](ChildDatabase& db, QString* e) {
+         EXPECT_FALSE(db.LoadChild("A a 1", nullptr, e).has_value());
+       }},
+      {"SaveChild",
+       [](ChildDatabase& db, QString* e) { EXPECT_FALSE(db.SaveChild(SampleChild(), e)); }},
+      {"DeleteChild",
+       [](ChildDatabase& db, QString* e) { EXPECT_FALSE(db.DeleteChild("A a 1", e)); }},
+      {"NextChildId", [](ChildDatabase& db, QString* e) { EXPECT_EQ(db.NextChildId(e), 0); }},
+      {"ChildIdExists",
+       [](ChildDatabase& db, QString* e) { EXPECT_FALSE(db.ChildIdExists("1", e)); }},
+      {"ArchiveChildren",
+       [](ChildDatabase& db, QString* e) { EXPECT_FALSE(db.ArchiveChildren({"A a 1"}, e)); }},
+  };
+  for (const auto& [name, run] : operations) {
+    SCOPED_TRACE(name);
+    QString error;
+    run(db_, &error);
+    EXPECT_TRUE(error.contains(QStringLiteral("mensor_data_qor.dat: No such file")))
+        << error.toStdString();
+    run(db_, nullptr);  // a caller that only wants to know whether it worked
+    EXPECT_TRUE(dialogs_.calls().empty());
+    EXPECT_TRUE(folder().empty());
+  }
+
+  // A change that was cut off comes back as a notice, the open still works.
+  WriteBytes(path("mensor_data_qor.dat.tmp"), "dmy\r\n" + RecordBytes("Ann", "A", "1"));
+  QString error = "left from an earlier call";
+  QStringList notices = {"left from an earlier call"};
+  ASSERT_TRUE(db_.OpenChildDatabase(&error, &notices));
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains("set aside")) << notices[0].toStdString();
+  EXPECT_TRUE(dialogs_.calls().empty());
+}
+
 TEST_F(ChildDatabaseTest, TheListIsSortedOnTheFirstSevenCharactersAsBytes) {
   WriteBytes(dataPath(), "dmy\r\n" + RecordBytes("Smithson", "Ann", "3") +
                              RecordBytes("Smithso", "Bob", "7") + RecordBytes("Abel", "Zoe", "9") +

@@ -1,6 +1,9 @@
-// Helpers of the window tests: a fresh program folder per test, waiting for
-// a state without fixed sleeps, and screenshots for the reviewer.
+// Helpers of the window tests: a fresh program folder per test, finding a
+// window's controls, waiting for a state without fixed sleeps, and
+// screenshots to look at.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +14,15 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+
+// The child of `parent` with the object name and type; a missing one fails
+// the test and gives nullptr.
+template <typename T = QWidget>
+T* FindChild(const QObject* parent, const char* name) {
+  T* child = parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+  EXPECT_NE(child, nullptr) << "no child " << name;
+  return child;
+}
 
 // Processes events until `done` holds or `timeoutMs` passed; returns done().
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     BothReferences, ZScoresReference,
     ::testing::Values(ReferenceParam{"--reference=standard", kReferenceGrowthStandard},
                       ReferenceParam{"--reference=nchs", kReferenceNchs}),
-    [](const auto& info) { return info.param.selector == kReferenceNchs ? "Nchs" : "Standard"; });
+    [](const auto& test) { return test.param.selector == kReferenceNchs ? "Nchs" : "Standard"; });
 
 TEST_F(ZScoresTool, EveryLineComesOutOnceWithLfAndAlignedColumns) {
   const QByteArray input =

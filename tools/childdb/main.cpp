@@ -12,7 +12,6 @@
 #include <string>
 
 #include "child_database.h"
-#include "dialogs.h"
 #include "files.h"
 #include "program_folder.h"
 #include "regional.h"
@@ -35,41 +34,11 @@ void Err(const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-// What the database would show in a message box goes to standard error; a
-// question is never answered yes.
-class ConsoleDialogs : public Dialogs::Provider {
- public:
-  bool reported() const { return reported_; }
-
-  Dialogs::Answer ask(const QString& text, Dialogs::Buttons buttons, Dialogs::Icon,
-                      const QString&) override {
-    Err(text);
-    return Dialogs::RefusingAnswer(buttons);
-  }
-  void inform(const QString& text, Dialogs::Icon icon, const QString&) override {
-    if (icon == Dialogs::Icon::Critical || icon == Dialogs::Icon::Warning) reported_ = true;
-    QString flat = text;
-    flat.replace(QLatin1String("\n\n"), QLatin1String(" "));
-    Err(flat);
-  }
-  std::optional<QString> askText(const QString&, const QString& prompt, const QString&) override {
-    Err(prompt);
-    return std::nullopt;
-  }
-  std::optional<QString> askOpenFileName(const QString& caption, const QString&,
-                                         const QString&) override {
-    Err(caption);
-    return std::nullopt;
-  }
-  std::optional<QString> askSaveFileName(const QString& caption, const QString&,
-                                         const QString&) override {
-    Err(caption);
-    return std::nullopt;
-  }
-
- private:
-  bool reported_ = false;
-};
+// A failure as one line: its paragraphs joined.
+void ErrFailure(QString text) {
+  text.replace(QLatin1String("\n\n"), QLatin1String(" "));
+  Err(text);
+}
 
 // One value per line: a line break inside a value would look like a field.
 QString OneLine(QString value) {
@@ -248,21 +217,26 @@ int main(int argc, char** argv) {
 
   ProgramDirectory = LocateProgramDirectory(ExecutableFolder(argv[0]));
   DetectRegionalFormats();
-  ConsoleDialogs dialogs;
-  Dialogs::SetProvider(&dialogs);
   ChildDatabase database;
+  QString error;
 
   if (command == QLatin1String("list")) {
-    const QStringList keys = database.ListChildren();
-    if (dialogs.reported()) return 1;
+    const QStringList keys = database.ListChildren(&error);
+    if (!error.isEmpty()) {
+      ErrFailure(error);
+      return 1;
+    }
     QString out;
     for (const QString& key : keys) out += OneLine(key) + QLatin1Char('\n');
     Out(out);
     return 0;
   }
   if (command == QLatin1String("show")) {
-    const std::optional<ChildRecord> child = database.LoadChild(args[1]);
-    if (dialogs.reported()) return 1;
+    const std::optional<ChildRecord> child = database.LoadChild(args[1], nullptr, &error);
+    if (!error.isEmpty()) {
+      ErrFailure(error);
+      return 1;
+    }
     if (!child) {
       Err(QStringLiteral("no child has the key \"%1\"").arg(args[1]));
       return 1;

@@ -1,0 +1,28 @@
+// The dialog seam's widget side: Qt's message box, input dialog and file
+// dialogs. Only the desktop program installs it; batch tools and the logic
+// below the windows link no Qt Widgets.
+#pragma once
+
+#include "dialogs.h"
+
+namespace Dialogs {
+
+// Shows Qt's standard dialogs over the active window. Without a
+// QApplication it behaves like the default provider (standard error,
+// refused).
+class WidgetDialogs : public Provider {
+ public:
+  Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+  void inform(const QString& text, Icon icon, const QString& title) override;
+  std::optional<QString> askText(const QString& title, const QString& prompt,
+                                 const QString& initial) override;
+  std::optional<QString> askOpenFileName(const QString& caption, const QString& dir,
+                                         const QString& filter) override;
+  std::optional<QString> askSaveFileName(const QString& caption, const QString& dir,
+                                         const QString& filter) override;
+};
+
+// Installs one WidgetDialogs for the rest of the program's run.
+void InstallWidgetDialogs();
+
+}  // namespace Dialogs

@@ -1,0 +1,95 @@
+// The pieces every window test stands on: the unexpected-dialog provider the
+// GUI test main installs, the guard of the shared globals and FindChild.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <memory>
+
+#include "clock.h"
+#include "dialogs.h"
+#include "files.h"
+#include "gui_support.h"
+#include "handover.h"
+#include "indicators.h"
+#include "language.h"
+#include "settings.h"
+#include "shared_globals.h"
+#include "sorting.h"
+#include "text.h"
+
+namespace {
+
+TEST(GuiTestMain, ADialogNobodyScriptedFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(Dialogs::Inform("The file is damaged."),
+                          "unexpected message: The file is damaged.");
+  EXPECT_NONFATAL_FAILURE(Dialogs::Ask("Save the changes?", Dialogs::Buttons::YesNo),
+                          "unexpected question: Save the changes?");
+  EXPECT_NONFATAL_FAILURE(Dialogs::AskText("Child", "Family name:"),
+                          "unexpected text prompt: Child: Family name:");
+  EXPECT_NONFATAL_FAILURE(Dialogs::AskOpenFileName("Open survey", "/", "*"),
+                          "unexpected open-file dialog: Open survey");
+  EXPECT_NONFATAL_FAILURE(Dialogs::AskSaveFileName("Save survey", "/", "*"),
+                          "unexpected save-file dialog: Save survey");
+}
+
+// Refused as a hurried user would not be: nothing is given away.
+TEST(GuiTestMain, AnUnscriptedQuestionIsRefused) {
+  static Dialogs::Answer answer = Dialogs::Answer::Yes;
+  EXPECT_NONFATAL_FAILURE(answer = Dialogs::Ask("Delete the child?", Dialogs::Buttons::YesNoCancel),
+                          "unexpected");
+  EXPECT_EQ(answer, Dialogs::Answer::Cancel);
+}
+
+TEST(GuiTestMain, AScriptTakesTheDialogsWhileItLives) {
+  {
+    Dialogs::ScriptedDialogs script;
+    script.expectInform("Saved.");
+    Dialogs::Inform("Saved.");
+    EXPECT_TRUE(script.failures().isEmpty());
+    EXPECT_TRUE(script.remaining().isEmpty());
+  }
+  EXPECT_NONFATAL_FAILURE(Dialogs::Inform("Saved."), "unexpected message");
+}
+
+TEST(SharedGlobalsGuard, PutsEveryChangedGlobalBack) {
+  const QByteArray home = qgetenv("MENSOR_HOME");
+  {
+    SharedGlobalsGuard guard;
+    CalcRecord.weight_g = 12345;
+    LanguageTable[839] = "Weight-for-age";
+    Settings.automatic_child_id = !Settings.automatic_child_id;
+    SortTable.setText(1, "Zoe");
+    ChartCode = "WA";
+    ProgramDirectory = "/elsewhere/";
+    RegionalDateOrder = "mdy";
+    FileDateOrder = "ymd";
+    qputenv("MENSOR_HOME", "/elsewhere");
+    SetTodayForTesting(QDate(2004, 6, 5));
+    SetRandomForTesting([](int, int) { return 7; });
+  }
+  EXPECT_EQ(CalcRecord.weight_g, 0);
+  EXPECT_EQ(LanguageTable[839], QString());
+  EXPECT_FALSE(Settings.automatic_child_id);
+  EXPECT_EQ(SortTable.text(1), QString());
+  EXPECT_EQ(ChartCode, QString());
+  EXPECT_EQ(ProgramDirectory, QString());
+  EXPECT_EQ(RegionalDateOrder, QString());
+  EXPECT_EQ(FileDateOrder, QString());
+  EXPECT_EQ(qgetenv("MENSOR_HOME"), home);
+  EXPECT_EQ(Today(), QDate::currentDate());
+  for (int i = 0; i < 20; ++i) EXPECT_NE(RandomInt(1, 1000000), 7);
+}
+
+TEST(FindChild, FindsByNameAndTypeAndFailsOnAMissingOne) {
+  static std::unique_ptr<QWidget> window;
+  window = std::make_unique<QWidget>();
+  auto* label = new QLabel(window.get());
+  label->setObjectName("Label55");
+  EXPECT_EQ(FindChild<QLabel>(window.get(), "Label55"), label);
+  EXPECT_EQ(FindChild(window.get(), "Label55"), label);
+  EXPECT_NONFATAL_FAILURE(FindChild<QLabel>(window.get(), "Label56"), "no child Label56");
+  window.reset();
+}
+
+}  // namespace
