@@ -171,4 +171,3 @@ QString BuildMilestoneReport(const TextTable& table) {
 QByteArray MilestoneReportFileBytes(const QString& report) {
   return ToCp1252(report) + QByteArrayLiteral("}\r\n");
 }
-

@@ -288,7 +288,6 @@ QByteArray SurveyReportFileBytes(const QString& report) {
   return ToCp1252(report) + QByteArrayLiteral("\r\n");
 }
 
-
 namespace {
 
 void AppendNumber(QString& line, double value) {

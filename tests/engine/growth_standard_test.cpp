@@ -23,8 +23,8 @@ Result Compute(CalcRecordData rec, const ReferenceTableData& table = RealTable()
 bool Computed(double z) { return std::fabs(z) < 98; }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  const std::pair<double, double> cases[] = {{730.5, 730}, {731.5, 732}, {2.5, 2},   {3.5, 4},
-                                             {-1.5, -2},   {-0.5, 0},    {0.49, 0},  {1856.6, 1857},
+  const std::pair<double, double> cases[] = {{730.5, 730},  {731.5, 732}, {2.5, 2},  {3.5, 4},
+                                             {-1.5, -2},    {-0.5, 0},    {0.49, 0}, {1856.6, 1857},
                                              {730.51, 731}, {-2.5, -2}};
   for (auto [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
@@ -177,8 +177,8 @@ TEST(GrowthStandard, LengthAndHeightRangesOfWeightForLengthHeight) {
     double age;  // chosen so no conversion happens
     bool computed;
   } cases[] = {
-      {44.9, 'l', 100, false}, {45.0, 'l', 100, true},  {110.0, 'l', 100, true},
-      {110.1, 'l', 100, false}, {64.9, 'h', 800, false}, {65.0, 'h', 800, true},
+      {44.9, 'l', 100, false},  {45.0, 'l', 100, true},   {110.0, 'l', 100, true},
+      {110.1, 'l', 100, false}, {64.9, 'h', 800, false},  {65.0, 'h', 800, true},
       {120.0, 'h', 800, true},  {120.1, 'h', 800, false},
   };
   for (const Case& c : cases) {
@@ -218,8 +218,8 @@ TEST(GrowthStandard, AdjustmentBeyondThreeSd) {
     const Result r = Compute(Child('m', 365, y, 75, 'l'));
     const double raw = OracleRawZ(p, y);
     ASSERT_GT(std::fabs(raw), 3) << y;
-    const double expected = raw < -3 ? -3 - (v(-3) - y) / (v(-2) - v(-3))
-                                     : 3 + (y - v(3)) / (v(3) - v(2));
+    const double expected =
+        raw < -3 ? -3 - (v(-3) - y) / (v(-2) - v(-3)) : 3 + (y - v(3)) / (v(3) - v(2));
     EXPECT_NEAR(r.rec.z_wa, expected, kTol) << y;
     EXPECT_NEAR(r.rec.pct_wa, ZToPercentile(raw), kTol) << y;  // of the raw z
   }

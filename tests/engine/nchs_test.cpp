@@ -58,8 +58,8 @@ TEST(Nchs, LengthOrHeightTable) {
   } cases[] = {{730, 80, true}, {731, 80, false}, {-1, 84.9, true}, {-1, 85.0, false}};
   for (const Case& c : cases) {
     const Result r = Nchs(Child('m', c.age, 10, c.cm, 'l'));
-    const NchsCurveValues want = EvaluateNchs(
-        c.lengthTable ? nchs::kWeightForLengthBoys : nchs::kWeightForHeightBoys, c.cm);
+    const NchsCurveValues want =
+        EvaluateNchs(c.lengthTable ? nchs::kWeightForLengthBoys : nchs::kWeightForHeightBoys, c.cm);
     EXPECT_DOUBLE_EQ(r.curves.wh.p50, want.p50) << c.age << ' ' << c.cm;
     EXPECT_TRUE(Computed(r.rec.z_wh));
   }
@@ -74,8 +74,10 @@ TEST(Nchs, WeightForHeightAgeLimits) {
     double months;
     double cm;
     bool computed;
-  } cases[] = {{'m', 137.9, 140, true}, {'m', 138.0, 140, false},
-               {'w', 120.0, 130, true},  {'w', 120.1, 130, false}};
+  } cases[] = {{'m', 137.9, 140, true},
+               {'m', 138.0, 140, false},
+               {'w', 120.0, 130, true},
+               {'w', 120.1, 130, false}};
   for (const Case& c : cases) {
     const Result r = Nchs(Child(c.sex, c.months * kMonth, 30, c.cm, 'h'));
     EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.sex << ' ' << c.months;
@@ -91,9 +93,9 @@ TEST(Nchs, LengthAndHeightRanges) {
     double age;
     double cm;
     bool computed;
-  } cases[] = {{'m', 300, 103.0, true},  {'m', 300, 103.1, false}, {'w', 300, 101.0, true},
-               {'w', 300, 101.1, false}, {'m', 300, 48.9, false},  {'m', 300, 49.0, true},
-               {'m', 1000, 145.0, true}, {'m', 1000, 145.1, false}, {'w', 1000, 137.0, true},
+  } cases[] = {{'m', 300, 103.0, true},   {'m', 300, 103.1, false},  {'w', 300, 101.0, true},
+               {'w', 300, 101.1, false},  {'m', 300, 48.9, false},   {'m', 300, 49.0, true},
+               {'m', 1000, 145.0, true},  {'m', 1000, 145.1, false}, {'w', 1000, 137.0, true},
                {'w', 1000, 137.1, false}, {'w', 1000, 54.9, false}};
   for (const Case& c : cases) {
     const Result r = Nchs(Child(c.sex, c.age, 12, c.cm, 'l'));
