@@ -2,50 +2,218 @@
 
 #include <algorithm>
 
+bool TextTable::Style::inheritsAll() const {
+  return !background.isValid() && !foreground.isValid() && alignment == Qt::Alignment();
+}
+
+TextTable::TextTable(const TextTable& other)
+    : columns_(other.columns_),
+      columnBackgrounds_(other.columnBackgrounds_),
+      defaultAlignment_(other.defaultAlignment_) {
+  rows_.reserve(other.rows_.size());
+  for (const Row& r : other.rows_) rows_.push_back(copyRow(r, columns_));
+}
+
+TextTable& TextTable::operator=(const TextTable& other) {
+  if (this != &other) {
+    TextTable copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+TextTable::Row TextTable::copyRow(const Row& r, int columns) const {
+  Row out;
+  out.texts = r.texts;
+  if (r.ends) {
+    out.ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns));
+    std::copy_n(r.ends.get(), columns, out.ends.get());
+  }
+  if (r.styles) out.styles = std::make_unique<std::vector<Style>>(*r.styles);
+  return out;
+}
+
 void TextTable::resize(int columns, int rows) {
   columns = std::max(columns, 0);
   rows = std::max(rows, 0);
-  std::vector<TextCell> cells(static_cast<size_t>(columns) * rows);
-  for (int r = 0; r < std::min(rows, rows_); ++r)
-    for (int c = 0; c < std::min(columns, columns_); ++c)
-      cells[static_cast<size_t>(r) * columns + c] =
-          std::move(cells_[static_cast<size_t>(r) * columns_ + c]);
-  cells_ = std::move(cells);
-  columns_ = columns;
-  rows_ = rows;
-}
-
-const TextCell& TextTable::cell(int column, int row) const {
-  static const TextCell kEmpty;
-  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return kEmpty;
-  return cells_[static_cast<size_t>(row) * columns_ + column];
-}
-
-TextCell& TextTable::cell(int column, int row) {
-  if (column < 0 || row < 0) {
-    static TextCell scratch;
-    scratch = TextCell{};
-    return scratch;
+  rows_.resize(static_cast<size_t>(rows));
+  if (columns == columns_) return;
+  columnBackgrounds_.resize(static_cast<size_t>(columns));
+  for (Row& r : rows_) {
+    if (r.ends) {
+      auto ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns));
+      const int kept = std::min(columns, columns_);
+      std::copy_n(r.ends.get(), kept, ends.get());
+      const uint32_t last = kept > 0 ? ends[static_cast<size_t>(kept - 1)] : 0;
+      std::fill(ends.get() + kept, ends.get() + columns, last);
+      r.texts.truncate(static_cast<qsizetype>(last));
+      r.ends = r.texts.isEmpty() ? nullptr : std::move(ends);
+    }
+    if (r.styles) {
+      std::erase_if(*r.styles, [&](const Style& s) { return s.column >= columns; });
+      if (r.styles->empty()) r.styles.reset();
+    }
   }
-  if (column >= columns_ || row >= rows_)
-    resize(std::max(columns_, column + 1), std::max(rows_, row + 1));
-  return cells_[static_cast<size_t>(row) * columns_ + column];
+  columns_ = columns;
+}
+
+bool TextTable::reach(int column, int row) {
+  if (column < 0 || row < 0) return false;
+  if (column >= columns_ || row >= rowCount())
+    resize(std::max(columns_, column + 1), std::max(rowCount(), row + 1));
+  return true;
+}
+
+QStringView TextTable::textView(int column, int row) const {
+  if (!inside(column, row)) return {};
+  const Row& r = rows_[static_cast<size_t>(row)];
+  if (!r.ends) return {};
+  const uint32_t begin = column == 0 ? 0 : r.ends[static_cast<size_t>(column - 1)];
+  const uint32_t end = r.ends[static_cast<size_t>(column)];
+  return QStringView(r.texts).sliced(begin, end - begin);
+}
+
+void TextTable::setText(int column, int row, const QString& text) {
+  if (!inside(column, row)) {
+    if (text.isEmpty() || !reach(column, row)) return;
+  }
+  Row& r = rows_[static_cast<size_t>(row)];
+  if (!r.ends) {
+    if (text.isEmpty()) return;
+    r.ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns_));
+    std::fill_n(r.ends.get(), columns_, 0u);
+    r.texts.clear();
+  }
+  const uint32_t begin = column == 0 ? 0 : r.ends[static_cast<size_t>(column - 1)];
+  const uint32_t end = r.ends[static_cast<size_t>(column)];
+  r.texts.replace(begin, end - begin, text);
+  const auto delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - begin);
+  for (int c = column; c < columns_; ++c)
+    r.ends[static_cast<size_t>(c)] = static_cast<uint32_t>(r.ends[static_cast<size_t>(c)] + delta);
+  if (r.texts.isEmpty()) {
+    r.ends.reset();
+    r.texts = QString();
+  }
+}
+
+const TextTable::Style* TextTable::findStyle(const Row& r, int column) const {
+  if (!r.styles) return nullptr;
+  for (const Style& s : *r.styles)
+    if (s.column == column) return &s;
+  return nullptr;
+}
+
+TextTable::Style& TextTable::styleFor(Row& r, int column) {
+  if (!r.styles) r.styles = std::make_unique<std::vector<Style>>();
+  for (Style& s : *r.styles)
+    if (s.column == column) return s;
+  r.styles->push_back(Style{column, {}, {}, {}});
+  return r.styles->back();
+}
+
+void TextTable::dropStyleIfInherited(Row& r, int column) {
+  if (!r.styles) return;
+  std::erase_if(*r.styles, [&](const Style& s) { return s.column == column && s.inheritsAll(); });
+  if (r.styles->empty()) r.styles.reset();
+}
+
+QColor TextTable::background(int column, int row) const {
+  if (!inside(column, row)) return {};
+  const Style* s = findStyle(rows_[static_cast<size_t>(row)], column);
+  if (s && s->background.isValid()) return s->background;
+  return row > 0 ? columnBackgrounds_[static_cast<size_t>(column)] : QColor();
+}
+
+void TextTable::setColumnBackground(int column, const QColor& colour) {
+  if (column < 0) return;
+  if (column >= columns_) {
+    if (!colour.isValid()) return;
+    resize(column + 1, rowCount());
+  }
+  columnBackgrounds_[static_cast<size_t>(column)] = colour;
+}
+
+QColor TextTable::columnBackground(int column) const {
+  if (column < 0 || column >= columns_) return {};
+  return columnBackgrounds_[static_cast<size_t>(column)];
+}
+
+QColor TextTable::foreground(int column, int row) const {
+  if (!inside(column, row)) return {};
+  const Style* s = findStyle(rows_[static_cast<size_t>(row)], column);
+  return s ? s->foreground : QColor();
+}
+
+Qt::Alignment TextTable::alignment(int column, int row) const {
+  if (!inside(column, row)) return kDefaultAlignment;
+  const Style* s = findStyle(rows_[static_cast<size_t>(row)], column);
+  return s && s->alignment != Qt::Alignment() ? s->alignment : inheritedAlignment(row);
+}
+
+void TextTable::setBackground(int column, int row, const QColor& colour) {
+  if (!inside(column, row) && (!colour.isValid() || !reach(column, row))) return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  styleFor(r, column).background = colour;
+  dropStyleIfInherited(r, column);
+}
+
+void TextTable::setForeground(int column, int row, const QColor& colour) {
+  if (!inside(column, row) && (!colour.isValid() || !reach(column, row))) return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  styleFor(r, column).foreground = colour;
+  dropStyleIfInherited(r, column);
+}
+
+void TextTable::setAlignment(int column, int row, Qt::Alignment alignment) {
+  if (!inside(column, row) && (alignment == inheritedAlignment(row) || !reach(column, row)))
+    return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  styleFor(r, column).alignment = alignment;
+  dropStyleIfInherited(r, column);
+}
+
+void TextTable::clearStyle(int column, int row) {
+  if (!inside(column, row)) return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  if (!r.styles) return;
+  std::erase_if(*r.styles, [&](const Style& s) { return s.column == column; });
+  if (r.styles->empty()) r.styles.reset();
+}
+
+TextCell TextTable::cell(int column, int row) const {
+  TextCell c;
+  if (!inside(column, row)) return c;
+  c.text = text(column, row);
+  c.background = background(column, row);
+  c.foreground = foreground(column, row);
+  c.alignment = alignment(column, row);
+  return c;
+}
+
+void TextTable::setCell(int column, int row, const TextCell& cell) {
+  setText(column, row, cell.text);
+  clearStyle(column, row);
+  if (cell.background != background(column, row)) setBackground(column, row, cell.background);
+  if (cell.foreground.isValid()) setForeground(column, row, cell.foreground);
+  if (cell.alignment != alignment(column, row)) setAlignment(column, row, cell.alignment);
 }
 
 void TextTable::insertRow(int row) {
-  if (row < 0 || row > rows_) return;
-  cells_.insert(cells_.begin() + static_cast<ptrdiff_t>(row) * columns_,
-                static_cast<size_t>(columns_), TextCell{});
-  ++rows_;
+  if (row < 0 || row > rowCount()) return;
+  rows_.insert(rows_.begin() + row, Row{});
 }
 
 void TextTable::removeRow(int row) {
-  if (row < 0 || row >= rows_) return;
-  const auto first = cells_.begin() + static_cast<ptrdiff_t>(row) * columns_;
-  cells_.erase(first, first + columns_);
-  cells_.insert(cells_.end(), static_cast<size_t>(columns_), TextCell{});
+  if (row < 0 || row >= rowCount()) return;
+  rows_.erase(rows_.begin() + row);
+  rows_.push_back(Row{});
 }
 
 void TextTable::clear() {
-  for (TextCell& c : cells_) c = TextCell{};
+  for (Row& r : rows_) r = Row{};
+}
+
+void TextTable::squeezeRow(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  rows_[static_cast<size_t>(row)].texts.squeeze();
 }

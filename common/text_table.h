@@ -2,11 +2,21 @@
 // behind every grid of the program (visit table, survey table, the hidden
 // work grids). Addressed as (column, row) like the grids on screen; row 0
 // and column 0 are the fixed header row and column.
+//
+// A survey holds tens of thousands of rows of some forty mostly short or
+// empty cells, so a row keeps its texts in one string with the end of each
+// cell beside it, and only the cells that differ from the default look keep
+// a colour or an alignment. Below the header row, a cell without colours or
+// an alignment of its own takes its column's background and the table's
+// alignment, so a look that a whole column shares costs nothing per row.
 #pragma once
 
 #include <QColor>
 #include <QString>
+#include <QStringView>
 #include <Qt>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TextCell {
@@ -18,19 +28,45 @@ struct TextCell {
 
 class TextTable {
  public:
+  static constexpr Qt::Alignment kDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
   TextTable() = default;
   TextTable(int columns, int rows) { resize(columns, rows); }
+  TextTable(const TextTable& other);
+  TextTable& operator=(const TextTable& other);
+  TextTable(TextTable&&) noexcept = default;
+  TextTable& operator=(TextTable&&) noexcept = default;
+  ~TextTable() = default;
 
   int columnCount() const { return columns_; }
-  int rowCount() const { return rows_; }
+  int rowCount() const { return static_cast<int>(rows_.size()); }
   // Keeps the cells that stay inside; new cells are empty.
   void resize(int columns, int rows);
 
   // Reading outside the table gives an empty cell; writing outside grows it.
-  const TextCell& cell(int column, int row) const;
-  TextCell& cell(int column, int row);
-  QString text(int column, int row) const { return cell(column, row).text; }
-  void setText(int column, int row, const QString& text) { cell(column, row).text = text; }
+  // Writing into different rows from different threads is safe as long as
+  // the table does not have to grow.
+  TextCell cell(int column, int row) const;
+  void setCell(int column, int row, const TextCell& cell);
+  QString text(int column, int row) const { return textView(column, row).toString(); }
+  // Valid until the row is changed.
+  QStringView textView(int column, int row) const;
+  void setText(int column, int row, const QString& text);
+
+  QColor background(int column, int row) const;
+  QColor foreground(int column, int row) const;
+  Qt::Alignment alignment(int column, int row) const;
+  void setBackground(int column, int row, const QColor& colour);
+  void setForeground(int column, int row, const QColor& colour);
+  void setAlignment(int column, int row, Qt::Alignment alignment);
+  // Back to the colours and alignment the cell inherits.
+  void clearStyle(int column, int row);
+
+  // What the cells below the header row take when they have none of their
+  // own: a background per column, one alignment for the whole table.
+  void setColumnBackground(int column, const QColor& colour);
+  QColor columnBackground(int column) const;
+  void setDefaultAlignment(Qt::Alignment alignment) { defaultAlignment_ = alignment; }
 
   // Inserts an empty row before `row` (rows below move down one).
   void insertRow(int row);
@@ -38,9 +74,39 @@ class TextTable {
   // bottom, so the table keeps its size.
   void removeRow(int row);
   void clear();  // every cell emptied, size kept
+  // Gives back the room a row's texts grew into while it was filled.
+  void squeezeRow(int row);
 
  private:
+  // A cell's own look; an invalid colour or a zero alignment is inherited.
+  struct Style {
+    int column = 0;
+    QColor background;
+    QColor foreground;
+    Qt::Alignment alignment = {};
+    bool inheritsAll() const;
+  };
+  struct Row {
+    QString texts;                        // the cells' texts one after another
+    std::unique_ptr<uint32_t[]> ends;     // end of each cell in `texts`; null: all empty
+    std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
+  };
+
+  bool inside(int column, int row) const {
+    return column >= 0 && row >= 0 && column < columns_ && row < rowCount();
+  }
+  // Grows the table so that (column, row) is inside; false for negative ones.
+  bool reach(int column, int row);
+  const Style* findStyle(const Row& r, int column) const;
+  Style& styleFor(Row& r, int column);
+  void dropStyleIfInherited(Row& r, int column);
+  Qt::Alignment inheritedAlignment(int row) const {
+    return row > 0 ? defaultAlignment_ : kDefaultAlignment;
+  }
+  Row copyRow(const Row& r, int columns) const;
+
   int columns_ = 0;
-  int rows_ = 0;
-  std::vector<TextCell> cells_;  // row-major
+  std::vector<Row> rows_;
+  std::vector<QColor> columnBackgrounds_;
+  Qt::Alignment defaultAlignment_ = kDefaultAlignment;
 };

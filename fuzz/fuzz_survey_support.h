@@ -52,7 +52,7 @@ inline bool HoldsMarkerCharacter(const Survey& survey) {
   const QChar marker(0xA5);
   for (int r = 0; r < survey.table.rowCount(); ++r)
     for (int c = 0; c < survey.table.columnCount(); ++c)
-      if (survey.table.cell(c, r).text.contains(marker)) return true;
+      if (survey.table.text(c, r).contains(marker)) return true;
   for (const VariableEntry& e : survey.variables)
     for (const QString* f : {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max})
       if (f->contains(marker)) return true;

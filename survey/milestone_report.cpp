@@ -94,8 +94,8 @@ QString BuildMilestoneReport(const TextTable& table) {
   std::vector<double> months(static_cast<size_t>(std::max(lastRow + 1, 0)), MISSING_VALUE);
   std::vector<double> weights(months.size(), 1.0);
   for (int r = 1; r <= lastRow; ++r) {
-    months[static_cast<size_t>(r)] = ParseReal(table.cell(Months, r).text);
-    weights[static_cast<size_t>(r)] = ChildWeight(table.cell(WeightFactor, r).text);
+    months[static_cast<size_t>(r)] = ParseReal(table.text(Months, r));
+    weights[static_cast<size_t>(r)] = ChildWeight(table.text(WeightFactor, r));
   }
 
   for (size_t k = 0; k < kMilestones.size(); ++k) {
@@ -108,16 +108,16 @@ QString BuildMilestoneReport(const TextTable& table) {
     for (int r = 1; r <= lastRow; ++r) {
       const double m = months[static_cast<size_t>(r)];
       if (m == MISSING_VALUE || m < milestone.windowEnd || m > kLastMonth) continue;
-      const Code code = ReadCode(table.cell(milestone.column, r).text);
+      const Code code = ReadCode(table.text(milestone.column, r));
       if (code == Code::NotAssessed) continue;
       const double w = weights[static_cast<size_t>(r)];
       den += w;
       if (code == Code::Failed) {
         num += w;
-        QString rowNumber = table.cell(0, r).text;
+        QString rowNumber = table.text(0, r);
         if (rowNumber.isEmpty()) rowNumber = QString::number(r);
-        block += RtfEscape(rowNumber) + QLatin1Char('\t') + RtfEscape(table.cell(Id, r).text) +
-                 QLatin1Char('\t') + RtfEscape(table.cell(Months, r).text) +
+        block += RtfEscape(rowNumber) + QLatin1Char('\t') + RtfEscape(table.text(Id, r)) +
+                 QLatin1Char('\t') + RtfEscape(table.text(Months, r)) +
                  QLatin1String(" \\par ");
       }
     }
@@ -143,7 +143,7 @@ QString BuildMilestoneReport(const TextTable& table) {
     bool failed = false;
     for (const Milestone& milestone : kMilestones) {
       if (m < milestone.windowEnd) continue;
-      const Code code = ReadCode(table.cell(milestone.column, r).text);
+      const Code code = ReadCode(table.text(milestone.column, r));
       if (code == Code::NotAssessed) continue;
       ++assessed;
       failed = failed || code == Code::Failed;

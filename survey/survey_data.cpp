@@ -61,7 +61,7 @@ void ApplyColumnDefinition(Survey& survey) {
 void NumberRows(TextTable& table) {
   if (table.columnCount() < 1) table.resize(1, table.rowCount());
   survey_detail::ForEachRow(1, table.rowCount(),
-                            [&](int r) { table.cell(0, r).text = QString::number(r); });
+                            [&](int r) { table.setText(0, r, QString::number(r)); });
 }
 
 int LastHeaderColumn(const TextTable& table) {
@@ -73,7 +73,7 @@ int LastHeaderColumn(const TextTable& table) {
 bool IsSurveyRow(const TextTable& table, int row) {
   using namespace SurveyColumn;
   for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
-    if (!table.cell(c, row).text.isEmpty()) return true;
+    if (!table.text(c, row).isEmpty()) return true;
   return false;
 }
 
@@ -81,7 +81,7 @@ void EnsureSpareRows(TextTable& table) {
   using namespace SurveyColumn;
   int last = 0;
   for (int r = table.rowCount() - 1; r >= 1; --r) {
-    if (!table.cell(Id, r).text.isEmpty() || !table.cell(Sex, r).text.isEmpty()) {
+    if (!table.text(Id, r).isEmpty() || !table.text(Sex, r).isEmpty()) {
       last = r;
       break;
     }

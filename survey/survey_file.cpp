@@ -241,7 +241,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     const size_t count = std::min(fields.size(), headers.size());
     for (size_t f = 0; f < count; ++f) {
       if (fields[f].isEmpty()) continue;
-      table.cell(fieldColumn[f], row).text = CellValue(fieldColumn[f], fields[f]);
+      table.setText(fieldColumn[f], row, CellValue(fieldColumn[f], fields[f]));
     }
     for (size_t f = headers.size(); f < fields.size(); ++f) {
       if (!fields[f].isEmpty()) {
@@ -517,7 +517,7 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
 
   auto appendRow = [&](int row) {
     for (int c = 1; c <= fields; ++c) {
-      const QString& cell = table.cell(c, row).text;
+      const QString& cell = table.text(c, row);
       // Headers are names, written as they stand like the variable list's.
       appendField(c < Months || row == 0 ? cell : RegionalNumber(cell));
     }
@@ -561,7 +561,7 @@ std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey
   const TextTable& table = survey.table;
   for (int r = 0; r < table.rowCount(); ++r)
     for (int c = 1; c < table.columnCount(); ++c) {
-      const QString& t = table.cell(c, r).text;
+      const QString& t = table.text(c, r);
       if (std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.unicode() >= 0x80; })) all += t;
     }
   for (const VariableEntry& e : survey.variables)

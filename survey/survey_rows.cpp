@@ -79,7 +79,7 @@ QChar FirstOr(const QString& text, QChar fallback) {
 
 void SetZScore(TextTable& table, int column, int row, double z) {
   if (!std::isfinite(z) || std::fabs(z) >= 98) {
-    table.cell(column, row).text.clear();
+    table.setText(column, row, QString());
   } else {
     table.setText(column, row, FormatHundredths(4, z));
   }
@@ -112,13 +112,13 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   // Plausibility of the four z-scores; an empty cell reads as MISSING_VALUE.
   std::array<bool, 4> plausible{};
   for (int i = 0; i < 4; ++i) {
-    const QString& text = t.cell(Whz + i, row).text;
+    const QString& text = t.text(Whz + i, row);
     const double z = text.isEmpty() ? MISSING_VALUE : ParseReal(text);
     plausible[i] = context.flagMin[i] <= z && z <= context.flagMax[i];
   }
   const bool w = plausible[0], h = plausible[1], a = plausible[2], b = plausible[3];
   const bool standard = context.selector != kReferenceNchs;
-  const bool measured = !t.cell(Weight, row).text.isEmpty() || !t.cell(Height, row).text.isEmpty();
+  const bool measured = !t.text(Weight, row).isEmpty() || !t.text(Height, row).isEmpty();
   const char* flag = "";
   if (standard ? (w && h && a && b) : (w && h && a)) {
     flag = "0";
@@ -139,19 +139,17 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   } else if (standard && w && h && a && !b) {
     flag = "8";
   }
-  TextCell& flagCell = t.cell(Flag, row);
-  if (flagCell.text != QLatin1String(flag)) flagCell.text = QString::fromLatin1(flag);
-  flagCell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  if (t.textView(Flag, row) != QLatin1String(flag)) t.setText(Flag, row, QString::fromLatin1(flag));
 
   // Cells against their column's type and limits.
   for (size_t c = 1; c < context.columns.size(); ++c) {
     const int column = static_cast<int>(c);
     if (column >= t.columnCount()) break;
-    TextCell& cell = t.cell(column, row);
+    const QStringView cellText = t.textView(column, row);
     const CheckContext::Column& limits = context.columns[c];
     bool implausible = false;
-    if (limits.type != 0 && !cell.text.isEmpty()) {
-      const QString text = TrimTrailingBlanks(cell.text);
+    if (limits.type != 0 && !cellText.isEmpty()) {
+      const QString text = TrimTrailingBlanks(cellText.toString());
       if (!text.isEmpty()) {
         if (limits.type == 1) {
           const double v = ParseReal(text);
@@ -165,33 +163,33 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
         }
       }
     }
-    const bool computed = (column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ);
-    cell.background = implausible ? kImplausibleColour : computed ? kComputedColour : QColor();
+    // A plausible cell shows its column's look (PrepareLook).
+    t.setBackground(column, row, implausible ? kImplausibleColour : QColor());
   }
 
   // The coded entries of a measured child.
-  if (!t.cell(Weight, row).text.isEmpty() || !t.cell(Oedema, row).text.isEmpty()) {
+  if (!t.text(Weight, row).isEmpty() || !t.text(Oedema, row).isEmpty()) {
     for (int c : {Sex, Oedema, Measure}) {
-      TextCell& cell = t.cell(c, row);
-      const QString trimmed = TrimBoth(cell.text);
-      if (trimmed.size() != cell.text.size()) cell.text = trimmed;
+      const QString text = t.text(c, row);
+      const QString trimmed = TrimBoth(text);
+      if (trimmed.size() != text.size()) t.setText(c, row, trimmed);
     }
-    const QString& sex = t.cell(Sex, row).text;
-    if (!IsOneOf(sex, "f", "m")) t.cell(Sex, row).background = kImplausibleColour;
-    const QString& oedema = t.cell(Oedema, row).text;
+    const QString& sex = t.text(Sex, row);
+    if (!IsOneOf(sex, "f", "m")) t.setBackground(Sex, row, kImplausibleColour);
+    const QString& oedema = t.text(Oedema, row);
     if (!oedema.isEmpty() && !IsOneOf(oedema, "n", "y"))
-      t.cell(Oedema, row).background = kImplausibleColour;
-    const QString& measure = t.cell(Measure, row).text;
+      t.setBackground(Oedema, row, kImplausibleColour);
+    const QString& measure = t.text(Measure, row);
     if (!measure.isEmpty() && !IsOneOf(measure, "h", "l"))
-      t.cell(Measure, row).background = kImplausibleColour;
+      t.setBackground(Measure, row, kImplausibleColour);
   }
 
   // Walking alone (1) or never having reached a milestone (3) settles the
   // other five.
-  const QString& walk = t.cell(WalkAlone, row).text;
+  const QString& walk = t.text(WalkAlone, row);
   if (walk == QLatin1String("1") || walk == QLatin1String("3")) {
     for (int c : {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone})
-      if (t.cell(c, row).text != walk) t.setText(c, row, walk);
+      if (t.text(c, row) != walk) t.setText(c, row, walk);
   }
 }
 
@@ -201,8 +199,8 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   double ageDays = -1;
   KnownDates known;
 
-  const QString& surveyDate = t.cell(SurveyDate, row).text;
-  const QString& birthDate = t.cell(BirthDate, row).text;
+  const QString& surveyDate = t.text(SurveyDate, row);
+  const QString& birthDate = t.text(BirthDate, row);
   if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
     // An unreadable date leaves the age unknown; the rest still runs.
     const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
@@ -213,20 +211,20 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
       ageDays = static_cast<double>(born->daysTo(*measured));
       t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
     }
-  } else if (!t.cell(Months, row).text.isEmpty()) {
-    const double m = ParseReal(t.cell(Months, row).text);
+  } else if (!t.text(Months, row).isEmpty()) {
+    const double m = ParseReal(t.text(Months, row));
     ageDays = m >= 0 ? m * kDaysPerMonth : -1;
   }
 
   CalcRecordData rec;
   rec.age_days = ageDays;
-  rec.oedema = FirstOr(t.cell(Oedema, row).text, QLatin1Char('n')).toLatin1();
-  rec.position = FirstOr(t.cell(Measure, row).text, QLatin1Char(' ')).toLatin1();
-  rec.weight_g = EngineThousandths(t.cell(Weight, row).text);
-  rec.height_x1000 = EngineThousandths(t.cell(Height, row).text);
+  rec.oedema = FirstOr(t.text(Oedema, row), QLatin1Char('n')).toLatin1();
+  rec.position = FirstOr(t.text(Measure, row), QLatin1Char(' ')).toLatin1();
+  rec.weight_g = EngineThousandths(t.text(Weight, row));
+  rec.height_x1000 = EngineThousandths(t.text(Height, row));
   // Only a boy or a girl has z-scores; the NCHS path would take anything
   // else for a girl.
-  const QChar sex = FirstOr(t.cell(Sex, row).text, QLatin1Char(' ')).toLower();
+  const QChar sex = FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower();
   if (sex == QLatin1Char('m') || sex == QLatin1Char('f')) {
     rec.sex = sex.toLatin1();
     ComputeIndicators(rec, reference);
@@ -242,13 +240,15 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   CheckRow(survey, row, context, known);
 }
 
-void AlignRow(TextTable& table, int row) {
-  for (int c = 0; c < table.columnCount(); ++c)
-    table.cell(c, row).alignment = Qt::AlignRight | Qt::AlignVCenter;
-}
-
-void AlignAll(TextTable& table) {
-  survey_detail::ForEachRow(1, table.rowCount(), [&](int r) { AlignRow(table, r); });
+// Every row of a survey reads from the right, and the computed columns are
+// grey: properties of the table and its columns, set before rows are
+// computed (on several threads).
+void PrepareLook(TextTable& table) {
+  table.setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (int c = 1; c < table.columnCount(); ++c) {
+    const bool computed = (c >= Whz && c <= Baz) || (c >= MuacZ && c <= SsfZ);
+    table.setColumnBackground(c, computed ? kComputedColour : QColor());
+  }
 }
 
 // Columns every row computation reads or writes.
@@ -287,30 +287,32 @@ QString FormatHundredths(int width, double value) {
 }
 
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
+  PrepareLook(survey.table);
   CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
 }
 
 void LineCheck(Survey& survey, int row, char selector) {
+  PrepareLook(survey.table);
   CheckRow(survey, row, CheckContext(survey.variables, selector));
 }
 
 void Coloring(Survey& survey, char selector) {
   const CheckContext context(survey.variables, selector);
+  PrepareLook(survey.table);
   for (int r = 1; r < survey.table.rowCount(); ++r) CheckRow(survey, r, context);
-  AlignAll(survey.table);
 }
 
 bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode) {
   const TextTable& t = survey.table;
-  if (flagMode) return t.cell(Flag, row).text == QLatin1String("0");
+  if (flagMode) return t.text(Flag, row) == QLatin1String("0");
   if (column < Whz || column > Baz) return false;
-  const QString& text = t.cell(column, row).text;
+  const QString& text = t.text(column, row);
   const double z = text.isEmpty() ? 0.0 : ParseReal(text);
   const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
   const double min = ParseReal(entry.min);
   const double max = ParseReal(entry.max);
   if (!(min <= z && z <= std::fabs(max))) return false;
-  const double months = ParseReal(t.cell(Months, row).text);
+  const double months = ParseReal(t.text(Months, row));
   if (selector == kReferenceNchs) return months < kNchsAgeLimitMonths;
   return months < kStandardAgeLimitMonths;
 }
@@ -329,11 +331,12 @@ void SetFlagLimits(VariableList& variables, char selector) {
 void RecalculateAll(Survey& survey, const SurveyReference& reference) {
   const CheckContext context(survey.variables, reference.selector);
   MakeRoomForRows(survey.table);
+  PrepareLook(survey.table);
   // The regional locale is made on first use; not inside the threads.
   (void)ParseRegionalDate(QStringLiteral("1"));
   survey_detail::ForEachRow(1, survey.table.rowCount(), [&](int r) {
     CalculateRow(survey, r, reference, context);
-    AlignRow(survey.table, r);
+    survey.table.squeezeRow(r);
   });
 }
 

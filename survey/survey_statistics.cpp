@@ -63,13 +63,13 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
 
   for (int r = 1; r <= count; ++r) {
     StatisticsRow row;
-    const QString& monthsText = table.cell(Months, r).text;
+    const QString& monthsText = table.text(Months, r);
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
     // An unknown age passes the age test.
     const bool ageCounts = row.months < monthsBelow;
-    const bool flagZero = options.flagZeroOnly && FlagIsZero(table.cell(Flag, r).text);
+    const bool flagZero = options.flagZeroOnly && FlagIsZero(table.text(Flag, r));
     for (int k = 0; k < kIndicatorCount; ++k) {
-      const QString& text = table.cell(Whz + k, r).text;
+      const QString& text = table.text(Whz + k, r);
       const double z = text.isEmpty() ? MISSING_VALUE : ParseReal(text);
       row.z[k] = z;
       if (options.flagZeroOnly) {
@@ -80,12 +80,12 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
         row.valid[k] = limits.min <= zValid && zValid <= std::fabs(limits.max) && ageCounts;
       }
     }
-    row.weight = ChildWeight(table.cell(WeightFactor, r).text, &row.weightFromCell);
-    row.oedema = table.cell(Oedema, r).text == QLatin1String("y");
-    const QString& sex = table.cell(Sex, r).text;
+    row.weight = ChildWeight(table.text(WeightFactor, r), &row.weightFromCell);
+    row.oedema = table.text(Oedema, r) == QLatin1String("y");
+    const QString& sex = table.text(Sex, r);
     if (sex == QLatin1String("m") || sex == QLatin1String("1")) row.sex = 1;
     if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
-    const QString& cluster = table.cell(Cluster, r).text;
+    const QString& cluster = table.text(Cluster, r);
     row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
 
     const int index = r - 1;

@@ -76,7 +76,7 @@ QString ZCell(double z, bool blank) {
 void NumberRows(TextTable& table) {
   for (int r = 1; r < table.rowCount(); ++r) {
     table.setText(VisitColumn::kNumber, r, QString::number(r));
-    for (int c = 0; c < table.columnCount(); ++c) table.cell(c, r).alignment = kRight;
+    for (int c = 0; c < table.columnCount(); ++c) table.setAlignment(c, r, kRight);
   }
 }
 
@@ -84,7 +84,7 @@ void NumberNoteRows(TextTable& notes) {
   NumberRows(notes);
   // A note reads from the left.
   for (int r = 1; r < notes.rowCount(); ++r)
-    notes.cell(kNoteColumn, r).alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    notes.setAlignment(kNoteColumn, r, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void SetUpVisitTable(TextTable& visits) {

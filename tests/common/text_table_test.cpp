@@ -28,7 +28,7 @@ TEST(TextTable, ResizeKeepsCellsAndGrowsOnWrite) {
 
 TEST(TextTable, InsertAndRemoveRows) {
   TextTable t = Numbered(2, 4);
-  t.cell(1, 2).background = Qt::red;
+  t.setBackground(1, 2, Qt::red);
   t.insertRow(1);
   ASSERT_EQ(t.rowCount(), 5);
   EXPECT_EQ(t.text(0, 1), "");
@@ -45,6 +45,77 @@ TEST(TextTable, InsertAndRemoveRows) {
   t.clear();
   EXPECT_EQ(t.rowCount(), 5);
   EXPECT_EQ(t.text(1, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextTable, CellsOfARowKeepTheirOwnTextsWhateverOrderTheyAreWritten) {
+  TextTable t(5, 2);
+  // Middle first, then both ends, then a cell emptied and one replaced.
+  t.setText(2, 1, "mid");
+  t.setText(4, 1, "last");
+  t.setText(0, 1, "first");
+  t.setText(1, 1, "");
+  t.setText(2, 1, "longer middle");
+  t.setText(3, 1, QString::fromUtf8("M\xC3\xBCller"));
+  const QStringList expected = {"first", "", "longer middle", QString::fromUtf8("M\xC3\xBCller"),
+                                "last"};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(t.text(c, 1), expected[c]) << c;
+  EXPECT_EQ(t.textView(2, 1), QStringLiteral("longer middle"));
+
+  // Narrower keeps the cells on the left; wider again gives empty cells.
+  TextTable narrow = t;
+  narrow.resize(3, 2);
+  narrow.resize(5, 2);
+  EXPECT_EQ(narrow.text(2, 1), "longer middle");
+  EXPECT_EQ(narrow.text(3, 1), "");
+  EXPECT_EQ(narrow.text(4, 1), "");
+  EXPECT_EQ(t.text(4, 1), "last");  // the copy is independent
+
+  for (int c = 0; c < 5; ++c) t.setText(c, 1, "");
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(t.text(c, 1), "") << c;
+}
+
+TEST(TextTable, CellsInheritTheirColumnsBackgroundAndTheTablesAlignmentBelowTheHeader) {
+  TextTable t(3, 4);
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  t.setDefaultAlignment(right);
+  t.setColumnBackground(2, Qt::gray);
+  EXPECT_EQ(t.alignment(1, 0), TextTable::kDefaultAlignment);  // the header row
+  EXPECT_FALSE(t.background(2, 0).isValid());
+  EXPECT_EQ(t.alignment(1, 3), right);
+  EXPECT_EQ(t.background(2, 3), QColor(Qt::gray));
+
+  // A cell's own look wins; clearing it brings back what it inherits.
+  t.setBackground(2, 1, Qt::magenta);
+  t.setAlignment(0, 1, Qt::AlignCenter);
+  EXPECT_EQ(t.cell(2, 1).background, QColor(Qt::magenta));
+  EXPECT_EQ(t.cell(0, 1).alignment, Qt::AlignCenter);
+  t.setBackground(2, 1, QColor());
+  EXPECT_EQ(t.background(2, 1), QColor(Qt::gray));
+  t.clearStyle(0, 1);
+  EXPECT_EQ(t.alignment(0, 1), right);
+
+  // A whole cell written back reads the same.
+  TextCell c;
+  c.text = "x";
+  c.foreground = Qt::blue;
+  c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  t.setCell(1, 2, c);
+  const TextCell back = t.cell(1, 2);
+  EXPECT_EQ(back.text, "x");
+  EXPECT_EQ(back.foreground, QColor(Qt::blue));
+  EXPECT_FALSE(back.background.isValid());
+  EXPECT_EQ(back.alignment, Qt::AlignLeft | Qt::AlignVCenter);
+
+  // Inserted rows inherit too, and their cells' own looks move with them.
+  t.setBackground(1, 3, Qt::red);
+  t.insertRow(1);
+  EXPECT_EQ(t.background(2, 1), QColor(Qt::gray));
+  EXPECT_EQ(t.background(1, 4), QColor(Qt::red));
+  EXPECT_EQ(t.text(1, 3), "x");
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
   auto appendRow = [&](int row) {
     for (int c = 1; c <= last; ++c) {
       if (c > 1) out += QLatin1Char('\t');
-      out += table.cell(c, row).text;
+      out += table.text(c, row);
     }
     out += QLatin1Char('\n');
   };
