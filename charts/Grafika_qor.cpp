@@ -22,6 +22,7 @@
 #include "handover.h"
 #include "help.h"
 #include "indicators.h"
+#include "language.h"
 #include "reference_table.h"
 #include "ui_Grafika_qor.h"
 
@@ -65,22 +66,22 @@ const ChartVisitSource* TGrafikmensor_qor::visits() const {
 void TGrafikmensor_qor::FormCreate() {
   saved_ = TakeSavedInputs(CalcRecord);
 
-  setWindowTitle(ChartText(843));
+  setWindowTitle(LangOr(843, "Growth chart"));
   // The calculator has one measurement only.
   if (ChartMode == QLatin1String("calc")) ui_->GroupBox5->hide();
 
-  ui_->Print->setText(ChartText(844));
-  ui_->Clip_button->setText(ChartText(989));
-  ui_->GroupBox5->setTitle(ChartText(1045));
-  ui_->RadioButton1->setText(ChartText(839));
-  ui_->RadioButton2->setText(ChartText(885));
-  ui_->RadioButton3->setText(ChartText(841));
-  ui_->RadioButton4->setText(ChartText(1044));
+  ui_->Print->setText(LangOr(844, "&Print"));
+  ui_->Clip_button->setText(LangOr(989, "&Clipboard"));
+  ui_->GroupBox5->setTitle(LangOr(1045, "Points"));
+  ui_->RadioButton1->setText(LangOr(839, "Weight-for-age"));
+  ui_->RadioButton2->setText(LangOr(885, "Length/height-for-age"));
+  ui_->RadioButton3->setText(LangOr(841, "Weight-for-length"));
+  ui_->RadioButton4->setText(LangOr(1044, "BMI-for-age"));
   if (ReferenceSelector == kReferenceGrowthStandard) {
-    ui_->RadioButton7->setText(ChartText(887));
+    ui_->RadioButton7->setText(LangOr(887, "Weight-for-height"));
     ui_->RadioButton7->resize(kGrowthStandardWhWidth, ui_->RadioButton7->height());
   } else {
-    ui_->RadioButton7->setText(ChartText(886));
+    ui_->RadioButton7->setText(LangOr(886, "Weight-for-length/height"));
     ui_->RadioButton7->resize(kNchsWhWidth, ui_->RadioButton7->height());
   }
 
@@ -176,7 +177,7 @@ void TGrafikmensor_qor::PrintClick() {
     device = *g_printerOverride;
   } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
     printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(ChartText(843));
+    printer->setDocName(LangOr(843, "Growth chart"));
     device = printer.get();
   }
   if (device) {
@@ -192,7 +193,7 @@ void TGrafikmensor_qor::PrintClick() {
     pdf.setResolution(600);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    pdf.setTitle(ChartText(843));
+    pdf.setTitle(LangOr(843, "Growth chart"));
     written = DrawSign(ui_->Print, &pdf);
   }
   if (!written) {
@@ -204,7 +205,8 @@ void TGrafikmensor_qor::PrintClick() {
 
 void TGrafikmensor_qor::Clip_buttonClick() {
   QGuiApplication::clipboard()->setImage(image_);
-  Dialogs::Inform(ChartText(838), Dialogs::Icon::Information);
+  Dialogs::Inform(LangOr(838, "The chart has been copied to the clipboard."),
+                  Dialogs::Icon::Information);
 }
 
 TGrafikmensor_qor* OpenGrowthChart(ChartVisitSource* visits) {

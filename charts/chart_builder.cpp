@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "chart_source.h"
+#include "language.h"
 #include "regional.h"
 #include "text.h"
 
@@ -41,7 +42,7 @@ ChartBuilder::ChartBuilder(const ChartJob& job)
 void ChartBuilder::Run() { CalculateIndicators(engine_, curves_, req_.reference, table_); }
 
 void ChartBuilder::OutOfRange() {
-  draw_.Text(0, 0, ChartText(823), Qt::black, false);
+  draw_.Text(0, 0, LangOr(823, "Out of range"), Qt::black, false);
   ++out_.outOfRangeMessages;
 }
 

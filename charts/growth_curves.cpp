@@ -27,71 +27,27 @@ void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec) {
 
 namespace {
 
-QString Caption(const QString& text, const char* builtIn) {
-  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
-}
-
-}  // namespace
-
-QString ChartText(int entry) {
-  switch (entry) {
-    case 823:
-      return Caption(Lang(823), "Out of range");
-    case 838:
-      return Caption(Lang(838), "The chart has been copied to the clipboard.");
-    case 839:
-      return Caption(Lang(839), "Weight-for-age");
-    case 841:
-      return Caption(Lang(841), "Weight-for-length");
-    case 842:
-      return Caption(Lang(842), "years");
-    case 843:
-      return Caption(Lang(843), "Growth chart");
-    case 844:
-      return Caption(Lang(844), "&Print");
-    case 885:
-      return Caption(Lang(885), "Length/height-for-age");
-    case 886:
-      return Caption(Lang(886), "Weight-for-length/height");
-    case 887:
-      return Caption(Lang(887), "Weight-for-height");
-    case 989:
-      return Caption(Lang(989), "&Clipboard");
-    case 1044:
-      return Caption(Lang(1044), "BMI-for-age");
-    case 1045:
-      return Caption(Lang(1045), "Points");
-    case 1076:
-      return Caption(Lang(1076), "QOR standards");
-    case 1077:
-      return Caption(Lang(1077), "NCHS reference");
-    default:
-      return Lang(entry);
-  }
-}
-
-namespace {
-
 constexpr QPoint kSourceAt{0, 370};
 // Curve values come back only for indicators whose measurements are there;
 // the child's own points never use these substitutes.
 constexpr int32_t kSubstituteWeightG = 16000;
 constexpr int32_t kSubstituteHeightX1000 = 102000;
 
-int TitleEntry(ChartIndicator indicator, char reference) {
+QString Title(ChartIndicator indicator, char reference) {
   switch (indicator) {
     case ChartIndicator::WeightForAge:
-      return 839;
+      return LangOr(839, "Weight-for-age");
     case ChartIndicator::HeightForAge:
-      return 885;
+      return LangOr(885, "Length/height-for-age");
     case ChartIndicator::WeightForLength:
-      return 841;
+      return LangOr(841, "Weight-for-length");
     case ChartIndicator::WeightForHeight:
-      return reference == kReferenceNchs ? 886 : 887;
+      return reference == kReferenceNchs ? LangOr(886, "Weight-for-length/height")
+                                         : LangOr(887, "Weight-for-height");
     case ChartIndicator::BmiForAge:
-      return 1044;
+      return LangOr(1044, "BMI-for-age");
   }
-  return 0;
+  return {};
 }
 
 // The frame of every chart: the white picture, the axes, the title and the
@@ -105,11 +61,12 @@ void DrawFrame(const ChartJob& job, bool parsed) {
     // standard's.
     if (job.code.indicator == ChartIndicator::WeightForHeight &&
         job.request.reference == kReferenceNchs)
-      draw.Title(ChartText(TitleEntry(job.code.indicator, kReferenceGrowthStandard)));
-    draw.Title(ChartText(TitleEntry(job.code.indicator, job.request.reference)));
+      draw.Title(Title(job.code.indicator, kReferenceGrowthStandard));
+    draw.Title(Title(job.code.indicator, job.request.reference));
   }
   draw.Text(kSourceAt.x(), kSourceAt.y(),
-            ChartText(job.request.reference == kReferenceNchs ? 1077 : 1076));
+            job.request.reference == kReferenceNchs ? LangOr(1077, "NCHS reference")
+                                                    : LangOr(1076, "QOR standards"));
 
   if (job.engine.weight_g < 1) job.engine.weight_g = kSubstituteWeightG;
   if (job.engine.height_x1000 < 1) job.engine.height_x1000 = kSubstituteHeightX1000;

@@ -75,10 +75,6 @@ struct ChartRequest {
 GrowthChart BuildGrowthChart(const ChartRequest& request, CalcRecordData& engine,
                              ReferenceCurvesData& curves, const ReferenceTableData& table);
 
-// The chart window's texts from the language table, with built-in wording
-// where the table has none.
-QString ChartText(int entry);
-
 // The curve colours.
 inline const QColor kMedianGreen{0, 128, 0};
 inline const QColor kOneSdOrange{254, 179, 37};

@@ -2,6 +2,7 @@
 // their axis ranges and the engine inputs their curves step with.
 #include "chart_builder.h"
 #include "chart_source.h"
+#include "language.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ class GrowthStandardChart : public ChartBuilder {
     if (l.marksTwoYears)
       draw_.Line(kTwoYearsX, kTwoYearsLineTop, kTwoYearsX, kTwoYearsLineBottom, Qt::black, 1,
                  Qt::DashDotLine);
-    draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), byAge_ ? ChartText(842) : QStringLiteral("cm"));
+    draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(),
+               byAge_ ? LangOr(842, "years") : QStringLiteral("cm"));
     draw_.Text(kYUnitX, l.yUnitY, QString::fromLatin1(l.yUnit));
     draw_.Achsenskalierung(l.axes);
     Curves();

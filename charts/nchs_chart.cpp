@@ -6,6 +6,7 @@
 
 #include "chart_builder.h"
 #include "chart_source.h"
+#include "language.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class NchsChart : public ChartBuilder {
     CurveTable& t = out_.table;
     if (code_.indicator != ChartIndicator::WeightForHeight) {
       const bool wa = code_.indicator == ChartIndicator::WeightForAge;
-      draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), ChartText(842));
+      draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), LangOr(842, "years"));
       // Weight 0..90 kg, length/height 50..190 cm.
       const AxisScale scale = wa ? AxisScale{90, 10, 5, 0} : AxisScale{140, 10, 5, 50};
       draw_.Text(kYUnitX, wa ? 18 : 15, wa ? QStringLiteral("kg") : QStringLiteral("cm"));

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "calc.h"
+#include "find_child.h"
 #include "gui_support.h"
 #include "handover.h"
 #include "help.h"
@@ -36,9 +37,7 @@ class MainMenuTest : public ::testing::Test {
   }
   template <typename T>
   T* Child(const char* name) {
-    T* child = menu->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(menu.get(), name);
   }
 
   TestProgramFolder folder;
@@ -99,7 +98,7 @@ TEST_F(MainMenuTest, AboutPanelAndItsLink) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl("http://" + Tintrof::WebAddress()));
 
-  QTest::mouseClick(panel->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+  QTest::mouseClick(FindChild<QPushButton>(panel, "BitBtn1"), Qt::LeftButton);
   EXPECT_FALSE(panel->isVisible());
 }
 

@@ -13,6 +13,7 @@
 #include "chart_test_support.h"
 #include "clock.h"
 #include "common/qstring_print.h"
+#include "language.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(GrowthCurvesTest, ChildWithoutAMeasurementStillGetsCurves) {
     EXPECT_FALSE(chart.marks[0].shown) << c.code;
     EXPECT_EQ(chart.outOfRangeMessages, 1) << c.code;
     EXPECT_TRUE(Ops(chart, ChartOp::Kind::Marker).empty()) << c.code;
-    const ChartOp* message = FindText(chart, ChartText(823));
+    const ChartOp* message = FindText(chart, LangOr(823, "Out of range"));
     ASSERT_NE(message, nullptr) << c.code;
     EXPECT_EQ(message->a, QPoint(0, 0));
     EXPECT_FALSE(message->scaled) << "stays at the device's corner on paper";
@@ -574,8 +575,9 @@ TEST_F(GrowthCurvesTest, NchsWithoutThatIndicatorShowsOnlyTheFrame) {
     EXPECT_TRUE(chart.marks.empty()) << code;
     // Background, two axes, title, source line.
     ASSERT_EQ(chart.ops.size(), 5u) << code;
-    EXPECT_EQ(chart.ops[3].text, QString(code).startsWith("WL") ? ChartText(841) : ChartText(1044));
-    EXPECT_EQ(chart.ops[4].text, ChartText(1077));
+    EXPECT_EQ(chart.ops[3].text, QString(code).startsWith("WL") ? LangOr(841, "Weight-for-length")
+                                                                : LangOr(1044, "BMI-for-age"));
+    EXPECT_EQ(chart.ops[4].text, LangOr(1077, "NCHS reference"));
   }
 }
 
@@ -588,7 +590,8 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
       EXPECT_EQ(op->pointSize, 13);
       EXPECT_TRUE(op->bold);
     }
-  EXPECT_EQ(titles, (std::vector<QString>{ChartText(887), ChartText(886)}))
+  EXPECT_EQ(titles, (std::vector<QString>{LangOr(887, "Weight-for-height"),
+                                          LangOr(886, "Weight-for-length/height")}))
       << "the NCHS wording is written over the growth standard's";
 
   const GrowthChart gs = Draw("BMI_percent", GS, kGirlOfOneYear);
@@ -600,7 +603,7 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
   EXPECT_EQ(lines[1]->b, QPoint(661, 345));
   EXPECT_EQ(lines[2]->a, QPoint(242, 34)) << "the 24-month line";
   EXPECT_EQ(lines[2]->style, Qt::DashDotLine);
-  const ChartOp* source = FindText(gs, ChartText(1076));
+  const ChartOp* source = FindText(gs, LangOr(1076, "QOR standards"));
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->a, QPoint(0, 370));
   EXPECT_EQ(source->pointSize, 8);
@@ -608,7 +611,7 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
   EXPECT_EQ(FindText(gs, "Length")->a, QPoint(120, 300));
   EXPECT_EQ(FindText(gs, "Height")->a, QPoint(385, 300));
   EXPECT_EQ(FindText(gs, "BMI")->a, QPoint(10, 15));
-  EXPECT_EQ(FindText(gs, ChartText(842))->a, QPoint(617, 367));
+  EXPECT_EQ(FindText(gs, LangOr(842, "years"))->a, QPoint(617, 367));
 }
 
 TEST_F(GrowthCurvesTest, AxisLabels) {
