@@ -57,12 +57,14 @@ class GrowthChartWindowTest : public ::testing::Test {
   // The assessment window's: its current row, and the table to read.
   TGrafikmensor_qor* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
                                         char sex) {
+    using namespace ChartVisitColumn;
     const TextTable& t = visits.visitTable();
     visits.setCurrentRow(row);
-    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(1, row))),
-                             ParseReal(t.text(3, row)), ParseReal(t.text(6, row)),
-                             t.text(5, row).at(0).toLatin1(),
-                             t.text(4, row).isEmpty() ? 'n' : t.text(4, row).at(0).toLatin1());
+    const QString oedema = t.text(kOedema, row);
+    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
+                             ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
+                             t.text(kMeasure, row).at(0).toLatin1(),
+                             oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
     ChartCode = code;
     ChartMode = "multi";
     ActiveModule = "ia";

@@ -392,7 +392,7 @@ TEST_F(GrowthCurvesTest, CurrentRowsMeasureOverridesTheSavedPosition) {
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ia").marks.at(0).at.y(), standing);
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ac").marks.at(0).at.y(), lying)
       << "only while the assessment window is the active module";
-  visits.table().setText(5, 2, QString());
+  visits.table().setText(ChartVisitColumn::kMeasure, 2, QString());
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ia").marks.at(0).at.y(), lying);
 }
 
@@ -431,7 +431,7 @@ TEST_F(GrowthCurvesTest, AgeLimitAndUnknownBirthDate) {
 TEST_F(GrowthCurvesTest, UnreadableVisitDateGivesNoAge) {
   FakeVisits visits;
   visits.setVisits(GirlsVisits(), 'w', GS);
-  visits.table().setText(1, 3, "31.02.2020");
+  visits.table().setText(ChartVisitColumn::kDate, 3, "31.02.2020");
   const GrowthChart chart = Draw("WA_is", GS, kGirlOfOneYear, &visits, "ia");
   ASSERT_EQ(chart.marks.size(), GirlsVisits().size());
   EXPECT_FALSE(chart.marks[2].shown);
@@ -450,8 +450,9 @@ TEST_F(GrowthCurvesTest, TwoDigitYearsAreReadAsTheVisitTableReadsThem) {
   const QDate dates[] = {QDate(2020, 2, 15), QDate(2021, 7, 15), QDate(2024, 1, 15)};
   const int rows[] = {1, 6, 10};
   for (int k = 0; k < 3; ++k)
-    two.table().setText(1, rows[k], dates[k].toString(QStringLiteral("dd.MM.yy")));
-  ASSERT_EQ(two.table().text(1, 6), "15.07.21");
+    two.table().setText(ChartVisitColumn::kDate, rows[k],
+                        dates[k].toString(QStringLiteral("dd.MM.yy")));
+  ASSERT_EQ(two.table().text(ChartVisitColumn::kDate, 6), "15.07.21");
   for (const char* code : {"WA_is", "HA_is", "BMI_is"}) {
     SCOPED_TRACE(code);
     const GrowthChart expected = Draw(code, GS, kGirlOfOneYear, &four, "ia");
@@ -511,8 +512,8 @@ TEST_F(GrowthCurvesTest, NchsMultipleFitsTheUsableVisits) {
                     {QDate(2021, 7, 20), "10.6", "n", "l", "80.5"},
                     {QDate(2022, 1, 20), "11.8", "n", "h", "85.0"}},
                    'w', NCHS);
-  ASSERT_FALSE(visits.table().text(12, 3).isEmpty());
-  visits.table().setText(12, 3, QString());  // the third visit has no WAZ
+  ASSERT_FALSE(visits.table().text(ChartVisitColumn::kWaz, 3).isEmpty());
+  visits.table().setText(ChartVisitColumn::kWaz, 3, QString());  // the third visit has no WAZ
 
   const GrowthChart chart = Draw("WA_is", NCHS, kGirlOfOneYear, &visits, "ia");
   ASSERT_EQ(chart.marks.size(), 2u);
