@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveSetCase{"WH", NCHS, kSevenZ}, CurveSetCase{"WH_is", NCHS, kSevenZ},
                       CurveSetCase{"WA_is_percent", NCHS, kPercentiles},
                       CurveSetCase{"WH_percent", NCHS, kPercentiles}),
-    [](const ::testing::TestParamInfo<CurveSetCase>& info) {
-      return std::string(info.param.code) + (info.param.reference == NCHS ? "_Nchs" : "");
+    [](const ::testing::TestParamInfo<CurveSetCase>& test) {
+      return std::string(test.param.code) + (test.param.reference == NCHS ? "_Nchs" : "");
     });
 
 // One curve step against an engine run of its own at that step's inputs.
