@@ -12,11 +12,6 @@ constexpr double kFar = 100'000'000.0;
 
 constexpr QPoint kTitleAt{260, 1};
 constexpr int kTitlePointSize = 13;
-// Labels sit left of and above the point they name.
-constexpr int kYLabelX = 10;
-constexpr int kYLabelRaise = 7;
-constexpr int kXLabelShift = 3;
-constexpr int kXLabelDrop = 7;
 // The axes reach a little past the plot.
 constexpr int kYAxisTop = 30;
 constexpr int kXAxisStart = 10;

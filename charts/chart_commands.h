@@ -29,6 +29,15 @@ inline constexpr int PlotBaseline = kPlotTop + kPlotHeight;
 inline constexpr int kYAxisEnd = PlotBaseline + 16;
 inline constexpr int kXAxisEnd = 691 - 30;
 
+// Scale labels sit left of and above the point they name; the unit of the y
+// axis stands over it, the x axis' caption at the picture's lower right.
+inline constexpr int kYLabelX = 10;
+inline constexpr int kYLabelRaise = 7;
+inline constexpr int kXLabelShift = 3;
+inline constexpr int kXLabelDrop = 7;
+inline constexpr int kYUnitX = 10;
+inline constexpr QPoint kXCaptionAt{kChartImageWidth - 30, kChartImageHeight - 20};
+
 // Round (halves to even) and Trunc into a coordinate; values that are not
 // numbers or lie far off the picture are pinned, never overflow.
 int ChartRound(double v);

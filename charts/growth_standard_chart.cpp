@@ -18,8 +18,6 @@ constexpr int kTwoYearsLineTop = 34;
 constexpr int kTwoYearsLineBottom = 360;
 constexpr QPoint kLengthLabelAt{120, 300};
 constexpr QPoint kHeightLabelAt{385, 300};
-constexpr QPoint kXCaptionAt{kChartImageWidth - 30, kChartImageHeight - 20};
-constexpr int kYUnitX = 10;
 
 struct GrowthStandardLayout {
   ChartIndicator indicator;

@@ -12,12 +12,9 @@ namespace {
 
 constexpr int kLastMonth = 216;  // 18 years
 constexpr int kYears = 18;
-constexpr QPoint kXCaptionAt{kChartImageWidth - 30, kChartImageHeight - 20};
 // "months" is wider than "cm".
-constexpr QPoint kMonthsCaptionAt{kChartImageWidth - 36, kChartImageHeight - 20};
-constexpr int kYUnitX = 10;
+constexpr QPoint kMonthsCaptionAt{kXCaptionAt.x() - 6, kXCaptionAt.y()};
 constexpr int kTickHalf = 3;
-constexpr int kLabelDrop = 7;
 // Weight-for-length/height: 5.3 units a centimetre from 50 cm.
 constexpr int kFirstCm = 50;
 constexpr double kUnitsPerCm = 5.3;
@@ -77,8 +74,10 @@ class NchsChart : public ChartBuilder {
       const int yi = ChartRound(i * static_cast<double>(kPlotHeight) / range + kPlotTop);
       if (i % 5 == 0) draw_.Line(kPlotLeft - kTickHalf, yi, kPlotLeft + kTickHalf, yi);
       if (i % labelStep == 0)
-        draw_.Text(labelX, ChartRound(i * static_cast<double>(kPlotHeight) / range + 38),
-                   QString::number(top - i));
+        draw_.Text(
+            labelX,
+            ChartRound(i * static_cast<double>(kPlotHeight) / range + (kPlotTop - kYLabelRaise)),
+            QString::number(top - i));
     }
   }
 
@@ -88,8 +87,9 @@ class NchsChart : public ChartBuilder {
   void AgeXScale() {
     for (int k = 0; k <= kYears; ++k) {
       XTick(ChartRound(k * static_cast<double>(kPlotWidth) / kYears + kPlotLeft));
-      draw_.Text(ChartRound(k * static_cast<double>(kPlotWidth) / kYears + 27),
-                 PlotBaseline + kLabelDrop, QString::number(k));
+      draw_.Text(
+          ChartRound(k * static_cast<double>(kPlotWidth) / kYears + (kPlotLeft - kXLabelShift)),
+          PlotBaseline + kXLabelDrop, QString::number(k));
     }
   }
 
@@ -103,7 +103,9 @@ class NchsChart : public ChartBuilder {
       // Weight 0..90 kg, length/height 50..190 cm.
       const AxisScale scale = wa ? AxisScale{90, 10, 5, 0} : AxisScale{140, 10, 5, 50};
       draw_.Text(kYUnitX, wa ? 18 : 15, wa ? QStringLiteral("kg") : QStringLiteral("cm"));
-      YScale(scale.range, scale.offset + scale.range, scale.labelStep, wa ? 10 : 7);
+      // Three-digit labels start further left.
+      YScale(scale.range, scale.offset + scale.range, scale.labelStep,
+             wa ? kYLabelX : kYLabelX - 3);
       AgeXScale();
       const ChartAxes axes{scale, {}, 1};
       auto y = [&axes](double v) { return axes.Y(v); };
@@ -134,15 +136,17 @@ class NchsChart : public ChartBuilder {
     // Weight-for-length/height over 50..145 cm (boys) or 50..137 cm (girls).
     draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), QStringLiteral("cm"));
     draw_.Text(kYUnitX, 15, QStringLiteral("kg"));
-    YScale(45, 45, 5, 10);
+    // Weight 0..45 kg.
+    const AxisScale scale{45, 5, 5, 0};
+    YScale(scale.range, scale.offset + scale.range, scale.labelStep, kYLabelX);
     for (int l = kFirstCm; l <= 150; ++l) {
       if (l % 5 == 0) XTick(ChartRound(kUnitsPerCm * (l - 49) + 25));
       if (l % 10 == 0)
-        draw_.Text(ChartRound(kUnitsPerCm * (l - 49) + 20), PlotBaseline + kLabelDrop,
+        draw_.Text(ChartRound(kUnitsPerCm * (l - 49) + 20), PlotBaseline + kXLabelDrop,
                    QString::number(l));
     }
     const int lmax = engine_.sex == 'm' ? 145 : 137;
-    const ChartAxes axes{{45, 5, 5, 0}, {}, 1};
+    const ChartAxes axes{scale, {}, 1};
     auto y = [&axes](double v) { return axes.Y(v); };
     engine_.oedema = 'n';  // as above: curves whatever the child's oedema
     for (int l = kFirstCm; l <= lmax; ++l) {
@@ -225,7 +229,7 @@ class NchsChart : public ChartBuilder {
     for (long long v = firstMultiple; v <= l1; v += step) {
       const int yv = ChartRound(PlotBaseline - (v - l0) * ys);
       draw_.Line(kPlotLeft - kTickHalf, yv, kPlotLeft + kTickHalf, yv);
-      draw_.Text(kYUnitX, yv - kLabelDrop, QString::number(v));
+      draw_.Text(kYLabelX, yv - kYLabelRaise, QString::number(v));
     }
 
     const double xs = static_cast<double>(kPlotWidth) / span;
@@ -233,7 +237,8 @@ class NchsChart : public ChartBuilder {
     for (int k = 1; k <= span; ++k) {
       if (k % kstep != 0) continue;
       XTick(ChartRound(k * xs + kPlotLeft));
-      draw_.Text(ChartRound(k * xs + 27), PlotBaseline + kLabelDrop, QString::number(xlo + k));
+      draw_.Text(ChartRound(k * xs + (kPlotLeft - kXLabelShift)), PlotBaseline + kXLabelDrop,
+                 QString::number(xlo + k));
     }
 
     // The table holds the curve steps of at most kCurveTableRows values.
