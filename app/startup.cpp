@@ -19,11 +19,12 @@ StartupResult StartProgram(const QString& executableDir) {
   const QString languageFile = ProgramDirectory + "language.dat";
   if (!LoadLanguageTable(languageFile)) {
     // The texts of every message live in that file, so this one cannot.
-    result.error = QStringLiteral(
-                       "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
-                       "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
-                       "to the folder that holds it) and start the program again.")
-                       .arg(QDir::toNativeSeparators(ProgramDirectory));
+    result.error =
+        QStringLiteral(
+            "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
+            "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
+            "to the folder that holds it) and start the program again.")
+            .arg(QDir::toNativeSeparators(ProgramDirectory));
     return result;
   }
 
