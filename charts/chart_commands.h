@@ -66,6 +66,9 @@ struct ChartOp {
   bool scaled = true;
 };
 
+// The fill of the child's marker.
+inline const QColor kMarkerBlue{0, 0, 255};
+
 // One axis of a growth-standard style scale: `range` units from `offset`,
 // a label every labelStep and a tick every tickStep units.
 struct AxisScale {

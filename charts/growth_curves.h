@@ -79,4 +79,3 @@ GrowthChart BuildGrowthChart(const ChartRequest& request, CalcRecordData& engine
 inline const QColor kMedianGreen{0, 128, 0};
 inline const QColor kOneSdOrange{254, 179, 37};
 inline const QColor kTwoSdRed{255, 0, 0};
-inline const QColor kMarkerBlue{0, 0, 255};
