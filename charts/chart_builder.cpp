@@ -39,8 +39,6 @@ ChartBuilder::ChartBuilder(const ChartJob& job)
   }
 }
 
-void ChartBuilder::Run() { CalculateIndicators(engine_, curves_, req_.reference, table_); }
-
 void ChartBuilder::OutOfRange() {
   draw_.Text(0, 0, LangOr(823, "Out of range"), Qt::black, false);
   ++out_.outOfRangeMessages;

@@ -31,7 +31,7 @@ class ChartBuilder {
   explicit ChartBuilder(const ChartJob& job);
 
  protected:
-  void Run();
+  void Run() { CalculateIndicators(engine_, curves_, req_.reference, table_); }
   // Written at the device's own top-left corner, also on paper.
   void OutOfRange();
   // One plotted measurement: the track joins it to the previous one when

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Far enough off any picture, small enough to survive the print scale.
-constexpr double kFar = 100'000'000.0;
-
 constexpr QPoint kTitleAt{260, 1};
 constexpr int kTitlePointSize = 13;
 // The axes reach a little past the plot.
@@ -18,16 +15,6 @@ constexpr int kXAxisStart = 10;
 
 }  // namespace
 
-int ChartRound(double v) {
-  if (std::isnan(v)) return static_cast<int>(kFar);
-  return static_cast<int>(RoundHalfEven(std::clamp(v, -kFar, kFar)));
-}
-
-int ChartTrunc(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kFar, kFar)));
-}
-
 void ChartCommands::Fill() {
   ChartOp op;
   op.kind = ChartOp::Kind::Fill;
@@ -35,47 +22,10 @@ void ChartCommands::Fill() {
   ops_.push_back(op);
 }
 
-void ChartCommands::Line(int x1, int y1, int x2, int y2, const QColor& color, int width,
-                         Qt::PenStyle style) {
-  ChartOp op;
-  op.kind = ChartOp::Kind::Line;
-  op.a = {x1, y1};
-  op.b = {x2, y2};
-  op.color = color;
-  op.width = width;
-  op.style = style;
-  ops_.push_back(op);
-}
-
-void ChartCommands::Text(int x, int y, const QString& text, const QColor& color, bool scaled) {
-  ChartOp op;
-  op.kind = ChartOp::Kind::Text;
-  op.a = {x, y};
-  op.text = text;
-  op.color = color;
-  op.scaled = scaled;
-  ops_.push_back(op);
-}
-
 void ChartCommands::Title(const QString& text) {
   Text(kTitleAt.x(), kTitleAt.y(), text);
   ops_.back().pointSize = kTitlePointSize;
   ops_.back().bold = true;
-}
-
-void ChartCommands::Dot(int u, int v) {
-  ChartOp op;
-  op.kind = ChartOp::Kind::Dot;
-  op.a = {u, v};
-  op.scaled = false;
-  ops_.push_back(op);
-}
-
-void ChartCommands::ZeichneRechteck(int x, int y) {
-  ChartOp op;
-  op.kind = ChartOp::Kind::Marker;
-  op.a = {x, y};
-  ops_.push_back(op);
 }
 
 void ChartCommands::Axes() {

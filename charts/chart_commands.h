@@ -6,7 +6,11 @@
 #include <QColor>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "indicators.h"
 
 // The picture, in screen units (origin top-left, y downward).
 inline constexpr int kChartImageWidth = 647;
@@ -39,9 +43,17 @@ inline constexpr int kYUnitX = 10;
 inline constexpr QPoint kXCaptionAt{kChartImageWidth - 30, kChartImageHeight - 20};
 
 // Round (halves to even) and Trunc into a coordinate; values that are not
-// numbers or lie far off the picture are pinned, never overflow.
-int ChartRound(double v);
-int ChartTrunc(double v);
+// numbers or lie far off the picture are pinned, never overflow. Inline:
+// the curves call them for every step.
+inline constexpr double kChartFar = 100'000'000.0;  // off any picture, even at print scale
+inline int ChartRound(double v) {
+  if (std::isnan(v)) return static_cast<int>(kChartFar);
+  return static_cast<int>(RoundHalfEven(std::clamp(v, -kChartFar, kChartFar)));
+}
+inline int ChartTrunc(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(v, -kChartFar, kChartFar)));
+}
 
 // One drawing command. Coordinates are screen units, multiplied by the
 // scale factor when played, except where `scaled` is false (the position is
@@ -89,7 +101,8 @@ struct ChartAxes {
   }
 };
 
-// Appends drawing commands to a chart's list.
+// Appends drawing commands to a chart's list (inline: the curves add
+// thousands of lines).
 class ChartCommands {
  public:
   ChartCommands(std::vector<ChartOp>& ops, int scaleFactor)
@@ -98,14 +111,39 @@ class ChartCommands {
   // The white picture.
   void Fill();
   void Line(int x1, int y1, int x2, int y2, const QColor& color = Qt::black, int width = 1,
-            Qt::PenStyle style = Qt::SolidLine);
-  void Text(int x, int y, const QString& text, const QColor& color = Qt::black, bool scaled = true);
+            Qt::PenStyle style = Qt::SolidLine) {
+    ChartOp& op = ops_.emplace_back();
+    op.kind = ChartOp::Kind::Line;
+    op.a = {x1, y1};
+    op.b = {x2, y2};
+    op.color = color;
+    op.width = width;
+    op.style = style;
+  }
+  void Text(int x, int y, const QString& text, const QColor& color = Qt::black,
+            bool scaled = true) {
+    ChartOp& op = ops_.emplace_back();
+    op.kind = ChartOp::Kind::Text;
+    op.a = {x, y};
+    op.text = text;
+    op.color = color;
+    op.scaled = scaled;
+  }
   // The chart's title, centred over the plot in 13 points bold.
   void Title(const QString& text);
   // One grid dot at device pixel (u, v).
-  void Dot(int u, int v);
+  void Dot(int u, int v) {
+    ChartOp& op = ops_.emplace_back();
+    op.kind = ChartOp::Kind::Dot;
+    op.a = {u, v};
+    op.scaled = false;
+  }
   // The child's marker.
-  void ZeichneRechteck(int x, int y);
+  void ZeichneRechteck(int x, int y) {
+    ChartOp& op = ops_.emplace_back();
+    op.kind = ChartOp::Kind::Marker;
+    op.a = {x, y};
+  }
 
   // The y and x axis of every chart.
   void Axes();
