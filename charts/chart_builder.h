@@ -54,6 +54,34 @@ class ChartBuilder {
 
   static bool Computed(double z) { return z != ZScoreNotComputed; }
 
+  // One curve table row from the reference values at one step. The z-score
+  // curves come from the engine or, for a reference without them, from the
+  // median and the two half deviations; the 1 SD curves are the 15th and 85th
+  // percentiles or one half deviation from the median.
+  template <typename Y>
+  void FillRow(CurvePoint& row, const CurveBlock& c, Y y, bool zFromHalfDeviations,
+               bool oneSdFromHalfDeviations) const {
+    const double sdLo = (c.p50 - c.p3) / kSdDivisor;
+    const double sdHi = (c.p97 - c.p50) / kSdDivisor;
+    if (code_.percent) {
+      row.y_lo2 = y(c.p3);
+      row.y_hi2 = y(c.p97);
+    } else if (zFromHalfDeviations) {
+      row.y_m3 = y(c.p50 - 3 * sdLo);
+      row.y_lo2 = y(c.p50 - 2 * sdLo);
+      row.y_hi2 = y(c.p50 + 2 * sdHi);
+      row.y_p3 = y(c.p50 + 3 * sdHi);
+    } else {
+      row.y_m3 = y(c.sd_m3);
+      row.y_lo2 = y(c.sd_m2);
+      row.y_hi2 = y(c.sd_p2);
+      row.y_p3 = y(c.sd_p3);
+    }
+    row.y_lo1 = oneSdFromHalfDeviations ? y(c.p50 - sdLo) : y(c.p15);
+    row.y_med = y(c.p50);
+    row.y_hi1 = oneSdFromHalfDeviations ? y(c.p50 + sdHi) : y(c.p85);
+  }
+
   const ChartRequest& req_;
   const ParsedChartCode code_;
   CalcRecordData& engine_;

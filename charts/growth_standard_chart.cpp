@@ -41,69 +41,22 @@ struct GrowthStandardLayout {
   int stepAgeDays;
 };
 
-// Axes: y {range, label step, tick step, offset}, x {the same}, the x divisor.
+// Axes: y {range, label step, tick step, offset}, x {the same}, x divisor.
+// Flags: derivedOneSd, curvesWithoutOedema, oedemaHidesPoint, marksTwoYears.
+// clang-format off
 const GrowthStandardLayout kLayouts[] = {
-    {ChartIndicator::WeightForAge,
-     {{30, 5, 5, 0}, {60, 12, 1, 0}, 12},
-     "kg",
-     18,
-     &ReferenceCurvesData::wa,
-     &CalcRecordData::z_wa,
-     true,
-     true,
-     true,
-     false,
-     0,
-     0},
-    {ChartIndicator::HeightForAge,
-     {{85, 10, 5, 40}, {60, 12, 1, 0}, 12},
-     "cm",
-     15,
-     &ReferenceCurvesData::ha,
-     &CalcRecordData::z_ha,
-     false,
-     false,
-     false,
-     true,
-     0,
-     0},
-    {ChartIndicator::WeightForLength,
-     {{25, 5, 5, 0}, {65, 10, 1, 45}, 1},
-     "kg",
-     18,
-     &ReferenceCurvesData::wh,
-     &CalcRecordData::z_wh,
-     false,
-     true,
-     true,
-     false,
-     'l',
-     500},
-    {ChartIndicator::WeightForHeight,
-     {{25, 5, 5, 5}, {55, 10, 1, 65}, 1},
-     "kg",
-     18,
-     &ReferenceCurvesData::wh,
-     &CalcRecordData::z_wh,
-     false,
-     true,
-     true,
-     false,
-     'h',
-     1000},
-    {ChartIndicator::BmiForAge,
-     {{15, 2, 1, 9}, {60, 12, 1, 0}, 12},
-     "BMI",
-     15,
-     &ReferenceCurvesData::bmi,
-     &CalcRecordData::z_bmi,
-     false,
-     true,
-     true,
-     true,
-     0,
-     0},
+    {ChartIndicator::WeightForAge,    {{30, 5, 5, 0},  {60, 12, 1, 0},  12}, "kg",  18,
+     &ReferenceCurvesData::wa,  &CalcRecordData::z_wa,  true,  true,  true,  false, 0,   0},
+    {ChartIndicator::HeightForAge,    {{85, 10, 5, 40}, {60, 12, 1, 0}, 12}, "cm",  15,
+     &ReferenceCurvesData::ha,  &CalcRecordData::z_ha,  false, false, false, true,  0,   0},
+    {ChartIndicator::WeightForLength, {{25, 5, 5, 0},  {65, 10, 1, 45}, 1},  "kg",  18,
+     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'l', 500},
+    {ChartIndicator::WeightForHeight, {{25, 5, 5, 5},  {55, 10, 1, 65}, 1},  "kg",  18,
+     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'h', 1000},
+    {ChartIndicator::BmiForAge,       {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, "BMI", 15,
+     &ReferenceCurvesData::bmi, &CalcRecordData::z_bmi, false, true,  true,  true,  0,   0},
 };
+// clang-format on
 
 const GrowthStandardLayout& LayoutOf(ChartIndicator indicator) {
   for (const GrowthStandardLayout& layout : kLayouts)
@@ -146,24 +99,6 @@ class GrowthStandardChart : public ChartBuilder {
   }
 
  private:
-  template <typename Y>
-  void FillRow(CurvePoint& row, const CurveBlock& c, Y y) const {
-    const double sdLo = (c.p50 - c.p3) / kSdDivisor;
-    const double sdHi = (c.p97 - c.p50) / kSdDivisor;
-    if (code_.percent) {
-      row.y_lo2 = y(c.p3);
-      row.y_hi2 = y(c.p97);
-    } else {
-      row.y_m3 = y(c.sd_m3);
-      row.y_lo2 = y(c.sd_m2);
-      row.y_hi2 = y(c.sd_p2);
-      row.y_p3 = y(c.sd_p3);
-    }
-    row.y_lo1 = layout_.derivedOneSd ? y(c.p50 - sdLo) : y(c.p15);
-    row.y_med = y(c.p50);
-    row.y_hi1 = layout_.derivedOneSd ? y(c.p50 + sdHi) : y(c.p85);
-  }
-
   // The engine's z-score or percentile curves, one step a day or a
   // centimetre.
   void Curves() {
@@ -179,7 +114,7 @@ class GrowthStandardChart : public ChartBuilder {
         if (l.curvesWithoutOedema) engine_.oedema = 'n';
         Run();
         t[i - 1].x = ChartRound(i * static_cast<double>(kPlotWidth) / kLastCurveDay) + kPlotLeft;
-        FillRow(t[i - 1], block, y);
+        FillRow(t[i - 1], block, y, false, l.derivedOneSd);
       }
       last = kLastCurveDay - 1;
     } else {
@@ -191,7 +126,7 @@ class GrowthStandardChart : public ChartBuilder {
         engine_.oedema = 'n';
         Run();
         t[cm - first].x = axes.X(cm);
-        FillRow(t[cm - first], block, y);
+        FillRow(t[cm - first], block, y, false, l.derivedOneSd);
       }
       engine_.position = req_.saved.position;
       last = axes.x.range;

@@ -50,24 +50,6 @@ class NchsChart : public ChartBuilder {
   }
 
  private:
-  template <typename Y>
-  void FillRow(CurvePoint& row, const CurveBlock& c, Y y) const {
-    const double sdLo = (c.p50 - c.p3) / kSdDivisor;
-    const double sdHi = (c.p97 - c.p50) / kSdDivisor;
-    if (code_.percent) {
-      row.y_lo2 = y(c.p3);
-      row.y_hi2 = y(c.p97);
-    } else {
-      row.y_m3 = y(c.p50 - 3 * sdLo);
-      row.y_lo2 = y(c.p50 - 2 * sdLo);
-      row.y_hi2 = y(c.p50 + 2 * sdHi);
-      row.y_p3 = y(c.p50 + 3 * sdHi);
-    }
-    row.y_lo1 = y(c.p50 - sdLo);
-    row.y_med = y(c.p50);
-    row.y_hi1 = y(c.p50 + sdHi);
-  }
-
   // The y scale of a single-visit chart over 0..range, `top` at the top.
   void YScale(int range, int top, int labelStep, int labelX) {
     for (int i = 0; i <= range; ++i) {
@@ -116,7 +98,7 @@ class NchsChart : public ChartBuilder {
         engine_.age_days = m * kDaysPerMonth;
         Run();
         t[m - 1].x = ChartRound(static_cast<double>(kPlotWidth) / kYears * m / 12) + kPlotLeft;
-        FillRow(t[m - 1], wa ? curves_.wa : curves_.ha, y);
+        FillRow(t[m - 1], wa ? curves_.wa : curves_.ha, y, true, true);
       }
       Line_Fill(0, kLastMonth - 2);
 
@@ -154,7 +136,7 @@ class NchsChart : public ChartBuilder {
       engine_.age_days = l <= kLastLengthCm ? kLengthAgeDays : kHeightAgeDays;
       Run();
       t[l - kFirstCm].x = ChartRound((l - kFirstCm) * kUnitsPerCm) + kPlotLeft;
-      FillRow(t[l - kFirstCm], curves_.wh, y);
+      FillRow(t[l - kFirstCm], curves_.wh, y, true, true);
     }
     Line_Fill(0, lmax - kFirstCm);
 
@@ -257,7 +239,7 @@ class NchsChart : public ChartBuilder {
         engine_.height_x1000 = (k + xlo) * 1000;
       Run();
       table[k - 1].x = ChartRound(xs * k) + kPlotLeft;
-      FillRow(table[k - 1], block, y);
+      FillRow(table[k - 1], block, y, true, true);
       if (firstWithValues < 0 && block.p50 != 0) firstWithValues = k - 1;
     }
     Line_Fill(std::max(firstWithValues, 0), steps - 1);
