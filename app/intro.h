@@ -3,16 +3,22 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QPushButton;
-class QFrame;
+namespace Ui {
+class introf;
+}
 
+// Lifetime: the menu lives as long as the program (main() holds it). The
+// windows it opens are created with new and delete themselves when closed
+// (WA_DeleteOnClose, set here by the opener for every one of them).
+// The layout is intro.ui; this class holds the behaviour.
 class Tintrof : public QWidget {
   Q_OBJECT
 
  public:
   explicit Tintrof(QWidget* parent = nullptr);
+  ~Tintrof() override;
 
   // The address the link label opens.
   static QString WebAddress();
@@ -35,12 +41,5 @@ class Tintrof : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* Label1_ = nullptr;
-  QLabel* Label14_ = nullptr;
-  QPushButton* Calculator_ = nullptr;
-  QPushButton* Indassess_ = nullptr;
-  QPushButton* survey_ = nullptr;
-  QPushButton* about_ = nullptr;
-  QFrame* Panel1_ = nullptr;
-  QLabel* Label8_ = nullptr;
+  std::unique_ptr<Ui::introf> ui_;
 };

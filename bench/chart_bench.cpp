@@ -44,11 +44,13 @@ class Visits : public ChartVisitSource {
         {{2023, 1, 15}, "13.2", "h", "94.0"}, {{2024, 1, 15}, "15.3", "h", "101.5"}};
     int r = 1;
     for (const Row& row : rows) {
-      table_.setText(1, r, FormatRegionalDate(row.date.year(), row.date.month(), row.date.day()));
-      table_.setText(3, r, row.kg);
-      table_.setText(4, r, "n");
-      table_.setText(5, r, row.measure);
-      table_.setText(6, r, row.cm);
+      using namespace ChartVisitColumn;
+      table_.setText(kDate, r,
+                     FormatRegionalDate(row.date.year(), row.date.month(), row.date.day()));
+      table_.setText(kWeight, r, row.kg);
+      table_.setText(kOedema, r, "n");
+      table_.setText(kMeasure, r, row.measure);
+      table_.setText(kLength, r, row.cm);
       ++r;
     }
   }

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QUrl>
 
+#include "chart_code.h"
 #include "chart_painting.h"
 #include "chart_source.h"
 #include "dialogs.h"
@@ -21,37 +22,19 @@
 #include "handover.h"
 #include "help.h"
 #include "indicators.h"
+#include "language.h"
 #include "reference_table.h"
+#include "ui_Grafika_qor.h"
 
 namespace {
 
-constexpr int kClientWidth = 683;
-constexpr int kClientHeight = 500;
 constexpr int kPrintScale = 7;
 
 std::optional<QPaintDevice*> g_printerOverride;
 
-QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& text, int x, int y,
-                        int width) {
-  auto* radio = new QRadioButton(text, parent);
-  radio->setObjectName(QString::fromLatin1(name));
-  radio->setGeometry(x, y, width, 17);
-  return radio;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, const QRect& rect) {
-  auto* group = new QGroupBox(title, parent);
-  group->setObjectName(QString::fromLatin1(name));
-  group->setGeometry(rect);
-  return group;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(x, y, 80, 25);
-  return button;
-}
+// The weight-for-height button's width for its two captions.
+constexpr int kGrowthStandardWhWidth = 104;
+constexpr int kNchsWhWidth = 140;
 
 }  // namespace
 
@@ -61,87 +44,45 @@ TGrafikmensor_qor::TGrafikmensor_qor(ChartVisitSource* visits, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
-      visits_(visits) {
-  setObjectName(QStringLiteral("Grafikmensor_qor"));
-  // The assessment window may close while its chart is still open.
-  if (auto* owner = dynamic_cast<QObject*>(visits))
-    connect(owner, &QObject::destroyed, this, [this] { visits_ = nullptr; });
-  buildLayout();
+      ui_(std::make_unique<Ui::Grafikmensor_qor>()),
+      visits_(visits),
+      // The assessment window may close while its chart is still open.
+      visitsOwner_(dynamic_cast<QObject*>(visits)) {
+  visitsWatched_ = !visitsOwner_.isNull();
+  ui_->setupUi(this);
+  ui_->ScrollBox1->setBackgroundRole(QPalette::Base);
+  connect(ui_->Clip_button, &QPushButton::clicked, this, &TGrafikmensor_qor::Clip_buttonClick);
+  connect(ui_->Print, &QPushButton::clicked, this, &TGrafikmensor_qor::PrintClick);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
   FormCreate();
 }
 
 TGrafikmensor_qor::~TGrafikmensor_qor() = default;
 
-void TGrafikmensor_qor::buildLayout() {
-  setFixedSize(kClientWidth, kClientHeight);
-  // The designed captions fit their buttons in an 8-point sans serif.
-  setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-  ScrollBox1->setGeometry(0, 0, kClientWidth, 409);
-  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ScrollBox1->setBackgroundRole(QPalette::Base);
-  QPalette white = ScrollBox1->palette();
-  white.setColor(QPalette::Base, Qt::white);
-  white.setColor(QPalette::Window, Qt::white);
-  ScrollBox1->setPalette(white);
-  auto* content = new QWidget;
-  content->setAutoFillBackground(true);
-  content->setPalette(white);
-  content->setFixedSize(18 + kChartImageWidth, 9 + kChartImageHeight);
-  Image = new QLabel(content);
-  Image->setObjectName(QStringLiteral("Image"));
-  Image->setGeometry(18, 9, kChartImageWidth, kChartImageHeight);
-  ScrollBox1->setWidget(content);
-
-  GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral(" Indicator "), QRect(4, 424, 301, 73));
-  RadioButton3 = MakeRadio(GroupBox1, "RadioButton3", "Weight-for-length", 4, 21, 104);
-  RadioButton7 = MakeRadio(GroupBox1, "RadioButton7", "Weight-for-height", 110, 21, 104);
-  RadioButton4 = MakeRadio(GroupBox1, "RadioButton4", "BMI-for-age", 216, 21, 82);
-  RadioButton2 = MakeRadio(GroupBox1, "RadioButton2", "Length/height-for-age", 4, 45, 150);
-  RadioButton1 = MakeRadio(GroupBox1, "RadioButton1", "Weight-for-age", 166, 45, 130);
-  RadioButton1->setChecked(true);
-
-  GroupBox2 =
-      MakeGroup(this, "GroupBox2", QStringLiteral(" Presentation "), QRect(312, 424, 103, 73));
-  RadioButton5 = MakeRadio(GroupBox2, "RadioButton5", "z-scores", 8, 21, 90);
-  RadioButton6 = MakeRadio(GroupBox2, "RadioButton6", "Percentiles", 8, 45, 90);
-  RadioButton5->setChecked(true);
-
-  GroupBox5 = MakeGroup(this, "GroupBox5", QStringLiteral("Points"), QRect(421, 424, 103, 73));
-  g_op = MakeRadio(GroupBox5, "g_op", "One", 8, 21, 90);
-  g_mp = MakeRadio(GroupBox5, "g_mp", "Multiple", 8, 45, 90);
-  g_op->setChecked(true);
-
-  Clip_button = MakeButton(this, "Clip_button", QStringLiteral("&Clipboard"), 592, 413);
-  Print = MakeButton(this, "Print", QStringLiteral("&Print"), 592, 444);
-  BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("&Close"), 592, 475);
-  connect(Clip_button, &QPushButton::clicked, this, &TGrafikmensor_qor::Clip_buttonClick);
-  connect(Print, &QPushButton::clicked, this, &TGrafikmensor_qor::PrintClick);
-  connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+const ChartVisitSource* TGrafikmensor_qor::visits() const {
+  return visitsWatched_ && visitsOwner_.isNull() ? nullptr : visits_;
 }
 
 void TGrafikmensor_qor::FormCreate() {
   saved_ = TakeSavedInputs(CalcRecord);
 
-  setWindowTitle(ChartText(843));
+  setWindowTitle(LangOr(843, "Growth chart"));
   // The calculator has one measurement only.
-  if (ChartMode == QLatin1String("calc")) GroupBox5->hide();
+  if (ChartMode == QLatin1String("calc")) ui_->GroupBox5->hide();
 
-  Print->setText(ChartText(844));
-  Clip_button->setText(ChartText(989));
-  GroupBox5->setTitle(ChartText(1045));
-  RadioButton1->setText(ChartText(839));
-  RadioButton2->setText(ChartText(885));
-  RadioButton3->setText(ChartText(841));
-  RadioButton4->setText(ChartText(1044));
+  ui_->Print->setText(LangOr(844, "&Print"));
+  ui_->Clip_button->setText(LangOr(989, "&Clipboard"));
+  ui_->GroupBox5->setTitle(LangOr(1045, "Points"));
+  ui_->RadioButton1->setText(LangOr(839, "Weight-for-age"));
+  ui_->RadioButton2->setText(LangOr(885, "Length/height-for-age"));
+  ui_->RadioButton3->setText(LangOr(841, "Weight-for-length"));
+  ui_->RadioButton4->setText(LangOr(1044, "BMI-for-age"));
   if (ReferenceSelector == kReferenceGrowthStandard) {
-    RadioButton7->setText(ChartText(887));
-    RadioButton7->resize(104, RadioButton7->height());
+    ui_->RadioButton7->setText(LangOr(887, "Weight-for-height"));
+    ui_->RadioButton7->resize(kGrowthStandardWhWidth, ui_->RadioButton7->height());
   } else {
-    RadioButton7->setText(ChartText(886));
-    RadioButton7->resize(140, RadioButton7->height());
+    ui_->RadioButton7->setText(LangOr(886, "Weight-for-length/height"));
+    ui_->RadioButton7->resize(kNchsWhWidth, ui_->RadioButton7->height());
   }
 
   image_ = NewChartImage(1);
@@ -152,63 +93,71 @@ void TGrafikmensor_qor::FormCreate() {
   show();
 
   if (ReferenceSelector == kReferenceNchs) {
-    RadioButton3->hide();
-    RadioButton4->hide();
-    RadioButton7->move(4, RadioButton7->y());
+    ui_->RadioButton3->hide();
+    ui_->RadioButton4->hide();
+    ui_->RadioButton7->move(4, ui_->RadioButton7->y());
   }
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
-  for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton7,
-                              RadioButton5, RadioButton6, g_op, g_mp}) {
+  for (QRadioButton* radio :
+       {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3, ui_->RadioButton4,
+        ui_->RadioButton7, ui_->RadioButton5, ui_->RadioButton6, ui_->g_op, ui_->g_mp}) {
     connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
       if (checked) RadioButton1Click();
     });
   }
-  if (ChartCode.contains(QLatin1String("WL")))
-    RadioButton3->setChecked(true);
-  else if (ChartCode.contains(QLatin1String("WH")))
-    RadioButton7->setChecked(true);
-  else if (ChartCode.contains(QLatin1String("HA")))
-    RadioButton2->setChecked(true);
-  else if (ChartCode.contains(QLatin1String("WA")))
-    RadioButton1->setChecked(true);
-  else if (ChartCode.contains(QLatin1String("BMI")))
-    RadioButton4->setChecked(true);
+  if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(ChartCode))
+    indicatorButton(code->indicator)->setChecked(true);
+}
+
+QRadioButton* TGrafikmensor_qor::indicatorButton(ChartIndicator indicator) const {
+  switch (indicator) {
+    case ChartIndicator::WeightForAge:
+      return ui_->RadioButton1;
+    case ChartIndicator::HeightForAge:
+      return ui_->RadioButton2;
+    case ChartIndicator::WeightForLength:
+      return ui_->RadioButton3;
+    case ChartIndicator::WeightForHeight:
+      return ui_->RadioButton7;
+    case ChartIndicator::BmiForAge:
+      return ui_->RadioButton4;
+  }
+  return ui_->RadioButton1;
 }
 
 void TGrafikmensor_qor::RadioButton1Click() {
-  const QString suffix = RadioButton6->isChecked() ? QStringLiteral("_percent") : QString();
-  if (g_mp->isChecked()) {
+  ParsedChartCode code;
+  code.percent = ui_->RadioButton6->isChecked();
+  code.multiple = ui_->g_mp->isChecked();
+  if (code.multiple) {
     ChartMode = QStringLiteral("_is");
   } else {
     RestoreSavedInputs(saved_, CalcRecord);
     ChartMode.clear();
   }
-  QString indicator;
-  if (RadioButton1->isChecked())
-    indicator = QStringLiteral("WA");
-  else if (RadioButton2->isChecked())
-    indicator = QStringLiteral("HA");
-  else if (RadioButton3->isChecked())
-    indicator = QStringLiteral("WL");
-  else if (RadioButton4->isChecked())
-    indicator = QStringLiteral("BMI");
-  else if (RadioButton7->isChecked())
-    indicator = QStringLiteral("WH");
-  ChartCode = indicator + ChartMode + suffix;
+  for (const ChartIndicator indicator :
+       {ChartIndicator::WeightForAge, ChartIndicator::HeightForAge, ChartIndicator::WeightForLength,
+        ChartIndicator::BmiForAge, ChartIndicator::WeightForHeight}) {
+    if (indicatorButton(indicator)->isChecked()) {
+      code.indicator = indicator;
+      break;
+    }
+  }
+  ChartCode = code.text();
   DrawSign(this, &image_);
 }
 
 bool TGrafikmensor_qor::DrawSign(QObject* sender, QPaintDevice* canvas) {
-  ScaleFactor = sender == Print ? kPrintScale : 1;
+  ScaleFactor = sender == ui_->Print ? kPrintScale : 1;
   ChartRequest request;
   request.code = ChartCode;
   request.reference = ReferenceSelector;
   request.activeModule = ActiveModule;
   request.saved = saved_;
   request.scaleFactor = ScaleFactor;
-  request.visits = visits_;
+  request.visits = visits();
   auto chart = std::make_unique<GrowthChart>(
       BuildGrowthChart(request, CalcRecord, ReferenceCurves, ReferenceTable));
 
@@ -217,7 +166,7 @@ bool TGrafikmensor_qor::DrawSign(QObject* sender, QPaintDevice* canvas) {
   PaintGrowthChart(*chart, painter, ScaleFactor);
   painter.end();
   chart_ = std::move(chart);
-  if (canvas == &image_) Image->setPixmap(QPixmap::fromImage(image_));
+  if (canvas == &image_) ui_->Image->setPixmap(QPixmap::fromImage(image_));
   return true;
 }
 
@@ -228,11 +177,11 @@ void TGrafikmensor_qor::PrintClick() {
     device = *g_printerOverride;
   } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
     printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(ChartText(843));
+    printer->setDocName(LangOr(843, "Growth chart"));
     device = printer.get();
   }
   if (device) {
-    DrawSign(Print, device);
+    DrawSign(ui_->Print, device);
     return;
   }
 
@@ -244,8 +193,8 @@ void TGrafikmensor_qor::PrintClick() {
     pdf.setResolution(600);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    pdf.setTitle(ChartText(843));
-    written = DrawSign(Print, &pdf);
+    pdf.setTitle(LangOr(843, "Growth chart"));
+    written = DrawSign(ui_->Print, &pdf);
   }
   if (!written) {
     Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
@@ -256,7 +205,8 @@ void TGrafikmensor_qor::PrintClick() {
 
 void TGrafikmensor_qor::Clip_buttonClick() {
   QGuiApplication::clipboard()->setImage(image_);
-  Dialogs::Inform(ChartText(838), Dialogs::Icon::Information);
+  Dialogs::Inform(LangOr(838, "The chart has been copied to the clipboard."),
+                  Dialogs::Icon::Information);
 }
 
 TGrafikmensor_qor* OpenGrowthChart(ChartVisitSource* visits) {

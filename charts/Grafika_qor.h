@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -12,13 +13,17 @@
 #include "growth_curves.h"
 
 class ChartVisitSource;
-class QGroupBox;
-class QLabel;
 class QPaintDevice;
-class QPushButton;
 class QRadioButton;
-class QScrollArea;
+enum class ChartIndicator;
+namespace Ui {
+class Grafikmensor_qor;
+}
 
+// Lifetime: like every window opened from another, the chart is created
+// with new by its opener (OpenGrowthChart) and deletes itself when closed;
+// its owner may go first and is therefore only held through a QPointer.
+// The layout is Grafika_qor.ui; this class holds the behaviour.
 class TGrafikmensor_qor : public QWidget {
   Q_OBJECT
 
@@ -46,30 +51,18 @@ class TGrafikmensor_qor : public QWidget {
 
  private:
   void FormCreate();
-  void buildLayout();
+  QRadioButton* indicatorButton(ChartIndicator indicator) const;
+  // The opener's visit table while the opener is there.
+  const ChartVisitSource* visits() const;
 
+  std::unique_ptr<Ui::Grafikmensor_qor> ui_;
+  // The source and, when it is a QObject, the same object watched for its end.
   ChartVisitSource* visits_ = nullptr;
+  QPointer<QObject> visitsOwner_;
+  bool visitsWatched_ = false;
   SavedInputs saved_;
   QImage image_;
   std::unique_ptr<GrowthChart> chart_;
-
-  QScrollArea* ScrollBox1 = nullptr;
-  QLabel* Image = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QRadioButton* RadioButton3 = nullptr;
-  QRadioButton* RadioButton7 = nullptr;
-  QRadioButton* RadioButton4 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  QRadioButton* RadioButton1 = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QRadioButton* RadioButton5 = nullptr;
-  QRadioButton* RadioButton6 = nullptr;
-  QGroupBox* GroupBox5 = nullptr;
-  QRadioButton* g_op = nullptr;
-  QRadioButton* g_mp = nullptr;
-  QPushButton* Clip_button = nullptr;
-  QPushButton* Print = nullptr;
-  QPushButton* BitBtn1 = nullptr;
 };
 
 // Creates and shows a new chart window (deleted when closed) from the

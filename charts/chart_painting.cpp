@@ -39,13 +39,17 @@ QImage NewChartImage(int scaleFactor) {
 }
 
 void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFactor) {
+  PaintChart(chart.ops, painter, scaleFactor);
+}
+
+void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFactor) {
   const int sf = scaleFactor;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setBrush(Qt::NoBrush);
   const ChartOp* penOp = nullptr;
-  for (const ChartOp& op : chart.ops) {
+  for (const ChartOp& op : ops) {
     switch (op.kind) {
       case ChartOp::Kind::Fill:
         painter.fillRect(QRect(0, 0, op.a.x() * sf, op.a.y() * sf), Qt::white);

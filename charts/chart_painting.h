@@ -1,4 +1,4 @@
-// Plays the growth chart's drawing commands on a painter: the screen image
+// Plays a chart's drawing commands on a painter: the screen image
 // at scale 1, the printer (or a PDF) at scale 7.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 // Coordinates are multiplied by scaleFactor; font sizes (in points, so the
 // device's resolution decides their size) and pen widths are not.
+void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFactor);
 void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFactor);
 
 // A white picture of the chart's size at 96 dots per inch (times the scale

@@ -7,12 +7,23 @@
 
 #include "text_table.h"
 
+// The visit table's columns the chart reads, numbered as on screen.
+namespace ChartVisitColumn {
+inline constexpr int kDate = 1;     // regional date text
+inline constexpr int kWeight = 3;   // kg
+inline constexpr int kOedema = 4;   // "y" / "n"
+inline constexpr int kMeasure = 5;  // "l" lying, "h" standing
+inline constexpr int kLength = 6;   // length/height, cm
+inline constexpr int kWaz = 12;
+inline constexpr int kHaz = 13;
+inline constexpr int kWhz = 14;
+}  // namespace ChartVisitColumn
+
 class ChartVisitSource {
  public:
   virtual ~ChartVisitSource() = default;
   // Row 0 holds the headers, visits start at row 1; columns as on screen
-  // (1 visit date as regional text, 3 weight kg, 4 oedema "y"/"n",
-  // 5 measure "l"/"h", 6 length/height cm, 12 WAZ, 13 HAZ, 14 WHZ).
+  // (ChartVisitColumn).
   virtual const TextTable& visitTable() const = 0;
   virtual int currentRow() const = 0;
   // The date in the date-of-birth field; an invalid date when there is none.

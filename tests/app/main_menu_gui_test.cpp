@@ -36,9 +36,7 @@ class MainMenuTest : public ::testing::Test {
   }
   template <typename T>
   T* Child(const char* name) {
-    T* child = menu->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(menu.get(), name);
   }
 
   TestProgramFolder folder;
@@ -99,7 +97,7 @@ TEST_F(MainMenuTest, AboutPanelAndItsLink) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl("http://" + Tintrof::WebAddress()));
 
-  QTest::mouseClick(panel->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+  QTest::mouseClick(FindChild<QPushButton>(panel, "BitBtn1"), Qt::LeftButton);
   EXPECT_FALSE(panel->isVisible());
 }
 

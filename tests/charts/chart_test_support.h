@@ -43,18 +43,19 @@ class FakeVisits : public QObject, public ChartVisitSource {
  public:
   explicit FakeVisits(QDate birth = QDate(2020, 1, 15)) : table_(33, 100), birth_(birth) {}
 
-  // Fills rows 1, 2, ... and the z-score columns 12 to 14 as the
-  // assessment window would (empty where not computed or with oedema).
+  // Fills rows 1, 2, ... and the z-score columns as the assessment window
+  // would (empty where not computed or with oedema).
   void setVisits(const std::vector<Visit>& visits, char sex, char reference) {
+    using namespace ChartVisitColumn;
     table_.clear();
     int row = 1;
     for (const Visit& v : visits) {
       if (v.date.isValid())
-        table_.setText(1, row, FormatRegionalDate(v.date.year(), v.date.month(), v.date.day()));
-      table_.setText(3, row, v.kg);
-      table_.setText(4, row, v.oedema);
-      table_.setText(5, row, v.measure);
-      table_.setText(6, row, v.cm);
+        table_.setText(kDate, row, FormatRegionalDate(v.date.year(), v.date.month(), v.date.day()));
+      table_.setText(kWeight, row, v.kg);
+      table_.setText(kOedema, row, v.oedema);
+      table_.setText(kMeasure, row, v.measure);
+      table_.setText(kLength, row, v.cm);
       CalcRecordData rec;
       rec.sex = sex;
       rec.age_days = v.date.isValid() ? birth_.daysTo(v.date) : -1;
@@ -65,10 +66,14 @@ class FakeVisits : public QObject, public ChartVisitSource {
       rec.oedema = v.oedema.isEmpty() ? 'n' : v.oedema.at(0).toLatin1();
       ReferenceCurvesData curves;
       CalculateIndicators(rec, curves, reference, RealTable());
-      const double zs[] = {rec.z_wa, rec.z_ha, rec.z_wh};
-      for (int k = 0; k < 3; ++k) {
-        const bool blank = std::fabs(zs[k]) >= 98 || (k != 1 && rec.oedema == 'y');
-        table_.setText(12 + k, row, blank ? QString() : FormatPadded(5, 2, zs[k]));
+      const struct {
+        int column;
+        double z;
+        bool hiddenByOedema;
+      } zs[] = {{kWaz, rec.z_wa, true}, {kHaz, rec.z_ha, false}, {kWhz, rec.z_wh, true}};
+      for (const auto& z : zs) {
+        const bool blank = std::fabs(z.z) >= 98 || (z.hiddenByOedema && rec.oedema == 'y');
+        table_.setText(z.column, row, blank ? QString() : FormatPadded(5, 2, z.z));
       }
       ++row;
     }

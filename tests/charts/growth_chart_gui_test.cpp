@@ -56,26 +56,22 @@ class GrowthChartWindowTest : public ::testing::Test {
   // The assessment window's: its current row, and the table to read.
   TGrafikmensor_qor* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
                                         char sex) {
+    using namespace ChartVisitColumn;
     const TextTable& t = visits.visitTable();
     visits.setCurrentRow(row);
-    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(1, row))),
-                             ParseReal(t.text(3, row)), ParseReal(t.text(6, row)),
-                             t.text(5, row).at(0).toLatin1(),
-                             t.text(4, row).isEmpty() ? 'n' : t.text(4, row).at(0).toLatin1());
+    const QString oedema = t.text(kOedema, row);
+    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
+                             ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
+                             t.text(kMeasure, row).at(0).toLatin1(),
+                             oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
     ChartCode = code;
     ChartMode = "multi";
     ActiveModule = "ia";
     return OpenGrowthChart(&visits);
   }
 
-  template <typename T>
-  static T* Child(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
   static void Click(QWidget* window, const char* name) {
-    QAbstractButton* button = Child<QAbstractButton>(window, name);
+    QAbstractButton* button = FindChild<QAbstractButton>(window, name);
     ASSERT_NE(button, nullptr);
     // On the round indicator: the caption may be narrower than the button.
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(7, button->height() / 2));
@@ -114,16 +110,17 @@ TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
   EXPECT_TRUE(chart->testAttribute(Qt::WA_DeleteOnClose));
   EXPECT_TRUE(chart->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(chart->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(chart->windowTitle(), ChartText(843));
-  EXPECT_FALSE(Child<QGroupBox>(chart, "GroupBox5")->isVisible()) << "one measurement only";
-  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton1")->isChecked());
-  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton5")->isChecked());
-  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton1")->text(), ChartText(839));
-  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton7")->text(), ChartText(887));
-  EXPECT_EQ(Child<QRadioButton>(chart, "RadioButton7")->width(), 104);
-  EXPECT_EQ(Child<QPushButton>(chart, "Print")->text(), ChartText(844));
-  EXPECT_EQ(Child<QPushButton>(chart, "Clip_button")->geometry(), QRect(592, 413, 80, 25));
-  EXPECT_EQ(chart->findChild<QWidget*>("Image")->geometry(), QRect(18, 9, 647, 387));
+  EXPECT_EQ(chart->windowTitle(), LangOr(843, "Growth chart"));
+  EXPECT_FALSE(FindChild<QGroupBox>(chart, "GroupBox5")->isVisible()) << "one measurement only";
+  EXPECT_TRUE(FindChild<QRadioButton>(chart, "RadioButton1")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(chart, "RadioButton5")->isChecked());
+  EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton1")->text(), LangOr(839, "Weight-for-age"));
+  EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton7")->text(),
+            LangOr(887, "Weight-for-height"));
+  EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton7")->width(), 104);
+  EXPECT_EQ(FindChild<QPushButton>(chart, "Print")->text(), LangOr(844, "&Print"));
+  EXPECT_EQ(FindChild<QPushButton>(chart, "Clip_button")->geometry(), QRect(592, 413, 80, 25));
+  EXPECT_EQ(FindChild<QWidget>(chart, "Image")->geometry(), QRect(18, 9, 647, 387));
   EXPECT_EQ(ChartCode, "WA") << "drawn once, no radio button changed";
   EXPECT_EQ(ChartMode, "calc");
 
@@ -157,7 +154,7 @@ TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
 
 TEST_F(GrowthChartWindowTest, OpenerCodeSelectsItsButtonAndRedraws) {
   TGrafikmensor_qor* chart = OpenFromCalculator("WL", Measurement('m', 400, 9.8, 76.5, 'l'));
-  EXPECT_TRUE(Child<QRadioButton>(chart, "RadioButton3")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(chart, "RadioButton3")->isChecked());
   EXPECT_EQ(ChartCode, "WL");
   EXPECT_EQ(ChartMode, "") << "the radio button handler ran";
   const GrowthChart& drawn = chart->lastChart();
@@ -178,14 +175,14 @@ TEST_F(GrowthChartWindowTest, NchsOffersThreeIndicators) {
   ReferenceSelector = kReferenceNchs;
   TGrafikmensor_qor* chart = OpenFromCalculator("WH", Measurement('w', 1500, 15, 100, 'h'));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
-  EXPECT_FALSE(Child<QRadioButton>(chart, "RadioButton3")->isVisible());
-  EXPECT_FALSE(Child<QRadioButton>(chart, "RadioButton4")->isVisible());
-  QRadioButton* wh = Child<QRadioButton>(chart, "RadioButton7");
+  EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton3")->isVisible());
+  EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton4")->isVisible());
+  QRadioButton* wh = FindChild<QRadioButton>(chart, "RadioButton7");
   EXPECT_TRUE(wh->isVisible());
   EXPECT_TRUE(wh->isChecked());
   EXPECT_EQ(wh->x(), 4);
   EXPECT_EQ(wh->width(), 140);
-  EXPECT_EQ(wh->text(), ChartText(886));
+  EXPECT_EQ(wh->text(), LangOr(886, "Weight-for-length/height"));
   EXPECT_EQ(chart->lastChart().lastRow, 137 - 50);
   SaveScreenshot(chart, "growth_chart_nchs_calculator_WH");
 }
@@ -194,8 +191,8 @@ TEST_F(GrowthChartWindowTest, MultipleAndBackToOne) {
   FakeVisits visits;
   visits.setVisits(GirlsVisits(), 'w', kReferenceGrowthStandard);
   TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 5, 'w');
-  EXPECT_TRUE(Child<QGroupBox>(chart, "GroupBox5")->isVisible());
-  EXPECT_TRUE(Child<QRadioButton>(chart, "g_op")->isChecked());
+  EXPECT_TRUE(FindChild<QGroupBox>(chart, "GroupBox5")->isVisible());
+  EXPECT_TRUE(FindChild<QRadioButton>(chart, "g_op")->isChecked());
   const SavedInputs saved = chart->savedInputs();
   EXPECT_EQ(saved.age_days, 366);
   EXPECT_EQ(saved.weight_g, 8800);
@@ -325,7 +322,7 @@ TEST_F(GrowthChartWindowTest, PrintingWithoutPrinterOpensAPdf) {
 TEST_F(GrowthChartWindowTest, ClipboardGetsThePicture) {
   TGrafikmensor_qor* chart = OpenFromCalculator("BMI", Measurement('w', 700, 11, 82, 'l'));
   Dialogs::ScriptedDialogs dialogs;
-  dialogs.expectInform(ChartText(838));
+  dialogs.expectInform(LangOr(838, "The chart has been copied to the clipboard."));
   Click(chart, "Clip_button");
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("\n").toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());

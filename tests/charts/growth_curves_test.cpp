@@ -13,6 +13,7 @@
 #include "chart_test_support.h"
 #include "clock.h"
 #include "common/qstring_print.h"
+#include "language.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveSetCase{"WH", NCHS, kSevenZ}, CurveSetCase{"WH_is", NCHS, kSevenZ},
                       CurveSetCase{"WA_is_percent", NCHS, kPercentiles},
                       CurveSetCase{"WH_percent", NCHS, kPercentiles}),
-    [](const ::testing::TestParamInfo<CurveSetCase>& info) {
-      return std::string(info.param.code) + (info.param.reference == NCHS ? "_Nchs" : "");
+    [](const ::testing::TestParamInfo<CurveSetCase>& test) {
+      return std::string(test.param.code) + (test.param.reference == NCHS ? "_Nchs" : "");
     });
 
 // One curve step against an engine run of its own at that step's inputs.
@@ -272,7 +273,7 @@ TEST_F(GrowthCurvesTest, ChildWithoutAMeasurementStillGetsCurves) {
     EXPECT_FALSE(chart.marks[0].shown) << c.code;
     EXPECT_EQ(chart.outOfRangeMessages, 1) << c.code;
     EXPECT_TRUE(Ops(chart, ChartOp::Kind::Marker).empty()) << c.code;
-    const ChartOp* message = FindText(chart, ChartText(823));
+    const ChartOp* message = FindText(chart, LangOr(823, "Out of range"));
     ASSERT_NE(message, nullptr) << c.code;
     EXPECT_EQ(message->a, QPoint(0, 0));
     EXPECT_FALSE(message->scaled) << "stays at the device's corner on paper";
@@ -391,7 +392,7 @@ TEST_F(GrowthCurvesTest, CurrentRowsMeasureOverridesTheSavedPosition) {
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ia").marks.at(0).at.y(), standing);
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ac").marks.at(0).at.y(), lying)
       << "only while the assessment window is the active module";
-  visits.table().setText(5, 2, QString());
+  visits.table().setText(ChartVisitColumn::kMeasure, 2, QString());
   EXPECT_EQ(Draw("HA", GS, child, &visits, "ia").marks.at(0).at.y(), lying);
 }
 
@@ -430,7 +431,7 @@ TEST_F(GrowthCurvesTest, AgeLimitAndUnknownBirthDate) {
 TEST_F(GrowthCurvesTest, UnreadableVisitDateGivesNoAge) {
   FakeVisits visits;
   visits.setVisits(GirlsVisits(), 'w', GS);
-  visits.table().setText(1, 3, "31.02.2020");
+  visits.table().setText(ChartVisitColumn::kDate, 3, "31.02.2020");
   const GrowthChart chart = Draw("WA_is", GS, kGirlOfOneYear, &visits, "ia");
   ASSERT_EQ(chart.marks.size(), GirlsVisits().size());
   EXPECT_FALSE(chart.marks[2].shown);
@@ -449,8 +450,9 @@ TEST_F(GrowthCurvesTest, TwoDigitYearsAreReadAsTheVisitTableReadsThem) {
   const QDate dates[] = {QDate(2020, 2, 15), QDate(2021, 7, 15), QDate(2024, 1, 15)};
   const int rows[] = {1, 6, 10};
   for (int k = 0; k < 3; ++k)
-    two.table().setText(1, rows[k], dates[k].toString(QStringLiteral("dd.MM.yy")));
-  ASSERT_EQ(two.table().text(1, 6), "15.07.21");
+    two.table().setText(ChartVisitColumn::kDate, rows[k],
+                        dates[k].toString(QStringLiteral("dd.MM.yy")));
+  ASSERT_EQ(two.table().text(ChartVisitColumn::kDate, 6), "15.07.21");
   for (const char* code : {"WA_is", "HA_is", "BMI_is"}) {
     SCOPED_TRACE(code);
     const GrowthChart expected = Draw(code, GS, kGirlOfOneYear, &four, "ia");
@@ -510,8 +512,8 @@ TEST_F(GrowthCurvesTest, NchsMultipleFitsTheUsableVisits) {
                     {QDate(2021, 7, 20), "10.6", "n", "l", "80.5"},
                     {QDate(2022, 1, 20), "11.8", "n", "h", "85.0"}},
                    'w', NCHS);
-  ASSERT_FALSE(visits.table().text(12, 3).isEmpty());
-  visits.table().setText(12, 3, QString());  // the third visit has no WAZ
+  ASSERT_FALSE(visits.table().text(ChartVisitColumn::kWaz, 3).isEmpty());
+  visits.table().setText(ChartVisitColumn::kWaz, 3, QString());  // the third visit has no WAZ
 
   const GrowthChart chart = Draw("WA_is", NCHS, kGirlOfOneYear, &visits, "ia");
   ASSERT_EQ(chart.marks.size(), 2u);
@@ -574,8 +576,9 @@ TEST_F(GrowthCurvesTest, NchsWithoutThatIndicatorShowsOnlyTheFrame) {
     EXPECT_TRUE(chart.marks.empty()) << code;
     // Background, two axes, title, source line.
     ASSERT_EQ(chart.ops.size(), 5u) << code;
-    EXPECT_EQ(chart.ops[3].text, QString(code).startsWith("WL") ? ChartText(841) : ChartText(1044));
-    EXPECT_EQ(chart.ops[4].text, ChartText(1077));
+    EXPECT_EQ(chart.ops[3].text, QString(code).startsWith("WL") ? LangOr(841, "Weight-for-length")
+                                                                : LangOr(1044, "BMI-for-age"));
+    EXPECT_EQ(chart.ops[4].text, LangOr(1077, "NCHS reference"));
   }
 }
 
@@ -588,7 +591,8 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
       EXPECT_EQ(op->pointSize, 13);
       EXPECT_TRUE(op->bold);
     }
-  EXPECT_EQ(titles, (std::vector<QString>{ChartText(887), ChartText(886)}))
+  EXPECT_EQ(titles, (std::vector<QString>{LangOr(887, "Weight-for-height"),
+                                          LangOr(886, "Weight-for-length/height")}))
       << "the NCHS wording is written over the growth standard's";
 
   const GrowthChart gs = Draw("BMI_percent", GS, kGirlOfOneYear);
@@ -600,7 +604,7 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
   EXPECT_EQ(lines[1]->b, QPoint(661, 345));
   EXPECT_EQ(lines[2]->a, QPoint(242, 34)) << "the 24-month line";
   EXPECT_EQ(lines[2]->style, Qt::DashDotLine);
-  const ChartOp* source = FindText(gs, ChartText(1076));
+  const ChartOp* source = FindText(gs, LangOr(1076, "QOR standards"));
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->a, QPoint(0, 370));
   EXPECT_EQ(source->pointSize, 8);
@@ -608,7 +612,7 @@ TEST_F(GrowthCurvesTest, FrameTitleAndSource) {
   EXPECT_EQ(FindText(gs, "Length")->a, QPoint(120, 300));
   EXPECT_EQ(FindText(gs, "Height")->a, QPoint(385, 300));
   EXPECT_EQ(FindText(gs, "BMI")->a, QPoint(10, 15));
-  EXPECT_EQ(FindText(gs, ChartText(842))->a, QPoint(617, 367));
+  EXPECT_EQ(FindText(gs, LangOr(842, "years"))->a, QPoint(617, 367));
 }
 
 TEST_F(GrowthCurvesTest, AxisLabels) {

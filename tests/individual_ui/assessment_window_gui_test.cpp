@@ -64,7 +64,7 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
   EXPECT_EQ(label("MotherBmi")->palette().color(QPalette::Window), QColor(135, 206, 250));
 }
 
-TEST_F(AssessmentTest, CommandsOfLaterWorkArePresentButDisabled) {
+TEST_F(AssessmentTest, CommandsWithoutAWindowAreDisabledAndTheGraphButtonsAreNot) {
   open();
   for (const char* name : {"Print", "ArchiveSelected", "RestoreFromArchive", "ExportChildren",
                            "MotorMilestones1", "Options1", "Handheld1", "Handheld6"}) {

@@ -1,0 +1,286 @@
+// The growth-standard charts: five indicators, told apart by a table of
+// their axis ranges and the engine inputs their curves step with.
+#include "chart_builder.h"
+#include "chart_source.h"
+#include "language.h"
+
+namespace {
+
+constexpr double kLengthHeightShift = 0.7;  // lying minus standing, cm
+constexpr int kAgeLimit = 1857;             // days; the growth standard ends before
+constexpr int kLastCurveDay = 1827;         // the age curves step by day up to five years
+constexpr int kAgeChartYears = 5;
+constexpr int kMonthsPerYear = 12;
+// Length is measured lying up to two years, height standing afterwards.
+constexpr int kLastLyingDay = 730;
+constexpr int kTwoYearsX = kPlotLeft + kPlotWidth * 24 / (kAgeChartYears * kMonthsPerYear);
+constexpr int kTwoYearsLineTop = 34;
+constexpr int kTwoYearsLineBottom = 360;
+constexpr QPoint kLengthLabelAt{120, 300};
+constexpr QPoint kHeightLabelAt{385, 300};
+
+struct GrowthStandardLayout {
+  ChartIndicator indicator;
+  ChartAxes axes;
+  const char* yUnit;
+  int yUnitY;
+  CurveBlock ReferenceCurvesData::*curves;
+  double CalcRecordData::*z;
+  // The 1 SD curves one deviation from the median, from the 3rd and 97th
+  // percentiles, instead of the 15th and 85th.
+  bool derivedOneSd;
+  // The reference curves stepped without oedema (the engine gives no weight
+  // curves for a child with oedema).
+  bool curvesWithoutOedema;
+  // A child with oedema gets no point.
+  bool oedemaHidesPoint;
+  // Where length turns into height: the dashed line and its two labels.
+  bool marksTwoYears;
+  // Length/height charts: the position and age their curves step with.
+  char stepPosition;
+  int stepAgeDays;
+};
+
+// Axes: y {range, label step, tick step, offset}, x {the same}, x divisor.
+// Flags: derivedOneSd, curvesWithoutOedema, oedemaHidesPoint, marksTwoYears.
+// clang-format off
+const GrowthStandardLayout kLayouts[] = {
+    {ChartIndicator::WeightForAge,    {{30, 5, 5, 0},  {60, 12, 1, 0},  12}, "kg",  18,
+     &ReferenceCurvesData::wa,  &CalcRecordData::z_wa,  true,  true,  true,  false, 0,   0},
+    {ChartIndicator::HeightForAge,    {{85, 10, 5, 40}, {60, 12, 1, 0}, 12}, "cm",  15,
+     &ReferenceCurvesData::ha,  &CalcRecordData::z_ha,  false, false, false, true,  0,   0},
+    {ChartIndicator::WeightForLength, {{25, 5, 5, 0},  {65, 10, 1, 45}, 1},  "kg",  18,
+     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'l', 500},
+    {ChartIndicator::WeightForHeight, {{25, 5, 5, 5},  {55, 10, 1, 65}, 1},  "kg",  18,
+     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'h', 1000},
+    {ChartIndicator::BmiForAge,       {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, "BMI", 15,
+     &ReferenceCurvesData::bmi, &CalcRecordData::z_bmi, false, true,  true,  true,  0,   0},
+};
+// clang-format on
+
+const GrowthStandardLayout& LayoutOf(ChartIndicator indicator) {
+  for (const GrowthStandardLayout& layout : kLayouts)
+    if (layout.indicator == indicator) return layout;
+  return kLayouts[0];
+}
+
+int AgeX(double age) {
+  return ChartRound(age / kDaysPerMonth * (kPlotWidth / kAgeChartYears) / kMonthsPerYear) +
+         kPlotLeft;
+}
+bool InPlot(int y) { return kPlotTop < y && y < PlotBaseline; }
+
+class GrowthStandardChart : public ChartBuilder {
+ public:
+  explicit GrowthStandardChart(const ChartJob& job)
+      : ChartBuilder(job), layout_(LayoutOf(job.code.indicator)), byAge_(job.code.byAge()) {}
+
+  void Draw() {
+    const GrowthStandardLayout& l = layout_;
+    if (l.marksTwoYears)
+      draw_.Line(kTwoYearsX, kTwoYearsLineTop, kTwoYearsX, kTwoYearsLineBottom, Qt::black, 1,
+                 Qt::DashDotLine);
+    draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(),
+               byAge_ ? LangOr(842, "years") : QStringLiteral("cm"));
+    draw_.Text(kYUnitX, l.yUnitY, QString::fromLatin1(l.yUnit));
+    draw_.Achsenskalierung(l.axes);
+    Curves();
+    if (l.marksTwoYears) {
+      draw_.Text(kLengthLabelAt.x(), kLengthLabelAt.y(), QStringLiteral("Length"));
+      draw_.Text(kHeightLabelAt.x(), kHeightLabelAt.y(), QStringLiteral("Height"));
+    }
+
+    // An unknown date of birth leaves the age charts without any point.
+    if (byAge_ && req_.saved.age_days < 0) return;
+    if (code_.multiple)
+      Visits();
+    else
+      One();
+  }
+
+ private:
+  // The engine's z-score or percentile curves, one step a day or a
+  // centimetre.
+  void Curves() {
+    const GrowthStandardLayout& l = layout_;
+    const ChartAxes& axes = l.axes;
+    const CurveBlock& block = curves_.*l.curves;
+    auto y = [&axes](double v) { return axes.Y(v); };
+    CurveTable& t = out_.table;
+    int last = 0;
+    if (byAge_) {
+      for (int i = 1; i <= kLastCurveDay; ++i) {
+        engine_.age_days = i;
+        if (l.curvesWithoutOedema) engine_.oedema = 'n';
+        Run();
+        t[i - 1].x = ChartRound(i * static_cast<double>(kPlotWidth) / kLastCurveDay) + kPlotLeft;
+        FillRow(t[i - 1], block, y, false, l.derivedOneSd);
+      }
+      last = kLastCurveDay - 1;
+    } else {
+      const int first = axes.x.offset;
+      for (int cm = first; cm <= first + axes.x.range; ++cm) {
+        engine_.height_x1000 = cm * 1000;
+        engine_.position = l.stepPosition;
+        engine_.age_days = l.stepAgeDays;
+        engine_.oedema = 'n';
+        Run();
+        t[cm - first].x = axes.X(cm);
+        FillRow(t[cm - first], block, y, false, l.derivedOneSd);
+      }
+      engine_.position = req_.saved.position;
+      last = axes.x.range;
+    }
+    if (l.curvesWithoutOedema) engine_.oedema = req_.saved.oedema;
+    Line_Fill(0, last);
+  }
+
+  bool Shows(int x, int y, int age, char oedema) const {
+    const GrowthStandardLayout& l = layout_;
+    bool shows = Computed(engine_.*l.z) && InPlot(y) && age < kAgeLimit;
+    if (!byAge_) shows = shows && kPlotLeft - 1 < x && x < kPlotLeft + kPlotWidth + 1;
+    if (l.oedemaHidesPoint) shows = shows && oedema != 'y';
+    return shows;
+  }
+
+  // Length/height as it is plotted against age.
+  static double AgeAdjusted(double h, char measure, int age) {
+    if (measure == 'l' && age > kLastLyingDay) return h - kLengthHeightShift;
+    if (measure == 'h' && age <= kLastLyingDay) return h + kLengthHeightShift;
+    return h;
+  }
+
+  // The opener's measurement.
+  void One() {
+    const ChartAxes& axes = layout_.axes;
+    const SavedInputs& s = req_.saved;
+    const int age = s.age_days;
+    const double kg = s.weight_g / 1000.0;
+    const double cm = s.height_x1000 / 1000.0;
+    switch (code_.indicator) {
+      case ChartIndicator::WeightForAge: {
+        engine_.weight_g = s.weight_g;
+        engine_.position = s.position;
+        engine_.age_days = age;
+        engine_.oedema = s.oedema;
+        Run();
+        const int x = AgeX(age);
+        const int y = axes.Y(kg);
+        Place(x, y, Shows(x, y, age, s.oedema), false);
+        break;
+      }
+      case ChartIndicator::HeightForAge: {
+        const char position = ReplacedPosition();
+        engine_.age_days = age;
+        engine_.height_x1000 = s.height_x1000;
+        engine_.position = position;
+        Run();
+        const int x = AgeX(age);
+        const int y = axes.Y(AgeAdjusted(cm, position, age));
+        Place(x, y, Shows(x, y, age, s.oedema), false);
+        break;
+      }
+      case ChartIndicator::WeightForLength:
+      case ChartIndicator::WeightForHeight: {
+        const char position = ReplacedPosition();
+        engine_.weight_g = s.weight_g;
+        engine_.height_x1000 = s.height_x1000;
+        engine_.age_days = age;
+        engine_.oedema = s.oedema;
+        engine_.position = position;
+        Run();
+        double plotted = cm;
+        if (code_.indicator == ChartIndicator::WeightForLength && position == 'h')
+          plotted = cm + kLengthHeightShift;
+        if (code_.indicator == ChartIndicator::WeightForHeight && position == 'l')
+          plotted = cm - kLengthHeightShift;
+        const int x = axes.X(plotted);
+        const int y = axes.Y(kg);
+        Place(x, y, Shows(x, y, age, s.oedema), false);
+        break;
+      }
+      case ChartIndicator::BmiForAge: {
+        engine_.weight_g = s.weight_g;
+        engine_.height_x1000 = s.height_x1000;
+        engine_.age_days = age;
+        engine_.position = s.position;
+        engine_.oedema = s.oedema;
+        Run();
+        const int x = AgeX(age);
+        const int y = axes.Y(engine_.bmi);
+        Place(x, y, Shows(x, y, age, s.oedema), false);
+        break;
+      }
+    }
+  }
+
+  // Every visit of the table, joined into a track that breaks wherever a
+  // visit cannot be shown.
+  void Visits() {
+    const ChartAxes& axes = layout_.axes;
+    previousShown_ = false;
+    for (int r = 1; r == 1 || !visits_->text(ChartVisitColumn::kDate, r).isEmpty(); ++r) {
+      const int age = VisitAge(r);
+      const double w = Cell(ChartVisitColumn::kWeight, r);
+      const double cm = Cell(ChartVisitColumn::kLength, r);
+      const char oedema = VisitOedema(r);
+      const char measure = Measure(r);
+      engine_.age_days = age;
+      int x = 0;
+      int y = 0;
+      switch (code_.indicator) {
+        case ChartIndicator::WeightForAge:
+          engine_.weight_g = Thousandths(w);
+          engine_.oedema = oedema;
+          Run();
+          x = AgeX(age);
+          y = axes.Y(w);
+          break;
+        case ChartIndicator::HeightForAge: {
+          const double h = AgeAdjusted(cm, measure, age);
+          engine_.height_x1000 = Thousandths(h);
+          Run();
+          x = AgeX(age);
+          y = axes.Y(h);
+          break;
+        }
+        case ChartIndicator::WeightForLength: {
+          const double length = measure == 'h' ? cm + kLengthHeightShift : cm;
+          engine_.weight_g = Thousandths(w);
+          engine_.height_x1000 = Thousandths(length);
+          Run();
+          x = axes.X(length);
+          y = axes.Y(w);
+          break;
+        }
+        case ChartIndicator::WeightForHeight: {
+          engine_.weight_g = Thousandths(w);
+          engine_.height_x1000 = Thousandths(cm);
+          engine_.position = 'h';
+          Run();
+          x = axes.X(measure == 'l' ? cm - kLengthHeightShift : cm);
+          y = axes.Y(w);
+          break;
+        }
+        case ChartIndicator::BmiForAge: {
+          const double h = AgeAdjusted(cm, measure, age);
+          const double bmi = w / ((h / 100) * (h / 100));
+          engine_.weight_g = Thousandths(w);
+          engine_.height_x1000 = Thousandths(h);
+          Run();
+          x = AgeX(age);
+          y = axes.Y(bmi);
+          break;
+        }
+      }
+      Place(x, y, Shows(x, y, age, oedema), true);
+    }
+  }
+
+  const GrowthStandardLayout& layout_;
+  const bool byAge_;
+};
+
+}  // namespace
+
+void DrawGrowthStandardChart(const ChartJob& job) { GrowthStandardChart(job).Draw(); }

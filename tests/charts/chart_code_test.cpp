@@ -1,0 +1,41 @@
+#include "chart_code.h"
+
+#include <gtest/gtest.h>
+
+#include "common/qstring_print.h"
+
+namespace {
+
+TEST(ChartCodeTest, EveryCodeTheWindowBuildsReadsBackTheSame) {
+  struct Case {
+    const char* code;
+    ChartIndicator indicator;
+    bool multiple;
+    bool percent;
+    bool byAge;
+  };
+  const Case cases[] = {
+      {"WA", ChartIndicator::WeightForAge, false, false, true},
+      {"HA_is", ChartIndicator::HeightForAge, true, false, true},
+      {"WL_percent", ChartIndicator::WeightForLength, false, true, false},
+      {"WH_is_percent", ChartIndicator::WeightForHeight, true, true, false},
+      {"BMI_is", ChartIndicator::BmiForAge, true, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ParsedChartCode> parsed = ParsedChartCode::Parse(c.code);
+    ASSERT_TRUE(parsed) << c.code;
+    EXPECT_EQ(parsed->indicator, c.indicator) << c.code;
+    EXPECT_EQ(parsed->multiple, c.multiple) << c.code;
+    EXPECT_EQ(parsed->percent, c.percent) << c.code;
+    EXPECT_EQ(parsed->byAge(), c.byAge) << c.code;
+    EXPECT_EQ(parsed->text(), c.code);
+  }
+}
+
+TEST(ChartCodeTest, AnythingElseIsNoChart) {
+  // "first" is the calculator's code before its first computation.
+  for (const char* code : {"", "first", "XX", "wa", "WA_percent_is", "WA_", "WAX", "BMI_is_"})
+    EXPECT_FALSE(ParsedChartCode::Parse(code)) << code;
+}
+
+}  // namespace
