@@ -165,8 +165,7 @@ void TextTable::setForeground(int column, int row, const QColor& colour) {
 }
 
 void TextTable::setAlignment(int column, int row, Qt::Alignment alignment) {
-  if (!inside(column, row) && (alignment == inheritedAlignment(row) || !reach(column, row)))
-    return;
+  if (!inside(column, row) && (alignment == inheritedAlignment(row) || !reach(column, row))) return;
   Row& r = rows_[static_cast<size_t>(row)];
   styleFor(r, column).alignment = alignment;
   dropStyleIfInherited(r, column);

@@ -87,8 +87,8 @@ class TextTable {
     bool inheritsAll() const;
   };
   struct Row {
-    QString texts;                        // the cells' texts one after another
-    std::unique_ptr<uint32_t[]> ends;     // end of each cell in `texts`; null: all empty
+    QString texts;                               // the cells' texts one after another
+    std::unique_ptr<uint32_t[]> ends;            // end of each cell in `texts`; null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
   };
 

@@ -117,8 +117,7 @@ QString BuildMilestoneReport(const TextTable& table) {
         QString rowNumber = table.text(0, r);
         if (rowNumber.isEmpty()) rowNumber = QString::number(r);
         block += RtfEscape(rowNumber) + QLatin1Char('\t') + RtfEscape(table.text(Id, r)) +
-                 QLatin1Char('\t') + RtfEscape(table.text(Months, r)) +
-                 QLatin1String(" \\par ");
+                 QLatin1Char('\t') + RtfEscape(table.text(Months, r)) + QLatin1String(" \\par ");
       }
     }
     if (num != 0) listing += block;
