@@ -4,21 +4,15 @@
 
 #include <QWidget>
 
+class BirthDateBox;
 class DecimalSpinField;
-class PercentileBar;
+class IndicatorPanel;
 class QCheckBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class UpDownButtons;
-
-// The Qt display format of a strftime date pattern ("%d.%m.%Y" ->
-// "dd.MM.yyyy"); ISO order when the pattern names no day, month and year.
-QString QtDateFormat(const QString& strftimePattern);
 
 class Tcalcf : public QWidget {
   Q_OBJECT
@@ -58,13 +52,8 @@ class Tcalcf : public QWidget {
 
   QLabel* Label2 = nullptr;
   QDateEdit* examdate = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
+  BirthDateBox* GroupBox1 = nullptr;
   QLineEdit* b_day = nullptr;
-  QLineEdit* b_month = nullptr;
-  QLineEdit* b_year = nullptr;
-  UpDownButtons* b_day_ud = nullptr;
-  UpDownButtons* b_month_ud = nullptr;
-  UpDownButtons* b_year_ud = nullptr;
   QDateEdit* birthdate = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QCheckBox* DOBunknown = nullptr;
@@ -78,25 +67,7 @@ class Tcalcf : public QWidget {
   QRadioButton* RadioButton3 = nullptr;
   QRadioButton* RadioButton4 = nullptr;
 
-  // Rows: weight-for-age, length/height-for-age, weight-for-length/height,
-  // BMI-for-age.
-  QLabel* Label39 = nullptr;
-  QLabel* Label40 = nullptr;
-  QLabel* Label41 = nullptr;
-  QLabel* Label23 = nullptr;
-  PercentileBar* Image1 = nullptr;
-  PercentileBar* Image2 = nullptr;
-  PercentileBar* Image9 = nullptr;
-  PercentileBar* Image10 = nullptr;
-  QLabel* Label49 = nullptr;
-  QLabel* Label50 = nullptr;
-  QLabel* Label51 = nullptr;
-  QLabel* Label27 = nullptr;
-  QLabel* Label55 = nullptr;
-  QLabel* Label56 = nullptr;
-  QLabel* Label57 = nullptr;
-  QLabel* Label29 = nullptr;
-  QLabel* Label14 = nullptr;  // BMI value
+  IndicatorPanel* Results = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label13 = nullptr;
 

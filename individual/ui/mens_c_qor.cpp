@@ -28,24 +28,25 @@
 #include <cmath>
 
 #include "Grafika_qor.h"
-#include "birth_date_fields.h"
-#include "calc.h"
 #include "chart_source.h"
 #include "clock.h"
 #include "cp1252.h"
-#include "decimal_spin.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
 #include "handover.h"
 #include "help.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "regional.h"
 #include "settings.h"
 #include "text.h"
 #include "visit_grid.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
+#include "widgets/indicator_display.h"
+#include "widgets/indicator_panel.h"
 
 namespace {
 
@@ -73,56 +74,6 @@ const QColor kLightBlue(135, 206, 250);
 
 // Lines of the indicator panel, top to bottom.
 enum Line { kWhLine, kHaLine, kWaLine, kBmiLine };
-
-QString Caption(int entry, const char* builtIn) {
-  const QString text = Lang(entry);
-  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(geometry);
-  label->setAlignment(align);
-  return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& geometry) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-// A caption above its box.
-QLineEdit* MakeLabelledEdit(QWidget* parent, const QString& name, const QString& caption, int x,
-                            int y, int width) {
-  MakeLabel(parent, name + "Label", caption, QRect(x, y, width, 16));
-  return MakeEdit(parent, name, QRect(x, y + 16, width, 21));
-}
-
-QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geometry) {
-  auto* picker = new QDateEdit(parent);
-  picker->setObjectName(name);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QtDateFormat(RegionalShortDateFormat));
-  picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-  picker->setGeometry(geometry);
-  return picker;
-}
-
-void Paint(QWidget* widget, const QColor& background) {
-  QPalette palette = widget->palette();
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Window, background);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-void SetText(QLineEdit* edit, const QString& text) {
-  if (edit->text() != text) edit->setText(text);
-}
 
 // Column 6 of a first row from the engine's record.
 QString LengthText(int32_t heightX1000) {
@@ -194,7 +145,7 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
   setObjectName("mens_cf_qor");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
   // 1. The engine's defaults.
   ActiveModule = "ia";
@@ -338,12 +289,12 @@ void Tmens_cf_qor::buildToolBar() {
 }
 
 void Tmens_cf_qor::buildChildList(QWidget* central) {
-  Title = MakeLabel(central, "Title", Caption(kTitleEntry, "Anthropometry Child"),
-                    QRect(8, 4, 190, 24));
+  Title =
+      MakeLabel(central, "Title", LangOr(kTitleEntry, "Anthropometry Child"), QRect(8, 4, 190, 24));
   QFont bold("Liberation Sans", 12);
   bold.setBold(true);
   Title->setFont(bold);
-  MakeLabel(central, "Hint1", Caption(kNewChildHintEntry, "Please enter data for a new child or"),
+  MakeLabel(central, "Hint1", LangOr(kNewChildHintEntry, "Please enter data for a new child or"),
             QRect(8, 30, 190, 16));
   MakeLabel(central, "Hint2", "select a child below", QRect(8, 46, 190, 16));
   ListBox1 = new QListWidget(central);
@@ -364,84 +315,37 @@ void Tmens_cf_qor::buildChildList(QWidget* central) {
 }
 
 void Tmens_cf_qor::buildBasicPage(QWidget* page) {
-  FirstName =
-      MakeLabelledEdit(page, "FirstName", Caption(kFirstNameEntry, "First name"), 8, 6, 160);
+  FirstName = MakeLabelledEdit(page, "FirstName", LangOr(kFirstNameEntry, "First name"), 8, 6, 160);
   FamilyName =
-      MakeLabelledEdit(page, "FamilyName", Caption(kFamilyNameEntry, "Family name"), 176, 6, 160);
+      MakeLabelledEdit(page, "FamilyName", LangOr(kFamilyNameEntry, "Family name"), 176, 6, 160);
   IdNo = MakeLabelledEdit(page, "IdNo", "ID no.", 344, 6, 90);
-  girl = new QRadioButton(Caption(kFemaleEntry, "Female"), page);
+  girl = new QRadioButton(LangOr(kFemaleEntry, "Female"), page);
   girl->setObjectName("girl");
   girl->setGeometry(446, 22, 80, 21);
   girl->setChecked(true);
-  boy = new QRadioButton(Caption(kMaleEntry, "Male"), page);
+  boy = new QRadioButton(LangOr(kMaleEntry, "Male"), page);
   boy->setObjectName("boy");
   boy->setGeometry(530, 22, 80, 21);
   connect(girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
   connect(boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
 
-  BirthGroup = new QGroupBox(" Date of birth ", page);
+  BirthGroup = new BirthDateBox(page);
   BirthGroup->setObjectName("BirthGroup");
   BirthGroup->setGeometry(8, 50, 240, 130);
-  auto field = [this](const QString& name, int maxLength) {
-    auto* edit = new QLineEdit(BirthGroup);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setTextMargins(0, 0, 0, 0);
-    edit->setStyleSheet("QLineEdit { padding: 0px; }");
-    edit->setMaxLength(maxLength);
-    connect(edit, &QLineEdit::textChanged, this, &Tmens_cf_qor::DateBoxChange);
-    return edit;
-  };
-  b_day = field("b_day", 2);
-  b_month = field("b_month", 2);
-  b_year = field("b_year", 4);
-  b_day_ud = new UpDownButtons(b_day, 1, 31, BirthGroup);
-  b_day_ud->setObjectName("b_day_ud");
-  b_month_ud = new UpDownButtons(b_month, 1, 12, BirthGroup);
-  b_month_ud->setObjectName("b_month_ud");
-  b_year_ud = new UpDownButtons(b_year, 0, 2200, BirthGroup);
-  b_year_ud->setObjectName("b_year_ud");
-  // Left to right in the regional order of day, month and year.
-  struct Place {
-    QWidget* widget;
-    int x;
-    int width;
-  };
-  std::array<Place, 6> places{{{b_day, 5, 21},
-                               {b_day_ud, 26, 13},
-                               {b_month, 39, 21},
-                               {b_month_ud, 60, 13},
-                               {b_year, 73, 31},
-                               {b_year_ud, 104, 13}}};
-  if (RegionalDateOrder == QLatin1String("mdy")) {
-    places = {{{b_month, 5, 21},
-               {b_month_ud, 26, 13},
-               {b_day, 39, 21},
-               {b_day_ud, 60, 13},
-               {b_year, 73, 31},
-               {b_year_ud, 104, 13}}};
-  } else if (RegionalDateOrder == QLatin1String("ymd")) {
-    places = {{{b_year, 5, 30},
-               {b_year_ud, 35, 13},
-               {b_month, 48, 21},
-               {b_month_ud, 69, 12},
-               {b_day, 81, 21},
-               {b_day_ud, 102, 13}}};
-  }
-  for (const Place& p : places) p.widget->setGeometry(p.x, 22, p.width, 21);
-  birthdate = MakeDatePicker(BirthGroup, "birthdate", QRect(124, 22, 17, 21));
-  birthdate->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
-  CheckBox1 = new QCheckBox("Estimated birthday", BirthGroup);
-  CheckBox1->setObjectName("CheckBox1");
-  CheckBox1->setGeometry(5, 52, 225, 18);
-  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
-  DOBunknown = new QCheckBox("Date of birth unknown", BirthGroup);
-  DOBunknown->setObjectName("DOBunknown");
-  DOBunknown->setGeometry(5, 74, 225, 18);
-  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
-  AgeText = MakeLabel(BirthGroup, "AgeText", QString(), QRect(5, 104, 125, 17));
+  BirthGroup->setEstimatedTop(52);
+  BirthGroup->setUnknownTop(74);
+  BirthGroup->setAgeTop(104);
+  BirthGroup->arrangeFields(RegionalDateOrder);
+  b_day = BirthGroup->dayBox();
+  birthdate = BirthGroup->picker();
+  CheckBox1 = BirthGroup->estimatedBox();
+  DOBunknown = BirthGroup->unknownBox();
+  AgeText = BirthGroup->ageLabel();
   Paint(AgeText, kLightBlue);
+  connect(BirthGroup, &BirthDateBox::typedDateChanged, this, &Tmens_cf_qor::DateBoxChange);
+  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
+  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
+  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
 
   auto* parents = new QGroupBox("Parental BMI", page);
   parents->setObjectName("ParentalBmi");
@@ -542,6 +446,15 @@ void Tmens_cf_qor::buildTables(QWidget* central) {
   ScrollBar1->setObjectName("ScrollBar1");
   ScrollBar1->setGeometry(974, 224, 18, 244);
   ScrollBar1->setRange(1, visits_.rowCount() - 1);
+  // The bar's range follows the visit rows the grid shows.
+  auto followRows = [this] {
+    ++quietMoves_;
+    ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
+    --quietMoves_;
+  };
+  connect(visitModel_, &QAbstractItemModel::rowsInserted, this, followRows);
+  connect(visitModel_, &QAbstractItemModel::rowsRemoved, this, followRows);
+  connect(visitModel_, &QAbstractItemModel::modelReset, this, followRows);
   // The bar's position is the current row of both tables. A move of the
   // bar copies nothing into the rows it passes.
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
@@ -563,55 +476,49 @@ void Tmens_cf_qor::buildTables(QWidget* central) {
 }
 
 void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
-  auto* panel = new QFrame(central);
-  panel->setObjectName("IndicatorPanel");
-  panel->setFrameShape(QFrame::StyledPanel);
-  panel->setGeometry(8, 500, 490, 182);
+  Indicators = new IndicatorPanel(central);
+  Indicators->setObjectName("IndicatorPanel");
+  Indicators->setFrameShape(QFrame::StyledPanel);
+  Indicators->setGeometry(8, 500, 490, 182);
   QFont bold = font();
   bold.setBold(true);
-  MakeLabel(panel, "PercentileHeading", "Percentile", QRect(150, 4, 190, 16),
+  MakeLabel(Indicators, "PercentileHeading", "Percentile", QRect(150, 4, 190, 16),
             Qt::AlignRight | Qt::AlignVCenter)
       ->setFont(bold);
-  MakeLabel(panel, "ZScoreHeading", "z-score", QRect(340, 4, 52, 16), Qt::AlignCenter)
+  MakeLabel(Indicators, "ZScoreHeading", "z-score", QRect(340, 4, 52, 16), Qt::AlignCenter)
       ->setFont(bold);
-
-  struct Design {
-    const char* prefix;
-    const char* caption;
-    int entry;
-  };
-  const Design designs[] = {{"Wh", "Weight/Height", kWeightForLengthEntry},
-                            {"Ha", "Height/Age", kHeightForAgeEntry},
-                            {"Wa", "Weight/Age", kWeightForAgeEntry},
-                            {"Bmi", "BMI for age", kBmiForAgeEntry}};
-  for (size_t k = 0; k < lines_.size(); ++k) {
-    const int y = 24 + 30 * static_cast<int>(k);
-    const QString prefix = designs[k].prefix;
-    IndicatorLine& line = lines_[k];
-    const int captionWidth = k == kBmiLine ? 104 : 140;
-    line.caption =
-        MakeLabel(panel, prefix + "Caption", Caption(designs[k].entry, designs[k].caption),
-                  QRect(4, y, captionWidth, 17));
-    line.bar = new PercentileBar(panel);
-    line.bar->setObjectName(prefix + "Bar");
-    line.bar->move(150, y);
-    line.percentile = MakeLabel(panel, prefix + "Percentile", "  0", QRect(304, y, 40, 17),
-                                Qt::AlignRight | Qt::AlignVCenter);
-    line.z = MakeLabel(panel, prefix + "Z", QString(), QRect(350, y, 32, 17), Qt::AlignCenter);
-    line.graph = new QPushButton("Graph", panel);
-    line.graph->setObjectName(prefix + "Graph");
-    line.graph->setGeometry(396, y - 4, 64, 25);
-    connect(line.graph, &QPushButton::clicked, this,
-            [this, k] { ChartClick(static_cast<int>(k)); });
-  }
-  BmiValue = MakeLabel(panel, "BmiValue", QString(), QRect(114, 24 + 30 * kBmiLine, 30, 17),
-                       Qt::AlignCenter);
-  Paint(BmiValue, kLightBlue);
-  MakeLabel(panel, "Scale", "0        25         50        75        100",
+  Indicators->build({{{{Indicator::kWeightForLength, "WhCaption", "WhBar", "WhPercentile", "WhZ",
+                        "WhGraph", LangOr(kWeightForLengthEntry, "Weight/Height")},
+                       {Indicator::kLengthForAge, "HaCaption", "HaBar", "HaPercentile", "HaZ",
+                        "HaGraph", LangOr(kHeightForAgeEntry, "Height/Age")},
+                       {Indicator::kWeightForAge, "WaCaption", "WaBar", "WaPercentile", "WaZ",
+                        "WaGraph", LangOr(kWeightForAgeEntry, "Weight/Age")},
+                       {Indicator::kBmiForAge, "BmiCaption", "BmiBar", "BmiPercentile", "BmiZ",
+                        "BmiGraph", LangOr(kBmiForAgeEntry, "BMI for age")}}},
+                     24,
+                     30,
+                     4,
+                     140,
+                     104,
+                     "BmiValue",
+                     QStringLiteral("  0")});
+  Paint(Indicators->bmiValue(), kLightBlue);
+  connect(Indicators, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
+    switch (indicator) {
+      case Indicator::kWeightForLength:
+        return ChartClick(kWhLine);
+      case Indicator::kLengthForAge:
+        return ChartClick(kHaLine);
+      case Indicator::kWeightForAge:
+        return ChartClick(kWaLine);
+      case Indicator::kBmiForAge:
+        return ChartClick(kBmiLine);
+    }
+  });
+  MakeLabel(Indicators, "Scale", "0        25         50        75        100",
             QRect(148, 138, 170, 16));
-  ReferenceLabel =
-      MakeLabel(panel, "ReferenceLabel", Caption(kGrowthStandardEntry, "QOR standards"),
-                QRect(4, 160, 300, 16));
+  ReferenceLabel = MakeLabel(Indicators, "ReferenceLabel",
+                             LangOr(kGrowthStandardEntry, "QOR standards"), QRect(4, 160, 300, 16));
 }
 
 void Tmens_cf_qor::buildAdditionalPanel(QWidget* central) {
@@ -747,7 +654,7 @@ void Tmens_cf_qor::FormActivate() {
     SearchResultPending = false;
     commitEditing();
     if (unsavedChanges()) {
-      if (Dialogs::Ask(Caption(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
+      if (Dialogs::Ask(LangOr(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
                        Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
           !SavesubjectClick())
         return;
@@ -760,7 +667,7 @@ void Tmens_cf_qor::FormActivate() {
   }
 
   LoadingChild = true;
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ');
+  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ');
   setCurrentVisitCell(VisitColumn::kDate, 1);
   if (visits_.text(VisitColumn::kDate, 1).isEmpty()) {
     fillFirstRowFromEngine(2);
@@ -779,6 +686,7 @@ void Tmens_cf_qor::FormActivate() {
 void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
   const QDate birth(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
   if (birth.isValid()) setBirthDate(birth);
+  const TablesEdit edit(*this);
   visits_.setText(
       VisitColumn::kDate, 1,
       FormatRegionalDate(CalcRecord.visit_year, CalcRecord.visit_month, CalcRecord.visit_day));
@@ -787,7 +695,6 @@ void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
                   FormatPadded(6, weightDecimals, CalcRecord.weight_g / 1000.0));
   visits_.setText(VisitColumn::kOedema, 1, "n");
   visits_.setText(VisitColumn::kMeasure, 1, "l");
-  refreshTables();
 }
 
 void Tmens_cf_qor::NeuePersonClick() {
@@ -799,17 +706,21 @@ void Tmens_cf_qor::NeuePersonClick() {
   IdNo->clear();
   loaded_.reset();
   girl->setChecked(true);
-  EmptyRows(visits_);
-  for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+  {
+    // The emptied tables show with the first row the engine fills.
+    const TablesEdit edit(*this);
+    EmptyRows(visits_);
+    for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
+    setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
-  SetDefaultEngineInputs();
-  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
-    field->setValue(0);
-  Notes->clear();
+    SetDefaultEngineInputs();
+    for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
+      field->setValue(0);
+    Notes->clear();
 
-  FillMarker = true;
-  fillFirstRowFromEngine(1);
+    FillMarker = true;
+    fillFirstRowFromEngine(1);
+  }
   DOBunknown->setChecked(false);
   for (QLineEdit* edit : {MotherFirstName, MotherFamilyName, FatherFirstName, FatherFamilyName})
     edit->clear();
@@ -841,16 +752,19 @@ void Tmens_cf_qor::ListBox1Click() {
 
   UpperTabs->setCurrentIndex(0);
   NeuePersonClick();
-  EmptyRows(visits_);
 
   std::vector<ChildFile::Problem> problems;
-  const std::optional<ChildRecord> child = database_.LoadChild(key, &problems);
-  if (child) {
-    LoadingChild = true;
-    fillFromChild(*child);
-    LoadingChild = false;
+  std::optional<ChildRecord> child;
+  {
+    const TablesEdit edit(*this);
+    EmptyRows(visits_);
+    child = database_.LoadChild(key, &problems);
+    if (child) {
+      LoadingChild = true;
+      fillFromChild(*child);
+      LoadingChild = false;
+    }
   }
-  refreshTables();
   setCurrentVisitCell(VisitColumn::kDate, 1);
   Indizes_berechnen();
   WertMensorChange();
@@ -933,7 +847,7 @@ bool Tmens_cf_qor::SavesubjectClick() {
   if (TrimTrailingBlanks(FamilyName->text()).isEmpty() &&
       TrimTrailingBlanks(FirstName->text()).isEmpty()) {
     const std::optional<QString> name =
-        Dialogs::AskText(QString(), Caption(kFamilyNamePromptEntry, "Family name:"), QString());
+        Dialogs::AskText(QString(), LangOr(kFamilyNamePromptEntry, "Family name:"), QString());
     if (!name) return false;
     FamilyName->setText(*name);
     if (name->isEmpty()) return false;
@@ -943,8 +857,10 @@ bool Tmens_cf_qor::SavesubjectClick() {
   if (!confirmReplacing(childOnScreen()) || !confirmNotesWithoutVisit() ||
       !confirmUnstorableCharacters(childOnScreen()))
     return false;  // the typed child stays on screen, unsaved
-  RemoveEmptyVisitRows(visits_, notes_);
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    RemoveEmptyVisitRows(visits_, notes_);
+  }
   const ChildRecord child = childOnScreen();
   if (!database_.SaveChild(child)) return false;  // the database said why
 
@@ -975,7 +891,7 @@ bool Tmens_cf_qor::confirmReplacing(const ChildRecord& child) {
     return true;
   if (!database_.ContainsSameChild(child)) return true;
   const QString question =
-      Caption(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
+      LangOr(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
       QStringLiteral("Replace the stored child %1 and all of its visits?")
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
   return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
@@ -1025,12 +941,14 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
     return;
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  EmptyRows(visits_);
-  EmptyRows(notes_);
-  LoadingChild = true;
-  fillFromChild(*stored);
-  LoadingChild = false;
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    EmptyRows(visits_);
+    EmptyRows(notes_);
+    LoadingChild = true;
+    fillFromChild(*stored);
+    LoadingChild = false;
+  }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   Indizes_berechnen();
   WertMensorChange();
@@ -1039,12 +957,12 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
 void Tmens_cf_qor::DeleteSubjectClick() {
   QListWidgetItem* item = ListBox1->currentItem();
   if (item == nullptr || !item->isSelected()) {
-    Dialogs::Inform(Caption(kSelectChildEntry, "Please select a child first."));
+    Dialogs::Inform(LangOr(kSelectChildEntry, "Please select a child first."));
     return;
   }
   const ChildKey key = item->text();
-  const QString question = Caption(kDeleteChildEntry, "Delete the child") + u' ' + key +
-                           Caption(kDeleteChildTailEntry, "?");
+  const QString question = LangOr(kDeleteChildEntry, "Delete the child") + u' ' + key +
+                           LangOr(kDeleteChildTailEntry, "?");
   if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
       Dialogs::Answer::Yes)
     return;
@@ -1065,7 +983,7 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
   const Dialogs::Answer answer = Dialogs::Ask(
-      Caption(kSaveChangesEntry, "Save the changes?"),
+      LangOr(kSaveChangesEntry, "Save the changes?"),
       withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be
@@ -1093,7 +1011,7 @@ void Tmens_cf_qor::IdBoxExit() {
   // The loaded child's own ID is no clash.
   if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
   if (database_.ChildIdExists(id))
-    Dialogs::Inform(Caption(kIdExistsEntry, "A child with this ID is stored already."));
+    Dialogs::Inform(LangOr(kIdExistsEntry, "A child with this ID is stored already."));
 }
 
 // --- Date of birth
@@ -1111,10 +1029,7 @@ void Tmens_cf_qor::setBirthDate(const QDate& date) {
 void Tmens_cf_qor::splitBirthdateIntoBoxes() {
   const bool was = FillMarker;
   FillMarker = true;
-  const QDate date = birthdate->date();
-  SetText(b_day, QString::number(date.day()));
-  SetText(b_month, QString::number(date.month()));
-  SetText(b_year, QString::number(date.year()));
+  BirthGroup->splitDate();
   FillMarker = was;
 }
 
@@ -1126,8 +1041,7 @@ void Tmens_cf_qor::birthdateChange() {
 void Tmens_cf_qor::DateBoxChange() {
   if (FillMarker) return;
   FillMarker = true;
-  const std::optional<QDate> date =
-      ReadTypedBirthDate(b_day, b_month, b_year, b_day_ud, CheckBox1->isChecked(), birthdate);
+  const std::optional<QDate> date = BirthGroup->readTypedDate();
   FillMarker = false;
   if (!date) return;
   {
@@ -1138,9 +1052,7 @@ void Tmens_cf_qor::DateBoxChange() {
 }
 
 void Tmens_cf_qor::setBirthControlsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{b_day, b_day_ud, b_month, b_month_ud, b_year,
-                                                    b_year_ud, birthdate})
-    w->setEnabled(enabled);
+  BirthGroup->setDateControlsEnabled(enabled);
   if (enabled && CheckBox1->isChecked()) b_day->setEnabled(false);
 }
 
@@ -1230,7 +1142,7 @@ void Tmens_cf_qor::WertMensorChange() {
   std::optional<QDate> visit = ReadVisitDate(text);
   if (!visit && text.size() == 9) {
     if (const std::optional<QString> repaired = RepairNineCharacterDate(text)) {
-      visits_.setText(VisitColumn::kDate, row, *repaired);
+      visitModel_->setText(VisitColumn::kDate, row, *repaired);
       visit = ReadVisitDate(*repaired);
     }
   }
@@ -1254,27 +1166,13 @@ void Tmens_cf_qor::WertMensorChange() {
 }
 
 void Tmens_cf_qor::showIndicators() {
-  struct Result {
-    double z;
-    double percentile;
-  };
-  const Result results[] = {{CalcRecord.z_wh, CalcRecord.pct_wh},
-                            {CalcRecord.z_ha, CalcRecord.pct_ha},
-                            {CalcRecord.z_wa, CalcRecord.pct_wa},
-                            {CalcRecord.z_bmi, CalcRecord.pct_bmi}};
-  for (size_t k = 0; k < lines_.size(); ++k) {
-    const IndicatorLine& line = lines_[k];
-    DrawSign(line.bar, results[k].percentile);
-    LabelColor(line.z, line.bar, results[k].z);
-    line.percentile->setText(std::fabs(results[k].z) > 3
-                                 ? QStringLiteral("NA")
-                                 : FormatPadded(3, 1, results[k].percentile));
-  }
-  AgeLabel(AgeText, BmiValue, lines_[kHaLine].caption, lines_[kWhLine].caption);
-  lines_[kBmiLine].caption->setText(Caption(kBmiForAgeEntry, "BMI for age"));
+  Indicators->show(CalcRecord);
+  AgeLabel(AgeText, Indicators->bmiValue(), Indicators->caption(Indicator::kLengthForAge),
+           Indicators->caption(Indicator::kWeightForLength));
+  Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
   ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
-                              ? Caption(kNchsEntry, "NCHS reference")
-                              : Caption(kGrowthStandardEntry, "QOR standards"));
+                              ? LangOr(kNchsEntry, "NCHS reference")
+                              : LangOr(kGrowthStandardEntry, "QOR standards"));
 }
 
 namespace {
@@ -1331,13 +1229,13 @@ void Tmens_cf_qor::ChartClick(int line) {
   if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
   OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
   if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
-    setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
+    setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
   LowerTabs->setCurrentIndex(0);
 }
 
 void Tmens_cf_qor::Indizes_berechnen() {
+  const TextTableModel::EditScope edit(*visitModel_);
   ComputeIndicatorColumns(visits_, visitContext());
-  visitModel_->refresh();
 }
 
 // --- The visit table
@@ -1345,13 +1243,15 @@ void Tmens_cf_qor::Indizes_berechnen() {
 
 void Tmens_cf_qor::VisitCellEntered(int column, int row) {
   if (quietMoves_ > 0) return;
-  if (VisitTable->arrowNavigation) {
-    VisitTable->arrowNavigation = false;
-  } else {
-    CopyFromRowAbove(visits_, column, row);
+  {
+    const TextTableModel::EditScope edit(*visitModel_);
+    if (VisitTable->arrowNavigation) {
+      VisitTable->arrowNavigation = false;
+    } else {
+      CopyFromRowAbove(visits_, column, row);
+    }
+    NormaliseVisitDates(visits_);
   }
-  NormaliseVisitDates(visits_);
-  visitModel_->refresh();
   if (HasVisitDate(visits_, row)) WertMensorChange();
   // Column 11 opens the motor milestones window once it exists; until then
   // landing there only uses up the no-milestones flag.
@@ -1362,8 +1262,10 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {
   commitEditing();
-  InsertVisitRow(visits_, notes_, currentVisitRow());
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    InsertVisitRow(visits_, notes_, currentVisitRow());
+  }
   setUnsavedChanges(true);
 }
 
@@ -1371,33 +1273,33 @@ void Tmens_cf_qor::DeleteRowClick() {
   commitEditing();
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  DeleteVisitRow(visits_, notes_, row);
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    DeleteVisitRow(visits_, notes_, row);
+  }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   setUnsavedChanges(true);
 }
 
 void Tmens_cf_qor::SortString() {
   commitEditing();
-  const SortOutcome outcome = ::SortString(visits_, notes_);
+  SortOutcome outcome;
+  {
+    const TablesEdit edit(*this);
+    outcome = ::SortString(visits_, notes_);
+  }
   if (!outcome.sorted) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
                     Dialogs::Icon::Critical);
     return;
   }
-  refreshTables();
   Indizes_berechnen();
 }
 
-void Tmens_cf_qor::refreshTables() {
-  ++quietMoves_;
-  visitModel_->refresh();
-  noteModel_->refresh();
-  ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
-  --quietMoves_;
-}
+Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
+    : quiet_(window.quietMoves_), visits_(*window.visitModel_), notes_(*window.noteModel_) {}
 
-void Tmens_cf_qor::visitTableChanged() { refreshTables(); }
+void Tmens_cf_qor::visitTableChanged() { const TablesEdit edit(*this); }
 
 int Tmens_cf_qor::currentVisitRow() const { return VisitTable->currentTableRow(); }
 

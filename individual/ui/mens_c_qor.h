@@ -14,9 +14,11 @@
 #include "child_database.h"
 #include "text_table.h"
 #include "visit_table.h"
+#include "widgets/text_grid.h"
 
+class BirthDateBox;
 class DecimalSpinField;
-class PercentileBar;
+class IndicatorPanel;
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -29,9 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTabWidget;
-class TextGrid;
-class TextTableModel;
-class UpDownButtons;
 class VisitGrid;
 
 class Tmens_cf_qor : public QMainWindow {
@@ -148,7 +147,24 @@ class Tmens_cf_qor : public QMainWindow {
   void refillChildList();
   VisitContext visitContext() const;
   void showIndicators();
-  void refreshTables();
+
+  // Direct changes of both tables, shown when the outermost scope closes;
+  // the moves of the current cell that showing them causes are the
+  // window's own.
+  class TablesEdit {
+   public:
+    explicit TablesEdit(Tmens_cf_qor& window);
+
+   private:
+    struct Quiet {
+      explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
+      ~Quiet() { --depth_; }
+      int& depth_;
+    };
+    Quiet quiet_;  // outlives the model scopes, which show the changes
+    TextTableModel::EditScope visits_;
+    TextTableModel::EditScope notes_;
+  };
   double parentSerial(const QDateEdit* picker, double fraction) const;
   void setParentSerial(QDateEdit* picker, double serial, double* fraction);
 
@@ -195,13 +211,8 @@ class Tmens_cf_qor : public QMainWindow {
   QLineEdit* IdNo = nullptr;
   QRadioButton* girl = nullptr;
   QRadioButton* boy = nullptr;
-  QGroupBox* BirthGroup = nullptr;
+  BirthDateBox* BirthGroup = nullptr;
   QLineEdit* b_day = nullptr;
-  QLineEdit* b_month = nullptr;
-  QLineEdit* b_year = nullptr;
-  UpDownButtons* b_day_ud = nullptr;
-  UpDownButtons* b_month_ud = nullptr;
-  UpDownButtons* b_year_ud = nullptr;
   QDateEdit* birthdate = nullptr;
   QCheckBox* CheckBox1 = nullptr;  // "Estimated birthday"
   QCheckBox* DOBunknown = nullptr;
@@ -229,16 +240,8 @@ class Tmens_cf_qor : public QMainWindow {
 
   // Indicator panel, lines weight-for-length/height, length/height-for-age,
   // weight-for-age, BMI-for-age.
-  struct IndicatorLine {
-    QLabel* caption = nullptr;
-    PercentileBar* bar = nullptr;
-    QLabel* percentile = nullptr;
-    QLabel* z = nullptr;
-    QPushButton* graph = nullptr;
-  };
-  std::array<IndicatorLine, 4> lines_{};
+  IndicatorPanel* Indicators = nullptr;
   // What an open growth chart reads from this window (made on first use).
   QObject* chartSource_ = nullptr;
-  QLabel* BmiValue = nullptr;
   QLabel* ReferenceLabel = nullptr;
 };

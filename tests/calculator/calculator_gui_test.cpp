@@ -23,16 +23,16 @@
 #include "calc.h"
 #include "clock.h"
 #include "common/qstring_print.h"
-#include "decimal_spin.h"
-#include "display_checks.h"
 #include "gui_support.h"
 #include "handover.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "reference_table.h"
 #include "regional.h"
 #include "text.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/display_checks.h"
+#include "widgets/indicator_display.h"
 
 namespace {
 
@@ -594,17 +594,6 @@ TEST_F(CalculatorTest, GraphHandOver) {
   EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();
   SaveScreenshot(charts[0], "calculator_chart_WA");
   delete charts[0];
-}
-
-TEST(QtDateFormatTest, FromStrftimePatterns) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"%d.%m.%Y", "dd.MM.yyyy"},  {"%m/%d/%y", "MM/dd/yy"},
-      {"%Y-%m-%d", "yyyy-MM-dd"},  {"%e. %B %Y", "d. MMMM yyyy"},
-      {"%d/%b/%Y", "dd/MMM/yyyy"}, {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'"},
-      {"%H:%M", "yyyy-MM-dd"},     {"%d.%m.", "yyyy-MM-dd"},
-  };
-  for (const auto& [pattern, format] : cases)
-    EXPECT_EQ(QtDateFormat(QString::fromUtf8(pattern)), QString::fromUtf8(format)) << pattern;
 }
 
 }  // namespace

@@ -27,13 +27,11 @@
 #include "child_database.h"
 #include "clock.h"
 #include "common/qstring_print.h"
-#include "decimal_spin.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
 #include "gui_support.h"
 #include "handover.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "mens_c_qor.h"
@@ -43,6 +41,8 @@
 #include "text.h"
 #include "visit_grid.h"
 #include "visit_table.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/indicator_display.h"
 
 namespace assessment_test {
 

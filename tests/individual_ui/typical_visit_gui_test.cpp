@@ -35,7 +35,8 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   ASSERT_TRUE(indassess->isEnabled());
   QTest::mouseClick(indassess, Qt::LeftButton);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible()) window = opened;
+    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
+      window = opened;
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -158,7 +159,8 @@ TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
   QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
   QTest::mouseClick(menu.findChild<QPushButton*>("Indassess"), Qt::LeftButton);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible()) window = opened;
+    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
+      window = opened;
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "assessment_gui_support.h"
-#include "calculator/display_checks.h"
+#include "widgets/display_checks.h"
 
 namespace assessment_test {
 namespace {
