@@ -1,24 +1,21 @@
 // The anthropometric calculator: one child, one measurement, the four
-// indicators against the growth standard, recomputed on every change.
+// indicators against the growth standard, recomputed on every change. The
+// controls are the form's (calc.ui).
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-class BirthDateBox;
-class DecimalSpinField;
-class IndicatorPanel;
-class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTabWidget;
+namespace Ui {
+class Tcalcf;
+}
 
 class Tcalcf : public QWidget {
   Q_OBJECT
 
  public:
   explicit Tcalcf(QWidget* parent = nullptr);
+  ~Tcalcf() override;
 
   // The recompute: engine inputs from the controls, the engine, the rows.
   void Recompute();
@@ -38,38 +35,29 @@ class Tcalcf : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void buildBasicPage(QWidget* page);
-  void buildAdditionalPage(QWidget* page);
-  void arrangeBirthDateFields();
+  // While the window writes its own controls: the global chart code reads
+  // "first", and the handlers of the controls do nothing. Nests.
+  class Filling {
+   public:
+    explicit Filling(Tcalcf& window);
+    ~Filling();
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    Tcalcf& window_;
+  };
+  bool filling() const;
+
+  void setUpControls();
+  void connectControls();
   // Position, age, weight, height and sex, as the recompute and the chart
   // hand-over both set them.
   void fillMeasurement();
   void splitBirthdate();
   void setBirthControlsEnabled(bool enabled);
 
-  QLabel* Label5 = nullptr;  // heading
-  QTabWidget* PageControl1 = nullptr;
-
-  QLabel* Label2 = nullptr;
-  QDateEdit* examdate = nullptr;
-  BirthDateBox* GroupBox1 = nullptr;
-  QLineEdit* b_day = nullptr;
-  QDateEdit* birthdate = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* DOBunknown = nullptr;
-  QLabel* Label7 = nullptr;
-  QRadioButton* girl = nullptr;
-  QRadioButton* boy = nullptr;
-  DecimalSpinField* Weight = nullptr;
-  DecimalSpinField* Height = nullptr;
-  QRadioButton* RadioButton1 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  QRadioButton* RadioButton3 = nullptr;
-  QRadioButton* RadioButton4 = nullptr;
-
-  IndicatorPanel* Results = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label13 = nullptr;
-
+  std::unique_ptr<Ui::Tcalcf> ui_;
+  int filling_ = 0;
   bool shownOnce_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -22,9 +23,9 @@ QLineEdit* MakeDateField(QWidget* parent, const QString& name, int maxLength) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
   edit->setAlignment(Qt::AlignCenter);
-  // The box is narrow: no margins, so that four digits fit.
+  // The box is narrow: no margins, so that four digits fit (the padding
+  // goes when the group is polished).
   edit->setTextMargins(0, 0, 0, 0);
-  edit->setStyleSheet("QLineEdit { padding: 0px; }");
   edit->setMaxLength(maxLength);
   return edit;
 }
@@ -63,14 +64,31 @@ BirthDateBox::BirthDateBox(QWidget* parent)
     connect(field, &QLineEdit::textChanged, this, &BirthDateBox::typedDateChanged);
 }
 
+bool BirthDateBox::event(QEvent* event) {
+  // A style sheet fixes the font the box has at that moment; a form makes
+  // the group before its page is in the window, so the sheet waits for the
+  // window's font.
+  if (event->type() == QEvent::Polish)
+    for (QLineEdit* field : {day_, month_, year_})
+      field->setStyleSheet("QLineEdit { padding: 0px; }");
+  return QGroupBox::event(event);
+}
+
 int BirthDateBox::estimatedTop() const { return estimated_->y(); }
 void BirthDateBox::setEstimatedTop(int y) { MoveTop(estimated_, y); }
 int BirthDateBox::unknownTop() const { return unknown_->y(); }
 void BirthDateBox::setUnknownTop(int y) { MoveTop(unknown_, y); }
 int BirthDateBox::ageTop() const { return age_->y(); }
 void BirthDateBox::setAgeTop(int y) { MoveTop(age_, y); }
+QString BirthDateBox::ageName() const { return age_->objectName(); }
+void BirthDateBox::setAgeName(const QString& name) { age_->setObjectName(name); }
+QString BirthDateBox::ageText() const { return age_->text(); }
+void BirthDateBox::setAgeText(const QString& text) { age_->setText(text); }
+bool BirthDateBox::ageVisible() const { return !age_->isHidden(); }
+void BirthDateBox::setAgeVisible(bool visible) { age_->setVisible(visible); }
 
 void BirthDateBox::setNameSuffix(const QString& suffix) {
+  suffix_ += suffix;
   for (QWidget* w : std::initializer_list<QWidget*>{day_, month_, year_, day_ud_, month_ud_,
                                                     year_ud_, picker_, estimated_, unknown_, age_})
     w->setObjectName(w->objectName() + suffix);

@@ -21,6 +21,12 @@ class BirthDateBox : public QGroupBox {
   Q_PROPERTY(int estimatedTop READ estimatedTop WRITE setEstimatedTop)
   Q_PROPERTY(int unknownTop READ unknownTop WRITE setUnknownTop)
   Q_PROPERTY(int ageTop READ ageTop WRITE setAgeTop)
+  // The age line's name, its text until the first computation, and whether
+  // it shows at all.
+  Q_PROPERTY(QString ageName READ ageName WRITE setAgeName)
+  Q_PROPERTY(QString ageText READ ageText WRITE setAgeText)
+  Q_PROPERTY(bool ageVisible READ ageVisible WRITE setAgeVisible)
+  Q_PROPERTY(QString nameSuffix READ nameSuffix WRITE setNameSuffix)
 
  public:
   explicit BirthDateBox(QWidget* parent = nullptr);
@@ -40,10 +46,17 @@ class BirthDateBox : public QGroupBox {
   void setUnknownTop(int y);
   int ageTop() const;
   void setAgeTop(int y);
+  QString ageName() const;
+  void setAgeName(const QString& name);
+  QString ageText() const;
+  void setAgeText(const QString& text);
+  bool ageVisible() const;
+  void setAgeVisible(bool visible);
 
   // Appends `suffix` to the object names of the group's controls (a second
   // group on another page of the same window).
   void setNameSuffix(const QString& suffix);
+  QString nameSuffix() const { return suffix_; }
 
   // Places the boxes left to right in the regional order ("dmy", "mdy" or
   // "ymd"; anything else is day-month-year).
@@ -68,6 +81,9 @@ class BirthDateBox : public QGroupBox {
   // The text of one of the three boxes changed.
   void typedDateChanged();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   QLineEdit* day_;
   QLineEdit* month_;
@@ -79,4 +95,5 @@ class BirthDateBox : public QGroupBox {
   QCheckBox* estimated_;
   QCheckBox* unknown_;
   QLabel* age_;
+  QString suffix_;
 };

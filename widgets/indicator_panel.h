@@ -1,10 +1,10 @@
 // The rows of the four growth indicators as a window shows them after a
 // call of the engine: caption, percentile bar, percentile, the z-score in
-// its colour band and a Graph button; the BMI row also shows the BMI.
+// its colour band and a Graph button; the BMI row also shows the BMI. The
+// rows' widgets are the panel's children, placed by the window's form.
 #pragma once
 
 #include <QFrame>
-#include <QString>
 #include <array>
 
 #include "indicators.h"
@@ -19,37 +19,26 @@ class IndicatorPanel : public QFrame {
   Q_OBJECT
 
  public:
-  // Where the rows go, top to bottom, and what their widgets are called.
   struct Row {
-    Indicator indicator;
-    const char* caption;
-    const char* bar;
-    const char* percentile;
-    const char* z;
-    const char* graph;
-    QString captionText;
-  };
-  struct Layout {
-    std::array<Row, 4> rows;
-    int firstRowY;
-    int rowStep;
-    int captionX;
-    int captionWidth;
-    int bmiCaptionWidth;  // stops before the BMI
-    const char* bmiValue;
-    // What a percentile shows before the first computation.
-    QString emptyPercentile;
+    QLabel* caption = nullptr;
+    PercentileBar* bar = nullptr;
+    QLabel* percentile = nullptr;
+    QLabel* z = nullptr;
+    QPushButton* graph = nullptr;
   };
 
   explicit IndicatorPanel(QWidget* parent = nullptr);
 
-  void build(const Layout& layout);
+  // The widgets of one indicator's row; its Graph button then asks for the
+  // indicator's chart.
+  void setRow(Indicator indicator, const Row& row);
+  void setBmiValue(QLabel* label) { bmi_ = label; }
 
-  QLabel* caption(Indicator indicator) const { return line(indicator).caption; }
-  PercentileBar* bar(Indicator indicator) const { return line(indicator).bar; }
-  QLabel* percentile(Indicator indicator) const { return line(indicator).percentile; }
-  QLabel* zScore(Indicator indicator) const { return line(indicator).z; }
-  QPushButton* graphButton(Indicator indicator) const { return line(indicator).graph; }
+  QLabel* caption(Indicator indicator) const { return row(indicator).caption; }
+  PercentileBar* bar(Indicator indicator) const { return row(indicator).bar; }
+  QLabel* percentile(Indicator indicator) const { return row(indicator).percentile; }
+  QLabel* zScore(Indicator indicator) const { return row(indicator).z; }
+  QPushButton* graphButton(Indicator indicator) const { return row(indicator).graph; }
   QLabel* bmiValue() const { return bmi_; }
 
   using QFrame::show;
@@ -61,15 +50,8 @@ class IndicatorPanel : public QFrame {
   void chartRequested(Indicator indicator);
 
  private:
-  struct Line {
-    QLabel* caption = nullptr;
-    PercentileBar* bar = nullptr;
-    QLabel* percentile = nullptr;
-    QLabel* z = nullptr;
-    QPushButton* graph = nullptr;
-  };
-  const Line& line(Indicator indicator) const { return lines_[static_cast<size_t>(indicator)]; }
+  const Row& row(Indicator indicator) const { return rows_[static_cast<size_t>(indicator)]; }
 
-  std::array<Line, 4> lines_{};
+  std::array<Row, 4> rows_{};
   QLabel* bmi_ = nullptr;
 };

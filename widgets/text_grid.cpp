@@ -223,10 +223,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
 
 // --- TextGrid --------------------------------------------------------------------------------
 
-TextGrid::TextGrid(TextTableModel* model, const std::function<int(int)>& columnWidth,
-                   QWidget* parent)
-    : QTableView(parent), model_(model) {
-  setModel(model);
+TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
   setGridDelegate(new GridDelegate(this));
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -237,16 +234,30 @@ TextGrid::TextGrid(TextTableModel* model, const std::function<int(int)>& columnW
   setCornerButtonEnabled(false);
 
   QHeaderView* top = horizontalHeader();
+  // The column headers keep the platform's header font rather than the
+  // window's smaller one, as the grids have always shown them.
+  top->setFont(QApplication::font(top));
   top->setFixedHeight(30);
   top->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   top->setHighlightSections(false);
-  for (int c = 0; c < model->columnCount(); ++c) setColumnWidth(c, columnWidth(c + 1));
   QHeaderView* side = verticalHeader();
-  side->setFixedWidth(columnWidth(0));
   side->setDefaultSectionSize(20);
   side->setSectionResizeMode(QHeaderView::Fixed);
   side->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   side->setHighlightSections(false);
+}
+
+TextGrid::TextGrid(TextTableModel* model, const std::function<int(int)>& columnWidth,
+                   QWidget* parent)
+    : TextGrid(parent) {
+  setTextModel(model, columnWidth);
+}
+
+void TextGrid::setTextModel(TextTableModel* model, const std::function<int(int)>& columnWidth) {
+  model_ = model;
+  setModel(model);
+  for (int c = 0; c < model->columnCount(); ++c) setColumnWidth(c, columnWidth(c + 1));
+  verticalHeader()->setFixedWidth(columnWidth(0));
 }
 
 void TextGrid::setGridDelegate(GridDelegate* delegate) {

@@ -122,8 +122,14 @@ class TextGrid : public QTableView {
   Q_OBJECT
 
  public:
+  // A grid without its table yet (a form's): setTextModel gives it one.
+  explicit TextGrid(QWidget* parent = nullptr);
   TextGrid(TextTableModel* model, const std::function<int(int)>& columnWidth,
            QWidget* parent = nullptr);
+
+  // The table to show, with the pixel width of each table column (0: the
+  // row headers).
+  void setTextModel(TextTableModel* model, const std::function<int(int)>& columnWidth);
 
   TextTableModel* textModel() const { return model_; }
   GridDelegate* gridDelegate() const { return delegate_; }
@@ -165,7 +171,7 @@ class TextGrid : public QTableView {
   void forwardKey(QKeyEvent* event);
 
  private:
-  TextTableModel* model_;
+  TextTableModel* model_ = nullptr;
   GridDelegate* delegate_ = nullptr;
   bool forwarding_ = false;
 };

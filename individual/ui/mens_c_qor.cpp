@@ -41,6 +41,7 @@
 #include "regional.h"
 #include "settings.h"
 #include "text.h"
+#include "ui_mens_c_qor.h"
 #include "visit_grid.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
@@ -141,13 +142,13 @@ QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
 
 }  // namespace
 
-Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
+Tmens_cf_qor::Tmens_cf_qor(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::Tmens_cf_qor>()) {
   setObjectName("mens_cf_qor");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
   setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
-  // 1. The engine's defaults.
   ActiveModule = "ia";
   SetDefaultEngineInputs();
 
@@ -157,56 +158,40 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
   buildMenus();
   buildToolBar();
   auto* central = new QWidget(this);
-  central->setObjectName("central");
+  ui_->setupUi(central);
   setCentralWidget(central);
-  buildChildList(central);
-
-  UpperTabs = new QTabWidget(central);
-  UpperTabs->setObjectName("UpperTabs");
-  UpperTabs->setGeometry(206, 4, 786, 214);
-  auto addPage = [this](const QString& name, const QString& caption) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    UpperTabs->addTab(page, caption);
-    return page;
-  };
-  buildBasicPage(addPage("BasicData", "Basic data"));
-  buildParentsPage(addPage("Parents", "Parent/caretaker"));
-  buildAddressPage(addPage("Address", "Address"));
-  addPage("Geographic", "Geographic location");
-
-  buildTables(central);
-  buildIndicatorPanel(central);
-  buildAdditionalPanel(central);
+  setUpControls();
+  setUpTables();
+  connectControls();
   central->setFixedSize(1000, central->childrenRect().bottom() + 8);
   setFixedSize(sizeHint());
   watchTabPageEdits();
 
-  // 3. The hand-held buttons only where the outside program is installed.
+  // The hand-held buttons only where the outside program is installed.
   const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
                         QFile::exists(ProgramDirectory + "EpiHandyCmd");
   for (QAction* action : handheld_) action->setVisible(handheld);
 
-  // 4.-6. The database, automatic IDs, the geographic page.
   database_.OpenChildDatabase();
   if (Settings.automatic_child_id) {
-    IdNo->setText(QString::number(database_.NextChildId()));
-    IdNo->setEnabled(false);
+    ui_->IdNo->setText(QString::number(database_.NextChildId()));
+    ui_->IdNo->setEnabled(false);
   }
   showGeographicPage(Settings.geographic_location_page);
 
   ++filling_;
-  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
+  for (DecimalSpinField* field :
+       {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
     field->setValue(0);
   --filling_;
 
-  // 8. The first activation must not mark the child as changed.
+  // The first activation must not mark the child as changed.
   FillMarker = true;
 }
 
 Tmens_cf_qor::~Tmens_cf_qor() {
   // The grids show the tables, which are members: they go first.
-  delete LowerTabs;
+  delete ui_->LowerTabs;
   delete visitModel_;
   delete noteModel_;
 }
@@ -288,168 +273,89 @@ void Tmens_cf_qor::buildToolBar() {
   }
 }
 
-void Tmens_cf_qor::buildChildList(QWidget* central) {
-  Title =
-      MakeLabel(central, "Title", LangOr(kTitleEntry, "Anthropometry Child"), QRect(8, 4, 190, 24));
-  QFont bold("Liberation Sans", 12);
-  bold.setBold(true);
-  Title->setFont(bold);
-  MakeLabel(central, "Hint1", LangOr(kNewChildHintEntry, "Please enter data for a new child or"),
-            QRect(8, 30, 190, 16));
-  MakeLabel(central, "Hint2", "select a child below", QRect(8, 46, 190, 16));
-  ListBox1 = new QListWidget(central);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(8, 66, 190, 124);
-  ListBox1->installEventFilter(this);
-  connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+void Tmens_cf_qor::setUpControls() {
+  ui_->Title->setText(LangOr(kTitleEntry, "Anthropometry Child"));
+  ui_->Hint1->setText(LangOr(kNewChildHintEntry, "Please enter data for a new child or"));
+  ui_->FirstNameLabel->setText(LangOr(kFirstNameEntry, "First name"));
+  ui_->FamilyNameLabel->setText(LangOr(kFamilyNameEntry, "Family name"));
+  ui_->girl->setText(LangOr(kFemaleEntry, "Female"));
+  ui_->boy->setText(LangOr(kMaleEntry, "Male"));
 
-  SearchButton = new QPushButton("Search", central);
-  SearchButton->setObjectName("Search");
-  SearchButton->setGeometry(8, 194, 92, 24);
-  SearchButton->setEnabled(false);  // the search window comes with the archive and search
-  ListAll = new QPushButton("List All", central);
-  ListAll->setObjectName("ListAll");
-  ListAll->setGeometry(106, 194, 92, 24);
-  ListAll->setEnabled(false);
-  connect(ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
-}
-
-void Tmens_cf_qor::buildBasicPage(QWidget* page) {
-  FirstName = MakeLabelledEdit(page, "FirstName", LangOr(kFirstNameEntry, "First name"), 8, 6, 160);
-  FamilyName =
-      MakeLabelledEdit(page, "FamilyName", LangOr(kFamilyNameEntry, "Family name"), 176, 6, 160);
-  IdNo = MakeLabelledEdit(page, "IdNo", "ID no.", 344, 6, 90);
-  girl = new QRadioButton(LangOr(kFemaleEntry, "Female"), page);
-  girl->setObjectName("girl");
-  girl->setGeometry(446, 22, 80, 21);
-  girl->setChecked(true);
-  boy = new QRadioButton(LangOr(kMaleEntry, "Male"), page);
-  boy->setObjectName("boy");
-  boy->setGeometry(530, 22, 80, 21);
-  connect(girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
-  connect(boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
-
-  BirthGroup = new BirthDateBox(page);
-  BirthGroup->setObjectName("BirthGroup");
-  BirthGroup->setGeometry(8, 50, 240, 130);
-  BirthGroup->setEstimatedTop(52);
-  BirthGroup->setUnknownTop(74);
-  BirthGroup->setAgeTop(104);
-  BirthGroup->arrangeFields(RegionalDateOrder);
-  b_day = BirthGroup->dayBox();
-  birthdate = BirthGroup->picker();
-  CheckBox1 = BirthGroup->estimatedBox();
-  DOBunknown = BirthGroup->unknownBox();
-  AgeText = BirthGroup->ageLabel();
-  Paint(AgeText, kLightBlue);
-  connect(BirthGroup, &BirthDateBox::typedDateChanged, this, &Tmens_cf_qor::DateBoxChange);
-  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
-  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
-  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
-
-  auto* parents = new QGroupBox("Parental BMI", page);
-  parents->setObjectName("ParentalBmi");
-  parents->setGeometry(256, 50, 300, 130);
-  MakeLabel(parents, "WeightHeading", "Weight (kg)", QRect(70, 22, 80, 16));
-  MakeLabel(parents, "HeightHeading", "Height (cm)", QRect(156, 22, 80, 16));
-  MakeLabel(parents, "BmiHeading", "BMI", QRect(244, 22, 48, 16), Qt::AlignCenter);
-  auto spin = [this, parents](const QString& name, int x, int y, bool mother) {
-    auto* field = new DecimalSpinField(parents);
-    field->setObjectName(name);
-    field->setGeometry(x, y, 78, 21);
-    connect(field, &DecimalSpinField::changed, this, [this, mother] { ParentalBmiChange(mother); });
-    return field;
-  };
-  auto bmiLabel = [parents](const QString& name, int y) {
-    QLabel* label =
-        MakeLabel(parents, name, QString(8, u' '), QRect(244, y, 48, 21), Qt::AlignCenter);
+  ui_->BirthGroup->arrangeFields(RegionalDateOrder);
+  b_day = ui_->BirthGroup->dayBox();
+  birthdate = ui_->BirthGroup->picker();
+  CheckBox1 = ui_->BirthGroup->estimatedBox();
+  DOBunknown = ui_->BirthGroup->unknownBox();
+  AgeText = ui_->BirthGroup->ageLabel();
+  for (QWidget* label : std::initializer_list<QWidget*>{AgeText, ui_->MotherBmi, ui_->FatherBmi})
     Paint(label, kLightBlue);
-    return label;
-  };
-  MakeLabel(parents, "MotherLabel", "Mother", QRect(8, 42, 60, 21));
-  MotherWeight = spin("MotherWeight", 70, 42, true);
-  MotherHeight = spin("MotherHeight", 156, 42, true);
-  MotherBmi = bmiLabel("MotherBmi", 42);
-  MakeLabel(parents, "FatherLabel", "Father", QRect(8, 74, 60, 21));
-  FatherWeight = spin("FatherWeight", 70, 74, false);
-  FatherHeight = spin("FatherHeight", 156, 74, false);
-  FatherBmi = bmiLabel("FatherBmi", 74);
+  for (QDateEdit* picker : {ui_->MotherBirthdate, ui_->FatherBirthdate}) SetUpDatePicker(picker);
+  address_ = {ui_->Street,   ui_->Place,    ui_->PostalCode, ui_->Phone,  ui_->Email,
+              ui_->District, ui_->Province, ui_->State,      ui_->Country};
 
-  MakeLabel(page, "NotesLabel", "Notes", QRect(564, 50, 200, 16));
-  Notes = new QPlainTextEdit(page);
-  Notes->setObjectName("Notes");
-  Notes->setGeometry(564, 66, 208, 114);
-  Notes->installEventFilter(this);
-  connect(Notes, &QPlainTextEdit::textChanged, this, [this] {
-    if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
-  });
+  ui_->Indicators->setRow(Indicator::kWeightForLength,
+                          {ui_->WhCaption, ui_->WhBar, ui_->WhPercentile, ui_->WhZ, ui_->WhGraph});
+  ui_->Indicators->setRow(Indicator::kLengthForAge,
+                          {ui_->HaCaption, ui_->HaBar, ui_->HaPercentile, ui_->HaZ, ui_->HaGraph});
+  ui_->Indicators->setRow(Indicator::kWeightForAge,
+                          {ui_->WaCaption, ui_->WaBar, ui_->WaPercentile, ui_->WaZ, ui_->WaGraph});
+  ui_->Indicators->setRow(Indicator::kBmiForAge, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile,
+                                                  ui_->BmiZ, ui_->BmiGraph});
+  ui_->Indicators->setBmiValue(ui_->BmiValue);
+  Paint(ui_->BmiValue, kLightBlue);
+  ui_->WhCaption->setText(LangOr(kWeightForLengthEntry, "Weight/Height"));
+  ui_->HaCaption->setText(LangOr(kHeightForAgeEntry, "Height/Age"));
+  ui_->WaCaption->setText(LangOr(kWeightForAgeEntry, "Weight/Age"));
+  ui_->BmiCaption->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui_->ReferenceLabel->setText(LangOr(kGrowthStandardEntry, "QOR standards"));
+
+  for (QLabel* z : {ui_->AdditionalZ1, ui_->AdditionalZ2, ui_->AdditionalZ3, ui_->AdditionalZ4})
+    Paint(z, QColor(192, 192, 192));
 }
 
-void Tmens_cf_qor::buildParentsPage(QWidget* page) {
-  auto group = [this, page](const QString& prefix, const QString& title, int x, QLineEdit** first,
-                            QLineEdit** family, QDateEdit** birth) {
-    auto* box = new QGroupBox(title, page);
-    box->setObjectName(prefix + "Group");
-    box->setGeometry(x, 8, 370, 124);
-    *first = MakeLabelledEdit(box, prefix + "FirstName", "First name", 10, 20, 170);
-    *family = MakeLabelledEdit(box, prefix + "FamilyName", "Family name", 188, 20, 170);
-    MakeLabel(box, prefix + "BirthdateLabel", "Birthdate", QRect(10, 70, 170, 16));
-    *birth = MakeDatePicker(box, prefix + "Birthdate", QRect(10, 86, 110, 22));
-    connect(*birth, &QDateEdit::dateChanged, this, [this] {
-      if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
-    });
-  };
-  group("Mother", "Mother/caretaker", 8, &MotherFirstName, &MotherFamilyName, &MotherBirthdate);
-  group("Father", "Father/caretaker", 390, &FatherFirstName, &FatherFamilyName, &FatherBirthdate);
-}
-
-void Tmens_cf_qor::buildAddressPage(QWidget* page) {
-  struct Field {
-    const char* name;
-    const char* caption;
-  };
-  static constexpr Field kFields[] = {
-      {"Street", "Street info"}, {"Place", "Place"},  {"PostalCode", "ZIP/postal code"},
-      {"Phone", "Phone number"}, {"Email", "E-Mail"}, {"District", "District"},
-      {"Province", "Province"},  {"State", "State"},  {"Country", "Country"}};
-  for (size_t k = 0; k < address_.size(); ++k) {
-    const int column = static_cast<int>(k % 3);
-    const int row = static_cast<int>(k / 3);
-    address_[k] = MakeLabelledEdit(page, kFields[k].name, kFields[k].caption, 8 + 258 * column,
-                                   8 + 50 * row, 246);
-  }
-}
-
-void Tmens_cf_qor::buildTables(QWidget* central) {
-  LowerTabs = new QTabWidget(central);
-  LowerTabs->setObjectName("LowerTabs");
-  LowerTabs->setTabPosition(QTabWidget::South);
-  LowerTabs->setGeometry(8, 224, 962, 270);
-
+void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
-  VisitTable = new VisitGrid(visitModel_);
-  VisitTable->setObjectName("VisitTable");
-  VisitTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  LowerTabs->addTab(VisitTable, "Basic data table");
+  ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
   std::set<int> unusedNotes;
   for (int c = 2; c < kNoteTableColumns; ++c) unusedNotes.insert(c);
   noteModel_->setReadOnlyColumns(unusedNotes);
-  NoteTable = new TextGrid(noteModel_, NoteColumnWidth);
-  NoteTable->setObjectName("NoteTable");
-  NoteTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  LowerTabs->addTab(NoteTable, "Additional clinical data");
+  ui_->NoteTable->setTextModel(noteModel_, NoteColumnWidth);
 
-  ScrollBar1 = new QScrollBar(Qt::Vertical, central);
-  ScrollBar1->setObjectName("ScrollBar1");
-  ScrollBar1->setGeometry(974, 224, 18, 244);
-  ScrollBar1->setRange(1, visits_.rowCount() - 1);
+  ui_->ScrollBar1->setRange(1, visits_.rowCount() - 1);
+}
+
+void Tmens_cf_qor::connectControls() {
+  ui_->ListBox1->installEventFilter(this);
+  connect(ui_->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+  connect(ui_->ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
+
+  connect(ui_->girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->BirthGroup, &BirthDateBox::typedDateChanged, this, &Tmens_cf_qor::DateBoxChange);
+  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
+  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
+  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
+  connect(ui_->MotherWeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
+  connect(ui_->MotherHeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
+  connect(ui_->FatherWeight, &DecimalSpinField::changed, this,
+          [this] { ParentalBmiChange(false); });
+  connect(ui_->FatherHeight, &DecimalSpinField::changed, this,
+          [this] { ParentalBmiChange(false); });
+  ui_->Notes->installEventFilter(this);
+  auto typedByUser = [this] {
+    if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+  };
+  connect(ui_->Notes, &QPlainTextEdit::textChanged, this, typedByUser);
+  for (QDateEdit* picker : {ui_->MotherBirthdate, ui_->FatherBirthdate})
+    connect(picker, &QDateEdit::dateChanged, this, typedByUser);
+
   // The bar's range follows the visit rows the grid shows.
   auto followRows = [this] {
     ++quietMoves_;
-    ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
+    ui_->ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
     --quietMoves_;
   };
   connect(visitModel_, &QAbstractItemModel::rowsInserted, this, followRows);
@@ -457,53 +363,24 @@ void Tmens_cf_qor::buildTables(QWidget* central) {
   connect(visitModel_, &QAbstractItemModel::modelReset, this, followRows);
   // The bar's position is the current row of both tables. A move of the
   // bar copies nothing into the rows it passes.
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
+  connect(ui_->ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
     if (quietMoves_ > 0) return;
     setCurrentVisitCell(currentVisitColumn(), row);
-    NoteTable->setCurrentCell(std::max(NoteTable->currentTableColumn(), 1), row);
+    ui_->NoteTable->setCurrentCell(std::max(ui_->NoteTable->currentTableColumn(), 1), row);
   });
 
-  connect(VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
-  connect(VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
-  connect(VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
+  connect(ui_->VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
+  connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
-  connect(NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
+  connect(ui_->NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
     if (quietMoves_ > 0) return;
-    const QSignalBlocker quiet(ScrollBar1);
-    ScrollBar1->setValue(row);
+    const QSignalBlocker quiet(ui_->ScrollBar1);
+    ui_->ScrollBar1->setValue(row);
   });
-}
 
-void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
-  Indicators = new IndicatorPanel(central);
-  Indicators->setObjectName("IndicatorPanel");
-  Indicators->setFrameShape(QFrame::StyledPanel);
-  Indicators->setGeometry(8, 500, 490, 182);
-  QFont bold = font();
-  bold.setBold(true);
-  MakeLabel(Indicators, "PercentileHeading", "Percentile", QRect(150, 4, 190, 16),
-            Qt::AlignRight | Qt::AlignVCenter)
-      ->setFont(bold);
-  MakeLabel(Indicators, "ZScoreHeading", "z-score", QRect(340, 4, 52, 16), Qt::AlignCenter)
-      ->setFont(bold);
-  Indicators->build({{{{Indicator::kWeightForLength, "WhCaption", "WhBar", "WhPercentile", "WhZ",
-                        "WhGraph", LangOr(kWeightForLengthEntry, "Weight/Height")},
-                       {Indicator::kLengthForAge, "HaCaption", "HaBar", "HaPercentile", "HaZ",
-                        "HaGraph", LangOr(kHeightForAgeEntry, "Height/Age")},
-                       {Indicator::kWeightForAge, "WaCaption", "WaBar", "WaPercentile", "WaZ",
-                        "WaGraph", LangOr(kWeightForAgeEntry, "Weight/Age")},
-                       {Indicator::kBmiForAge, "BmiCaption", "BmiBar", "BmiPercentile", "BmiZ",
-                        "BmiGraph", LangOr(kBmiForAgeEntry, "BMI for age")}}},
-                     24,
-                     30,
-                     4,
-                     140,
-                     104,
-                     "BmiValue",
-                     QStringLiteral("  0")});
-  Paint(Indicators->bmiValue(), kLightBlue);
-  connect(Indicators, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
+  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
     switch (indicator) {
       case Indicator::kWeightForLength:
         return ChartClick(kWhLine);
@@ -515,57 +392,20 @@ void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
         return ChartClick(kBmiLine);
     }
   });
-  MakeLabel(Indicators, "Scale", "0        25         50        75        100",
-            QRect(148, 138, 170, 16));
-  ReferenceLabel = MakeLabel(Indicators, "ReferenceLabel",
-                             LangOr(kGrowthStandardEntry, "QOR standards"), QRect(4, 160, 300, 16));
-}
-
-void Tmens_cf_qor::buildAdditionalPanel(QWidget* central) {
-  auto* panel = new QFrame(central);
-  panel->setObjectName("AdditionalPanel");
-  panel->setFrameShape(QFrame::StyledPanel);
-  panel->setGeometry(506, 500, 486, 182);
-  QLabel* heading = MakeLabel(panel, "AdditionalHeading",
-                              "The following QOR child growth standards are not yet available",
-                              QRect(4, 4, 478, 16));
-  QFont bold = font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  const char* captions[] = {"MUAC-for-age", "HC-for-age", "TSF-for-age", "SSF-for-age"};
-  for (int k = 0; k < 4; ++k) {
-    const int y = 24 + 30 * k;
-    const QString n = QString::number(k + 1);
-    MakeLabel(panel, "AdditionalCaption" + n, captions[k], QRect(4, y, 120, 17))->setEnabled(false);
-    auto* progress = new QProgressBar(panel);
-    progress->setObjectName("AdditionalBar" + n);
-    progress->setRange(0, 100);
-    progress->setValue(0);
-    progress->setTextVisible(false);
-    progress->setGeometry(130, y, 150, 17);
-    progress->setEnabled(false);
-    MakeLabel(panel, "AdditionalPercentile" + n, "  0", QRect(286, y, 40, 17),
-              Qt::AlignRight | Qt::AlignVCenter)
-        ->setEnabled(false);
-    QLabel* z = MakeLabel(panel, "AdditionalZ" + n, QString(), QRect(332, y, 32, 17));
-    Paint(z, QColor(192, 192, 192));
-    z->setEnabled(false);
-    auto* graph = new QPushButton("Graph", panel);
-    graph->setObjectName("AdditionalGraph" + n);
-    graph->setGeometry(372, y - 4, 64, 25);
+  for (QPushButton* graph :
+       {ui_->AdditionalGraph1, ui_->AdditionalGraph2, ui_->AdditionalGraph3, ui_->AdditionalGraph4})
     connect(graph, &QPushButton::clicked, this, [] { Dialogs::Inform("Under construction"); });
-  }
 }
 
 void Tmens_cf_qor::watchTabPageEdits() {
-  for (QLineEdit* edit : UpperTabs->findChildren<QLineEdit*>()) {
+  for (QLineEdit* edit : ui_->UpperTabs->findChildren<QLineEdit*>()) {
     edit->installEventFilter(this);
     // A paste with the mouse is a change as well as a key.
     connect(edit, &QLineEdit::textEdited, this, [this] { setUnsavedChanges(true); });
   }
-  for (QRadioButton* radio : UpperTabs->findChildren<QRadioButton*>())
+  for (QRadioButton* radio : ui_->UpperTabs->findChildren<QRadioButton*>())
     radio->installEventFilter(this);
-  IdNo->installEventFilter(this);
+  ui_->IdNo->installEventFilter(this);
 }
 
 // --- Events ----------------------------------------------------------------------------------
@@ -612,19 +452,20 @@ void Tmens_cf_qor::closeEvent(QCloseEvent* event) {
 
 bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == ListBox1 && type == QEvent::KeyPress) {
+  if (watched == ui_->ListBox1 && type == QEvent::KeyPress) {
     // Moving through the list with the keys loads the child as a click does.
-    const int before = ListBox1->currentRow();
+    const int before = ui_->ListBox1->currentRow();
     QTimer::singleShot(0, this, [this, before] {
-      if (ListBox1->currentRow() != before && ListBox1->currentRow() >= 0) ListBox1Click();
+      if (ui_->ListBox1->currentRow() != before && ui_->ListBox1->currentRow() >= 0)
+        ListBox1Click();
     });
     return false;
   }
-  if (watched == Notes) {
+  if (watched == ui_->Notes) {
     if (type == QEvent::KeyPress) setUnsavedChanges(true);
     return false;
   }
-  if (watched == IdNo && type == QEvent::FocusOut) {
+  if (watched == ui_->IdNo && type == QEvent::FocusOut) {
     IdBoxExit();
     return false;
   }
@@ -660,9 +501,9 @@ void Tmens_cf_qor::FormActivate() {
         return;
     }
     setUnsavedChanges(false);
-    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
-    ListAll->setEnabled(true);
-    if (ListBox1->count() > 0) ListBox1Click();
+    if (ui_->ListBox1->count() > 0) ui_->ListBox1->setCurrentRow(0);
+    ui_->ListAll->setEnabled(true);
+    if (ui_->ListBox1->count() > 0) ListBox1Click();
     return;
   }
 
@@ -671,7 +512,7 @@ void Tmens_cf_qor::FormActivate() {
   setCurrentVisitCell(VisitColumn::kDate, 1);
   if (visits_.text(VisitColumn::kDate, 1).isEmpty()) {
     fillFirstRowFromEngine(2);
-    (CalcRecord.sex == 'w' ? girl : boy)->setChecked(true);
+    (CalcRecord.sex == 'w' ? ui_->girl : ui_->boy)->setChecked(true);
   }
   LoadingChild = false;
   WertMensorChange();
@@ -680,7 +521,7 @@ void Tmens_cf_qor::FormActivate() {
 
   refillChildList();
   CheckBox1->setChecked(false);
-  FirstName->setFocus();
+  ui_->FirstName->setFocus();
 }
 
 void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
@@ -701,11 +542,11 @@ void Tmens_cf_qor::NeuePersonClick() {
   if (!settleUnsavedChanges(false)) return;
 
   ++filling_;
-  FirstName->clear();
-  FamilyName->clear();
-  IdNo->clear();
+  ui_->FirstName->clear();
+  ui_->FamilyName->clear();
+  ui_->IdNo->clear();
   loaded_.reset();
-  girl->setChecked(true);
+  ui_->girl->setChecked(true);
   {
     // The emptied tables show with the first row the engine fills.
     const TablesEdit edit(*this);
@@ -714,43 +555,45 @@ void Tmens_cf_qor::NeuePersonClick() {
     setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
     SetDefaultEngineInputs();
-    for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
+    for (DecimalSpinField* field :
+         {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
       field->setValue(0);
-    Notes->clear();
+    ui_->Notes->clear();
 
     FillMarker = true;
     fillFirstRowFromEngine(1);
   }
   DOBunknown->setChecked(false);
-  for (QLineEdit* edit : {MotherFirstName, MotherFamilyName, FatherFirstName, FatherFamilyName})
+  for (QLineEdit* edit :
+       {ui_->MotherFirstName, ui_->MotherFamilyName, ui_->FatherFirstName, ui_->FatherFamilyName})
     edit->clear();
   const double now =
       kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
-  setParentSerial(MotherBirthdate, now, &motherBirthFraction_);
-  setParentSerial(FatherBirthdate, now, &fatherBirthFraction_);
+  setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
+  setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
   for (QLineEdit* edit : address_) edit->clear();
-  if (Settings.automatic_child_id) IdNo->setText(QString::number(database_.NextChildId()));
+  if (Settings.automatic_child_id) ui_->IdNo->setText(QString::number(database_.NextChildId()));
   --filling_;
 
   WertMensorChange();
-  FirstName->setFocus();
+  ui_->FirstName->setFocus();
   setUnsavedChanges(false);
   FillMarker = false;
 }
 
 void Tmens_cf_qor::ListBox1Click() {
-  QListWidgetItem* item = ListBox1->currentItem();
+  QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr) return;
   const ChildKey key = item->text();
   if (!settleUnsavedChanges(false)) return;
-  if (ListBox1->currentItem() == nullptr || ListBox1->currentItem()->text() != key) {
+  if (ui_->ListBox1->currentItem() == nullptr || ui_->ListBox1->currentItem()->text() != key) {
     // Saving refilled the list: the clicked child is selected again.
-    const QList<QListWidgetItem*> found = ListBox1->findItems(key, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = ui_->ListBox1->findItems(key, Qt::MatchExactly);
     if (found.isEmpty()) return;
-    ListBox1->setCurrentItem(found.front());
+    ui_->ListBox1->setCurrentItem(found.front());
   }
 
-  UpperTabs->setCurrentIndex(0);
+  ui_->UpperTabs->setCurrentIndex(0);
   NeuePersonClick();
 
   std::vector<ChildFile::Problem> problems;
@@ -776,11 +619,11 @@ void Tmens_cf_qor::ListBox1Click() {
 
 void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
   ++filling_;
-  FirstName->setText(child.first_name);
-  FamilyName->setText(child.family_name);
-  IdNo->setText(child.id);
+  ui_->FirstName->setText(child.first_name);
+  ui_->FamilyName->setText(child.family_name);
+  ui_->IdNo->setText(child.id);
   loaded_ = StoredIdentity{child.family_name, child.first_name, child.id};
-  (child.sex == QLatin1String("m") ? boy : girl)->setChecked(true);
+  (child.sex == QLatin1String("m") ? ui_->boy : ui_->girl)->setChecked(true);
   if (const std::optional<QDate> birth = ReadVisitDate(child.birth_date)) {
     FillMarker = true;
     setBirthDate(*birth);
@@ -791,17 +634,17 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
   }
   CheckBox1->setChecked(child.birth_date_estimated);
   DOBunknown->setChecked(child.birth_date_unknown);
-  Notes->setPlainText(child.notes);
-  MotherWeight->setValue(child.mother_weight_kg);
-  MotherHeight->setValue(child.mother_height_cm);
-  FatherWeight->setValue(child.father_weight_kg);
-  FatherHeight->setValue(child.father_height_cm);
-  MotherFirstName->setText(child.mother_first_name);
-  MotherFamilyName->setText(child.mother_family_name);
-  setParentSerial(MotherBirthdate, child.mother_birth_date, &motherBirthFraction_);
-  FatherFirstName->setText(child.father_first_name);
-  FatherFamilyName->setText(child.father_family_name);
-  setParentSerial(FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
+  ui_->Notes->setPlainText(child.notes);
+  ui_->MotherWeight->setValue(child.mother_weight_kg);
+  ui_->MotherHeight->setValue(child.mother_height_cm);
+  ui_->FatherWeight->setValue(child.father_weight_kg);
+  ui_->FatherHeight->setValue(child.father_height_cm);
+  ui_->MotherFirstName->setText(child.mother_first_name);
+  ui_->MotherFamilyName->setText(child.mother_family_name);
+  setParentSerial(ui_->MotherBirthdate, child.mother_birth_date, &motherBirthFraction_);
+  ui_->FatherFirstName->setText(child.father_first_name);
+  ui_->FatherFamilyName->setText(child.father_family_name);
+  setParentSerial(ui_->FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
   const QString address[] = {child.street,   child.place, child.postal_code,
                              child.phone,    child.email, child.district,
                              child.province, child.state, child.country};
@@ -815,25 +658,25 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
 
 ChildRecord Tmens_cf_qor::childOnScreen() const {
   ChildRecord child;
-  child.family_name = TrimTrailingBlanks(FamilyName->text());
-  child.first_name = TrimTrailingBlanks(FirstName->text());
-  child.id = TrimTrailingBlanks(IdNo->text());
-  child.sex = girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
+  child.family_name = TrimTrailingBlanks(ui_->FamilyName->text());
+  child.first_name = TrimTrailingBlanks(ui_->FirstName->text());
+  child.id = TrimTrailingBlanks(ui_->IdNo->text());
+  child.sex = ui_->girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
   const QDate birth = birthdate->date();
   child.birth_date = FormatRegionalDate(birth.year(), birth.month(), birth.day());
   child.birth_date_estimated = CheckBox1->isChecked();
   child.birth_date_unknown = DOBunknown->isChecked();
-  child.notes = Notes->toPlainText();
-  child.mother_weight_kg = MotherWeight->value();
-  child.mother_height_cm = MotherHeight->value();
-  child.father_weight_kg = FatherWeight->value();
-  child.father_height_cm = FatherHeight->value();
-  child.mother_first_name = MotherFirstName->text();
-  child.mother_family_name = MotherFamilyName->text();
-  child.mother_birth_date = parentSerial(MotherBirthdate, motherBirthFraction_);
-  child.father_first_name = FatherFirstName->text();
-  child.father_family_name = FatherFamilyName->text();
-  child.father_birth_date = parentSerial(FatherBirthdate, fatherBirthFraction_);
+  child.notes = ui_->Notes->toPlainText();
+  child.mother_weight_kg = ui_->MotherWeight->value();
+  child.mother_height_cm = ui_->MotherHeight->value();
+  child.father_weight_kg = ui_->FatherWeight->value();
+  child.father_height_cm = ui_->FatherHeight->value();
+  child.mother_first_name = ui_->MotherFirstName->text();
+  child.mother_family_name = ui_->MotherFamilyName->text();
+  child.mother_birth_date = parentSerial(ui_->MotherBirthdate, motherBirthFraction_);
+  child.father_first_name = ui_->FatherFirstName->text();
+  child.father_family_name = ui_->FatherFamilyName->text();
+  child.father_birth_date = parentSerial(ui_->FatherBirthdate, fatherBirthFraction_);
   QString* address[] = {&child.street,   &child.place, &child.postal_code,
                         &child.phone,    &child.email, &child.district,
                         &child.province, &child.state, &child.country};
@@ -844,12 +687,12 @@ ChildRecord Tmens_cf_qor::childOnScreen() const {
 
 bool Tmens_cf_qor::SavesubjectClick() {
   commitEditing();
-  if (TrimTrailingBlanks(FamilyName->text()).isEmpty() &&
-      TrimTrailingBlanks(FirstName->text()).isEmpty()) {
+  if (TrimTrailingBlanks(ui_->FamilyName->text()).isEmpty() &&
+      TrimTrailingBlanks(ui_->FirstName->text()).isEmpty()) {
     const std::optional<QString> name =
         Dialogs::AskText(QString(), LangOr(kFamilyNamePromptEntry, "Family name:"), QString());
     if (!name) return false;
-    FamilyName->setText(*name);
+    ui_->FamilyName->setText(*name);
     if (name->isEmpty()) return false;
     return SavesubjectClick();
   }
@@ -864,12 +707,12 @@ bool Tmens_cf_qor::SavesubjectClick() {
   const ChildRecord child = childOnScreen();
   if (!database_.SaveChild(child)) return false;  // the database said why
 
-  const int selected = ListBox1->currentRow();
+  const int selected = ui_->ListBox1->currentRow();
   showStoredChild(child);
   refillChildList();
   setUnsavedChanges(false);
-  if (selected >= 0 && ListBox1->count() > 0)
-    ListBox1->setCurrentRow(std::min(selected, ListBox1->count() - 1));
+  if (selected >= 0 && ui_->ListBox1->count() > 0)
+    ui_->ListBox1->setCurrentRow(std::min(selected, ui_->ListBox1->count() - 1));
   return true;
 }
 
@@ -955,7 +798,7 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
 }
 
 void Tmens_cf_qor::DeleteSubjectClick() {
-  QListWidgetItem* item = ListBox1->currentItem();
+  QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr || !item->isSelected()) {
     Dialogs::Inform(LangOr(kSelectChildEntry, "Please select a child first."));
     return;
@@ -994,20 +837,20 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
 }
 
 void Tmens_cf_qor::commitEditing() {
-  VisitTable->commitEditing();
-  NoteTable->commitEditing();
+  ui_->VisitTable->commitEditing();
+  ui_->NoteTable->commitEditing();
 }
 
 void Tmens_cf_qor::refillChildList() {
-  const QSignalBlocker quiet(ListBox1);
-  ListBox1->clear();
-  ListBox1->addItems(database_.ListChildren());
-  ListAll->setEnabled(false);
+  const QSignalBlocker quiet(ui_->ListBox1);
+  ui_->ListBox1->clear();
+  ui_->ListBox1->addItems(database_.ListChildren());
+  ui_->ListAll->setEnabled(false);
 }
 
 void Tmens_cf_qor::IdBoxExit() {
   // Stored IDs have no trailing blanks.
-  const QString id = TrimTrailingBlanks(IdNo->text());
+  const QString id = TrimTrailingBlanks(ui_->IdNo->text());
   // The loaded child's own ID is no clash.
   if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
   if (database_.ChildIdExists(id))
@@ -1029,7 +872,7 @@ void Tmens_cf_qor::setBirthDate(const QDate& date) {
 void Tmens_cf_qor::splitBirthdateIntoBoxes() {
   const bool was = FillMarker;
   FillMarker = true;
-  BirthGroup->splitDate();
+  ui_->BirthGroup->splitDate();
   FillMarker = was;
 }
 
@@ -1041,7 +884,7 @@ void Tmens_cf_qor::birthdateChange() {
 void Tmens_cf_qor::DateBoxChange() {
   if (FillMarker) return;
   FillMarker = true;
-  const std::optional<QDate> date = BirthGroup->readTypedDate();
+  const std::optional<QDate> date = ui_->BirthGroup->readTypedDate();
   FillMarker = false;
   if (!date) return;
   {
@@ -1052,7 +895,7 @@ void Tmens_cf_qor::DateBoxChange() {
 }
 
 void Tmens_cf_qor::setBirthControlsEnabled(bool enabled) {
-  BirthGroup->setDateControlsEnabled(enabled);
+  ui_->BirthGroup->setDateControlsEnabled(enabled);
   if (enabled && CheckBox1->isChecked()) b_day->setEnabled(false);
 }
 
@@ -1097,9 +940,9 @@ void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fra
 // ----------------------------------------------------------------------------------------
 
 void Tmens_cf_qor::ParentalBmiChange(bool mother) {
-  DecimalSpinField* weight = mother ? MotherWeight : FatherWeight;
-  DecimalSpinField* height = mother ? MotherHeight : FatherHeight;
-  QLabel* label = mother ? MotherBmi : FatherBmi;
+  DecimalSpinField* weight = mother ? ui_->MotherWeight : ui_->FatherWeight;
+  DecimalSpinField* height = mother ? ui_->MotherHeight : ui_->FatherHeight;
+  QLabel* label = mother ? ui_->MotherBmi : ui_->FatherBmi;
   auto tenths = [](DecimalSpinField* field) { return std::lround(field->value() * 10); };
   if (std::labs(tenths(weight)) == 1 || std::labs(tenths(height)) == 1) {
     // The first click on an up button from 0 gives the usual values.
@@ -1125,7 +968,7 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
 
 VisitContext Tmens_cf_qor::visitContext() const {
   VisitContext context;
-  context.sex = girl->isChecked() ? 'w' : 'm';
+  context.sex = ui_->girl->isChecked() ? 'w' : 'm';
   context.birth = birthdate->date();
   context.birth_unknown = DOBunknown->isChecked();
   return context;
@@ -1162,17 +1005,17 @@ void Tmens_cf_qor::WertMensorChange() {
 
   Indizes_berechnen();
   setUnsavedChanges(true);
-  VisitTable->arrowNavigation = false;
+  ui_->VisitTable->arrowNavigation = false;
 }
 
 void Tmens_cf_qor::showIndicators() {
-  Indicators->show(CalcRecord);
-  AgeLabel(AgeText, Indicators->bmiValue(), Indicators->caption(Indicator::kLengthForAge),
-           Indicators->caption(Indicator::kWeightForLength));
-  Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
-  ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
-                              ? LangOr(kNchsEntry, "NCHS reference")
-                              : LangOr(kGrowthStandardEntry, "QOR standards"));
+  ui_->Indicators->show(CalcRecord);
+  AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::kLengthForAge),
+           ui_->Indicators->caption(Indicator::kWeightForLength));
+  ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
+                                   ? LangOr(kNchsEntry, "NCHS reference")
+                                   : LangOr(kGrowthStandardEntry, "QOR standards"));
 }
 
 namespace {
@@ -1228,9 +1071,9 @@ void Tmens_cf_qor::ChartClick(int line) {
   ActiveModule = "ia";
   if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
   OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
-  if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
+  if (QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
     setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
-  LowerTabs->setCurrentIndex(0);
+  ui_->LowerTabs->setCurrentIndex(0);
 }
 
 void Tmens_cf_qor::Indizes_berechnen() {
@@ -1245,8 +1088,8 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
   if (quietMoves_ > 0) return;
   {
     const TextTableModel::EditScope edit(*visitModel_);
-    if (VisitTable->arrowNavigation) {
-      VisitTable->arrowNavigation = false;
+    if (ui_->VisitTable->arrowNavigation) {
+      ui_->VisitTable->arrowNavigation = false;
     } else {
       CopyFromRowAbove(visits_, column, row);
     }
@@ -1255,9 +1098,9 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
   if (HasVisitDate(visits_, row)) WertMensorChange();
   // Column 11 opens the motor milestones window once it exists; until then
   // landing there only uses up the no-milestones flag.
-  if (column == VisitColumn::kMilestones) VisitTable->noMilestones = false;
-  const QSignalBlocker quiet(ScrollBar1);
-  ScrollBar1->setValue(row);
+  if (column == VisitColumn::kMilestones) ui_->VisitTable->noMilestones = false;
+  const QSignalBlocker quiet(ui_->ScrollBar1);
+  ui_->ScrollBar1->setValue(row);
 }
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {
@@ -1301,14 +1144,14 @@ Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
 
 void Tmens_cf_qor::visitTableChanged() { const TablesEdit edit(*this); }
 
-int Tmens_cf_qor::currentVisitRow() const { return VisitTable->currentTableRow(); }
+int Tmens_cf_qor::currentVisitRow() const { return ui_->VisitTable->currentTableRow(); }
 
-int Tmens_cf_qor::currentVisitColumn() const { return VisitTable->currentTableColumn(); }
+int Tmens_cf_qor::currentVisitColumn() const { return ui_->VisitTable->currentTableColumn(); }
 
 void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
   ++quietMoves_;
-  VisitTable->setCurrentCell(column, row);
-  ScrollBar1->setValue(row);
+  ui_->VisitTable->setCurrentCell(column, row);
+  ui_->ScrollBar1->setValue(row);
   --quietMoves_;
 }
 
@@ -1317,5 +1160,10 @@ bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
 void Tmens_cf_qor::setUnsavedChanges(bool changed) { SaveSubject->setEnabled(changed); }
 
 void Tmens_cf_qor::showGeographicPage(bool shown) {
-  UpperTabs->setTabVisible(UpperTabs->indexOf(UpperTabs->findChild<QWidget*>("Geographic")), shown);
+  ui_->UpperTabs->setTabVisible(
+      ui_->UpperTabs->indexOf(ui_->UpperTabs->findChild<QWidget*>("Geographic")), shown);
 }
+
+QListWidget* Tmens_cf_qor::childList() const { return ui_->ListBox1; }
+
+QLineEdit* Tmens_cf_qor::idBox() const { return ui_->IdNo; }

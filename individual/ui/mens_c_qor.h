@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "child_database.h"
@@ -16,9 +17,10 @@
 #include "visit_table.h"
 #include "widgets/text_grid.h"
 
-class BirthDateBox;
-class DecimalSpinField;
-class IndicatorPanel;
+namespace Ui {
+class Tmens_cf_qor;
+}
+
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -98,8 +100,8 @@ class Tmens_cf_qor : public QMainWindow {
   // The mark of unsaved changes.
   bool unsavedChanges() const;
   void setUnsavedChanges(bool changed);
-  QListWidget* childList() const { return ListBox1; }
-  QLineEdit* idBox() const { return IdNo; }
+  QListWidget* childList() const;
+  QLineEdit* idBox() const;
   void showGeographicPage(bool shown);
   // The child as the controls show it, as Save stores it.
   ChildRecord childOnScreen() const;
@@ -113,13 +115,11 @@ class Tmens_cf_qor : public QMainWindow {
  private:
   void buildMenus();
   void buildToolBar();
-  void buildChildList(QWidget* central);
-  void buildBasicPage(QWidget* page);
-  void buildParentsPage(QWidget* page);
-  void buildAddressPage(QWidget* page);
-  void buildTables(QWidget* central);
-  void buildIndicatorPanel(QWidget* central);
-  void buildAdditionalPanel(QWidget* central);
+  // What the form cannot hold: language texts, colours, regional formats,
+  // the rows of the indicator panel, the tables' models, the connections.
+  void setUpControls();
+  void setUpTables();
+  void connectControls();
   void watchTabPageEdits();
 
   // Asks the question of entry 848 when there are unsaved changes and saves
@@ -198,50 +198,15 @@ class Tmens_cf_qor : public QMainWindow {
   QAction* PrintChild = nullptr;
   std::array<QAction*, 6> handheld_{};
 
-  // Child list.
-  QLabel* Title = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QPushButton* SearchButton = nullptr;
-  QPushButton* ListAll = nullptr;
-
-  // Upper tab pages.
-  QTabWidget* UpperTabs = nullptr;
-  QLineEdit* FirstName = nullptr;
-  QLineEdit* FamilyName = nullptr;
-  QLineEdit* IdNo = nullptr;
-  QRadioButton* girl = nullptr;
-  QRadioButton* boy = nullptr;
-  BirthDateBox* BirthGroup = nullptr;
+  // The form's controls (mens_c_qor.ui), and the date-of-birth group's.
+  std::unique_ptr<Ui::Tmens_cf_qor> ui_;
   QLineEdit* b_day = nullptr;
   QDateEdit* birthdate = nullptr;
   QCheckBox* CheckBox1 = nullptr;  // "Estimated birthday"
   QCheckBox* DOBunknown = nullptr;
   QLabel* AgeText = nullptr;
-  DecimalSpinField* MotherWeight = nullptr;
-  DecimalSpinField* MotherHeight = nullptr;
-  DecimalSpinField* FatherWeight = nullptr;
-  DecimalSpinField* FatherHeight = nullptr;
-  QLabel* MotherBmi = nullptr;
-  QLabel* FatherBmi = nullptr;
-  QPlainTextEdit* Notes = nullptr;
-  QLineEdit* MotherFirstName = nullptr;
-  QLineEdit* MotherFamilyName = nullptr;
-  QDateEdit* MotherBirthdate = nullptr;
-  QLineEdit* FatherFirstName = nullptr;
-  QLineEdit* FatherFamilyName = nullptr;
-  QDateEdit* FatherBirthdate = nullptr;
   std::array<QLineEdit*, 9> address_{};  // street .. country
 
-  // Lower tab pages.
-  QTabWidget* LowerTabs = nullptr;
-  VisitGrid* VisitTable = nullptr;
-  TextGrid* NoteTable = nullptr;
-  QScrollBar* ScrollBar1 = nullptr;
-
-  // Indicator panel, lines weight-for-length/height, length/height-for-age,
-  // weight-for-age, BMI-for-age.
-  IndicatorPanel* Indicators = nullptr;
   // What an open growth chart reads from this window (made on first use).
   QObject* chartSource_ = nullptr;
-  QLabel* ReferenceLabel = nullptr;
 };

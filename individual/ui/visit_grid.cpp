@@ -194,12 +194,13 @@ void VisitDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 // --- VisitGrid -----------------------------------------------------------------------------------
 
-VisitGrid::VisitGrid(TextTableModel* model, QWidget* parent)
-    : TextGrid(model, VisitColumnWidth, parent) {
+VisitGrid::VisitGrid(QWidget* parent) : TextGrid(parent) {
   auto* delegate = new VisitDelegate(this);
   connect(delegate, &VisitDelegate::deleteRowRequested, this, &VisitGrid::deleteRowRequested);
   setGridDelegate(delegate);
 }
+
+void VisitGrid::setVisitModel(TextTableModel* model) { setTextModel(model, VisitColumnWidth); }
 
 bool VisitGrid::refuseMeasurementKey(QKeyEvent* event, QWidget* editor) {
   const int column = currentTableColumn();

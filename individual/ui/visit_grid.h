@@ -77,7 +77,10 @@ class VisitGrid : public TextGrid {
   Q_OBJECT
 
  public:
-  explicit VisitGrid(TextTableModel* model, QWidget* parent = nullptr);
+  explicit VisitGrid(QWidget* parent = nullptr);
+
+  // The visit table to show, with its column widths.
+  void setVisitModel(TextTableModel* model);
 
   // Set by arrow keys; the next move of the current cell then copies
   // nothing from the row above.

@@ -12,36 +12,20 @@
 
 namespace {
 
-IndicatorPanel::Layout TestLayout() {
-  return {{{{Indicator::kWeightForLength, "WhC", "WhB", "WhP", "WhZ", "WhG", "Weight/Length"},
-            {Indicator::kLengthForAge, "HaC", "HaB", "HaP", "HaZ", "HaG", "Length/Age"},
-            {Indicator::kWeightForAge, "WaC", "WaB", "WaP", "WaZ", "WaG", "Weight/Age"},
-            {Indicator::kBmiForAge, "BmiC", "BmiB", "BmiP", "BmiZ", "BmiG", "BMI/Age"}}},
-          24,
-          30,
-          4,
-          140,
-          104,
-          "Bmi",
-          QStringLiteral("  0")};
-}
-
-TEST(IndicatorPanelTest, RowsStandTopToBottomWithTheirNames) {
+// A panel with the four rows, as a form gives them.
+struct TestPanel {
+  TestPanel() {
+    for (const Indicator indicator : {Indicator::kWeightForAge, Indicator::kLengthForAge,
+                                      Indicator::kWeightForLength, Indicator::kBmiForAge})
+      panel.setRow(indicator, {new QLabel(&panel), new PercentileBar(&panel), new QLabel(&panel),
+                               new QLabel(&panel), new QPushButton(&panel)});
+  }
   IndicatorPanel panel;
-  panel.build(TestLayout());
-  EXPECT_EQ(panel.caption(Indicator::kWeightForLength)->geometry(), QRect(4, 24, 140, 17));
-  EXPECT_EQ(panel.caption(Indicator::kBmiForAge)->geometry(), QRect(4, 114, 104, 17));
-  EXPECT_EQ(panel.bar(Indicator::kWeightForAge)->pos(), QPoint(150, 84));
-  EXPECT_EQ(panel.percentile(Indicator::kLengthForAge)->objectName(), "HaP");
-  EXPECT_EQ(panel.percentile(Indicator::kLengthForAge)->text(), "  0");
-  EXPECT_EQ(panel.zScore(Indicator::kLengthForAge)->geometry(), QRect(350, 54, 32, 17));
-  EXPECT_EQ(panel.graphButton(Indicator::kBmiForAge)->geometry(), QRect(396, 110, 64, 25));
-  EXPECT_EQ(panel.bmiValue()->geometry(), QRect(114, 114, 30, 17));
-}
+};
 
 TEST(IndicatorPanelTest, ShowsEachIndicatorInItsRow) {
-  IndicatorPanel panel;
-  panel.build(TestLayout());
+  TestPanel rows;
+  IndicatorPanel& panel = rows.panel;
   CalcRecordData record;
   record.z_wa = -1.234;
   record.pct_wa = 10.9;
@@ -65,8 +49,8 @@ TEST(IndicatorPanelTest, ShowsEachIndicatorInItsRow) {
 }
 
 TEST(IndicatorPanelTest, EachGraphButtonAsksForTheChartOfItsIndicator) {
-  IndicatorPanel panel;
-  panel.build(TestLayout());
+  TestPanel rows;
+  IndicatorPanel& panel = rows.panel;
   QSignalSpy requested(&panel, &IndicatorPanel::chartRequested);
   const Indicator order[] = {Indicator::kBmiForAge, Indicator::kWeightForAge,
                              Indicator::kWeightForLength, Indicator::kLengthForAge};
