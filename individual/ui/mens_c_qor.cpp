@@ -14,9 +14,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -179,11 +181,12 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent)
   }
   showGeographicPage(Settings.geographic_location_page);
 
-  ++filling_;
-  for (DecimalSpinField* field :
-       {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
-    field->setValue(0);
-  --filling_;
+  {
+    const Filling filling(*this);
+    for (DecimalSpinField* field :
+         {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
+      field->setValue(0);
+  }
 
   // The first activation must not mark the child as changed.
   FillMarker = true;
@@ -346,7 +349,7 @@ void Tmens_cf_qor::connectControls() {
           [this] { ParentalBmiChange(false); });
   ui_->Notes->installEventFilter(this);
   auto typedByUser = [this] {
-    if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+    if (!filling() && !LoadingChild) setUnsavedChanges(true);
   };
   connect(ui_->Notes, &QPlainTextEdit::textChanged, this, typedByUser);
   for (QDateEdit* picker : {ui_->MotherBirthdate, ui_->FatherBirthdate})
@@ -354,9 +357,8 @@ void Tmens_cf_qor::connectControls() {
 
   // The bar's range follows the visit rows the grid shows.
   auto followRows = [this] {
-    ++quietMoves_;
+    const Filling filling(*this);
     ui_->ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
-    --quietMoves_;
   };
   connect(visitModel_, &QAbstractItemModel::rowsInserted, this, followRows);
   connect(visitModel_, &QAbstractItemModel::rowsRemoved, this, followRows);
@@ -364,7 +366,7 @@ void Tmens_cf_qor::connectControls() {
   // The bar's position is the current row of both tables. A move of the
   // bar copies nothing into the rows it passes.
   connect(ui_->ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
-    if (quietMoves_ > 0) return;
+    if (filling()) return;
     setCurrentVisitCell(currentVisitColumn(), row);
     ui_->NoteTable->setCurrentCell(std::max(ui_->NoteTable->currentTableColumn(), 1), row);
   });
@@ -375,8 +377,8 @@ void Tmens_cf_qor::connectControls() {
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
   connect(ui_->NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
-    if (quietMoves_ > 0) return;
-    const QSignalBlocker quiet(ui_->ScrollBar1);
+    if (filling()) return;
+    const Filling filling(*this);
     ui_->ScrollBar1->setValue(row);
   });
 
@@ -490,7 +492,6 @@ bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
 // --- Activation, new child, loading ------------------------------------------------------------
 
 void Tmens_cf_qor::FormActivate() {
-  // (A pending hand-held command would be carried out here.)
   if (SearchResultPending) {
     SearchResultPending = false;
     commitEditing();
@@ -541,39 +542,40 @@ void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
 void Tmens_cf_qor::NeuePersonClick() {
   if (!settleUnsavedChanges(false)) return;
 
-  ++filling_;
-  ui_->FirstName->clear();
-  ui_->FamilyName->clear();
-  ui_->IdNo->clear();
-  loaded_.reset();
-  ui_->girl->setChecked(true);
   {
-    // The emptied tables show with the first row the engine fills.
-    const TablesEdit edit(*this);
-    EmptyRows(visits_);
-    for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
-    setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
+    const Filling filling(*this);
+    ui_->FirstName->clear();
+    ui_->FamilyName->clear();
+    ui_->IdNo->clear();
+    loaded_.reset();
+    ui_->girl->setChecked(true);
+    {
+      // The emptied tables show with the first row the engine fills.
+      const TablesEdit edit(*this);
+      EmptyRows(visits_);
+      for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
+      setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
-    SetDefaultEngineInputs();
-    for (DecimalSpinField* field :
-         {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
-      field->setValue(0);
-    ui_->Notes->clear();
+      SetDefaultEngineInputs();
+      for (DecimalSpinField* field :
+           {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
+        field->setValue(0);
+      ui_->Notes->clear();
 
-    FillMarker = true;
-    fillFirstRowFromEngine(1);
+      FillMarker = true;
+      fillFirstRowFromEngine(1);
+    }
+    DOBunknown->setChecked(false);
+    for (QLineEdit* edit :
+         {ui_->MotherFirstName, ui_->MotherFamilyName, ui_->FatherFirstName, ui_->FatherFamilyName})
+      edit->clear();
+    const double now =
+        kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+    setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
+    setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
+    for (QLineEdit* edit : address_) edit->clear();
+    if (Settings.automatic_child_id) ui_->IdNo->setText(QString::number(database_.NextChildId()));
   }
-  DOBunknown->setChecked(false);
-  for (QLineEdit* edit :
-       {ui_->MotherFirstName, ui_->MotherFamilyName, ui_->FatherFirstName, ui_->FatherFamilyName})
-    edit->clear();
-  const double now =
-      kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
-  setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
-  setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
-  for (QLineEdit* edit : address_) edit->clear();
-  if (Settings.automatic_child_id) ui_->IdNo->setText(QString::number(database_.NextChildId()));
-  --filling_;
 
   WertMensorChange();
   ui_->FirstName->setFocus();
@@ -602,11 +604,7 @@ void Tmens_cf_qor::ListBox1Click() {
     const TablesEdit edit(*this);
     EmptyRows(visits_);
     child = database_.LoadChild(key, &problems);
-    if (child) {
-      LoadingChild = true;
-      fillFromChild(*child);
-      LoadingChild = false;
-    }
+    if (child) fillFromChild(*child);
   }
   setCurrentVisitCell(VisitColumn::kDate, 1);
   Indizes_berechnen();
@@ -618,7 +616,8 @@ void Tmens_cf_qor::ListBox1Click() {
 }
 
 void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
-  ++filling_;
+  const Filling filling(*this);
+  const QScopedValueRollback<bool> loading(LoadingChild, true);
   ui_->FirstName->setText(child.first_name);
   ui_->FamilyName->setText(child.family_name);
   ui_->IdNo->setText(child.id);
@@ -650,7 +649,6 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
                              child.province, child.state, child.country};
   for (size_t k = 0; k < address_.size(); ++k) address_[k]->setText(address[k]);
   FillTables(child.visits, visits_, notes_);
-  --filling_;
 }
 
 // --- Saving and deleting
@@ -788,9 +786,7 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
     const TablesEdit edit(*this);
     EmptyRows(visits_);
     EmptyRows(notes_);
-    LoadingChild = true;
     fillFromChild(*stored);
-    LoadingChild = false;
   }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   Indizes_berechnen();
@@ -842,7 +838,7 @@ void Tmens_cf_qor::commitEditing() {
 }
 
 void Tmens_cf_qor::refillChildList() {
-  const QSignalBlocker quiet(ui_->ListBox1);
+  const Filling filling(*this);
   ui_->ListBox1->clear();
   ui_->ListBox1->addItems(database_.ListChildren());
   ui_->ListAll->setEnabled(false);
@@ -870,10 +866,8 @@ void Tmens_cf_qor::setBirthDate(const QDate& date) {
 }
 
 void Tmens_cf_qor::splitBirthdateIntoBoxes() {
-  const bool was = FillMarker;
-  FillMarker = true;
+  const QScopedValueRollback<bool> writing(FillMarker, true);
   ui_->BirthGroup->splitDate();
-  FillMarker = was;
 }
 
 void Tmens_cf_qor::birthdateChange() {
@@ -883,11 +877,14 @@ void Tmens_cf_qor::birthdateChange() {
 
 void Tmens_cf_qor::DateBoxChange() {
   if (FillMarker) return;
-  FillMarker = true;
-  const std::optional<QDate> date = ui_->BirthGroup->readTypedDate();
-  FillMarker = false;
+  std::optional<QDate> date;
+  {
+    const QScopedValueRollback<bool> writing(FillMarker, true);
+    date = ui_->BirthGroup->readTypedDate();
+  }
   if (!date) return;
   {
+    // The picker follows the boxes without splitting its date back into them.
     const QSignalBlocker quiet(birthdate);
     birthdate->setDate(*date);
   }
@@ -931,9 +928,8 @@ void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fra
   const double days = std::isfinite(serial) ? std::floor(serial) : 0;
   const double clamped = std::clamp(days, -600000.0, 2900000.0);
   *fraction = std::isfinite(serial) && days == clamped ? serial - days : 0;
-  ++filling_;
+  const Filling filling(*this);
   picker->setDate(kSerialBase.addDays(static_cast<qint64>(clamped)));
-  --filling_;
 }
 
 // --- Parental BMI
@@ -945,7 +941,8 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
   QLabel* label = mother ? ui_->MotherBmi : ui_->FatherBmi;
   auto tenths = [](DecimalSpinField* field) { return std::lround(field->value() * 10); };
   if (std::labs(tenths(weight)) == 1 || std::labs(tenths(height)) == 1) {
-    // The first click on an up button from 0 gives the usual values.
+    // The first click on an up button from 0 gives the usual values, set
+    // without coming back here for each of them.
     const QSignalBlocker quietWeight(weight);
     const QSignalBlocker quietHeight(height);
     weight->setValue(mother ? 60 : 70);
@@ -960,7 +957,7 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
   } else {
     label->setText(QString(8, u' '));
   }
-  if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+  if (!filling() && !LoadingChild) setUnsavedChanges(true);
 }
 
 // --- Visit indicators
@@ -1025,14 +1022,19 @@ namespace {
 class AssessmentChartSource : public QObject, public ChartVisitSource {
  public:
   explicit AssessmentChartSource(Tmens_cf_qor* window) : QObject(window), window_(window) {}
-  const TextTable& visitTable() const override { return window_->visitTable(); }
-  int currentRow() const override { return window_->currentVisitRow(); }
+  // While the window is being destroyed (before its children go), the
+  // chart sees no visits.
+  const TextTable& visitTable() const override {
+    static const TextTable kNone;
+    return window_ ? window_->visitTable() : kNone;
+  }
+  int currentRow() const override { return window_ ? window_->currentVisitRow() : 1; }
   QDate birthDate() const override {
-    return window_->birthDateUnknown() ? QDate() : window_->birthDate();
+    return !window_ || window_->birthDateUnknown() ? QDate() : window_->birthDate();
   }
 
  private:
-  Tmens_cf_qor* window_;
+  QPointer<Tmens_cf_qor> window_;
 };
 
 }  // namespace
@@ -1085,7 +1087,7 @@ void Tmens_cf_qor::Indizes_berechnen() {
 // --------------------------------------------------------------------------------
 
 void Tmens_cf_qor::VisitCellEntered(int column, int row) {
-  if (quietMoves_ > 0) return;
+  if (filling()) return;
   {
     const TextTableModel::EditScope edit(*visitModel_);
     if (ui_->VisitTable->arrowNavigation) {
@@ -1096,10 +1098,10 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
     NormaliseVisitDates(visits_);
   }
   if (HasVisitDate(visits_, row)) WertMensorChange();
-  // Column 11 opens the motor milestones window once it exists; until then
-  // landing there only uses up the no-milestones flag.
+  // Landing in column 11 uses up the flag that Enter or Tab in column 10
+  // set.
   if (column == VisitColumn::kMilestones) ui_->VisitTable->noMilestones = false;
-  const QSignalBlocker quiet(ui_->ScrollBar1);
+  const Filling filling(*this);
   ui_->ScrollBar1->setValue(row);
 }
 
@@ -1140,7 +1142,7 @@ void Tmens_cf_qor::SortString() {
 }
 
 Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
-    : quiet_(window.quietMoves_), visits_(*window.visitModel_), notes_(*window.noteModel_) {}
+    : filling_(window), visits_(*window.visitModel_), notes_(*window.noteModel_) {}
 
 void Tmens_cf_qor::visitTableChanged() { const TablesEdit edit(*this); }
 
@@ -1149,10 +1151,9 @@ int Tmens_cf_qor::currentVisitRow() const { return ui_->VisitTable->currentTable
 int Tmens_cf_qor::currentVisitColumn() const { return ui_->VisitTable->currentTableColumn(); }
 
 void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
-  ++quietMoves_;
+  const Filling filling(*this);
   ui_->VisitTable->setCurrentCell(column, row);
   ui_->ScrollBar1->setValue(row);
-  --quietMoves_;
 }
 
 bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }

@@ -148,20 +148,30 @@ class Tmens_cf_qor : public QMainWindow {
   VisitContext visitContext() const;
   void showIndicators();
 
-  // Direct changes of both tables, shown when the outermost scope closes;
-  // the moves of the current cell that showing them causes are the
-  // window's own.
+  // While the window writes its own controls and moves its own current
+  // cell: what the handlers would take for the user's doing (a change to
+  // save, a move that copies from the row above, the scroll bar and the
+  // note table following) is not done. Nests.
+  class Filling {
+   public:
+    explicit Filling(Tmens_cf_qor& window) : window_(window) { ++window_.filling_; }
+    ~Filling() { --window_.filling_; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    Tmens_cf_qor& window_;
+  };
+  bool filling() const { return filling_ > 0; }
+
+  // Direct changes of both tables, shown when the outermost scope closes,
+  // inside a filling scope.
   class TablesEdit {
    public:
     explicit TablesEdit(Tmens_cf_qor& window);
 
    private:
-    struct Quiet {
-      explicit Quiet(int& depth) : depth_(depth) { ++depth_; }
-      ~Quiet() { --depth_; }
-      int& depth_;
-    };
-    Quiet quiet_;  // outlives the model scopes, which show the changes
+    Filling filling_;  // outlives the model scopes, which show the changes
     TextTableModel::EditScope visits_;
     TextTableModel::EditScope notes_;
   };
@@ -184,8 +194,7 @@ class Tmens_cf_qor : public QMainWindow {
   std::optional<StoredIdentity> loaded_;
   double motherBirthFraction_ = 0;
   double fatherBirthFraction_ = 0;
-  int quietMoves_ = 0;  // > 0: current-cell moves of the window's own
-  int filling_ = 0;     // > 0: controls written by the window, not typed
+  int filling_ = 0;  // open Filling scopes
   bool shownOnce_ = false;
   bool activationPending_ = false;
 

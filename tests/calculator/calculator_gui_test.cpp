@@ -32,6 +32,7 @@
 #include "text.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/display_checks.h"
+#include "widgets/find_child.h"
 #include "widgets/indicator_display.h"
 
 namespace {
@@ -109,9 +110,7 @@ class CalculatorTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* get(const char* name) const {
-    T* child = window->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(window.get(), name);
   }
   QLabel* label(const char* name) const { return get<QLabel>(name); }
   QLineEdit* field(const char* name) const { return get<QLineEdit>(name); }
@@ -209,6 +208,11 @@ TEST_F(CalculatorTest, OpeningState) {
   const CalcRecordData e = Expected({});
   for (double z : {e.z_wa, e.z_ha, e.z_wh, e.z_bmi}) EXPECT_LT(std::fabs(z), 3);
   expectRows(e);
+  // The growth standard's LMS values for a girl of 365 days, 9 kg and 73 cm
+  // lying give WA 0.049, LA -0.390, WL 0.290 and BMI 0.361 (BMI 16.89).
+  const std::pair<const char*, const char*> pinned[] = {
+      {"Label55", " 0.05"}, {"Label56", "-0.39"}, {"Label57", " 0.29"}, {"Label29", " 0.36"}};
+  for (const auto& [name, text] : pinned) EXPECT_EQ(label(name)->text(), text) << name;
   EXPECT_EQ(label("Label7")->text(), "Age: 0 yr, 11 mo (11 mo)");
   EXPECT_EQ(label("Label14")->text(), "(16.9)");
 

@@ -42,6 +42,7 @@
 #include "visit_grid.h"
 #include "visit_table.h"
 #include "widgets/decimal_spin.h"
+#include "widgets/find_child.h"
 #include "widgets/indicator_display.h"
 
 namespace assessment_test {
@@ -104,9 +105,7 @@ class AssessmentTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* get(const char* name) const {
-    T* child = window->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(window.data(), name);
   }
   QLabel* label(const char* name) const { return get<QLabel>(name); }
   QLineEdit* edit(const char* name) const { return get<QLineEdit>(name); }

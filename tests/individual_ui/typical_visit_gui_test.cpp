@@ -30,7 +30,7 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   // The main menu's button opens the window.
   Tintrof menu;
   menu.show();
-  QPushButton* indassess = menu.findChild<QPushButton*>("Indassess");
+  QPushButton* indassess = FindChild<QPushButton>(&menu, "Indassess");
   ASSERT_NE(indassess, nullptr);
   ASSERT_TRUE(indassess->isEnabled());
   QTest::mouseClick(indassess, Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
   menu.show();
   bool ended = false;
   QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
-  QTest::mouseClick(menu.findChild<QPushButton*>("Indassess"), Qt::LeftButton);
+  QTest::mouseClick(FindChild<QPushButton>(&menu, "Indassess"), Qt::LeftButton);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
       window = opened;
