@@ -24,16 +24,9 @@ class Tmens_cf_qor;
 class QAction;
 class QCheckBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTabWidget;
-class VisitGrid;
 
 class Tmens_cf_qor : public QMainWindow {
   Q_OBJECT

@@ -1,7 +1,6 @@
-// The grids of the assessment window: a table of texts shown in a table
-// view (row 0 as the column headers, column 0 as the row headers), with the
-// editors of the visit table chosen per cell, TAB-separated copy and paste,
-// and the keys of the visit table.
+// The visit table's grid: the drop-down date editor, the editors chosen per
+// cell (date, decimal spin fields, the two-letter lists) and the keys of
+// the measurement and motor-milestone columns, on the grid of widgets/.
 #pragma once
 
 #include <QWidget>
