@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <array>
 
+#include "clock.h"
 #include "indicators.h"
 #include "text.h"
 #include "widgets/decimal_spin.h"
@@ -167,4 +168,9 @@ void BirthDateBox::setDateControlsEnabled(bool enabled) {
   for (QWidget* w :
        std::initializer_list<QWidget*>{day_, day_ud_, month_, month_ud_, year_, year_ud_, picker_})
     w->setEnabled(enabled);
+}
+
+int EstimatedBirthDay(int daysInMonth) {
+  const int day = RandomInt(0, daysInMonth - 1);
+  return day == 0 ? 1 : day;
 }

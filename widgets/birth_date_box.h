@@ -97,3 +97,7 @@ class BirthDateBox : public QGroupBox {
   QLabel* age_;
   QString suffix_;
 };
+
+// The day drawn for an "estimated birthday" in a month of `daysInMonth`
+// days: 1 .. daysInMonth - 1, never the month's last day.
+int EstimatedBirthDay(int daysInMonth);

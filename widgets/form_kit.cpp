@@ -3,7 +3,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include "regional.h"
@@ -32,19 +31,6 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title,
   group->setObjectName(name);
   group->setGeometry(geometry);
   return group;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& geometry) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-QLineEdit* MakeLabelledEdit(QWidget* parent, const QString& name, const QString& caption, int x,
-                            int y, int width) {
-  MakeLabel(parent, name + "Label", caption, QRect(x, y, width, 16));
-  return MakeEdit(parent, name, QRect(x, y + 16, width, 21));
 }
 
 void SetUpDatePicker(QDateEdit* picker) {

@@ -1,6 +1,7 @@
-// Small makers for the controls the windows place by hand, each giving the
-// control its object name and pixel geometry, and the setting up of a date
-// picker, which a form cannot hold (the display format is the regional one).
+// Small makers for the controls a widget or window places by hand, each
+// giving the control its object name and pixel geometry, and the setting up
+// of a date picker, which a form cannot hold (the display format is the
+// regional one).
 #pragma once
 
 #include <QColor>
@@ -10,7 +11,6 @@
 class QDateEdit;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QRadioButton;
 class QWidget;
 
@@ -20,11 +20,6 @@ QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& tex
                         const QRect& geometry, bool checked = false);
 QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title,
                      const QRect& geometry);
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& geometry);
-// A caption of 16 pixels above a box of 21 (the caption is named
-// name + "Label").
-QLineEdit* MakeLabelledEdit(QWidget* parent, const QString& name, const QString& caption, int x,
-                            int y, int width);
 QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geometry);
 
 // A calendar pop-up, the regional short date, and years from 100 on (the

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "clock.h"
 #include "indicators.h"
 #include "language.h"
 #include "text.h"
@@ -90,11 +89,6 @@ void LabelColor(QLabel* label, QImage& bar, double z) {
 void LabelColor(QLabel* label, PercentileBar* bar, double z) {
   LabelColor(label, bar->canvas(), z);
   bar->update();
-}
-
-int EstimatedBirthDay(int daysInMonth) {
-  const int day = RandomInt(0, daysInMonth - 1);
-  return day == 0 ? 1 : day;
 }
 
 QString AgeText(double ageDays) {
