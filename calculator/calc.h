@@ -1,30 +1,21 @@
 // The anthropometric calculator: one child, one measurement, the four
-// indicators against the growth standard, recomputed on every change.
+// indicators against the growth standard, recomputed on every change. The
+// controls are the form's (calc.ui).
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-class DecimalSpinField;
-class PercentileBar;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class UpDownButtons;
-
-// The Qt display format of a strftime date pattern ("%d.%m.%Y" ->
-// "dd.MM.yyyy"); ISO order when the pattern names no day, month and year.
-QString QtDateFormat(const QString& strftimePattern);
+namespace Ui {
+class Tcalcf;
+}
 
 class Tcalcf : public QWidget {
   Q_OBJECT
 
  public:
   explicit Tcalcf(QWidget* parent = nullptr);
+  ~Tcalcf() override;
 
   // The recompute: engine inputs from the controls, the engine, the rows.
   void Recompute();
@@ -44,61 +35,29 @@ class Tcalcf : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void buildBasicPage(QWidget* page);
-  void buildAdditionalPage(QWidget* page);
-  void arrangeBirthDateFields();
+  // While the window writes its own controls: the global chart code reads
+  // "first", and the handlers of the controls do nothing. Nests.
+  class Filling {
+   public:
+    explicit Filling(Tcalcf& window);
+    ~Filling();
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    Tcalcf& window_;
+  };
+  bool filling() const;
+
+  void setUpControls();
+  void connectControls();
   // Position, age, weight, height and sex, as the recompute and the chart
   // hand-over both set them.
   void fillMeasurement();
   void splitBirthdate();
   void setBirthControlsEnabled(bool enabled);
 
-  QLabel* Label5 = nullptr;  // heading
-  QTabWidget* PageControl1 = nullptr;
-
-  QLabel* Label2 = nullptr;
-  QDateEdit* examdate = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QLineEdit* b_day = nullptr;
-  QLineEdit* b_month = nullptr;
-  QLineEdit* b_year = nullptr;
-  UpDownButtons* b_day_ud = nullptr;
-  UpDownButtons* b_month_ud = nullptr;
-  UpDownButtons* b_year_ud = nullptr;
-  QDateEdit* birthdate = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* DOBunknown = nullptr;
-  QLabel* Label7 = nullptr;
-  QRadioButton* girl = nullptr;
-  QRadioButton* boy = nullptr;
-  DecimalSpinField* Weight = nullptr;
-  DecimalSpinField* Height = nullptr;
-  QRadioButton* RadioButton1 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  QRadioButton* RadioButton3 = nullptr;
-  QRadioButton* RadioButton4 = nullptr;
-
-  // Rows: weight-for-age, length/height-for-age, weight-for-length/height,
-  // BMI-for-age.
-  QLabel* Label39 = nullptr;
-  QLabel* Label40 = nullptr;
-  QLabel* Label41 = nullptr;
-  QLabel* Label23 = nullptr;
-  PercentileBar* Image1 = nullptr;
-  PercentileBar* Image2 = nullptr;
-  PercentileBar* Image9 = nullptr;
-  PercentileBar* Image10 = nullptr;
-  QLabel* Label49 = nullptr;
-  QLabel* Label50 = nullptr;
-  QLabel* Label51 = nullptr;
-  QLabel* Label27 = nullptr;
-  QLabel* Label55 = nullptr;
-  QLabel* Label56 = nullptr;
-  QLabel* Label57 = nullptr;
-  QLabel* Label29 = nullptr;
-  QLabel* Label14 = nullptr;  // BMI value
-  QLabel* Label1 = nullptr;
-  QLabel* Label13 = nullptr;
-
+  std::unique_ptr<Ui::Tcalcf> ui_;
+  int filling_ = 0;
   bool shownOnce_ = false;
 };

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFile>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +13,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -28,24 +28,26 @@
 #include <cmath>
 
 #include "Grafika_qor.h"
-#include "birth_date_fields.h"
-#include "calc.h"
 #include "chart_source.h"
 #include "clock.h"
 #include "cp1252.h"
-#include "decimal_spin.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
 #include "handover.h"
 #include "help.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "regional.h"
 #include "settings.h"
 #include "text.h"
+#include "ui_mens_c_qor.h"
 #include "visit_grid.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
+#include "widgets/indicator_display.h"
+#include "widgets/indicator_panel.h"
 
 namespace {
 
@@ -73,56 +75,6 @@ const QColor kLightBlue(135, 206, 250);
 
 // Lines of the indicator panel, top to bottom.
 enum Line { kWhLine, kHaLine, kWaLine, kBmiLine };
-
-QString Caption(int entry, const char* builtIn) {
-  const QString text = Lang(entry);
-  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(geometry);
-  label->setAlignment(align);
-  return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QRect& geometry) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
-// A caption above its box.
-QLineEdit* MakeLabelledEdit(QWidget* parent, const QString& name, const QString& caption, int x,
-                            int y, int width) {
-  MakeLabel(parent, name + "Label", caption, QRect(x, y, width, 16));
-  return MakeEdit(parent, name, QRect(x, y + 16, width, 21));
-}
-
-QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geometry) {
-  auto* picker = new QDateEdit(parent);
-  picker->setObjectName(name);
-  picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QtDateFormat(RegionalShortDateFormat));
-  picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-  picker->setGeometry(geometry);
-  return picker;
-}
-
-void Paint(QWidget* widget, const QColor& background) {
-  QPalette palette = widget->palette();
-  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Window, background);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-void SetText(QLineEdit* edit, const QString& text) {
-  if (edit->text() != text) edit->setText(text);
-}
 
 // Column 6 of a first row from the engine's record.
 QString LengthText(int32_t heightX1000) {
@@ -190,13 +142,13 @@ QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
 
 }  // namespace
 
-Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
+Tmens_cf_qor::Tmens_cf_qor(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::Tmens_cf_qor>()) {
   setObjectName("mens_cf_qor");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
-  // 1. The engine's defaults.
   ActiveModule = "ia";
   SetDefaultEngineInputs();
 
@@ -206,56 +158,41 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent) : QMainWindow(parent) {
   buildMenus();
   buildToolBar();
   auto* central = new QWidget(this);
-  central->setObjectName("central");
+  ui_->setupUi(central);
   setCentralWidget(central);
-  buildChildList(central);
-
-  UpperTabs = new QTabWidget(central);
-  UpperTabs->setObjectName("UpperTabs");
-  UpperTabs->setGeometry(206, 4, 786, 214);
-  auto addPage = [this](const QString& name, const QString& caption) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    UpperTabs->addTab(page, caption);
-    return page;
-  };
-  buildBasicPage(addPage("BasicData", "Basic data"));
-  buildParentsPage(addPage("Parents", "Parent/caretaker"));
-  buildAddressPage(addPage("Address", "Address"));
-  addPage("Geographic", "Geographic location");
-
-  buildTables(central);
-  buildIndicatorPanel(central);
-  buildAdditionalPanel(central);
+  setUpControls();
+  setUpTables();
+  connectControls();
   central->setFixedSize(1000, central->childrenRect().bottom() + 8);
   setFixedSize(sizeHint());
   watchTabPageEdits();
 
-  // 3. The hand-held buttons only where the outside program is installed.
+  // The hand-held buttons only where the outside program is installed.
   const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
                         QFile::exists(ProgramDirectory + "EpiHandyCmd");
   for (QAction* action : handheld_) action->setVisible(handheld);
 
-  // 4.-6. The database, automatic IDs, the geographic page.
   database_.OpenChildDatabase();
   if (Settings.automatic_child_id) {
-    IdNo->setText(QString::number(database_.NextChildId()));
-    IdNo->setEnabled(false);
+    ui_->IdNo->setText(QString::number(database_.NextChildId()));
+    ui_->IdNo->setEnabled(false);
   }
   showGeographicPage(Settings.geographic_location_page);
 
-  ++filling_;
-  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
-    field->setValue(0);
-  --filling_;
+  {
+    const Filling filling(*this);
+    for (DecimalSpinField* field :
+         {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
+      field->setValue(0);
+  }
 
-  // 8. The first activation must not mark the child as changed.
+  // The first activation must not mark the child as changed.
   FillMarker = true;
 }
 
 Tmens_cf_qor::~Tmens_cf_qor() {
   // The grids show the tables, which are members: they go first.
-  delete LowerTabs;
+  delete ui_->LowerTabs;
   delete visitModel_;
   delete noteModel_;
 }
@@ -337,328 +274,138 @@ void Tmens_cf_qor::buildToolBar() {
   }
 }
 
-void Tmens_cf_qor::buildChildList(QWidget* central) {
-  Title = MakeLabel(central, "Title", Caption(kTitleEntry, "Anthropometry Child"),
-                    QRect(8, 4, 190, 24));
-  QFont bold("Liberation Sans", 12);
-  bold.setBold(true);
-  Title->setFont(bold);
-  MakeLabel(central, "Hint1", Caption(kNewChildHintEntry, "Please enter data for a new child or"),
-            QRect(8, 30, 190, 16));
-  MakeLabel(central, "Hint2", "select a child below", QRect(8, 46, 190, 16));
-  ListBox1 = new QListWidget(central);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(8, 66, 190, 124);
-  ListBox1->installEventFilter(this);
-  connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+void Tmens_cf_qor::setUpControls() {
+  ui_->Title->setText(LangOr(kTitleEntry, "Anthropometry Child"));
+  ui_->Hint1->setText(LangOr(kNewChildHintEntry, "Please enter data for a new child or"));
+  ui_->FirstNameLabel->setText(LangOr(kFirstNameEntry, "First name"));
+  ui_->FamilyNameLabel->setText(LangOr(kFamilyNameEntry, "Family name"));
+  ui_->girl->setText(LangOr(kFemaleEntry, "Female"));
+  ui_->boy->setText(LangOr(kMaleEntry, "Male"));
 
-  SearchButton = new QPushButton("Search", central);
-  SearchButton->setObjectName("Search");
-  SearchButton->setGeometry(8, 194, 92, 24);
-  SearchButton->setEnabled(false);  // the search window comes with the archive and search
-  ListAll = new QPushButton("List All", central);
-  ListAll->setObjectName("ListAll");
-  ListAll->setGeometry(106, 194, 92, 24);
-  ListAll->setEnabled(false);
-  connect(ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
-}
-
-void Tmens_cf_qor::buildBasicPage(QWidget* page) {
-  FirstName =
-      MakeLabelledEdit(page, "FirstName", Caption(kFirstNameEntry, "First name"), 8, 6, 160);
-  FamilyName =
-      MakeLabelledEdit(page, "FamilyName", Caption(kFamilyNameEntry, "Family name"), 176, 6, 160);
-  IdNo = MakeLabelledEdit(page, "IdNo", "ID no.", 344, 6, 90);
-  girl = new QRadioButton(Caption(kFemaleEntry, "Female"), page);
-  girl->setObjectName("girl");
-  girl->setGeometry(446, 22, 80, 21);
-  girl->setChecked(true);
-  boy = new QRadioButton(Caption(kMaleEntry, "Male"), page);
-  boy->setObjectName("boy");
-  boy->setGeometry(530, 22, 80, 21);
-  connect(girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
-  connect(boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
-
-  BirthGroup = new QGroupBox(" Date of birth ", page);
-  BirthGroup->setObjectName("BirthGroup");
-  BirthGroup->setGeometry(8, 50, 240, 130);
-  auto field = [this](const QString& name, int maxLength) {
-    auto* edit = new QLineEdit(BirthGroup);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignCenter);
-    edit->setTextMargins(0, 0, 0, 0);
-    edit->setStyleSheet("QLineEdit { padding: 0px; }");
-    edit->setMaxLength(maxLength);
-    connect(edit, &QLineEdit::textChanged, this, &Tmens_cf_qor::DateBoxChange);
-    return edit;
-  };
-  b_day = field("b_day", 2);
-  b_month = field("b_month", 2);
-  b_year = field("b_year", 4);
-  b_day_ud = new UpDownButtons(b_day, 1, 31, BirthGroup);
-  b_day_ud->setObjectName("b_day_ud");
-  b_month_ud = new UpDownButtons(b_month, 1, 12, BirthGroup);
-  b_month_ud->setObjectName("b_month_ud");
-  b_year_ud = new UpDownButtons(b_year, 0, 2200, BirthGroup);
-  b_year_ud->setObjectName("b_year_ud");
-  // Left to right in the regional order of day, month and year.
-  struct Place {
-    QWidget* widget;
-    int x;
-    int width;
-  };
-  std::array<Place, 6> places{{{b_day, 5, 21},
-                               {b_day_ud, 26, 13},
-                               {b_month, 39, 21},
-                               {b_month_ud, 60, 13},
-                               {b_year, 73, 31},
-                               {b_year_ud, 104, 13}}};
-  if (RegionalDateOrder == QLatin1String("mdy")) {
-    places = {{{b_month, 5, 21},
-               {b_month_ud, 26, 13},
-               {b_day, 39, 21},
-               {b_day_ud, 60, 13},
-               {b_year, 73, 31},
-               {b_year_ud, 104, 13}}};
-  } else if (RegionalDateOrder == QLatin1String("ymd")) {
-    places = {{{b_year, 5, 30},
-               {b_year_ud, 35, 13},
-               {b_month, 48, 21},
-               {b_month_ud, 69, 12},
-               {b_day, 81, 21},
-               {b_day_ud, 102, 13}}};
-  }
-  for (const Place& p : places) p.widget->setGeometry(p.x, 22, p.width, 21);
-  birthdate = MakeDatePicker(BirthGroup, "birthdate", QRect(124, 22, 17, 21));
-  birthdate->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
-  CheckBox1 = new QCheckBox("Estimated birthday", BirthGroup);
-  CheckBox1->setObjectName("CheckBox1");
-  CheckBox1->setGeometry(5, 52, 225, 18);
-  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
-  DOBunknown = new QCheckBox("Date of birth unknown", BirthGroup);
-  DOBunknown->setObjectName("DOBunknown");
-  DOBunknown->setGeometry(5, 74, 225, 18);
-  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
-  AgeText = MakeLabel(BirthGroup, "AgeText", QString(), QRect(5, 104, 125, 17));
-  Paint(AgeText, kLightBlue);
-
-  auto* parents = new QGroupBox("Parental BMI", page);
-  parents->setObjectName("ParentalBmi");
-  parents->setGeometry(256, 50, 300, 130);
-  MakeLabel(parents, "WeightHeading", "Weight (kg)", QRect(70, 22, 80, 16));
-  MakeLabel(parents, "HeightHeading", "Height (cm)", QRect(156, 22, 80, 16));
-  MakeLabel(parents, "BmiHeading", "BMI", QRect(244, 22, 48, 16), Qt::AlignCenter);
-  auto spin = [this, parents](const QString& name, int x, int y, bool mother) {
-    auto* field = new DecimalSpinField(parents);
-    field->setObjectName(name);
-    field->setGeometry(x, y, 78, 21);
-    connect(field, &DecimalSpinField::changed, this, [this, mother] { ParentalBmiChange(mother); });
-    return field;
-  };
-  auto bmiLabel = [parents](const QString& name, int y) {
-    QLabel* label =
-        MakeLabel(parents, name, QString(8, u' '), QRect(244, y, 48, 21), Qt::AlignCenter);
+  ui_->BirthGroup->arrangeFields(RegionalDateOrder);
+  b_day = ui_->BirthGroup->dayBox();
+  birthdate = ui_->BirthGroup->picker();
+  CheckBox1 = ui_->BirthGroup->estimatedBox();
+  DOBunknown = ui_->BirthGroup->unknownBox();
+  AgeText = ui_->BirthGroup->ageLabel();
+  for (QWidget* label : std::initializer_list<QWidget*>{AgeText, ui_->MotherBmi, ui_->FatherBmi})
     Paint(label, kLightBlue);
-    return label;
-  };
-  MakeLabel(parents, "MotherLabel", "Mother", QRect(8, 42, 60, 21));
-  MotherWeight = spin("MotherWeight", 70, 42, true);
-  MotherHeight = spin("MotherHeight", 156, 42, true);
-  MotherBmi = bmiLabel("MotherBmi", 42);
-  MakeLabel(parents, "FatherLabel", "Father", QRect(8, 74, 60, 21));
-  FatherWeight = spin("FatherWeight", 70, 74, false);
-  FatherHeight = spin("FatherHeight", 156, 74, false);
-  FatherBmi = bmiLabel("FatherBmi", 74);
+  for (QDateEdit* picker : {ui_->MotherBirthdate, ui_->FatherBirthdate}) SetUpDatePicker(picker);
+  address_ = {ui_->Street,   ui_->Place,    ui_->PostalCode, ui_->Phone,  ui_->Email,
+              ui_->District, ui_->Province, ui_->State,      ui_->Country};
 
-  MakeLabel(page, "NotesLabel", "Notes", QRect(564, 50, 200, 16));
-  Notes = new QPlainTextEdit(page);
-  Notes->setObjectName("Notes");
-  Notes->setGeometry(564, 66, 208, 114);
-  Notes->installEventFilter(this);
-  connect(Notes, &QPlainTextEdit::textChanged, this, [this] {
-    if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
-  });
+  ui_->Indicators->setRow(Indicator::kWeightForLength,
+                          {ui_->WhCaption, ui_->WhBar, ui_->WhPercentile, ui_->WhZ, ui_->WhGraph});
+  ui_->Indicators->setRow(Indicator::kLengthForAge,
+                          {ui_->HaCaption, ui_->HaBar, ui_->HaPercentile, ui_->HaZ, ui_->HaGraph});
+  ui_->Indicators->setRow(Indicator::kWeightForAge,
+                          {ui_->WaCaption, ui_->WaBar, ui_->WaPercentile, ui_->WaZ, ui_->WaGraph});
+  ui_->Indicators->setRow(Indicator::kBmiForAge, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile,
+                                                  ui_->BmiZ, ui_->BmiGraph});
+  ui_->Indicators->setBmiValue(ui_->BmiValue);
+  Paint(ui_->BmiValue, kLightBlue);
+  ui_->WhCaption->setText(LangOr(kWeightForLengthEntry, "Weight/Height"));
+  ui_->HaCaption->setText(LangOr(kHeightForAgeEntry, "Height/Age"));
+  ui_->WaCaption->setText(LangOr(kWeightForAgeEntry, "Weight/Age"));
+  ui_->BmiCaption->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui_->ReferenceLabel->setText(LangOr(kGrowthStandardEntry, "QOR standards"));
+
+  for (QLabel* z : {ui_->AdditionalZ1, ui_->AdditionalZ2, ui_->AdditionalZ3, ui_->AdditionalZ4})
+    Paint(z, QColor(192, 192, 192));
 }
 
-void Tmens_cf_qor::buildParentsPage(QWidget* page) {
-  auto group = [this, page](const QString& prefix, const QString& title, int x, QLineEdit** first,
-                            QLineEdit** family, QDateEdit** birth) {
-    auto* box = new QGroupBox(title, page);
-    box->setObjectName(prefix + "Group");
-    box->setGeometry(x, 8, 370, 124);
-    *first = MakeLabelledEdit(box, prefix + "FirstName", "First name", 10, 20, 170);
-    *family = MakeLabelledEdit(box, prefix + "FamilyName", "Family name", 188, 20, 170);
-    MakeLabel(box, prefix + "BirthdateLabel", "Birthdate", QRect(10, 70, 170, 16));
-    *birth = MakeDatePicker(box, prefix + "Birthdate", QRect(10, 86, 110, 22));
-    connect(*birth, &QDateEdit::dateChanged, this, [this] {
-      if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
-    });
-  };
-  group("Mother", "Mother/caretaker", 8, &MotherFirstName, &MotherFamilyName, &MotherBirthdate);
-  group("Father", "Father/caretaker", 390, &FatherFirstName, &FatherFamilyName, &FatherBirthdate);
-}
-
-void Tmens_cf_qor::buildAddressPage(QWidget* page) {
-  struct Field {
-    const char* name;
-    const char* caption;
-  };
-  static constexpr Field kFields[] = {
-      {"Street", "Street info"}, {"Place", "Place"},  {"PostalCode", "ZIP/postal code"},
-      {"Phone", "Phone number"}, {"Email", "E-Mail"}, {"District", "District"},
-      {"Province", "Province"},  {"State", "State"},  {"Country", "Country"}};
-  for (size_t k = 0; k < address_.size(); ++k) {
-    const int column = static_cast<int>(k % 3);
-    const int row = static_cast<int>(k / 3);
-    address_[k] = MakeLabelledEdit(page, kFields[k].name, kFields[k].caption, 8 + 258 * column,
-                                   8 + 50 * row, 246);
-  }
-}
-
-void Tmens_cf_qor::buildTables(QWidget* central) {
-  LowerTabs = new QTabWidget(central);
-  LowerTabs->setObjectName("LowerTabs");
-  LowerTabs->setTabPosition(QTabWidget::South);
-  LowerTabs->setGeometry(8, 224, 962, 270);
-
+void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
-  VisitTable = new VisitGrid(visitModel_);
-  VisitTable->setObjectName("VisitTable");
-  VisitTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  LowerTabs->addTab(VisitTable, "Basic data table");
+  ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
   std::set<int> unusedNotes;
   for (int c = 2; c < kNoteTableColumns; ++c) unusedNotes.insert(c);
   noteModel_->setReadOnlyColumns(unusedNotes);
-  NoteTable = new TextGrid(noteModel_, NoteColumnWidth);
-  NoteTable->setObjectName("NoteTable");
-  NoteTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  LowerTabs->addTab(NoteTable, "Additional clinical data");
+  ui_->NoteTable->setTextModel(noteModel_, NoteColumnWidth);
 
-  ScrollBar1 = new QScrollBar(Qt::Vertical, central);
-  ScrollBar1->setObjectName("ScrollBar1");
-  ScrollBar1->setGeometry(974, 224, 18, 244);
-  ScrollBar1->setRange(1, visits_.rowCount() - 1);
+  ui_->ScrollBar1->setRange(1, visits_.rowCount() - 1);
+}
+
+void Tmens_cf_qor::connectControls() {
+  ui_->ListBox1->installEventFilter(this);
+  connect(ui_->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+  connect(ui_->ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
+
+  connect(ui_->girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->BirthGroup, &BirthDateBox::typedDateChanged, this, &Tmens_cf_qor::DateBoxChange);
+  connect(birthdate, &QDateEdit::dateChanged, this, &Tmens_cf_qor::birthdateChange);
+  connect(CheckBox1, &QCheckBox::toggled, this, &Tmens_cf_qor::CheckBox1Click);
+  connect(DOBunknown, &QCheckBox::toggled, this, &Tmens_cf_qor::DOBunknownClick);
+  connect(ui_->MotherWeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
+  connect(ui_->MotherHeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
+  connect(ui_->FatherWeight, &DecimalSpinField::changed, this,
+          [this] { ParentalBmiChange(false); });
+  connect(ui_->FatherHeight, &DecimalSpinField::changed, this,
+          [this] { ParentalBmiChange(false); });
+  ui_->Notes->installEventFilter(this);
+  auto typedByUser = [this] {
+    if (!filling() && !LoadingChild) setUnsavedChanges(true);
+  };
+  connect(ui_->Notes, &QPlainTextEdit::textChanged, this, typedByUser);
+  for (QDateEdit* picker : {ui_->MotherBirthdate, ui_->FatherBirthdate})
+    connect(picker, &QDateEdit::dateChanged, this, typedByUser);
+
+  // The bar's range follows the visit rows the grid shows.
+  auto followRows = [this] {
+    const Filling filling(*this);
+    ui_->ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
+  };
+  connect(visitModel_, &QAbstractItemModel::rowsInserted, this, followRows);
+  connect(visitModel_, &QAbstractItemModel::rowsRemoved, this, followRows);
+  connect(visitModel_, &QAbstractItemModel::modelReset, this, followRows);
   // The bar's position is the current row of both tables. A move of the
   // bar copies nothing into the rows it passes.
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
-    if (quietMoves_ > 0) return;
+  connect(ui_->ScrollBar1, &QScrollBar::valueChanged, this, [this](int row) {
+    if (filling()) return;
     setCurrentVisitCell(currentVisitColumn(), row);
-    NoteTable->setCurrentCell(std::max(NoteTable->currentTableColumn(), 1), row);
+    ui_->NoteTable->setCurrentCell(std::max(ui_->NoteTable->currentTableColumn(), 1), row);
   });
 
-  connect(VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
-  connect(VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
-  connect(VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
+  connect(ui_->VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
+  connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
+  connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
-  connect(NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
-    if (quietMoves_ > 0) return;
-    const QSignalBlocker quiet(ScrollBar1);
-    ScrollBar1->setValue(row);
+  connect(ui_->NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
+    if (filling()) return;
+    const Filling filling(*this);
+    ui_->ScrollBar1->setValue(row);
   });
-}
 
-void Tmens_cf_qor::buildIndicatorPanel(QWidget* central) {
-  auto* panel = new QFrame(central);
-  panel->setObjectName("IndicatorPanel");
-  panel->setFrameShape(QFrame::StyledPanel);
-  panel->setGeometry(8, 500, 490, 182);
-  QFont bold = font();
-  bold.setBold(true);
-  MakeLabel(panel, "PercentileHeading", "Percentile", QRect(150, 4, 190, 16),
-            Qt::AlignRight | Qt::AlignVCenter)
-      ->setFont(bold);
-  MakeLabel(panel, "ZScoreHeading", "z-score", QRect(340, 4, 52, 16), Qt::AlignCenter)
-      ->setFont(bold);
-
-  struct Design {
-    const char* prefix;
-    const char* caption;
-    int entry;
-  };
-  const Design designs[] = {{"Wh", "Weight/Height", kWeightForLengthEntry},
-                            {"Ha", "Height/Age", kHeightForAgeEntry},
-                            {"Wa", "Weight/Age", kWeightForAgeEntry},
-                            {"Bmi", "BMI for age", kBmiForAgeEntry}};
-  for (size_t k = 0; k < lines_.size(); ++k) {
-    const int y = 24 + 30 * static_cast<int>(k);
-    const QString prefix = designs[k].prefix;
-    IndicatorLine& line = lines_[k];
-    const int captionWidth = k == kBmiLine ? 104 : 140;
-    line.caption =
-        MakeLabel(panel, prefix + "Caption", Caption(designs[k].entry, designs[k].caption),
-                  QRect(4, y, captionWidth, 17));
-    line.bar = new PercentileBar(panel);
-    line.bar->setObjectName(prefix + "Bar");
-    line.bar->move(150, y);
-    line.percentile = MakeLabel(panel, prefix + "Percentile", "  0", QRect(304, y, 40, 17),
-                                Qt::AlignRight | Qt::AlignVCenter);
-    line.z = MakeLabel(panel, prefix + "Z", QString(), QRect(350, y, 32, 17), Qt::AlignCenter);
-    line.graph = new QPushButton("Graph", panel);
-    line.graph->setObjectName(prefix + "Graph");
-    line.graph->setGeometry(396, y - 4, 64, 25);
-    connect(line.graph, &QPushButton::clicked, this,
-            [this, k] { ChartClick(static_cast<int>(k)); });
-  }
-  BmiValue = MakeLabel(panel, "BmiValue", QString(), QRect(114, 24 + 30 * kBmiLine, 30, 17),
-                       Qt::AlignCenter);
-  Paint(BmiValue, kLightBlue);
-  MakeLabel(panel, "Scale", "0        25         50        75        100",
-            QRect(148, 138, 170, 16));
-  ReferenceLabel =
-      MakeLabel(panel, "ReferenceLabel", Caption(kGrowthStandardEntry, "QOR standards"),
-                QRect(4, 160, 300, 16));
-}
-
-void Tmens_cf_qor::buildAdditionalPanel(QWidget* central) {
-  auto* panel = new QFrame(central);
-  panel->setObjectName("AdditionalPanel");
-  panel->setFrameShape(QFrame::StyledPanel);
-  panel->setGeometry(506, 500, 486, 182);
-  QLabel* heading = MakeLabel(panel, "AdditionalHeading",
-                              "The following QOR child growth standards are not yet available",
-                              QRect(4, 4, 478, 16));
-  QFont bold = font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  const char* captions[] = {"MUAC-for-age", "HC-for-age", "TSF-for-age", "SSF-for-age"};
-  for (int k = 0; k < 4; ++k) {
-    const int y = 24 + 30 * k;
-    const QString n = QString::number(k + 1);
-    MakeLabel(panel, "AdditionalCaption" + n, captions[k], QRect(4, y, 120, 17))->setEnabled(false);
-    auto* progress = new QProgressBar(panel);
-    progress->setObjectName("AdditionalBar" + n);
-    progress->setRange(0, 100);
-    progress->setValue(0);
-    progress->setTextVisible(false);
-    progress->setGeometry(130, y, 150, 17);
-    progress->setEnabled(false);
-    MakeLabel(panel, "AdditionalPercentile" + n, "  0", QRect(286, y, 40, 17),
-              Qt::AlignRight | Qt::AlignVCenter)
-        ->setEnabled(false);
-    QLabel* z = MakeLabel(panel, "AdditionalZ" + n, QString(), QRect(332, y, 32, 17));
-    Paint(z, QColor(192, 192, 192));
-    z->setEnabled(false);
-    auto* graph = new QPushButton("Graph", panel);
-    graph->setObjectName("AdditionalGraph" + n);
-    graph->setGeometry(372, y - 4, 64, 25);
+  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
+    switch (indicator) {
+      case Indicator::kWeightForLength:
+        return ChartClick(kWhLine);
+      case Indicator::kLengthForAge:
+        return ChartClick(kHaLine);
+      case Indicator::kWeightForAge:
+        return ChartClick(kWaLine);
+      case Indicator::kBmiForAge:
+        return ChartClick(kBmiLine);
+    }
+  });
+  for (QPushButton* graph :
+       {ui_->AdditionalGraph1, ui_->AdditionalGraph2, ui_->AdditionalGraph3, ui_->AdditionalGraph4})
     connect(graph, &QPushButton::clicked, this, [] { Dialogs::Inform("Under construction"); });
-  }
 }
 
 void Tmens_cf_qor::watchTabPageEdits() {
-  for (QLineEdit* edit : UpperTabs->findChildren<QLineEdit*>()) {
+  for (QLineEdit* edit : ui_->UpperTabs->findChildren<QLineEdit*>()) {
     edit->installEventFilter(this);
     // A paste with the mouse is a change as well as a key.
     connect(edit, &QLineEdit::textEdited, this, [this] { setUnsavedChanges(true); });
   }
-  for (QRadioButton* radio : UpperTabs->findChildren<QRadioButton*>())
+  for (QRadioButton* radio : ui_->UpperTabs->findChildren<QRadioButton*>())
     radio->installEventFilter(this);
-  IdNo->installEventFilter(this);
+  ui_->IdNo->installEventFilter(this);
 }
 
 // --- Events ----------------------------------------------------------------------------------
@@ -705,19 +452,20 @@ void Tmens_cf_qor::closeEvent(QCloseEvent* event) {
 
 bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == ListBox1 && type == QEvent::KeyPress) {
+  if (watched == ui_->ListBox1 && type == QEvent::KeyPress) {
     // Moving through the list with the keys loads the child as a click does.
-    const int before = ListBox1->currentRow();
+    const int before = ui_->ListBox1->currentRow();
     QTimer::singleShot(0, this, [this, before] {
-      if (ListBox1->currentRow() != before && ListBox1->currentRow() >= 0) ListBox1Click();
+      if (ui_->ListBox1->currentRow() != before && ui_->ListBox1->currentRow() >= 0)
+        ListBox1Click();
     });
     return false;
   }
-  if (watched == Notes) {
+  if (watched == ui_->Notes) {
     if (type == QEvent::KeyPress) setUnsavedChanges(true);
     return false;
   }
-  if (watched == IdNo && type == QEvent::FocusOut) {
+  if (watched == ui_->IdNo && type == QEvent::FocusOut) {
     IdBoxExit();
     return false;
   }
@@ -742,29 +490,28 @@ bool Tmens_cf_qor::eventFilter(QObject* watched, QEvent* event) {
 // --- Activation, new child, loading ------------------------------------------------------------
 
 void Tmens_cf_qor::FormActivate() {
-  // (A pending hand-held command would be carried out here.)
   if (SearchResultPending) {
     SearchResultPending = false;
     commitEditing();
     if (unsavedChanges()) {
-      if (Dialogs::Ask(Caption(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
+      if (Dialogs::Ask(LangOr(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
                        Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
           !SavesubjectClick())
         return;
     }
     setUnsavedChanges(false);
-    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
-    ListAll->setEnabled(true);
-    if (ListBox1->count() > 0) ListBox1Click();
+    if (ui_->ListBox1->count() > 0) ui_->ListBox1->setCurrentRow(0);
+    ui_->ListAll->setEnabled(true);
+    if (ui_->ListBox1->count() > 0) ListBox1Click();
     return;
   }
 
   LoadingChild = true;
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ');
+  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ');
   setCurrentVisitCell(VisitColumn::kDate, 1);
   if (visits_.text(VisitColumn::kDate, 1).isEmpty()) {
     fillFirstRowFromEngine(2);
-    (CalcRecord.sex == 'w' ? girl : boy)->setChecked(true);
+    (CalcRecord.sex == 'w' ? ui_->girl : ui_->boy)->setChecked(true);
   }
   LoadingChild = false;
   WertMensorChange();
@@ -773,12 +520,13 @@ void Tmens_cf_qor::FormActivate() {
 
   refillChildList();
   CheckBox1->setChecked(false);
-  FirstName->setFocus();
+  ui_->FirstName->setFocus();
 }
 
 void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
   const QDate birth(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
   if (birth.isValid()) setBirthDate(birth);
+  const TablesEdit edit(*this);
   visits_.setText(
       VisitColumn::kDate, 1,
       FormatRegionalDate(CalcRecord.visit_year, CalcRecord.visit_month, CalcRecord.visit_day));
@@ -787,70 +535,75 @@ void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
                   FormatPadded(6, weightDecimals, CalcRecord.weight_g / 1000.0));
   visits_.setText(VisitColumn::kOedema, 1, "n");
   visits_.setText(VisitColumn::kMeasure, 1, "l");
-  refreshTables();
 }
 
 void Tmens_cf_qor::NeuePersonClick() {
   if (!settleUnsavedChanges(false)) return;
 
-  ++filling_;
-  FirstName->clear();
-  FamilyName->clear();
-  IdNo->clear();
-  loaded_.reset();
-  girl->setChecked(true);
-  EmptyRows(visits_);
-  for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
-  setWindowTitle(Caption(kTitleEntry, "Anthropometry Child"));
+  {
+    const Filling filling(*this);
+    ui_->FirstName->clear();
+    ui_->FamilyName->clear();
+    ui_->IdNo->clear();
+    loaded_.reset();
+    ui_->girl->setChecked(true);
+    {
+      // The emptied tables show with the first row the engine fills.
+      const TablesEdit edit(*this);
+      EmptyRows(visits_);
+      for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
+      setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
 
-  SetDefaultEngineInputs();
-  for (DecimalSpinField* field : {MotherWeight, MotherHeight, FatherWeight, FatherHeight})
-    field->setValue(0);
-  Notes->clear();
+      SetDefaultEngineInputs();
+      for (DecimalSpinField* field :
+           {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
+        field->setValue(0);
+      ui_->Notes->clear();
 
-  FillMarker = true;
-  fillFirstRowFromEngine(1);
-  DOBunknown->setChecked(false);
-  for (QLineEdit* edit : {MotherFirstName, MotherFamilyName, FatherFirstName, FatherFamilyName})
-    edit->clear();
-  const double now =
-      kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
-  setParentSerial(MotherBirthdate, now, &motherBirthFraction_);
-  setParentSerial(FatherBirthdate, now, &fatherBirthFraction_);
-  for (QLineEdit* edit : address_) edit->clear();
-  if (Settings.automatic_child_id) IdNo->setText(QString::number(database_.NextChildId()));
-  --filling_;
+      FillMarker = true;
+      fillFirstRowFromEngine(1);
+    }
+    DOBunknown->setChecked(false);
+    for (QLineEdit* edit :
+         {ui_->MotherFirstName, ui_->MotherFamilyName, ui_->FatherFirstName, ui_->FatherFamilyName})
+      edit->clear();
+    const double now =
+        kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+    setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
+    setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
+    for (QLineEdit* edit : address_) edit->clear();
+    if (Settings.automatic_child_id) ui_->IdNo->setText(QString::number(database_.NextChildId()));
+  }
 
   WertMensorChange();
-  FirstName->setFocus();
+  ui_->FirstName->setFocus();
   setUnsavedChanges(false);
   FillMarker = false;
 }
 
 void Tmens_cf_qor::ListBox1Click() {
-  QListWidgetItem* item = ListBox1->currentItem();
+  QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr) return;
   const ChildKey key = item->text();
   if (!settleUnsavedChanges(false)) return;
-  if (ListBox1->currentItem() == nullptr || ListBox1->currentItem()->text() != key) {
+  if (ui_->ListBox1->currentItem() == nullptr || ui_->ListBox1->currentItem()->text() != key) {
     // Saving refilled the list: the clicked child is selected again.
-    const QList<QListWidgetItem*> found = ListBox1->findItems(key, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = ui_->ListBox1->findItems(key, Qt::MatchExactly);
     if (found.isEmpty()) return;
-    ListBox1->setCurrentItem(found.front());
+    ui_->ListBox1->setCurrentItem(found.front());
   }
 
-  UpperTabs->setCurrentIndex(0);
+  ui_->UpperTabs->setCurrentIndex(0);
   NeuePersonClick();
-  EmptyRows(visits_);
 
   std::vector<ChildFile::Problem> problems;
-  const std::optional<ChildRecord> child = database_.LoadChild(key, &problems);
-  if (child) {
-    LoadingChild = true;
-    fillFromChild(*child);
-    LoadingChild = false;
+  std::optional<ChildRecord> child;
+  {
+    const TablesEdit edit(*this);
+    EmptyRows(visits_);
+    child = database_.LoadChild(key, &problems);
+    if (child) fillFromChild(*child);
   }
-  refreshTables();
   setCurrentVisitCell(VisitColumn::kDate, 1);
   Indizes_berechnen();
   WertMensorChange();
@@ -861,12 +614,13 @@ void Tmens_cf_qor::ListBox1Click() {
 }
 
 void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
-  ++filling_;
-  FirstName->setText(child.first_name);
-  FamilyName->setText(child.family_name);
-  IdNo->setText(child.id);
+  const Filling filling(*this);
+  const QScopedValueRollback<bool> loading(LoadingChild, true);
+  ui_->FirstName->setText(child.first_name);
+  ui_->FamilyName->setText(child.family_name);
+  ui_->IdNo->setText(child.id);
   loaded_ = StoredIdentity{child.family_name, child.first_name, child.id};
-  (child.sex == QLatin1String("m") ? boy : girl)->setChecked(true);
+  (child.sex == QLatin1String("m") ? ui_->boy : ui_->girl)->setChecked(true);
   if (const std::optional<QDate> birth = ReadVisitDate(child.birth_date)) {
     FillMarker = true;
     setBirthDate(*birth);
@@ -877,23 +631,22 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
   }
   CheckBox1->setChecked(child.birth_date_estimated);
   DOBunknown->setChecked(child.birth_date_unknown);
-  Notes->setPlainText(child.notes);
-  MotherWeight->setValue(child.mother_weight_kg);
-  MotherHeight->setValue(child.mother_height_cm);
-  FatherWeight->setValue(child.father_weight_kg);
-  FatherHeight->setValue(child.father_height_cm);
-  MotherFirstName->setText(child.mother_first_name);
-  MotherFamilyName->setText(child.mother_family_name);
-  setParentSerial(MotherBirthdate, child.mother_birth_date, &motherBirthFraction_);
-  FatherFirstName->setText(child.father_first_name);
-  FatherFamilyName->setText(child.father_family_name);
-  setParentSerial(FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
+  ui_->Notes->setPlainText(child.notes);
+  ui_->MotherWeight->setValue(child.mother_weight_kg);
+  ui_->MotherHeight->setValue(child.mother_height_cm);
+  ui_->FatherWeight->setValue(child.father_weight_kg);
+  ui_->FatherHeight->setValue(child.father_height_cm);
+  ui_->MotherFirstName->setText(child.mother_first_name);
+  ui_->MotherFamilyName->setText(child.mother_family_name);
+  setParentSerial(ui_->MotherBirthdate, child.mother_birth_date, &motherBirthFraction_);
+  ui_->FatherFirstName->setText(child.father_first_name);
+  ui_->FatherFamilyName->setText(child.father_family_name);
+  setParentSerial(ui_->FatherBirthdate, child.father_birth_date, &fatherBirthFraction_);
   const QString address[] = {child.street,   child.place, child.postal_code,
                              child.phone,    child.email, child.district,
                              child.province, child.state, child.country};
   for (size_t k = 0; k < address_.size(); ++k) address_[k]->setText(address[k]);
   FillTables(child.visits, visits_, notes_);
-  --filling_;
 }
 
 // --- Saving and deleting
@@ -901,25 +654,25 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
 
 ChildRecord Tmens_cf_qor::childOnScreen() const {
   ChildRecord child;
-  child.family_name = TrimTrailingBlanks(FamilyName->text());
-  child.first_name = TrimTrailingBlanks(FirstName->text());
-  child.id = TrimTrailingBlanks(IdNo->text());
-  child.sex = girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
+  child.family_name = TrimTrailingBlanks(ui_->FamilyName->text());
+  child.first_name = TrimTrailingBlanks(ui_->FirstName->text());
+  child.id = TrimTrailingBlanks(ui_->IdNo->text());
+  child.sex = ui_->girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
   const QDate birth = birthdate->date();
   child.birth_date = FormatRegionalDate(birth.year(), birth.month(), birth.day());
   child.birth_date_estimated = CheckBox1->isChecked();
   child.birth_date_unknown = DOBunknown->isChecked();
-  child.notes = Notes->toPlainText();
-  child.mother_weight_kg = MotherWeight->value();
-  child.mother_height_cm = MotherHeight->value();
-  child.father_weight_kg = FatherWeight->value();
-  child.father_height_cm = FatherHeight->value();
-  child.mother_first_name = MotherFirstName->text();
-  child.mother_family_name = MotherFamilyName->text();
-  child.mother_birth_date = parentSerial(MotherBirthdate, motherBirthFraction_);
-  child.father_first_name = FatherFirstName->text();
-  child.father_family_name = FatherFamilyName->text();
-  child.father_birth_date = parentSerial(FatherBirthdate, fatherBirthFraction_);
+  child.notes = ui_->Notes->toPlainText();
+  child.mother_weight_kg = ui_->MotherWeight->value();
+  child.mother_height_cm = ui_->MotherHeight->value();
+  child.father_weight_kg = ui_->FatherWeight->value();
+  child.father_height_cm = ui_->FatherHeight->value();
+  child.mother_first_name = ui_->MotherFirstName->text();
+  child.mother_family_name = ui_->MotherFamilyName->text();
+  child.mother_birth_date = parentSerial(ui_->MotherBirthdate, motherBirthFraction_);
+  child.father_first_name = ui_->FatherFirstName->text();
+  child.father_family_name = ui_->FatherFamilyName->text();
+  child.father_birth_date = parentSerial(ui_->FatherBirthdate, fatherBirthFraction_);
   QString* address[] = {&child.street,   &child.place, &child.postal_code,
                         &child.phone,    &child.email, &child.district,
                         &child.province, &child.state, &child.country};
@@ -930,12 +683,12 @@ ChildRecord Tmens_cf_qor::childOnScreen() const {
 
 bool Tmens_cf_qor::SavesubjectClick() {
   commitEditing();
-  if (TrimTrailingBlanks(FamilyName->text()).isEmpty() &&
-      TrimTrailingBlanks(FirstName->text()).isEmpty()) {
+  if (TrimTrailingBlanks(ui_->FamilyName->text()).isEmpty() &&
+      TrimTrailingBlanks(ui_->FirstName->text()).isEmpty()) {
     const std::optional<QString> name =
-        Dialogs::AskText(QString(), Caption(kFamilyNamePromptEntry, "Family name:"), QString());
+        Dialogs::AskText(QString(), LangOr(kFamilyNamePromptEntry, "Family name:"), QString());
     if (!name) return false;
-    FamilyName->setText(*name);
+    ui_->FamilyName->setText(*name);
     if (name->isEmpty()) return false;
     return SavesubjectClick();
   }
@@ -943,17 +696,19 @@ bool Tmens_cf_qor::SavesubjectClick() {
   if (!confirmReplacing(childOnScreen()) || !confirmNotesWithoutVisit() ||
       !confirmUnstorableCharacters(childOnScreen()))
     return false;  // the typed child stays on screen, unsaved
-  RemoveEmptyVisitRows(visits_, notes_);
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    RemoveEmptyVisitRows(visits_, notes_);
+  }
   const ChildRecord child = childOnScreen();
   if (!database_.SaveChild(child)) return false;  // the database said why
 
-  const int selected = ListBox1->currentRow();
+  const int selected = ui_->ListBox1->currentRow();
   showStoredChild(child);
   refillChildList();
   setUnsavedChanges(false);
-  if (selected >= 0 && ListBox1->count() > 0)
-    ListBox1->setCurrentRow(std::min(selected, ListBox1->count() - 1));
+  if (selected >= 0 && ui_->ListBox1->count() > 0)
+    ui_->ListBox1->setCurrentRow(std::min(selected, ui_->ListBox1->count() - 1));
   return true;
 }
 
@@ -975,7 +730,7 @@ bool Tmens_cf_qor::confirmReplacing(const ChildRecord& child) {
     return true;
   if (!database_.ContainsSameChild(child)) return true;
   const QString question =
-      Caption(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
+      LangOr(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
       QStringLiteral("Replace the stored child %1 and all of its visits?")
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
   return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
@@ -1025,26 +780,26 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
     return;
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  EmptyRows(visits_);
-  EmptyRows(notes_);
-  LoadingChild = true;
-  fillFromChild(*stored);
-  LoadingChild = false;
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    EmptyRows(visits_);
+    EmptyRows(notes_);
+    fillFromChild(*stored);
+  }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   Indizes_berechnen();
   WertMensorChange();
 }
 
 void Tmens_cf_qor::DeleteSubjectClick() {
-  QListWidgetItem* item = ListBox1->currentItem();
+  QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr || !item->isSelected()) {
-    Dialogs::Inform(Caption(kSelectChildEntry, "Please select a child first."));
+    Dialogs::Inform(LangOr(kSelectChildEntry, "Please select a child first."));
     return;
   }
   const ChildKey key = item->text();
-  const QString question = Caption(kDeleteChildEntry, "Delete the child") + u' ' + key +
-                           Caption(kDeleteChildTailEntry, "?");
+  const QString question = LangOr(kDeleteChildEntry, "Delete the child") + u' ' + key +
+                           LangOr(kDeleteChildTailEntry, "?");
   if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
       Dialogs::Answer::Yes)
     return;
@@ -1065,7 +820,7 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
   const Dialogs::Answer answer = Dialogs::Ask(
-      Caption(kSaveChangesEntry, "Save the changes?"),
+      LangOr(kSaveChangesEntry, "Save the changes?"),
       withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be
@@ -1076,24 +831,24 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
 }
 
 void Tmens_cf_qor::commitEditing() {
-  VisitTable->commitEditing();
-  NoteTable->commitEditing();
+  ui_->VisitTable->commitEditing();
+  ui_->NoteTable->commitEditing();
 }
 
 void Tmens_cf_qor::refillChildList() {
-  const QSignalBlocker quiet(ListBox1);
-  ListBox1->clear();
-  ListBox1->addItems(database_.ListChildren());
-  ListAll->setEnabled(false);
+  const Filling filling(*this);
+  ui_->ListBox1->clear();
+  ui_->ListBox1->addItems(database_.ListChildren());
+  ui_->ListAll->setEnabled(false);
 }
 
 void Tmens_cf_qor::IdBoxExit() {
   // Stored IDs have no trailing blanks.
-  const QString id = TrimTrailingBlanks(IdNo->text());
+  const QString id = TrimTrailingBlanks(ui_->IdNo->text());
   // The loaded child's own ID is no clash.
   if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
   if (database_.ChildIdExists(id))
-    Dialogs::Inform(Caption(kIdExistsEntry, "A child with this ID is stored already."));
+    Dialogs::Inform(LangOr(kIdExistsEntry, "A child with this ID is stored already."));
 }
 
 // --- Date of birth
@@ -1109,13 +864,8 @@ void Tmens_cf_qor::setBirthDate(const QDate& date) {
 }
 
 void Tmens_cf_qor::splitBirthdateIntoBoxes() {
-  const bool was = FillMarker;
-  FillMarker = true;
-  const QDate date = birthdate->date();
-  SetText(b_day, QString::number(date.day()));
-  SetText(b_month, QString::number(date.month()));
-  SetText(b_year, QString::number(date.year()));
-  FillMarker = was;
+  const QScopedValueRollback<bool> writing(FillMarker, true);
+  ui_->BirthGroup->splitDate();
 }
 
 void Tmens_cf_qor::birthdateChange() {
@@ -1125,12 +875,14 @@ void Tmens_cf_qor::birthdateChange() {
 
 void Tmens_cf_qor::DateBoxChange() {
   if (FillMarker) return;
-  FillMarker = true;
-  const std::optional<QDate> date =
-      ReadTypedBirthDate(b_day, b_month, b_year, b_day_ud, CheckBox1->isChecked(), birthdate);
-  FillMarker = false;
+  std::optional<QDate> date;
+  {
+    const QScopedValueRollback<bool> writing(FillMarker, true);
+    date = ui_->BirthGroup->readTypedDate();
+  }
   if (!date) return;
   {
+    // The picker follows the boxes without splitting its date back into them.
     const QSignalBlocker quiet(birthdate);
     birthdate->setDate(*date);
   }
@@ -1138,9 +890,7 @@ void Tmens_cf_qor::DateBoxChange() {
 }
 
 void Tmens_cf_qor::setBirthControlsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{b_day, b_day_ud, b_month, b_month_ud, b_year,
-                                                    b_year_ud, birthdate})
-    w->setEnabled(enabled);
+  ui_->BirthGroup->setDateControlsEnabled(enabled);
   if (enabled && CheckBox1->isChecked()) b_day->setEnabled(false);
 }
 
@@ -1176,21 +926,21 @@ void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fra
   const double days = std::isfinite(serial) ? std::floor(serial) : 0;
   const double clamped = std::clamp(days, -600000.0, 2900000.0);
   *fraction = std::isfinite(serial) && days == clamped ? serial - days : 0;
-  ++filling_;
+  const Filling filling(*this);
   picker->setDate(kSerialBase.addDays(static_cast<qint64>(clamped)));
-  --filling_;
 }
 
 // --- Parental BMI
 // ----------------------------------------------------------------------------------------
 
 void Tmens_cf_qor::ParentalBmiChange(bool mother) {
-  DecimalSpinField* weight = mother ? MotherWeight : FatherWeight;
-  DecimalSpinField* height = mother ? MotherHeight : FatherHeight;
-  QLabel* label = mother ? MotherBmi : FatherBmi;
+  DecimalSpinField* weight = mother ? ui_->MotherWeight : ui_->FatherWeight;
+  DecimalSpinField* height = mother ? ui_->MotherHeight : ui_->FatherHeight;
+  QLabel* label = mother ? ui_->MotherBmi : ui_->FatherBmi;
   auto tenths = [](DecimalSpinField* field) { return std::lround(field->value() * 10); };
   if (std::labs(tenths(weight)) == 1 || std::labs(tenths(height)) == 1) {
-    // The first click on an up button from 0 gives the usual values.
+    // The first click on an up button from 0 gives the usual values, set
+    // without coming back here for each of them.
     const QSignalBlocker quietWeight(weight);
     const QSignalBlocker quietHeight(height);
     weight->setValue(mother ? 60 : 70);
@@ -1205,7 +955,7 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
   } else {
     label->setText(QString(8, u' '));
   }
-  if (filling_ == 0 && !LoadingChild) setUnsavedChanges(true);
+  if (!filling() && !LoadingChild) setUnsavedChanges(true);
 }
 
 // --- Visit indicators
@@ -1213,7 +963,7 @@ void Tmens_cf_qor::ParentalBmiChange(bool mother) {
 
 VisitContext Tmens_cf_qor::visitContext() const {
   VisitContext context;
-  context.sex = girl->isChecked() ? 'w' : 'm';
+  context.sex = ui_->girl->isChecked() ? 'w' : 'm';
   context.birth = birthdate->date();
   context.birth_unknown = DOBunknown->isChecked();
   return context;
@@ -1230,7 +980,7 @@ void Tmens_cf_qor::WertMensorChange() {
   std::optional<QDate> visit = ReadVisitDate(text);
   if (!visit && text.size() == 9) {
     if (const std::optional<QString> repaired = RepairNineCharacterDate(text)) {
-      visits_.setText(VisitColumn::kDate, row, *repaired);
+      visitModel_->setText(VisitColumn::kDate, row, *repaired);
       visit = ReadVisitDate(*repaired);
     }
   }
@@ -1250,31 +1000,17 @@ void Tmens_cf_qor::WertMensorChange() {
 
   Indizes_berechnen();
   setUnsavedChanges(true);
-  VisitTable->arrowNavigation = false;
+  ui_->VisitTable->arrowNavigation = false;
 }
 
 void Tmens_cf_qor::showIndicators() {
-  struct Result {
-    double z;
-    double percentile;
-  };
-  const Result results[] = {{CalcRecord.z_wh, CalcRecord.pct_wh},
-                            {CalcRecord.z_ha, CalcRecord.pct_ha},
-                            {CalcRecord.z_wa, CalcRecord.pct_wa},
-                            {CalcRecord.z_bmi, CalcRecord.pct_bmi}};
-  for (size_t k = 0; k < lines_.size(); ++k) {
-    const IndicatorLine& line = lines_[k];
-    DrawSign(line.bar, results[k].percentile);
-    LabelColor(line.z, line.bar, results[k].z);
-    line.percentile->setText(std::fabs(results[k].z) > 3
-                                 ? QStringLiteral("NA")
-                                 : FormatPadded(3, 1, results[k].percentile));
-  }
-  AgeLabel(AgeText, BmiValue, lines_[kHaLine].caption, lines_[kWhLine].caption);
-  lines_[kBmiLine].caption->setText(Caption(kBmiForAgeEntry, "BMI for age"));
-  ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
-                              ? Caption(kNchsEntry, "NCHS reference")
-                              : Caption(kGrowthStandardEntry, "QOR standards"));
+  ui_->Indicators->show(CalcRecord);
+  AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::kLengthForAge),
+           ui_->Indicators->caption(Indicator::kWeightForLength));
+  ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
+                                   ? LangOr(kNchsEntry, "NCHS reference")
+                                   : LangOr(kGrowthStandardEntry, "QOR standards"));
 }
 
 namespace {
@@ -1284,14 +1020,19 @@ namespace {
 class AssessmentChartSource : public QObject, public ChartVisitSource {
  public:
   explicit AssessmentChartSource(Tmens_cf_qor* window) : QObject(window), window_(window) {}
-  const TextTable& visitTable() const override { return window_->visitTable(); }
-  int currentRow() const override { return window_->currentVisitRow(); }
+  // While the window is being destroyed (before its children go), the
+  // chart sees no visits.
+  const TextTable& visitTable() const override {
+    static const TextTable kNone;
+    return window_ ? window_->visitTable() : kNone;
+  }
+  int currentRow() const override { return window_ ? window_->currentVisitRow() : 1; }
   QDate birthDate() const override {
-    return window_->birthDateUnknown() ? QDate() : window_->birthDate();
+    return !window_ || window_->birthDateUnknown() ? QDate() : window_->birthDate();
   }
 
  private:
-  Tmens_cf_qor* window_;
+  QPointer<Tmens_cf_qor> window_;
 };
 
 }  // namespace
@@ -1330,40 +1071,44 @@ void Tmens_cf_qor::ChartClick(int line) {
   ActiveModule = "ia";
   if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
   OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
-  if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
-    setWindowTitle(Caption(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
-  LowerTabs->setCurrentIndex(0);
+  if (QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
+    setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
+  ui_->LowerTabs->setCurrentIndex(0);
 }
 
 void Tmens_cf_qor::Indizes_berechnen() {
+  const TextTableModel::EditScope edit(*visitModel_);
   ComputeIndicatorColumns(visits_, visitContext());
-  visitModel_->refresh();
 }
 
 // --- The visit table
 // --------------------------------------------------------------------------------
 
 void Tmens_cf_qor::VisitCellEntered(int column, int row) {
-  if (quietMoves_ > 0) return;
-  if (VisitTable->arrowNavigation) {
-    VisitTable->arrowNavigation = false;
-  } else {
-    CopyFromRowAbove(visits_, column, row);
+  if (filling()) return;
+  {
+    const TextTableModel::EditScope edit(*visitModel_);
+    if (ui_->VisitTable->arrowNavigation) {
+      ui_->VisitTable->arrowNavigation = false;
+    } else {
+      CopyFromRowAbove(visits_, column, row);
+    }
+    NormaliseVisitDates(visits_);
   }
-  NormaliseVisitDates(visits_);
-  visitModel_->refresh();
   if (HasVisitDate(visits_, row)) WertMensorChange();
-  // Column 11 opens the motor milestones window once it exists; until then
-  // landing there only uses up the no-milestones flag.
-  if (column == VisitColumn::kMilestones) VisitTable->noMilestones = false;
-  const QSignalBlocker quiet(ScrollBar1);
-  ScrollBar1->setValue(row);
+  // Landing in column 11 uses up the flag that Enter or Tab in column 10
+  // set.
+  if (column == VisitColumn::kMilestones) ui_->VisitTable->noMilestones = false;
+  const Filling filling(*this);
+  ui_->ScrollBar1->setValue(row);
 }
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {
   commitEditing();
-  InsertVisitRow(visits_, notes_, currentVisitRow());
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    InsertVisitRow(visits_, notes_, currentVisitRow());
+  }
   setUnsavedChanges(true);
 }
 
@@ -1371,43 +1116,42 @@ void Tmens_cf_qor::DeleteRowClick() {
   commitEditing();
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
-  DeleteVisitRow(visits_, notes_, row);
-  refreshTables();
+  {
+    const TablesEdit edit(*this);
+    DeleteVisitRow(visits_, notes_, row);
+  }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
   setUnsavedChanges(true);
 }
 
 void Tmens_cf_qor::SortString() {
   commitEditing();
-  const SortOutcome outcome = ::SortString(visits_, notes_);
+  SortOutcome outcome;
+  {
+    const TablesEdit edit(*this);
+    outcome = ::SortString(visits_, notes_);
+  }
   if (!outcome.sorted) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
                     Dialogs::Icon::Critical);
     return;
   }
-  refreshTables();
   Indizes_berechnen();
 }
 
-void Tmens_cf_qor::refreshTables() {
-  ++quietMoves_;
-  visitModel_->refresh();
-  noteModel_->refresh();
-  ScrollBar1->setRange(1, std::max(visits_.rowCount() - 1, 1));
-  --quietMoves_;
-}
+Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
+    : filling_(window), visits_(*window.visitModel_), notes_(*window.noteModel_) {}
 
-void Tmens_cf_qor::visitTableChanged() { refreshTables(); }
+void Tmens_cf_qor::visitTableChanged() { const TablesEdit edit(*this); }
 
-int Tmens_cf_qor::currentVisitRow() const { return VisitTable->currentTableRow(); }
+int Tmens_cf_qor::currentVisitRow() const { return ui_->VisitTable->currentTableRow(); }
 
-int Tmens_cf_qor::currentVisitColumn() const { return VisitTable->currentTableColumn(); }
+int Tmens_cf_qor::currentVisitColumn() const { return ui_->VisitTable->currentTableColumn(); }
 
 void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
-  ++quietMoves_;
-  VisitTable->setCurrentCell(column, row);
-  ScrollBar1->setValue(row);
-  --quietMoves_;
+  const Filling filling(*this);
+  ui_->VisitTable->setCurrentCell(column, row);
+  ui_->ScrollBar1->setValue(row);
 }
 
 bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
@@ -1415,5 +1159,10 @@ bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
 void Tmens_cf_qor::setUnsavedChanges(bool changed) { SaveSubject->setEnabled(changed); }
 
 void Tmens_cf_qor::showGeographicPage(bool shown) {
-  UpperTabs->setTabVisible(UpperTabs->indexOf(UpperTabs->findChild<QWidget*>("Geographic")), shown);
+  ui_->UpperTabs->setTabVisible(
+      ui_->UpperTabs->indexOf(ui_->UpperTabs->findChild<QWidget*>("Geographic")), shown);
 }
+
+QListWidget* Tmens_cf_qor::childList() const { return ui_->ListBox1; }
+
+QLineEdit* Tmens_cf_qor::idBox() const { return ui_->IdNo; }

@@ -9,30 +9,24 @@
 #include <QDate>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "child_database.h"
 #include "text_table.h"
 #include "visit_table.h"
+#include "widgets/text_grid.h"
 
-class DecimalSpinField;
-class PercentileBar;
+namespace Ui {
+class Tmens_cf_qor;
+}
+
 class QAction;
 class QCheckBox;
 class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTabWidget;
-class TextGrid;
-class TextTableModel;
-class UpDownButtons;
-class VisitGrid;
 
 class Tmens_cf_qor : public QMainWindow {
   Q_OBJECT
@@ -99,8 +93,8 @@ class Tmens_cf_qor : public QMainWindow {
   // The mark of unsaved changes.
   bool unsavedChanges() const;
   void setUnsavedChanges(bool changed);
-  QListWidget* childList() const { return ListBox1; }
-  QLineEdit* idBox() const { return IdNo; }
+  QListWidget* childList() const;
+  QLineEdit* idBox() const;
   void showGeographicPage(bool shown);
   // The child as the controls show it, as Save stores it.
   ChildRecord childOnScreen() const;
@@ -114,13 +108,11 @@ class Tmens_cf_qor : public QMainWindow {
  private:
   void buildMenus();
   void buildToolBar();
-  void buildChildList(QWidget* central);
-  void buildBasicPage(QWidget* page);
-  void buildParentsPage(QWidget* page);
-  void buildAddressPage(QWidget* page);
-  void buildTables(QWidget* central);
-  void buildIndicatorPanel(QWidget* central);
-  void buildAdditionalPanel(QWidget* central);
+  // What the form cannot hold: language texts, colours, regional formats,
+  // the rows of the indicator panel, the tables' models, the connections.
+  void setUpControls();
+  void setUpTables();
+  void connectControls();
   void watchTabPageEdits();
 
   // Asks the question of entry 848 when there are unsaved changes and saves
@@ -148,7 +140,34 @@ class Tmens_cf_qor : public QMainWindow {
   void refillChildList();
   VisitContext visitContext() const;
   void showIndicators();
-  void refreshTables();
+
+  // While the window writes its own controls and moves its own current
+  // cell: what the handlers would take for the user's doing (a change to
+  // save, a move that copies from the row above, the scroll bar and the
+  // note table following) is not done. Nests.
+  class Filling {
+   public:
+    explicit Filling(Tmens_cf_qor& window) : window_(window) { ++window_.filling_; }
+    ~Filling() { --window_.filling_; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+
+   private:
+    Tmens_cf_qor& window_;
+  };
+  bool filling() const { return filling_ > 0; }
+
+  // Direct changes of both tables, shown when the outermost scope closes,
+  // inside a filling scope.
+  class TablesEdit {
+   public:
+    explicit TablesEdit(Tmens_cf_qor& window);
+
+   private:
+    Filling filling_;  // outlives the model scopes, which show the changes
+    TextTableModel::EditScope visits_;
+    TextTableModel::EditScope notes_;
+  };
   double parentSerial(const QDateEdit* picker, double fraction) const;
   void setParentSerial(QDateEdit* picker, double serial, double* fraction);
 
@@ -168,8 +187,7 @@ class Tmens_cf_qor : public QMainWindow {
   std::optional<StoredIdentity> loaded_;
   double motherBirthFraction_ = 0;
   double fatherBirthFraction_ = 0;
-  int quietMoves_ = 0;  // > 0: current-cell moves of the window's own
-  int filling_ = 0;     // > 0: controls written by the window, not typed
+  int filling_ = 0;  // open Filling scopes
   bool shownOnce_ = false;
   bool activationPending_ = false;
 
@@ -182,63 +200,15 @@ class Tmens_cf_qor : public QMainWindow {
   QAction* PrintChild = nullptr;
   std::array<QAction*, 6> handheld_{};
 
-  // Child list.
-  QLabel* Title = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QPushButton* SearchButton = nullptr;
-  QPushButton* ListAll = nullptr;
-
-  // Upper tab pages.
-  QTabWidget* UpperTabs = nullptr;
-  QLineEdit* FirstName = nullptr;
-  QLineEdit* FamilyName = nullptr;
-  QLineEdit* IdNo = nullptr;
-  QRadioButton* girl = nullptr;
-  QRadioButton* boy = nullptr;
-  QGroupBox* BirthGroup = nullptr;
+  // The form's controls (mens_c_qor.ui), and the date-of-birth group's.
+  std::unique_ptr<Ui::Tmens_cf_qor> ui_;
   QLineEdit* b_day = nullptr;
-  QLineEdit* b_month = nullptr;
-  QLineEdit* b_year = nullptr;
-  UpDownButtons* b_day_ud = nullptr;
-  UpDownButtons* b_month_ud = nullptr;
-  UpDownButtons* b_year_ud = nullptr;
   QDateEdit* birthdate = nullptr;
   QCheckBox* CheckBox1 = nullptr;  // "Estimated birthday"
   QCheckBox* DOBunknown = nullptr;
   QLabel* AgeText = nullptr;
-  DecimalSpinField* MotherWeight = nullptr;
-  DecimalSpinField* MotherHeight = nullptr;
-  DecimalSpinField* FatherWeight = nullptr;
-  DecimalSpinField* FatherHeight = nullptr;
-  QLabel* MotherBmi = nullptr;
-  QLabel* FatherBmi = nullptr;
-  QPlainTextEdit* Notes = nullptr;
-  QLineEdit* MotherFirstName = nullptr;
-  QLineEdit* MotherFamilyName = nullptr;
-  QDateEdit* MotherBirthdate = nullptr;
-  QLineEdit* FatherFirstName = nullptr;
-  QLineEdit* FatherFamilyName = nullptr;
-  QDateEdit* FatherBirthdate = nullptr;
   std::array<QLineEdit*, 9> address_{};  // street .. country
 
-  // Lower tab pages.
-  QTabWidget* LowerTabs = nullptr;
-  VisitGrid* VisitTable = nullptr;
-  TextGrid* NoteTable = nullptr;
-  QScrollBar* ScrollBar1 = nullptr;
-
-  // Indicator panel, lines weight-for-length/height, length/height-for-age,
-  // weight-for-age, BMI-for-age.
-  struct IndicatorLine {
-    QLabel* caption = nullptr;
-    PercentileBar* bar = nullptr;
-    QLabel* percentile = nullptr;
-    QLabel* z = nullptr;
-    QPushButton* graph = nullptr;
-  };
-  std::array<IndicatorLine, 4> lines_{};
   // What an open growth chart reads from this window (made on first use).
   QObject* chartSource_ = nullptr;
-  QLabel* BmiValue = nullptr;
-  QLabel* ReferenceLabel = nullptr;
 };

@@ -15,11 +15,6 @@ namespace {
 
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-QString EntryOr(int entry, const char* builtIn) {
-  const QString text = Lang(entry);
-  return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
-}
-
 bool AllDigits(const QString& text) {
   return !text.isEmpty() &&
          std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -123,15 +118,15 @@ void SetUpVisitTable(TextTable& visits) {
                                                            "M6obs",
                                                            ""};
   for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
-  visits.setText(VisitColumn::kDate, 0, EntryOr(kVisitDateHeaderEntry, "Examination day"));
-  visits.setText(VisitColumn::kMilestones, 0, EntryOr(kMilestoneHeaderEntry, "Motor milestones"));
+  visits.setText(VisitColumn::kDate, 0, LangOr(kVisitDateHeaderEntry, "Examination day"));
+  visits.setText(VisitColumn::kMilestones, 0, LangOr(kMilestoneHeaderEntry, "Motor milestones"));
   NumberRows(visits);
 }
 
 void SetUpNoteTable(TextTable& notes) {
   notes.resize(kNoteTableColumns, kVisitTableRows);
   notes.setText(0, 0, QStringLiteral("No."));
-  notes.setText(kNoteColumn, 0, EntryOr(kNoteHeaderEntry, "Clinical notes"));
+  notes.setText(kNoteColumn, 0, LangOr(kNoteHeaderEntry, "Clinical notes"));
   NumberNoteRows(notes);
 }
 

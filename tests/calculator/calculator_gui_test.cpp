@@ -23,16 +23,16 @@
 #include "calc.h"
 #include "clock.h"
 #include "common/qstring_print.h"
-#include "decimal_spin.h"
-#include "display_checks.h"
 #include "gui_support.h"
 #include "handover.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "reference_table.h"
 #include "regional.h"
 #include "text.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/display_checks.h"
+#include "widgets/indicator_display.h"
 
 namespace {
 
@@ -109,9 +109,7 @@ class CalculatorTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* get(const char* name) const {
-    T* child = window->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(window.get(), name);
   }
   QLabel* label(const char* name) const { return get<QLabel>(name); }
   QLineEdit* field(const char* name) const { return get<QLineEdit>(name); }
@@ -209,6 +207,11 @@ TEST_F(CalculatorTest, OpeningState) {
   const CalcRecordData e = Expected({});
   for (double z : {e.z_wa, e.z_ha, e.z_wh, e.z_bmi}) EXPECT_LT(std::fabs(z), 3);
   expectRows(e);
+  // The growth standard's LMS values for a girl of 365 days, 9 kg and 73 cm
+  // lying give WA 0.049, LA -0.390, WL 0.290 and BMI 0.361 (BMI 16.89).
+  const std::pair<const char*, const char*> pinned[] = {
+      {"Label55", " 0.05"}, {"Label56", "-0.39"}, {"Label57", " 0.29"}, {"Label29", " 0.36"}};
+  for (const auto& [name, text] : pinned) EXPECT_EQ(label(name)->text(), text) << name;
   EXPECT_EQ(label("Label7")->text(), "Age: 0 yr, 11 mo (11 mo)");
   EXPECT_EQ(label("Label14")->text(), "(16.9)");
 
@@ -594,17 +597,6 @@ TEST_F(CalculatorTest, GraphHandOver) {
   EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();
   SaveScreenshot(charts[0], "calculator_chart_WA");
   delete charts[0];
-}
-
-TEST(QtDateFormatTest, FromStrftimePatterns) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"%d.%m.%Y", "dd.MM.yyyy"},  {"%m/%d/%y", "MM/dd/yy"},
-      {"%Y-%m-%d", "yyyy-MM-dd"},  {"%e. %B %Y", "d. MMMM yyyy"},
-      {"%d/%b/%Y", "dd/MMM/yyyy"}, {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'"},
-      {"%H:%M", "yyyy-MM-dd"},     {"%d.%m.", "yyyy-MM-dd"},
-  };
-  for (const auto& [pattern, format] : cases)
-    EXPECT_EQ(QtDateFormat(QString::fromUtf8(pattern)), QString::fromUtf8(format)) << pattern;
 }
 
 }  // namespace

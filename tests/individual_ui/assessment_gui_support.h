@@ -27,13 +27,11 @@
 #include "child_database.h"
 #include "clock.h"
 #include "common/qstring_print.h"
-#include "decimal_spin.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
 #include "gui_support.h"
 #include "handover.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "mens_c_qor.h"
@@ -43,6 +41,8 @@
 #include "text.h"
 #include "visit_grid.h"
 #include "visit_table.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/indicator_display.h"
 
 namespace assessment_test {
 
@@ -104,9 +104,7 @@ class AssessmentTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* get(const char* name) const {
-    T* child = window->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
+    return FindChild<T>(window.data(), name);
   }
   QLabel* label(const char* name) const { return get<QLabel>(name); }
   QLineEdit* edit(const char* name) const { return get<QLineEdit>(name); }

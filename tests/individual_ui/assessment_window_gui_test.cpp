@@ -34,7 +34,14 @@ TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   // The panel and the row are computed at once.
   EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 11 mo (11 mo)");
   EXPECT_FALSE(cell(VisitColumn::kWaz, 1).isEmpty());
-  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, CalcRecord.z_wa));
+  // A girl of 365 days, 9 kg and 73 cm lying: the z-scores the growth
+  // standard's LMS values give (WA 0.049, LA -0.390, WL 0.290, BMI 0.361 at
+  // a BMI of 16.89).
+  EXPECT_EQ(label("WaZ")->text(), " 0.05");
+  EXPECT_EQ(label("HaZ")->text(), "-0.39");
+  EXPECT_EQ(label("WhZ")->text(), " 0.29");
+  EXPECT_EQ(label("BmiZ")->text(), " 0.36");
+  EXPECT_EQ(label("BmiValue")->text(), "(16.9)");
   EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
   EXPECT_EQ(grid()->currentTableRow(), 1);
   EXPECT_EQ(grid()->currentTableColumn(), 1);
@@ -64,7 +71,7 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
   EXPECT_EQ(label("MotherBmi")->palette().color(QPalette::Window), QColor(135, 206, 250));
 }
 
-TEST_F(AssessmentTest, CommandsWithoutAWindowAreDisabledAndTheGraphButtonsAreNot) {
+TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   open();
   for (const char* name : {"Print", "ArchiveSelected", "RestoreFromArchive", "ExportChildren",
                            "MotorMilestones1", "Options1", "Handheld1", "Handheld6"}) {
@@ -126,7 +133,7 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
-    QWidget* points = chart->findChild<QWidget*>("GroupBox5");
+    QWidget* points = FindChild<QWidget>(chart, "GroupBox5");
     ASSERT_NE(points, nullptr);
     EXPECT_TRUE(points->isVisible());
     const SavedInputs& saved = chart->savedInputs();
@@ -163,7 +170,7 @@ TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
       chart = found;
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->savedInputs().age_days, 89);
-  click(chart->findChild<QRadioButton*>("g_mp"));
+  click(FindChild<QRadioButton>(chart, "g_mp"));
   ASSERT_EQ(ChartCode, "WA_is");
   const GrowthChart& all = chart->lastChart();
   ASSERT_EQ(all.marks.size(), 2u);
@@ -442,7 +449,7 @@ TEST_F(AssessmentTest, ComingBackFromAnotherWindowRefreshesTheChildList) {
   second->show();
   second->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(second.data()));
-  QTest::keyClicks(second->findChild<QLineEdit*>("FamilyName"), "North");
+  QTest::keyClicks(FindChild<QLineEdit>(second, "FamilyName"), "North");
   ASSERT_TRUE(second->SavesubjectClick());
   EXPECT_EQ(list()->count(), 0);
   window->activateWindow();

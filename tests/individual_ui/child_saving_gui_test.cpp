@@ -33,7 +33,7 @@ class ChildSavingTest : public AssessmentTest {
       QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
   }
-  // The message as a message box shows it, for the reviewer.
+  // The message as a message box shows it, so that its wording can be seen.
   static void screenshotOfMessage(const QString& text, const QString& name,
                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("MENSOR-2005"), text, buttons);

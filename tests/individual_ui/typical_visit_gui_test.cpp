@@ -30,12 +30,13 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   // The main menu's button opens the window.
   Tintrof menu;
   menu.show();
-  QPushButton* indassess = menu.findChild<QPushButton*>("Indassess");
+  QPushButton* indassess = FindChild<QPushButton>(&menu, "Indassess");
   ASSERT_NE(indassess, nullptr);
   ASSERT_TRUE(indassess->isEnabled());
   QTest::mouseClick(indassess, Qt::LeftButton);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible()) window = opened;
+    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
+      window = opened;
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -74,6 +75,13 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   EXPECT_EQ(cell(VisitColumn::kBaz, 1), FormatPadded(5, 2, expected.z_bmi));
   EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, expected.z_wa));
   EXPECT_NE(label("WaZ")->palette().color(QPalette::Window), QColor(240, 240, 50));
+  // What the growth standard's LMS values give for a boy of 403 days,
+  // 10.2 kg and 78.5 cm lying: WA 0.247, LA 0.536, WL 0.031, BMI -0.070.
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1).trimmed(), "0.25");
+  EXPECT_EQ(cell(VisitColumn::kHaz, 1).trimmed(), "0.54");
+  EXPECT_EQ(cell(VisitColumn::kWhz, 1).trimmed(), "0.03");
+  EXPECT_EQ(cell(VisitColumn::kBaz, 1).trimmed(), "-0.07");
+  EXPECT_EQ(label("WaZ")->text(), " 0.25");
   EXPECT_TRUE(saveEnabled());
 
   // The weight-for-age graph button: the chart of the child's visits.
@@ -156,9 +164,10 @@ TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
   menu.show();
   bool ended = false;
   QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
-  QTest::mouseClick(menu.findChild<QPushButton*>("Indassess"), Qt::LeftButton);
+  QTest::mouseClick(FindChild<QPushButton>(&menu, "Indassess"), Qt::LeftButton);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible()) window = opened;
+    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
+      window = opened;
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));

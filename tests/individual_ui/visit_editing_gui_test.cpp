@@ -159,7 +159,7 @@ TEST_F(VisitEditingTest, TheDatePickerAndTheSpinButtonsChangeTheCellAtOnce) {
   ASSERT_NE(date, nullptr);
   date->showCalendar();
   Settle();
-  auto* calendar = date->findChild<QWidget*>("dateCalendar");
+  auto* calendar = FindChild<QWidget>(date, "dateCalendar");
   ASSERT_NE(calendar, nullptr);
   EXPECT_TRUE(calendar->isVisible());
   SaveScreenshot(calendar, "assessment_visit_date_calendar");

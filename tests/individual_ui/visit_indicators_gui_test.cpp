@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "assessment_gui_support.h"
-#include "calculator/display_checks.h"
+#include "widgets/display_checks.h"
 
 namespace assessment_test {
 namespace {
@@ -81,6 +81,11 @@ TEST_F(VisitIndicatorsTest, AGirlOf400DaysGetsFourColouredLinesAndFourZScores) {
     EXPECT_TRUE(HasMarkerAt(bar(line.bar), static_cast<int>(std::lround(1.5 * line.pct))))
         << line.bar;
   }
+  // The growth standard's LMS values for a girl of 400 days, 9 kg and 75 cm
+  // lying: WL -0.183, LA -0.146, WA -0.180, BMI -0.152.
+  const std::pair<const char*, const char*> pinned[] = {
+      {"WhZ", "-0.18"}, {"HaZ", "-0.15"}, {"WaZ", "-0.18"}, {"BmiZ", "-0.15"}};
+  for (const auto& [name, text] : pinned) EXPECT_EQ(label(name)->text(), text) << name;
   EXPECT_EQ(label("BmiValue")->text(), "(16.0)");
   EXPECT_EQ(label("WhCaption")->text(), Lang(841));
   EXPECT_EQ(label("HaCaption")->text(), Lang(888));

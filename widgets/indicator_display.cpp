@@ -1,42 +1,22 @@
-#include "indicator_display.h"
+#include "widgets/indicator_display.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
 
-#include "clock.h"
 #include "indicators.h"
 #include "language.h"
 #include "text.h"
 
 namespace {
 
-// Language entries and the texts used while the language file has none.
+// Language entries of the age line and of the row captions.
 constexpr int kAgeUnknownEntry = 824;
 constexpr int kHeightForAgeEntry = 840;
 constexpr int kWeightForLengthEntry = 841;
 constexpr int kWeightForHeightEntry = 887;
 constexpr int kLengthForAgeEntry = 888;
-
-QString Entry(int entry) {
-  const QString text = Lang(entry);
-  if (!text.isEmpty()) return text;
-  switch (entry) {
-    case kAgeUnknownEntry:
-      return QStringLiteral("Age: unknown");
-    case kHeightForAgeEntry:
-      return QStringLiteral("Height/Age");
-    case kWeightForLengthEntry:
-      return QStringLiteral("Weight/Height");
-    case kWeightForHeightEntry:
-      return QStringLiteral("Weight/Height");
-    case kLengthForAgeEntry:
-      return QStringLiteral("Length/Age");
-    default:
-      return {};
-  }
-}
 
 void Colour(QLabel* label, const QColor& background, const QColor& text) {
   QPalette palette = label->palette();
@@ -111,13 +91,8 @@ void LabelColor(QLabel* label, PercentileBar* bar, double z) {
   bar->update();
 }
 
-int EstimatedBirthDay(int daysInMonth) {
-  const int day = RandomInt(0, daysInMonth - 1);
-  return day == 0 ? 1 : day;
-}
-
 QString AgeText(double ageDays) {
-  if (ageDays < 0) return Entry(kAgeUnknownEntry);
+  if (ageDays < 0) return LangOr(kAgeUnknownEntry, "Age: unknown");
   const double months = (ageDays + 0.00000001) / 30.4375000001;
   const long long whole = static_cast<long long>(std::trunc(months));
   const long long years = whole / 12;
@@ -133,8 +108,10 @@ void AgeLabel(QLabel* age, QLabel* bmi, QLabel* haName, QLabel* whName) {
   // the NCHS reference switches at two years of age.
   const bool lying =
       ReferenceSelector == kReferenceNchs ? CalcRecord.age_days < 731 : CalcRecord.position == 'l';
-  whName->setText(Entry(lying ? kWeightForLengthEntry : kWeightForHeightEntry));
-  haName->setText(Entry(lying ? kLengthForAgeEntry : kHeightForAgeEntry));
+  whName->setText(lying ? LangOr(kWeightForLengthEntry, "Weight/Height")
+                        : LangOr(kWeightForHeightEntry, "Weight/Height"));
+  haName->setText(lying ? LangOr(kLengthForAgeEntry, "Length/Age")
+                        : LangOr(kHeightForAgeEntry, "Height/Age"));
 
   Colour(bmi, kMarkerColour, Qt::black);
   if (CalcRecord.bmi > 0 && CalcRecord.oedema != 'y') {

@@ -1,4 +1,5 @@
-// Pixel checks of the calculator's display pieces, shared by its tests.
+// Pixel checks of the percentile bar and the z-score label, shared by the
+// tests of the widgets and of the windows that show them.
 #pragma once
 
 #include <gtest/gtest.h>

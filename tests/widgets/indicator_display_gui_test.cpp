@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include "common/qstring_print.h"
-#include "display_checks.h"
-#include "indicator_display.h"
 #include "indicators.h"
 #include "language.h"
 #include "text.h"
+#include "widgets/display_checks.h"
+#include "widgets/indicator_display.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QToolButton>
 
 #include "common/qstring_print.h"
-#include "decimal_spin.h"
 #include "gui_support.h"
 #include "text.h"
+#include "widgets/decimal_spin.h"
 
 namespace {
 

@@ -53,7 +53,3 @@ void AgeLabel(QLabel* age, QLabel* bmi, QLabel* haName, QLabel* whName);
 
 // The age text alone for an age in days (negative: date of birth unknown).
 QString AgeText(double ageDays);
-
-// The day drawn for an "estimated birthday" in a month of `daysInMonth`
-// days: 1 .. daysInMonth - 1, never the month's last day.
-int EstimatedBirthDay(int daysInMonth);

@@ -1,4 +1,4 @@
-#include "decimal_spin.h"
+#include "widgets/decimal_spin.h"
 
 #include <QApplication>
 #include <QKeyEvent>

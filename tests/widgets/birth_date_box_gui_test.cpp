@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <optional>
+
+#include "clock.h"
+#include "common/qstring_print.h"
+#include "indicators.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+
+namespace {
+
+void Type(BirthDateBox& box, const char* day, const char* month, const char* year) {
+  box.dayBox()->setText(day);
+  box.monthBox()->setText(month);
+  box.yearBox()->setText(year);
+}
+
+TEST(BirthDateBoxTest, ReadsTheThreeBoxesWithinTheMonthAndThePickersRange) {
+  struct Case {
+    const char *day, *month, *year;
+    std::optional<QDate> date;
+    const char* dayAfter;  // the day box once read
+    int dayMaximum;
+  };
+  const Case cases[] = {
+      {"17", "2", "2005", QDate(2005, 2, 17), "17", 28},
+      {"31", "4", "2005", QDate(2005, 4, 30), "30", 30},  // limited to the month
+      {"30", "2", "2004", QDate(2004, 2, 29), "29", 29},  // leap year
+      {" 5", "6 ", "2001", QDate(2001, 6, 5), " 5", 30},  // blanks around the numbers
+      {"5", "13", "2005", std::nullopt, "5", 31},         // no such month
+      {"5", "6", "99", std::nullopt, "5", 30},            // before the year 100
+      {"", "6", "2005", std::nullopt, "", 30},
+      {"5", "x", "2005", std::nullopt, "5", 31},  // month unread: nothing touched
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.day << "." << c.month << "." << c.year);
+    BirthDateBox box;
+    Type(box, c.day, c.month, c.year);
+    QSignalSpy typed(&box, &BirthDateBox::typedDateChanged);
+    EXPECT_EQ(box.readTypedDate(), c.date);
+    EXPECT_EQ(box.dayBox()->text(), c.dayAfter);
+    EXPECT_EQ(box.dayButtons()->maximum(), c.dayMaximum);
+    // Writing the day box itself is no typing.
+    EXPECT_EQ(typed.count(), 0);
+  }
+}
+
+TEST(BirthDateBoxTest, AReadDateGoesIntoTheEnginesBirthFields) {
+  CalcRecord = {};
+  BirthDateBox box;
+  Type(box, "31", "4", "2005");
+  ASSERT_TRUE(box.readTypedDate());
+  EXPECT_EQ(CalcRecord.birth_day, 30);
+  EXPECT_EQ(CalcRecord.birth_month, 4);
+  EXPECT_EQ(CalcRecord.birth_year, 2005);
+  CalcRecord = {};
+}
+
+TEST(BirthDateBoxTest, AnEstimatedBirthdayDrawsTheDayBelowTheMonthsLast) {
+  std::vector<std::pair<int, int>> calls;
+  SetRandomForTesting([&calls](int low, int high) {
+    calls.emplace_back(low, high);
+    return high;
+  });
+  CalcRecord = {};
+  BirthDateBox box;
+  box.estimatedBox()->setChecked(true);
+  Type(box, "3", "2", "2008");
+  EXPECT_EQ(box.readTypedDate(), QDate(2008, 2, 28));
+  EXPECT_EQ(box.dayBox()->text(), "28");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_pair(0, 28));
+  // The engine keeps the typed day.
+  EXPECT_EQ(CalcRecord.birth_day, 3);
+  SetRandomForTesting(nullptr);
+  CalcRecord = {};
+}
+
+TEST(BirthDateBoxTest, SplittingWritesOnlyTheBoxesThatDiffer) {
+  BirthDateBox box;
+  box.picker()->setDate(QDate(2005, 2, 17));
+  Type(box, "17", "3", "2005");
+  QSignalSpy typed(&box, &BirthDateBox::typedDateChanged);
+  box.splitDate();
+  EXPECT_EQ(box.monthBox()->text(), "2");
+  EXPECT_EQ(typed.count(), 1);
+}
+
+TEST(BirthDateBoxTest, ASuffixRenamesEveryControlOfASecondGroup) {
+  BirthDateBox box;
+  box.setNameSuffix("_2");
+  for (const char* name :
+       {"b_day_2", "b_month_2", "b_year_2", "b_day_ud_2", "b_month_ud_2", "b_year_ud_2",
+        "birthdate_2", "CheckBox1_2", "DOBunknown_2", "AgeText_2"})
+    EXPECT_NE(box.findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_EQ(box.findChild<QWidget*>("b_day"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "widgets/indicator_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+#include "text.h"
+#include "widgets/indicator_display.h"
+
+IndicatorPanel::IndicatorPanel(QWidget* parent) : QFrame(parent) {}
+
+void IndicatorPanel::setRow(Indicator indicator, const Row& row) {
+  Row& slot = rows_[static_cast<size_t>(indicator)];
+  if (slot.graph != nullptr) disconnect(slot.graph, nullptr, this, nullptr);
+  slot = row;
+  if (row.graph != nullptr)
+    connect(row.graph, &QPushButton::clicked, this,
+            [this, indicator] { emit chartRequested(indicator); });
+}
+
+void IndicatorPanel::show(const CalcRecordData& record) {
+  struct Result {
+    Indicator indicator;
+    double z;
+    double percentile;
+  };
+  const Result results[] = {{Indicator::kWeightForAge, record.z_wa, record.pct_wa},
+                            {Indicator::kLengthForAge, record.z_ha, record.pct_ha},
+                            {Indicator::kWeightForLength, record.z_wh, record.pct_wh},
+                            {Indicator::kBmiForAge, record.z_bmi, record.pct_bmi}};
+  for (const Result& r : results) {
+    const Row& line = row(r.indicator);
+    if (line.bar == nullptr || line.z == nullptr || line.percentile == nullptr) continue;
+    DrawSign(line.bar, r.percentile);
+    LabelColor(line.z, line.bar, r.z);
+    line.percentile->setText(std::fabs(r.z) > 3 ? QStringLiteral("NA")
+                                                : FormatPadded(3, 1, r.percentile));
+  }
+}
