@@ -59,11 +59,11 @@ const ReferenceTableData& EmptyTable() {
   return table;
 }
 
-// The one call into the engine for every survey row.
+// The one call into the engine for every survey row; a row needs no curve
+// values, so it takes the path without them.
 void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
-  ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, reference.selector,
-                      reference.table != nullptr ? *reference.table : EmptyTable());
+  CalculateScores(rec, reference.selector,
+                  reference.table != nullptr ? *reference.table : EmptyTable());
 }
 
 // The first character of a code, blanks around it aside: the check trims
