@@ -19,9 +19,6 @@ using namespace SurveyColumn;
 
 namespace {
 
-constexpr double kStandardAgeLimitMonths = 60.9775;
-constexpr double kNchsAgeLimitMonths = 216;
-
 // Limits read once for a whole pass over the table: every row of a pass
 // sees the same variable list.
 struct CheckContext {
@@ -62,11 +59,11 @@ const ReferenceTableData& EmptyTable() {
   return table;
 }
 
-// The one call into the engine for every survey row.
+// The one call into the engine for every survey row; a row needs no curve
+// values, so it takes the path without them.
 void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
-  ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, reference.selector,
-                      reference.table != nullptr ? *reference.table : EmptyTable());
+  CalculateScores(rec, reference.selector,
+                  reference.table != nullptr ? *reference.table : EmptyTable());
 }
 
 // The first character of a code, blanks around it aside: the check trims
@@ -304,17 +301,19 @@ void Coloring(Survey& survey, char selector) {
 
 bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode) {
   const TextTable& t = survey.table;
-  if (flagMode) return t.text(Flag, row) == QLatin1String("0");
-  if (column < Whz || column > Baz) return false;
-  const QString& text = t.text(column, row);
-  const double z = text.isEmpty() ? 0.0 : ParseReal(text);
-  const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
-  const double min = ParseReal(entry.min);
-  const double max = ParseReal(entry.max);
-  if (!(min <= z && z <= std::fabs(max))) return false;
-  const double months = ParseReal(t.text(Months, row));
-  if (selector == kReferenceNchs) return months < kNchsAgeLimitMonths;
-  return months < kStandardAgeLimitMonths;
+  bool empty = true;
+  double z = MISSING_VALUE;
+  ZScoreLimits limits;
+  if (!flagMode) {
+    if (column < Whz || column > Baz) return false;
+    const QString& text = t.text(column, row);
+    empty = text.isEmpty();
+    if (!empty) z = ParseReal(text);
+    const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
+    limits = {ParseReal(entry.min), ParseReal(entry.max)};
+  }
+  return ZScoreCounts(empty, z, ParseReal(t.text(Months, row)), t.text(Flag, row), limits,
+                      selector, flagMode);
 }
 
 void SetFlagLimits(VariableList& variables, char selector) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QColor>
+#include <QStringView>
+#include <cmath>
 
 #include "indicators.h"
 #include "reference_table.h"
@@ -40,8 +42,33 @@ void LineCheck(Survey& survey, int row, char selector);
 // LineCheck for every row, and every cell right-aligned.
 void Coloring(Survey& survey, char selector);
 
-// Whether the z-score of column 13..16 of a row counts for the statistics.
-// In flag mode only "FLAG" = "0" decides.
+// The statistics count a z-score only below these ages, in months.
+inline constexpr double kStandardAgeLimitMonths = 60.9775;
+inline constexpr double kNchsAgeLimitMonths = 216;
+
+// Plausible z-score range of one indicator: the min and max of its variable
+// list entry read with ParseReal (an empty limit reads as MISSING_VALUE).
+struct ZScoreLimits {
+  double min = 0;
+  double max = 0;
+};
+
+// The rule of whether a child's z-score counts for the statistics, on the
+// row's cells once read: `zEmpty` for an empty z-score cell (it counts as
+// 0), else `z` is ParseReal of it; `months` is ParseReal of "Months"
+// (MISSING_VALUE when empty: an unknown age passes the age test). In flag
+// mode only "FLAG" = "0" decides (blanks around it aside).
+// Inline: the statistics call it four times for every row they read.
+inline bool ZScoreCounts(bool zEmpty, double z, double months, QStringView flag,
+                         const ZScoreLimits& limits, char selector, bool flagMode) {
+  if (flagMode) return flag.trimmed() == QLatin1String("0");
+  const double zValid = zEmpty ? 0.0 : z;
+  if (!(limits.min <= zValid && zValid <= std::fabs(limits.max))) return false;
+  return months < (selector == kReferenceNchs ? kNchsAgeLimitMonths : kStandardAgeLimitMonths);
+}
+
+// Whether the z-score of column 13..16 of a row counts for the statistics:
+// ZScoreCounts with the limits the variable list holds.
 bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode);
 
 // The flag limits of "WHZ", "HAZ" and "WAZ" for the reference ("BAZ" keeps

@@ -8,15 +8,9 @@
 
 namespace {
 
-// Upper age limits of the references, in months.
-constexpr double kGrowthStandardMonthsBelow = 60.9775;
-constexpr double kNchsMonthsBelow = 216;
-
 bool InRange(double months, AgeRange range) {
   return months != MISSING_VALUE && range.lower <= months && months < range.upper + 1.0;
 }
-
-bool FlagIsZero(QStringView flag) { return flag.trimmed() == QLatin1String("0"); }
 
 }  // namespace
 
@@ -58,27 +52,18 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
   const int count = std::max(table.rowCount() - 1, 0);
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
-  const double monthsBelow =
-      options.reference == kReferenceNchs ? kNchsMonthsBelow : kGrowthStandardMonthsBelow;
 
   for (int r = 1; r <= count; ++r) {
     StatisticsRow row;
     const QString& monthsText = table.text(Months, r);
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
-    // An unknown age passes the age test.
-    const bool ageCounts = row.months < monthsBelow;
-    const bool flagZero = options.flagZeroOnly && FlagIsZero(table.text(Flag, r));
+    const QString& flag = table.text(Flag, r);
     for (int k = 0; k < kIndicatorCount; ++k) {
       const QString& text = table.text(Whz + k, r);
-      const double z = text.isEmpty() ? MISSING_VALUE : ParseReal(text);
-      row.z[k] = z;
-      if (options.flagZeroOnly) {
-        row.valid[k] = flagZero;
-      } else {
-        const double zValid = text.isEmpty() ? 0.0 : z;
-        const ZScoreLimits& limits = options.limits[k];
-        row.valid[k] = limits.min <= zValid && zValid <= std::fabs(limits.max) && ageCounts;
-      }
+      const bool empty = text.isEmpty();
+      row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
+      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flag, options.limits[k],
+                                  options.reference, options.flagZeroOnly);
     }
     row.weight = ChildWeight(table.text(WeightFactor, r), &row.weightFromCell);
     row.oedema = table.text(Oedema, r) == QLatin1String("y");

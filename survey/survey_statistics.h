@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "indicators.h"
+#include "survey_rows.h"
 #include "text.h"
 #include "text_table.h"
 
@@ -43,12 +44,6 @@ AgeGroups DefaultAgeGroups();
 // range of the length/height-for-age total.
 AgeRange AllAgeGroups(const AgeGroups& groups);
 
-// Plausible z-score range of one indicator: the min and max of its variable
-// list entry read with ParseReal (an empty limit reads as MISSING_VALUE).
-struct ZScoreLimits {
-  double min = 0;
-  double max = 0;
-};
 using ZScoreLimitSet = std::array<ZScoreLimits, kIndicatorCount>;  // WHZ, HAZ, WAZ, BAZ
 // The limits written when the reference is chosen.
 ZScoreLimitSet DefaultZScoreLimits(char reference);
@@ -87,7 +82,7 @@ struct StatisticsResult {
 // One row of the table as the statistics read it.
 struct StatisticsRow {
   std::array<double, kIndicatorCount> z{};    // MISSING_VALUE: no number in the cell
-  std::array<bool, kIndicatorCount> valid{};  // the z-score counts (range, age, flag mode)
+  std::array<bool, kIndicatorCount> valid{};  // the z-score counts (ZScoreCounts)
   double months = MISSING_VALUE;              // MISSING_VALUE: empty or unreadable
   double weight = 1;
   bool weightFromCell = false;  // "Wt factor" gave the weight

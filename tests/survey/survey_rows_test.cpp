@@ -306,7 +306,11 @@ TEST_F(SurveyRows, ValidDecidesWhichZScoresCountForTheStatistics) {
       {'N', Whz, "", "200", false, "", true},     {'N', Whz, "", "216", false, "", false},
       {'N', Whz, "-4,5", "30", false, "", false}, {'Q', Flag, "0", "30", false, "", false},
       {'Q', Whz, "-5,5", "30", true, "0", true},  {'Q', Whz, "0", "30", true, "1", false},
+      {'Q', Whz, "", "30", true, " 0 ", true},    {'N', Haz, "9", "300", true, "0", true},
+      {'Q', Whz, "", "30", true, "", false},
   };
+  // In flag mode blanks around the code do not matter, and neither age nor
+  // limits do.
   for (const Case& c : cases) {
     SetFlagLimits(survey_.variables, c.selector);
     Set(Whz, "");

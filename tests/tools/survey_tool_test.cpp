@@ -1,5 +1,6 @@
 // mensor-survey end to end: the built program on survey files written by
-// hand, under the C locale and a German one, with both references.
+// hand, under the C locale and a German one, with both references: the
+// table, the check, the reports, the tidy figures and the milestone report.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "indicators.h"
 #include "reference_table.h"
@@ -108,6 +110,8 @@ class SurveyTool : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005.dat"),
                             home_.filePath(QString::fromLatin1(kReferenceFileName))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat"),
+                            home_.filePath(QStringLiteral("language.dat"))));
   }
 
   QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("survey.qns")) {
@@ -204,11 +208,19 @@ TEST_F(SurveyTool, CheckListsTheLinesThatCouldNotBeRead) {
   EXPECT_TRUE(rows[0].startsWith("Surveydate\tCluster\tTeam\tID\t"));
   EXPECT_TRUE(rows[2].startsWith("\t\t\t2\t\tf\t\t\t11\t")) << rows[2].constData();
   EXPECT_TRUE(table.err.contains("line 6: ")) << table.err.constData();
+
+  // So do the reports and figures of it.
+  for (const char* command : {"report", "stats", "milestones"}) {
+    const Result part = Run({command, file});
+    EXPECT_EQ(part.exit_code, 1) << command;
+    EXPECT_FALSE(part.out.isEmpty()) << command;
+    EXPECT_TRUE(part.err.contains("line 6: ")) << command << " " << part.err.constData();
+  }
 }
 
 TEST_F(SurveyTool, AFileThatIsNotASurveyIsExitStatusTwo) {
   const QString letter = Write("Dear colleague,\r\nthe data follow.\r\n", "letter.qns");
-  for (const char* command : {"table", "check"}) {
+  for (const char* command : {"table", "check", "report", "stats", "milestones"}) {
     for (const QString& file : {letter, home_.filePath("absent.qns")}) {
       const Result r = Run({command, file});
       EXPECT_EQ(r.exit_code, 2) << command << " " << file.toStdString();
@@ -237,7 +249,12 @@ TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
                                {"table"},
                                {"table", file, file},
                                {"--reference", "who", "table", file},
-                               {"table", "--fast", file}};
+                               {"table", "--fast", file},
+                               {"table", "--flag0", file},
+                               {"report", "--fast", file},
+                               {"report", "--database"},
+                               {"stats", "--database", file},
+                               {"milestones", "--flag0", file}};
   for (const QStringList& args : cases) {
     const Result r = Run(args);
     EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
@@ -246,7 +263,8 @@ TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
   }
   const Result help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_TRUE(help.out.contains("table") && help.out.contains("check"));
+  for (const char* command : {"table", "report", "stats", "milestones", "check"})
+    EXPECT_TRUE(help.out.contains(command)) << command;
 }
 
 TEST_F(SurveyTool, TheHandheldExportIsReadByItsExtension) {
@@ -264,6 +282,335 @@ TEST_F(SurveyTool, TheHandheldExportIsReadByItsExtension) {
       "2005-03-15\t\t\t4\t\tm\t2003-01-01\t 26.41\t12.5\t\th\t88.0\t" +
       Joined(ZCells({'m', 804, 12500, 88000, 'h'}, kReferenceGrowthStandard, '.')) + "\t0\t"))
       << lines[1].constData();
+}
+
+// Ten children in clusters 1 and 3 with typed ages, so that nothing but the
+// measurements decides, and age groups of the file's own (0-11, 12-23,
+// 24-35, 36-47, 48-53, 54-59). Their z-scores, worked out from the LMS rows
+// of data/reference (beyond -3 SD as the growth standard extends them),
+// WHZ/HAZ/WAZ/BAZ:
+//   1  c1 m 30 12.5 kg  90 cm h   -0.38 -0.57 -0.53 -0.30
+//   2  c1 m 30  9.5 kg  90 cm h   -3.91 -0.57 -2.88 -3.95   wasted
+//   3  c1 f 30 12.0 kg  89 cm h   -0.37 -0.47 -0.46 -0.29
+//   4  c1 f 18  9.8 kg  79 cm l   -0.10 -0.59 -0.35 -0.02
+//   5  c1 m 40 12.3 kg  88 cm h   -0.11 -2.74 -1.63  0.31   stunted
+//   6  c3 f 50 16.0 kg 105 cm h   -0.52  0.25 -0.19 -0.54
+//   7  c3 m 10  8.8 kg  73 cm l   -0.39 -0.12 -0.37 -0.40
+//   8  c3 m 18 10.5 kg  80 cm l    0.06 -0.84 -0.37  0.21
+//   9  c3 f 30  9.8 kg  89 cm h   -2.76 -0.47 -2.15 -2.87   wasted
+//  10  c3 m 30 11   kg  88 cm h, oedema: only HAZ -1.15; FLAG 5
+// Milestones (WalkA, Sit, StandW, Crawl, WalkW): child 1 (30 months, past
+// the report's 24) Sit 0; child 4 WalkA 1 (which fills the other five);
+// child 7 Sit 0; child 8 WalkA 0, Sit 1, StandW 1, Crawl 2, WalkW 1.
+const char* const kReportZScores[] = {
+    "-0.38\t-0.57\t-0.53\t-0.30\t0", "-3.91\t-0.57\t-2.88\t-3.95\t0",
+    "-0.37\t-0.47\t-0.46\t-0.29\t0", "-0.10\t-0.59\t-0.35\t-0.02\t0",
+    "-0.11\t-2.74\t-1.63\t 0.31\t0", "-0.52\t 0.25\t-0.19\t-0.54\t0",
+    "-0.39\t-0.12\t-0.37\t-0.40\t0", " 0.06\t-0.84\t-0.37\t 0.21\t0",
+    "-2.76\t-0.47\t-2.15\t-2.87\t0", "\t-1.15\t\t\t5",
+};
+
+// A data line with the given columns (1-based) filled, the other fields of
+// the 34 columns and the empty last field empty.
+QByteArray Fields(std::initializer_list<std::pair<int, QByteArray>> cells) {
+  QList<QByteArray> fields(35);
+  for (const auto& [column, text] : cells) fields[column - 1] = text;
+  return fields.join('\t') + "\t\r\n";
+}
+
+QByteArray ReportSurvey() {
+  struct C {
+    QByteArray cluster, sex, months, weight, oedema, measure, height;
+    QList<std::pair<int, QByteArray>> milestones;  // column 27 WalkA .. 31 WalkW
+  };
+  const C children[] = {
+      {"1", "m", "30", "12.5", "n", "h", "90", {{28, "0"}}},
+      {"1", "m", "30", "9.5", "n", "h", "90", {}},
+      {"1", "f", "30", "12.0", "n", "h", "89", {}},
+      {"1", "f", "18", "9.8", "n", "l", "79", {{27, "1"}}},
+      {"1", "m", "40", "12.3", "n", "h", "88", {}},
+      {"3", "f", "50", "16.0", "n", "h", "105", {}},
+      {"3", "m", "10", "8.8", "n", "l", "73", {{28, "0"}}},
+      {"3",
+       "m",
+       "18",
+       "10.5",
+       "n",
+       "l",
+       "80",
+       {{27, "0"}, {28, "1"}, {29, "1"}, {30, "2"}, {31, "1"}}},
+      {"3", "f", "30", "9.8", "n", "h", "89", {}},
+      {"3", "m", "30", "11", "y", "h", "88", {}},
+  };
+  QByteArray file = "ymd\r\n" + kHeader + "\r\n";
+  int id = 0;
+  for (const C& c : children) {
+    ++id;
+    QByteArray line = Fields({{2, c.cluster},
+                              {3, "1"},
+                              {4, QByteArray::number(id)},
+                              {6, c.sex},
+                              {8, c.months},
+                              {9, c.weight},
+                              {10, c.oedema},
+                              {11, c.measure},
+                              {12, c.height}});
+    QList<QByteArray> fields = line.chopped(3).split('\t');
+    for (const auto& [column, code] : c.milestones) fields[column - 1] = code;
+    file += fields.join('\t') + "\t\r\n";
+  }
+  return file +
+         "\xA5Options\r\nyes\r\nyes\r\nyes\r\nyes\r\nyes\r\n0\r\n12\r\n24\r\n36\r\n48\r\n54\r\n59\r"
+         "\n"
+         "\xA5Variables\r\nSurveydate\tdate\t\t\t\t\t\t\t\t\t\t\r\n";
+}
+
+// The regional decimal separator in place of every '.'.
+QByteArray Decimal(QByteArray text, char decimal) { return text.replace('.', decimal); }
+
+class SurveyReports : public SurveyTool {
+ protected:
+  void SetUp() override {
+    SurveyTool::SetUp();
+    file_ = Write(ReportSurvey());
+    // The premise of every figure below: the z-scores worked out by hand.
+    const Result table = Run({"table", file_});
+    ASSERT_EQ(table.exit_code, 0) << table.err.constData();
+    const QList<QByteArray> rows = table.out.split('\n');
+    ASSERT_EQ(rows.size(), 12);
+    for (int r = 0; r < 10; ++r) {
+      const QList<QByteArray> cells = rows[r + 1].split('\t');
+      ASSERT_EQ(Joined(cells.mid(12, 5)), kReportZScores[r]) << "child " << r + 1;
+    }
+  }
+
+  QString file_;
+};
+
+// The text between `first` and the next empty line, `first` included.
+QByteArray Block(const QByteArray& text, const QByteArray& first, qsizetype from = 0) {
+  const qsizetype begin = text.indexOf(first, from);
+  if (begin < 0) return "(no " + first + ")";
+  const qsizetype end = text.indexOf("\n\n", begin);
+  return text.mid(begin, end < 0 ? -1 : end - begin + 1);
+}
+
+TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
+  const QByteArray sup = "\xC2\xB9";  // the superscript one in UTF-8
+  const QByteArray heading =
+      "\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\t% > +1SD\t(95% CI)\t% > +2SD\t(95% CI)\t"
+      "% > +3SD\t(95% CI)\tMean\tSD\n";
+  for (const auto& [locale, decimal] : {std::pair{"C", '.'}, std::pair{"de_DE.UTF-8", ','}}) {
+    SCOPED_TRACE(locale);
+    const Result r = Run({"report", file_}, locale);
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+
+    // Weight-for-length/height of all children: 10 of them, 2 below -3 SD
+    // (child 2 and the child with oedema) and 3 below -2 SD. N = 10:
+    // p = 0.2, h = 1.96 sqrt(0.016) + 0.05 = 0.298; p = 0.3, h = 0.334. The
+    // mean and SD of the nine WHZ without oedema: -8.48 / 9 = -0.94, 1.40.
+    // The groups are the file's; (24-35) holds children 1, 2, 3, 9, 10:
+    // p = 0.6, h = 1.96 sqrt(0.048) + 0.1 = 0.529 gives (7.1%, 100.0%).
+    const QByteArray whz =
+        "Age groups (months)\tN\tWeight-for-length/height (%)\n" + heading +
+        Decimal(
+            "Total:\t10\t20.0\t(0.0%, 49.8%) \t30.0\t(0.0%, 63.4%) \t 0.0\t(0.0%, 5.0%) \t"
+            " 0.0\t(0.0%, 5.0%) \t 0.0\t(0.0%, 5.0%) \t-0.94\t1.40\n"
+            "(0-11)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
+            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.39\t0.00\n"
+            "(12-23)\t2\t 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t"
+            " 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t-0.02\t0.11\n"
+            "(24-35)\t5\t40.0\t(0.0%, 92.9%) \t60.0\t(7.1%, 100.0%) \t 0.0\t(0.0%, 10.0%) \t"
+            " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-1.85\t1.77\n"
+            "(36-47)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
+            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.11\t0.00\n"
+            "(48-53)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
+            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.52\t0.00\n"
+            "(54-59)\t0\n",
+            decimal);
+    EXPECT_TRUE(r.out.startsWith("Detailed tables with 95% confidence intervals" + sup +
+                                 "\n\nSet 1: Sexes combined\n" + whz + "\n"))
+        << r.out.left(2000).constData();
+
+    // Length/height-for-age: only child 5 below -2 SD; the child with
+    // oedema counts with its HAZ. Mean and SD of the ten: -0.73, 0.80.
+    EXPECT_TRUE(r.out.contains(
+        "Length/height-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD\n" +
+        Decimal("Total:\t10\t 0.0\t(0.0%, 5.0%) \t10.0\t(0.0%, 33.6%) \t-0.73\t0.80\n", decimal)));
+    // Weight-for-age: the child with oedema below -3 SD, children 2 and 9
+    // below -2 SD; the mean of the other nine -0.99, SD 0.98.
+    EXPECT_TRUE(r.out.contains(
+        "Weight-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD\n" +
+        Decimal("Total:\t10\t10.0\t(0.0%, 33.6%) \t30.0\t(0.0%, 63.4%) \t-0.99\t0.98\n", decimal)));
+    // Boys: children 1, 2, 5, 7, 8, 10; 2 of 6 below -3 SD.
+    EXPECT_TRUE(r.out.contains(
+        "Set 2: Males\nAge groups (months)\tN\tWeight-for-length/height (%)\n" + heading +
+        Decimal("Total:\t6\t33.3\t(0.0%, 79.4%) \t33.3\t(0.0%, 79.4%) \t", decimal)));
+
+    // Clusters 1 and 3 and nothing between; cluster 3 holds child 9 and the
+    // child with oedema: WHZ -0.52, -0.39, 0.06, -2.76 give -0.90, 1.26.
+    const qsizetype set4 = r.out.indexOf("Set 4: Overall, sexes combined by cluster\n");
+    ASSERT_GT(set4, 0);
+    EXPECT_EQ(Block(r.out, "Cluster\tN\tWeight-for-length/height (%)\n", set4),
+              "Cluster\tN\tWeight-for-length/height (%)\n"
+              "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t"
+              "(95% CI)\tMean\tSD\n" +
+                  Decimal("1\t5\t20.0\t(0.0%, 65.1%) \t20.0\t(0.0%, 65.1%) \t 0.0\t(0.0%, 10.0%) \t"
+                          " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-0.97\t1.65\n"
+                          "3\t5\t20.0\t(0.0%, 65.1%) \t40.0\t(0.0%, 92.9%) \t 0.0\t(0.0%, 10.0%) \t"
+                          " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-0.90\t1.26\n",
+                          decimal));
+
+    // The footnotes, and the line end the spreadsheet export adds.
+    EXPECT_TRUE(r.out.endsWith(
+        "\n\n" + sup +
+        ") Values are based on QOR standards\n"
+        "For each indicator all children are included in the evaluation with a plausible "
+        "z-score (defined under variable view)\n"
+        "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with "
+        "oedema (not used for the calculation of the mean z-score)\n"
+        "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n"
+        "Number of children with oedema: 1\n\r\n"))
+        << r.out.right(600).constData();
+  }
+}
+
+TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
+  // Only FLAG 0: the child with oedema (FLAG 5) drops out. Of nine, one
+  // below -3 SD (p = 0.111, h = 0.261) and two below -2 SD (p = 0.222,
+  // h = 0.327).
+  const Result flag0 = Run({"report", "--flag0", file_});
+  EXPECT_EQ(flag0.exit_code, 0) << flag0.err.constData();
+  EXPECT_TRUE(flag0.out.contains("Weight-for-length/height (%)\n") &&
+              flag0.out.contains("\nTotal:\t9\t11.1\t(0.0%, 37.2%) \t22.2\t(0.0%, 54.9%) \t"))
+      << flag0.out.left(1200).constData();
+  EXPECT_TRUE(flag0.out.contains("\nonly children with flag = 0 are included in the evaluation\n"));
+  EXPECT_TRUE(flag0.out.endsWith("Number of children with oedema: 0\n\r\n"));
+
+  // The database report: weight-for-age, length/height-for-age,
+  // weight-for-length/height and BMI side by side; "Total" over 0-59.
+  for (const auto& [locale, decimal] : {std::pair{"C", '.'}, std::pair{"de_DE.UTF-8", ','}}) {
+    SCOPED_TRACE(locale);
+    const Result db = Run({"report", "--database", file_}, locale);
+    EXPECT_EQ(db.exit_code, 0) << db.err.constData();
+    EXPECT_TRUE(db.out.startsWith(
+        "Kelvora\xC2\xB9\n\nCountry:\nReference:\nAdministrative level:\nMonth and year of "
+        "survey:\n\nSet 1: Sexes combined\nAge groups (months)\tN\tWeight-for-age %\t\t\t\t"
+        "Length/height-for-age %\t\t\t\tWeight-for-length/height %\t\t\t\t\t\t\tBMI-for-age %\n"))
+        << db.out.left(600).constData();
+    EXPECT_TRUE(db.out.contains(
+        Decimal("\nTotal (0-59)\t10\t10.0\t30.0\t-0.99\t0.98\t 0.0\t10.0\t-0.73\t0.80\t20.0\t30.0\t"
+                " 0.0\t 0.0\t 0.0\t-0.94\t1.40\t20.0\t30.0\t",
+                decimal)))
+        << db.out.left(1200).constData();
+    // A group without children: its count and 22 empty cells.
+    EXPECT_TRUE(db.out.contains("\n(54-59)\t0" + QByteArray(22, '\t') + "\n"));
+  }
+  // The database report always counts every plausible z-score.
+  EXPECT_EQ(Run({"report", "--database", "--flag0", file_}).out,
+            Run({"report", "--database", file_}).out);
+
+  // The NCHS reference has no BMI-for-age, and the footnote names it.
+  const Result nchs = Run({"--reference", "nchs", "report", file_});
+  EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+  EXPECT_FALSE(nchs.out.contains("BMI-for-age"));
+  EXPECT_TRUE(nchs.out.contains("\xC2\xB9) Values are based on NCHS reference\n"));
+}
+
+TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
+  const QByteArray header =
+      "indicator\tset\tage_group\tN\tT\tE\tL3\tL2\tH1\tH2\tH3\tmean\tsd\tp_L3\tlo_L3\thi_L3\t"
+      "p_L2\tlo_L2\thi_L2\tp_H1\tlo_H1\thi_H1\tp_H2\tlo_H2\thi_H2\tp_H3\tlo_H3\thi_H3";
+  const Result c = Run({"stats", file_});
+  EXPECT_EQ(c.exit_code, 0) << c.err.constData();
+  EXPECT_TRUE(c.err.isEmpty()) << c.err.constData();
+  EXPECT_EQ(Run({"stats", file_}, "de_DE.UTF-8").out, c.out);
+
+  const QList<QByteArray> lines = c.out.split('\n');
+  // Header, 3 sets x 4 indicators x (total + 6 groups), 4 indicators x 2
+  // clusters, and the empty piece after the last line feed.
+  ASSERT_EQ(lines.size(), 1 + 84 + 8 + 1) << c.out.constData();
+  EXPECT_EQ(lines[0], header);
+  EXPECT_TRUE(lines.last().isEmpty());
+  // The mean -8.48 / 9; hi_L3 = 0.2 + 1.96 sqrt(0.016) + 0.05.
+  EXPECT_EQ(lines[1],
+            "WHZ\tall\ttotal\t10\t9\t1\t2\t3\t0\t0\t0\t-0.9422222222\t1.398443579\t0.2\t0\t"
+            "0.4979225686\t0.3\t0\t0.6340309842\t0\t0\t0.05\t0\t0\t0.05\t0\t0\t0.05");
+  EXPECT_EQ(lines[4],
+            "WHZ\tall\t24-35\t5\t4\t1\t2\t3\t0\t0\t0\t-1.855\t1.772277254\t0.4\t0\t"
+            "0.9294144851\t0.6\t0.07058551492\t1\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1");
+  // No child: the counts, and every other cell empty.
+  EXPECT_EQ(lines[7], "WHZ\tall\t54-59\t0\t0\t0\t0\t0\t0\t0\t0" + QByteArray(17, '\t'));
+  // A short row leaves the cells above +1 SD empty.
+  EXPECT_EQ(lines[8],
+            "HAZ\tall\ttotal\t10\t10\t0\t0\t1\t\t\t\t-0.727\t0.8004866575\t0\t0\t0.05\t0.1\t0\t"
+            "0.3359419264" +
+                QByteArray(9, '\t'));
+  EXPECT_TRUE(
+      lines.contains("WHZ\tcluster:3\ttotal\t5\t4\t1\t1\t2\t0\t0\t0\t-0.9025\t1.263022169\t0.2\t0\t"
+                     "0.6506154589\t0.4\t0\t0.9294144851\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1"));
+  EXPECT_FALSE(c.out.contains("cluster:2"));
+
+  // Flag mode: one of nine below -3 SD, two below -2 SD.
+  const QList<QByteArray> flag0 = Run({"stats", "--flag0", file_}).out.split('\n');
+  ASSERT_GT(flag0.size(), 1);
+  EXPECT_TRUE(flag0[1].startsWith("WHZ\tall\ttotal\t9\t9\t0\t1\t2\t0\t0\t0\t"));
+  EXPECT_TRUE(flag0[1].contains("\t0.1111111111\t0\t0.3719895246\t0.2222222222\t0\t0.5493943881\t"))
+      << flag0[1].constData();
+
+  // NCHS: three indicators, no BMI-for-age.
+  const Result nchs = Run({"--reference", "nchs", "stats", file_});
+  EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+  EXPECT_EQ(nchs.out.count('\n'), 1 + 63 + 6);
+  EXPECT_FALSE(nchs.out.contains("\nBAZ\t"));
+}
+
+TEST_F(SurveyReports, MilestonesAreTheBytesOfTheRtfFile) {
+  // Sitting: children 4, 7, 8 are past 9.4 months, child 7 failed: 1/3,
+  // p = 0.333, h = 1.96 sqrt(0.0741) + 1/6 = 0.700. Standing with
+  // assistance (11.7 months): 4 and 8, none failed: 0/2, up to 1/4.
+  // Crawling (13.9): 8 failed with "2": 1/2. Walking with assistance
+  // (14.1): 0/2. Standing alone (17.4): child 8 not assessed: 0/1.
+  // Walking alone (18.0): 8 failed: 1/2. Composite: 7 and 8 of 4, 7, 8.
+  // Child 1 is past 24 months and in no count.
+  for (const auto& [locale, decimal] : {std::pair{"C", '.'}, std::pair{"de_DE.UTF-8", ','}}) {
+    SCOPED_TRACE(locale);
+    const Result r = Run({"milestones", file_}, locale);
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+    const QByteArray expected =
+        R"({\rtf1{\fonttbl{\f0\fnil Times New Roman;}{\f40\froman\fcharset162\fprq2 Times New Roman Tur;}})"
+        R"(\paperw11906\paperh16838\pard\f0\fs30\b Results Motor Milestones \b0\fs24\par\tql\tx3500 \par )"
+        R"(Prevalence of failure to achieve the milestone at 24 months (95% C.I.):\par\par )" +
+        Decimal(
+            "Sitting without support (1/3):\t33.3% (0.0%, 100.0%) \\par "
+            "Standing with Assistance (0/2):\t 0.0% (0.0%, 25.0%) \\par "
+            "Hands and Knees crawling (1/2):\t50.0% (0.0%, 100.0%) \\par "
+            "Walking with Assistance (0/2):\t 0.0% (0.0%, 25.0%) \\par "
+            "Standing Alone (0/1):\t 0.0% (0.0%, 50.0%) \\par "
+            "Walking Alone (1/2):\t50.0% (0.0%, 100.0%) \\par "
+            "\\par The composite failure = 2 / 3\t66.7% (0.0%, 100.0%) \\par ",
+            decimal) +
+        R"( \par \par\par\b Listing of non achievers: \b0\par\par\pard\tql\tx1500\tql\tx3000 )"
+        "\\par Sitting without support: \\par Row No.\tID\tAge \\par 7\t7\t10 \\par "
+        "\\par Hands and Knees crawling: \\par Row No.\tID\tAge \\par 8\t8\t18 \\par "
+        "\\par Walking Alone: \\par Row No.\tID\tAge \\par 8\t8\t18 \\par "
+        R"(\par\pard\par })"
+        "\r\n";
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+TEST_F(SurveyReports, WithoutTheLanguageFileTheReportsAreRefused) {
+  ASSERT_TRUE(QFile::remove(home_.filePath(QStringLiteral("language.dat"))));
+  for (const char* command : {"report", "milestones"}) {
+    const Result r = Run({command, file_});
+    EXPECT_EQ(r.exit_code, 2) << command;
+    EXPECT_TRUE(r.out.isEmpty()) << command;
+    EXPECT_TRUE(r.err.contains("language.dat")) << command << " " << r.err.constData();
+  }
+  // The tidy figures name indicators by their column, not by a text.
+  EXPECT_EQ(Run({"stats", file_}).exit_code, 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // A survey file read as the survey window opens it: every row recomputed,
 // the file's own age groups, the regional formats of the environment. For
 // analysts' scripts, and to look at the survey logic from outside. Output
-// is UTF-8 with line feeds.
+// is UTF-8 with line feeds; `milestones` writes the RTF file's own bytes.
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -16,12 +16,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cp1252.h"
 #include "indicators.h"
+#include "language.h"
+#include "milestone_report.h"
 #include "program_folder.h"
 #include "reference_table.h"
 #include "regional.h"
 #include "survey_columns.h"
 #include "survey_file.h"
+#include "survey_report.h"
+#include "survey_statistics.h"
+#include "text.h"
 
 namespace {
 
@@ -41,18 +47,30 @@ struct Command {
 };
 
 int TableCommand(const ToolContext&, const std::vector<std::string>&);
+int ReportCommand(const ToolContext&, const std::vector<std::string>&);
+int StatsCommand(const ToolContext&, const std::vector<std::string>&);
+int MilestonesCommand(const ToolContext&, const std::vector<std::string>&);
 int CheckCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
     {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
      &TableCommand},
+    {"report", "[--database] [--flag0] FILE",
+     "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
+    {"stats", "[--flag0] FILE", "the standard report's figures as tidy TSV, unrounded",
+     &StatsCommand},
+    {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE", "every line that could not be read (exit 1 when there is one)",
      &CheckCommand},
 };
 
 void Out(const QString& text) {
   const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void OutBytes(const QByteArray& bytes) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
@@ -64,8 +82,12 @@ void Err(const QString& text) {
 void Usage(std::FILE* to) {
   std::fputs("usage: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", to);
   for (const Command& c : kCommands)
-    std::fprintf(to, "  %-10s %-22s %s\n", c.name, c.arguments, c.summary);
-  std::fputs("Exit status 2: the file cannot be read as a survey, or bad usage.\n", to);
+    std::fprintf(to, "  %-10s %-28s %s\n", c.name, c.arguments, c.summary);
+  std::fputs(
+      "Exit status 1: parts of the file not read (said on standard error).\n"
+      "Exit status 2: the file cannot be read as a survey, a file of the program folder is "
+      "missing, or bad usage.\n",
+      to);
 }
 
 std::string ExecutableFolder(const char* argv0) {
@@ -75,15 +97,17 @@ std::string ExecutableFolder(const char* argv0) {
   return exe.parent_path().string();
 }
 
+QString ProgramFolder(const ToolContext& context) {
+  return LocateProgramDirectory(QFile::decodeName(ExecutableFolder(context.argv0).c_str()));
+}
+
 // The growth standard's table from the program folder; nullptr (with the
 // message given) when it is missing or short: every z-score would be empty
 // and every flag 7, a table no analyst should take for the survey's.
 std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
   auto table = std::make_unique<ReferenceTableData>();
   if (context.selector == kReferenceNchs) return table;
-  const QString folder =
-      LocateProgramDirectory(QFile::decodeName(ExecutableFolder(context.argv0).c_str()));
-  const QString path = folder + QString::fromLatin1(kReferenceFileName);
+  const QString path = ProgramFolder(context) + QString::fromLatin1(kReferenceFileName);
   const int records = LoadReferenceTableFrom(QFile::encodeName(path).toStdString(), *table);
   if (records < kReferenceRecordCount) {
     Err(QStringLiteral("%1 holds %2 of %3 records of the growth standard (the NCHS reference "
@@ -151,6 +175,15 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   return loaded;
 }
 
+// The report titles and labels are texts of the program's language file;
+// without it every table would be headed by an empty label.
+bool LoadLanguage(const ToolContext& context) {
+  const QString path = ProgramFolder(context) + QStringLiteral("language.dat");
+  if (LoadLanguageTable(path)) return true;
+  Err(QStringLiteral("%1 cannot be read; the report's titles and labels come from it").arg(path));
+  return false;
+}
+
 QString ProblemLine(const SurveyProblem& p) {
   return QStringLiteral("line %1: %2").arg(p.line).arg(p.text);
 }
@@ -159,6 +192,34 @@ bool Flush() {
   if (std::fflush(stdout) == 0) return true;
   Err(QStringLiteral("cannot write the output"));
   return false;
+}
+
+// After the output: what was not read of the file goes to standard error,
+// and then the exit status is 1, as the output is not the whole file's.
+int Finish(const std::string& file, const Loaded& loaded) {
+  if (!Flush()) return 1;
+  for (const SurveyProblem& p : loaded.result.problems)
+    Err(QStringLiteral("%1: not all of it was read: %2")
+            .arg(QFile::decodeName(file.c_str()), ProblemLine(p)));
+  return loaded.result.problems.empty() ? 0 : 1;
+}
+
+// What a report reads besides the table, as the survey window hands it
+// over: the file's age groups, the reference, the flag mode, and the
+// plausible range of each z-score from its variable list entry.
+SurveyReportInput ReportInput(const ToolContext& context, const Survey& survey, bool flagZero) {
+  SurveyReportInput input;
+  input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
+  input.statistics.reference = context.selector;
+  input.statistics.flagZeroOnly = flagZero;
+  input.statistics.limits = DefaultZScoreLimits(context.selector);
+  for (int k = 0; k < kIndicatorCount; ++k) {
+    const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
+    if (entry >= survey.variables.size()) continue;
+    const VariableEntry& e = survey.variables[entry];
+    input.statistics.limits[static_cast<size_t>(k)] = {ParseReal(e.min), ParseReal(e.max)};
+  }
+  return input;
 }
 
 int TableCommand(const ToolContext& context, const std::vector<std::string>& args) {
@@ -187,11 +248,45 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
     }
   }
   Out(out);
-  if (!Flush()) return 1;
-  for (const SurveyProblem& p : loaded->result.problems)
-    Err(QStringLiteral("%1: not all of it was read: %2")
-            .arg(QFile::decodeName(file.c_str()), ProblemLine(p)));
-  return loaded->result.problems.empty() ? 0 : 1;
+  return Finish(file, *loaded);
+}
+
+int ReportCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::string file;
+  std::set<std::string> flags;
+  if (!FileAndFlags(args, {"--database", "--flag0"}, flags, file)) return 2;
+  if (!LoadLanguage(context)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  const TextTable& table = loaded->survey.table;
+  const QString report = flags.contains("--database") ? BuildDatabaseReport(table, input)
+                                                      : BuildStandardReport(table, input);
+  // Through the file's bytes, so that what cannot be written in
+  // Windows-1252 shows as it would in the spreadsheet.
+  Out(FromCp1252(SurveyReportFileBytes(report)));
+  return Finish(file, *loaded);
+}
+
+int StatsCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::string file;
+  std::set<std::string> flags;
+  if (!FileAndFlags(args, {"--flag0"}, flags, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  Out(FormatStatisticsTsv(StandardReportStatistics(loaded->survey.table, input)));
+  return Finish(file, *loaded);
+}
+
+int MilestonesCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::string file;
+  if (!OneFile(args, file)) return 2;
+  if (!LoadLanguage(context)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  OutBytes(MilestoneReportFileBytes(BuildMilestoneReport(loaded->survey.table)));
+  return Finish(file, *loaded);
 }
 
 int CheckCommand(const ToolContext& context, const std::vector<std::string>& args) {
