@@ -312,8 +312,8 @@ bool Valid(const Survey& survey, int column, int row, char selector, bool flagMo
     const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
     limits = {ParseReal(entry.min), ParseReal(entry.max)};
   }
-  return ZScoreCounts(empty, z, ParseReal(t.text(Months, row)), t.text(Flag, row), limits,
-                      selector, flagMode);
+  return ZScoreCounts(empty, z, ParseReal(t.text(Months, row)), t.text(Flag, row), limits, selector,
+                      flagMode);
 }
 
 void SetFlagLimits(VariableList& variables, char selector) {
