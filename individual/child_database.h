@@ -57,8 +57,9 @@ class ChildDatabase {
   bool SaveChild(const ChildRecord& child);
   bool SaveChild(const ChildRecord& child, QString* error);
   // A stored record that SaveChild would replace with `child` (the same
-  // comparison as the save). False also when the file cannot be read.
-  bool ContainsSameChild(const ChildRecord& child);
+  // comparison as the save). False also when the file cannot be read; this
+  // one never shows anything.
+  bool ContainsSameChild(const ChildRecord& child, QString* error);
   // Removes the first record with the key. True also when none has it.
   bool DeleteChild(const ChildKey& key);
   bool DeleteChild(const ChildKey& key, QString* error);
