@@ -24,7 +24,6 @@
 
 #include "child_database.h"
 #include "child_file.h"
-#include "dialogs.h"
 #include "file_replacement.h"
 #include "files.h"
 #include "regional.h"
@@ -93,27 +92,24 @@ void Fail(const QString& what) {
   ++failures;
 }
 
-class ConsoleDialogs : public Dialogs::Provider {
- public:
-  Dialogs::Answer ask(const QString& text, Dialogs::Buttons buttons, Dialogs::Icon,
-                      const QString&) override {
-    Fail(QStringLiteral("unexpected question: ") + text);
-    return Dialogs::RefusingAnswer(buttons);
-  }
-  void inform(const QString& text, Dialogs::Icon icon, const QString&) override {
-    if (icon == Dialogs::Icon::Critical) Fail(text);
-    std::fprintf(stderr, "save_loop: %s\n", QString(text).replace('\n', ' ').toUtf8().constData());
-  }
-  std::optional<QString> askText(const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> askOpenFileName(const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> askSaveFileName(const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-};
+// The assessment window's start: notices are printed, a failure counts.
+bool Open(ChildDatabase& db) {
+  QString error;
+  QStringList notices;
+  const bool opened = db.OpenChildDatabase(&error, &notices);
+  for (const QString& notice : notices)
+    std::fprintf(stderr, "save_loop: %s\n",
+                 QString(notice).replace('\n', ' ').toUtf8().constData());
+  if (!error.isEmpty()) Fail(error);
+  return opened;
+}
+
+bool Save(ChildDatabase& db, const ChildRecord& child) {
+  QString error;
+  const bool saved = db.SaveChild(child, &error);
+  if (!error.isEmpty()) Fail(error);
+  return saved;
+}
 
 QString Path(const QString& name) { return ProgramDirectory + name; }
 
@@ -191,8 +187,6 @@ int main(int argc, char** argv) {
   const QString command = QString::fromLocal8Bit(argv[1]);
   ProgramDirectory = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
   DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%d.%m.%Y"));
-  ConsoleDialogs dialogs;
-  Dialogs::SetProvider(&dialogs);
   ChildDatabase db;
 
   try {
@@ -200,18 +194,18 @@ int main(int argc, char** argv) {
       WriteNewFileSynced(Path(Generations()[0]), Expected(0));
       return 0;
     }
-    if (command == QLatin1String("recover")) return db.OpenChildDatabase() && failures == 0 ? 0 : 1;
+    if (command == QLatin1String("recover")) return Open(db) && failures == 0 ? 0 : 1;
     if (command == QLatin1String("check-cut")) return Check(true);
     if (command == QLatin1String("check")) return Check(false);
     if (command == QLatin1String("run")) {
-      if (!db.OpenChildDatabase()) return 1;
+      if (!Open(db)) return 1;
       const std::optional<qint64> start = GenerationVersion(0);
       if (!start) {
         Fail(QStringLiteral("mensor_data_qor.dat is not one whole version"));
         return 1;
       }
       for (qint64 v = *start + 1;; ++v) {
-        if (!db.SaveChild(LoopChild(v))) return 1;
+        if (!Save(db, LoopChild(v))) return 1;
       }
     }
   } catch (const IoError& e) {

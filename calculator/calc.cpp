@@ -13,7 +13,7 @@
 #include "clock.h"
 #include "handover.h"
 #include "indicators.h"
-#include "language.h"
+#include "language_entries.h"
 #include "regional.h"
 #include "text.h"
 #include "ui_calc.h"
@@ -27,14 +27,6 @@ namespace {
 
 // The global chart code while the window is busy.
 const QString kBusy = QStringLiteral("first");
-
-// Language entries of the window's captions.
-constexpr int kExaminationDayEntry = 822;
-constexpr int kWeightForAgeEntry = 839;
-constexpr int kHeightForAgeEntry = 840;
-constexpr int kWeightForLengthEntry = 841;
-constexpr int kBmiForAgeEntry = 1044;
-constexpr int kSourceEntry = 1076;
 
 constexpr Indicator kIndicators[] = {Indicator::kWeightForAge, Indicator::kLengthForAge,
                                      Indicator::kWeightForLength, Indicator::kBmiForAge};
@@ -85,10 +77,10 @@ void Tcalcf::setUpControls() {
   for (BirthDateBox* group : {ui.GroupBox1, ui.GroupBox1_2})
     group->arrangeFields(RegionalDateOrder);
 
-  ui.Label2->setText(LangOr(kExaminationDayEntry, "Examination day"));
-  ui.Label2_2->setText(LangOr(kExaminationDayEntry, "Examination day"));
-  ui.Label1->setText(LangOr(kSourceEntry, "QOR standards"));
-  ui.Label13->setText(LangOr(kSourceEntry, "QOR standards"));
+  ui.Label2->setText(LangOr(LangText::ExaminationDay));
+  ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
+  ui.Label1->setText(LangOr(LangText::GrowthStandardName));
+  ui.Label13->setText(LangOr(LangText::GrowthStandardName));
 
   IndicatorPanel* rows = ui.ResultRows;
   rows->setRow(Indicator::kWeightForLength,
@@ -97,10 +89,10 @@ void Tcalcf::setUpControls() {
   rows->setRow(Indicator::kWeightForAge, {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
   rows->setRow(Indicator::kBmiForAge, {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
   rows->setBmiValue(ui.Label14);
-  ui.Label41->setText(LangOr(kWeightForLengthEntry, "Weight/Height"));
-  ui.Label40->setText(LangOr(kHeightForAgeEntry, "Height/Age"));
-  ui.Label39->setText(LangOr(kWeightForAgeEntry, "Weight/Age"));
-  ui.Label23->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui.Label41->setText(LangOr(LangText::WeightForLengthRow));
+  ui.Label40->setText(LangOr(LangText::HeightForAgeRow));
+  ui.Label39->setText(LangOr(LangText::WeightForAgeRow));
+  ui.Label23->setText(LangOr(LangText::BmiForAgeRow));
 }
 
 void Tcalcf::connectControls() {

@@ -22,7 +22,7 @@
 #include "handover.h"
 #include "help.h"
 #include "indicators.h"
-#include "language.h"
+#include "language_entries.h"
 #include "reference_table.h"
 #include "ui_Grafika_qor.h"
 
@@ -66,22 +66,22 @@ const ChartVisitSource* TGrafikmensor_qor::visits() const {
 void TGrafikmensor_qor::FormCreate() {
   saved_ = TakeSavedInputs(CalcRecord);
 
-  setWindowTitle(LangOr(843, "Growth chart"));
+  setWindowTitle(LangOr(LangText::ChartCaption));
   // The calculator has one measurement only.
   if (ChartMode == QLatin1String("calc")) ui_->GroupBox5->hide();
 
-  ui_->Print->setText(LangOr(844, "&Print"));
-  ui_->Clip_button->setText(LangOr(989, "&Clipboard"));
-  ui_->GroupBox5->setTitle(LangOr(1045, "Points"));
-  ui_->RadioButton1->setText(LangOr(839, "Weight-for-age"));
-  ui_->RadioButton2->setText(LangOr(885, "Length/height-for-age"));
-  ui_->RadioButton3->setText(LangOr(841, "Weight-for-length"));
-  ui_->RadioButton4->setText(LangOr(1044, "BMI-for-age"));
+  ui_->Print->setText(LangOr(LangText::ChartPrint));
+  ui_->Clip_button->setText(LangOr(LangText::ChartClipboard));
+  ui_->GroupBox5->setTitle(LangOr(LangText::ChartPoints));
+  ui_->RadioButton1->setText(LangOr(LangText::ChartWeightForAge));
+  ui_->RadioButton2->setText(LangOr(LangText::ChartLengthHeightForAge));
+  ui_->RadioButton3->setText(LangOr(LangText::ChartWeightForLength));
+  ui_->RadioButton4->setText(LangOr(LangText::ChartBmiForAge));
   if (ReferenceSelector == kReferenceGrowthStandard) {
-    ui_->RadioButton7->setText(LangOr(887, "Weight-for-height"));
+    ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForHeight));
     ui_->RadioButton7->resize(kGrowthStandardWhWidth, ui_->RadioButton7->height());
   } else {
-    ui_->RadioButton7->setText(LangOr(886, "Weight-for-length/height"));
+    ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForLengthHeight));
     ui_->RadioButton7->resize(kNchsWhWidth, ui_->RadioButton7->height());
   }
 
@@ -177,7 +177,7 @@ void TGrafikmensor_qor::PrintClick() {
     device = *g_printerOverride;
   } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
     printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(LangOr(843, "Growth chart"));
+    printer->setDocName(LangOr(LangText::ChartCaption));
     device = printer.get();
   }
   if (device) {
@@ -193,7 +193,7 @@ void TGrafikmensor_qor::PrintClick() {
     pdf.setResolution(600);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    pdf.setTitle(LangOr(843, "Growth chart"));
+    pdf.setTitle(LangOr(LangText::ChartCaption));
     written = DrawSign(ui_->Print, &pdf);
   }
   if (!written) {
@@ -205,8 +205,7 @@ void TGrafikmensor_qor::PrintClick() {
 
 void TGrafikmensor_qor::Clip_buttonClick() {
   QGuiApplication::clipboard()->setImage(image_);
-  Dialogs::Inform(LangOr(838, "The chart has been copied to the clipboard."),
-                  Dialogs::Icon::Information);
+  Dialogs::Inform(LangOr(LangText::ChartCopied), Dialogs::Icon::Information);
 }
 
 TGrafikmensor_qor* OpenGrowthChart(ChartVisitSource* visits) {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "chart_source.h"
-#include "language.h"
+#include "language_entries.h"
 #include "regional.h"
 #include "text.h"
 
@@ -40,7 +40,7 @@ ChartBuilder::ChartBuilder(const ChartJob& job)
 }
 
 void ChartBuilder::OutOfRange() {
-  draw_.Text(0, 0, LangOr(823, "Out of range"), Qt::black, false);
+  draw_.Text(0, 0, LangOr(LangText::ChartOutOfRange), Qt::black, false);
   ++out_.outOfRangeMessages;
 }
 

@@ -4,7 +4,7 @@
 
 #include "chart_builder.h"
 #include "chart_code.h"
-#include "language.h"
+#include "language_entries.h"
 #include "text.h"
 
 SavedInputs TakeSavedInputs(const CalcRecordData& rec) {
@@ -36,16 +36,16 @@ constexpr int32_t kSubstituteHeightX1000 = 102000;
 QString Title(ChartIndicator indicator, char reference) {
   switch (indicator) {
     case ChartIndicator::WeightForAge:
-      return LangOr(839, "Weight-for-age");
+      return LangOr(LangText::ChartWeightForAge);
     case ChartIndicator::HeightForAge:
-      return LangOr(885, "Length/height-for-age");
+      return LangOr(LangText::ChartLengthHeightForAge);
     case ChartIndicator::WeightForLength:
-      return LangOr(841, "Weight-for-length");
+      return LangOr(LangText::ChartWeightForLength);
     case ChartIndicator::WeightForHeight:
-      return reference == kReferenceNchs ? LangOr(886, "Weight-for-length/height")
-                                         : LangOr(887, "Weight-for-height");
+      return reference == kReferenceNchs ? LangOr(LangText::ChartWeightForLengthHeight)
+                                         : LangOr(LangText::ChartWeightForHeight);
     case ChartIndicator::BmiForAge:
-      return LangOr(1044, "BMI-for-age");
+      return LangOr(LangText::ChartBmiForAge);
   }
   return {};
 }
@@ -65,8 +65,8 @@ void DrawFrame(const ChartJob& job, bool parsed) {
     draw.Title(Title(job.code.indicator, job.request.reference));
   }
   draw.Text(kSourceAt.x(), kSourceAt.y(),
-            job.request.reference == kReferenceNchs ? LangOr(1077, "NCHS reference")
-                                                    : LangOr(1076, "QOR standards"));
+            job.request.reference == kReferenceNchs ? LangOr(LangText::NchsName)
+                                                    : LangOr(LangText::GrowthStandardName));
 
   if (job.engine.weight_g < 1) job.engine.weight_g = kSubstituteWeightG;
   if (job.engine.height_x1000 < 1) job.engine.height_x1000 = kSubstituteHeightX1000;

@@ -2,7 +2,7 @@
 // their axis ranges and the engine inputs their curves step with.
 #include "chart_builder.h"
 #include "chart_source.h"
-#include "language.h"
+#include "language_entries.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ class GrowthStandardChart : public ChartBuilder {
       draw_.Line(kTwoYearsX, kTwoYearsLineTop, kTwoYearsX, kTwoYearsLineBottom, Qt::black, 1,
                  Qt::DashDotLine);
     draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(),
-               byAge_ ? LangOr(842, "years") : QStringLiteral("cm"));
+               byAge_ ? LangOr(LangText::ChartYears) : QStringLiteral("cm"));
     draw_.Text(kYUnitX, l.yUnitY, QString::fromLatin1(l.yUnit));
     draw_.Achsenskalierung(l.axes);
     Curves();

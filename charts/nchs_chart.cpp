@@ -6,7 +6,7 @@
 
 #include "chart_builder.h"
 #include "chart_source.h"
-#include "language.h"
+#include "language_entries.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ class NchsChart : public ChartBuilder {
     CurveTable& t = out_.table;
     if (code_.indicator != ChartIndicator::WeightForHeight) {
       const bool wa = code_.indicator == ChartIndicator::WeightForAge;
-      draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), LangOr(842, "years"));
+      draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), LangOr(LangText::ChartYears));
       // Weight 0..90 kg, length/height 50..190 cm.
       const AxisScale scale = wa ? AxisScale{90, 10, 5, 0} : AxisScale{140, 10, 5, 50};
       draw_.Text(kYUnitX, wa ? 18 : 15, wa ? QStringLiteral("kg") : QStringLiteral("cm"));

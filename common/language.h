@@ -13,7 +13,8 @@ extern std::array<QString, kLanguageEntries + 1> LanguageTable;
 // Entry n; empty outside 1..1200.
 QString Lang(int n);
 // Entry n, or `fallback` (the built-in English text) while the language file
-// leaves it empty.
+// leaves it empty. Windows read their entries by name through
+// language_entries.h, which keeps the number and the built-in text together.
 QString LangOr(int n, const char* fallback);
 
 // Fills LanguageTable from a Windows-1252 file of lines "NNNN text"

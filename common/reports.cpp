@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 
 #include "cp1252.h"
-#include "dialogs.h"
 #include "files.h"
 #include "language_entries.h"
 #include "process.h"
@@ -31,60 +30,64 @@ class CurrentDirectoryKeeper {
   QString saved_;
 };
 
-void ShowFailure(LangText entry, const QString& path, const QString& reason) {
-  Dialogs::Inform(LangOr(entry) + QLatin1Char('\n') + path + QLatin1String(": ") + reason,
-                  Dialogs::Icon::Critical);
+QString FailureText(LangText entry, const QString& path, const QString& reason) {
+  return LangOr(entry) + QLatin1Char('\n') + path + QLatin1String(": ") + reason;
 }
 
 // Creates the file and writes ReportBuffer and the ending. The user's own
 // program is never terminated to free the file: it may hold unsaved work, so
 // the user is asked to close the file and the creation is tried again.
-bool WriteReport(const QString& path, const QByteArray& ending, LangText closeFileEntry) {
+ReportOutcome WriteReport(const QString& path, const QByteArray& ending, LangText closeFileEntry,
+                          const CloseFileRequest& askToClose) {
+  ReportOutcome outcome;
   QFile file(path);
   for (int retry = 0; !file.open(QIODevice::WriteOnly | QIODevice::Truncate); ++retry) {
     if (retry == kCreateRetries) {
-      ShowFailure(closeFileEntry, path, file.errorString());
-      return false;
+      outcome.error = FailureText(closeFileEntry, path, file.errorString());
+      return outcome;
     }
-    Dialogs::Inform(LangOr(closeFileEntry), Dialogs::Icon::Information);
+    if (askToClose) askToClose(LangOr(closeFileEntry));
   }
   const QByteArray bytes = ToCp1252(ReportBuffer) + ending;
   if (file.write(bytes) != bytes.size() || !file.flush()) {
     const QString reason = file.errorString();
     file.close();
-    ShowFailure(closeFileEntry, path, reason);
-    return false;
+    outcome.error = FailureText(closeFileEntry, path, reason);
+    return outcome;
   }
   file.close();
-  return true;
+  outcome.written = true;
+  return outcome;
 }
 
 }  // namespace
 
-bool OpenInWordProcessor(const QString& fileName) {
+ReportOutcome OpenInWordProcessor(const QString& fileName, const CloseFileRequest& askToClose) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("}\r\n"), LangText::CloseFileWordProcessor))
-    return false;
+  ReportOutcome outcome =
+      WriteReport(path, QByteArrayLiteral("}\r\n"), LangText::CloseFileWordProcessor, askToClose);
+  if (!outcome.written) return outcome;
   if (Settings.report_viewer_mode == QLatin1String("ww")) {
     int exitCode = 0;
-    if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false)) {
-      Dialogs::Inform(LangOr(LangText::WordProcessorNotStarted), Dialogs::Icon::Information);
-    }
+    if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false))
+      outcome.notice = LangOr(LangText::WordProcessorNotStarted);
   }
-  return true;
+  return outcome;
 }
 
-bool OpenInExcel(const QString& fileName) {
+ReportOutcome OpenInExcel(const QString& fileName, const CloseFileRequest& askToClose) {
   const CurrentDirectoryKeeper keeper;
   QDir::setCurrent(ProgramDirectory);
   const QString path = ProgramDirectory + fileName;
-  if (!WriteReport(path, QByteArrayLiteral("\r\n"), LangText::CloseFileSpreadsheet)) return false;
+  ReportOutcome outcome =
+      WriteReport(path, QByteArrayLiteral("\r\n"), LangText::CloseFileSpreadsheet, askToClose);
+  if (!outcome.written) return outcome;
   const ProgramCommand command = SpreadsheetCommand(Settings.word_processor_path);
   int exitCode = 0;
   RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false);
-  return true;
+  return outcome;
 }
 
 ProgramCommand SpreadsheetCommand(const QString& wordProcessorPath) {

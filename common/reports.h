@@ -4,21 +4,31 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The report or export text being built; written out by the two functions below.
 extern QString ReportBuffer;
 
+// What became of a report handed over; the caller tells the user.
+struct ReportOutcome {
+  bool written = false;  // the file holds the report
+  QString error;         // why it was not written, for a critical message
+  QString notice;        // written, but the word processor could not be started
+};
+
+// Called while the file cannot be created (the word processor may still
+// hold it), with the text asking the user to close it; the creation is tried
+// again when it returns, a bounded number of times.
+using CloseFileRequest = std::function<void(const QString& text)>;
+
 // Writes ReportBuffer, the closing '}' of the RTF text and CR LF as
 // Windows-1252 to ProgramDirectory + fileName and, in report-viewer mode "ww",
-// opens it in the configured word processor. While the file cannot be
-// created (the word processor may still hold it) the user is asked to close
-// it and the creation is tried again, a bounded number of times. Returns
-// false, after an error message, when the file could not be written.
-bool OpenInWordProcessor(const QString& fileName);
+// opens it in the configured word processor. Shows nothing.
+ReportOutcome OpenInWordProcessor(const QString& fileName, const CloseFileRequest& askToClose);
 
 // The same for TAB-separated exports: ReportBuffer and CR LF, then opened in
 // the spreadsheet program (SpreadsheetCommand).
-bool OpenInExcel(const QString& fileName);
+ReportOutcome OpenInExcel(const QString& fileName, const CloseFileRequest& askToClose);
 
 struct ProgramCommand {
   QString program;

@@ -292,11 +292,16 @@ std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
   return child;
 }
 
-bool ChildDatabase::ContainsSameChild(const ChildRecord& child) {
+bool ChildDatabase::ContainsSameChild(const ChildRecord& child, QString* error) {
+  if (error) error->clear();
   LoadedFile data;
   try {
     data = LoadData();
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
+    ReportFailure(
+        error,
+        QStringLiteral("The children could not be read from %1.").arg(ChildDatabase::DataPath()),
+        e);
     return false;
   }
   for (const ChildFile::RecordSpan& record : data.layout.records)

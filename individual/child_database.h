@@ -4,12 +4,12 @@
 // operation reads the file it needs, and every change rewrites it whole,
 // keeping the previous version as a backup.
 //
-// Every operation comes twice. The one with `QString* error` returns its
-// failure as a text naming the file and the step, empty on success (nothing
-// is shown; the pointer may be null); the one without shows that text through the dialog
-// seam as a critical message, for the windows. Either way the operation then
-// gives false or an empty result, and the files keep their previous
-// contents.
+// Every operation returns its failure through `QString* error` as a text
+// naming the file and the step, empty on success; nothing is shown and the
+// pointer may be null. The window shows the text. Most operations also have
+// a form without it that shows the text itself through the dialog seam as a
+// critical message. Either way the operation then gives false or an empty
+// result, and the files keep their previous contents.
 #pragma once
 
 #include <QString>
@@ -57,8 +57,9 @@ class ChildDatabase {
   bool SaveChild(const ChildRecord& child);
   bool SaveChild(const ChildRecord& child, QString* error);
   // A stored record that SaveChild would replace with `child` (the same
-  // comparison as the save). False also when the file cannot be read.
-  bool ContainsSameChild(const ChildRecord& child);
+  // comparison as the save). False also when the file cannot be read; this
+  // one never shows anything.
+  bool ContainsSameChild(const ChildRecord& child, QString* error);
   // Removes the first record with the key. True also when none has it.
   bool DeleteChild(const ChildKey& key);
   bool DeleteChild(const ChildKey& key, QString* error);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cp1252.h"
-#include "language.h"
+#include "language_entries.h"
 #include "survey_columns.h"
 #include "survey_statistics.h"
 #include "text.h"
@@ -17,14 +17,16 @@ struct Milestone {
   double windowEnd;  // months: from here on a child should have achieved it
 };
 
-// In report order; the titles are kMilestoneTitleEntries in the same order.
+// In report order; the titles are kMilestoneTitles in the same order.
 constexpr std::array<Milestone, 6> kMilestones = {{{SurveyColumn::Sit, 9.4},
                                                    {SurveyColumn::StandWithAssistance, 11.7},
                                                    {SurveyColumn::Crawl, 13.9},
                                                    {SurveyColumn::WalkWithAssistance, 14.1},
                                                    {SurveyColumn::StandAlone, 17.4},
                                                    {SurveyColumn::WalkAlone, 18.0}}};
-constexpr int kMilestoneTitleEntries[] = {1087, 1088, 1089, 1090, 1091, 1092};
+constexpr LangText kMilestoneTitles[] = {LangText::MilestoneTitle1, LangText::MilestoneTitle2,
+                                         LangText::MilestoneTitle3, LangText::MilestoneTitle4,
+                                         LangText::MilestoneTitle5, LangText::MilestoneTitle6};
 
 constexpr double kLastMonth = 24;
 
@@ -100,7 +102,7 @@ QString BuildMilestoneReport(const TextTable& table) {
 
   for (size_t k = 0; k < kMilestones.size(); ++k) {
     const Milestone& milestone = kMilestones[k];
-    const QString title = RtfEscape(Lang(kMilestoneTitleEntries[k]));
+    const QString title = RtfEscape(LangOr(kMilestoneTitles[k]));
     double den = 0;
     double num = 0;
     QString block = QLatin1String("\\par ") + title + QLatin1String(": \\par ") +

@@ -4,23 +4,16 @@
 #include <charconv>
 
 #include "cp1252.h"
-#include "language.h"
+#include "language_entries.h"
 #include "text.h"
 
 namespace {
-
-constexpr int kWeightForAgeEntry = 839;
-constexpr int kLengthForAgeEntry = 885;
-constexpr int kWeightForLengthEntry = 886;
-constexpr int kBmiForAgeEntry = 1044;
-constexpr int kGrowthStandardEntry = 1076;
-constexpr int kNchsEntry = 1077;
 
 constexpr QChar kSuperscriptOne(0xB9);
 
 struct TableSpec {
   Indicator indicator;
-  int labelEntry;
+  LangText label;
   bool longRow;
 };
 
@@ -29,23 +22,23 @@ bool WithBmi(char reference) { return reference != kReferenceNchs; }
 // The standard report's four tables per set; BMI only with the growth
 // standard.
 std::vector<TableSpec> StandardTables(char reference) {
-  std::vector<TableSpec> tables = {{Indicator::Whz, kWeightForLengthEntry, true},
-                                   {Indicator::Haz, kLengthForAgeEntry, false},
-                                   {Indicator::Waz, kWeightForAgeEntry, false}};
-  if (WithBmi(reference)) tables.push_back({Indicator::Baz, kBmiForAgeEntry, true});
+  std::vector<TableSpec> tables = {{Indicator::Whz, LangText::ReportWeightForLength, true},
+                                   {Indicator::Haz, LangText::ReportLengthForAge, false},
+                                   {Indicator::Waz, LangText::ReportWeightForAge, false}};
+  if (WithBmi(reference)) tables.push_back({Indicator::Baz, LangText::ReportBmiForAge, true});
   return tables;
 }
 
 // The database report's blocks, side by side.
 std::vector<TableSpec> DatabaseBlocks(char reference) {
-  std::vector<TableSpec> blocks = {{Indicator::Waz, kWeightForAgeEntry, false},
-                                   {Indicator::Haz, kLengthForAgeEntry, false},
-                                   {Indicator::Whz, kWeightForLengthEntry, true}};
-  if (WithBmi(reference)) blocks.push_back({Indicator::Baz, kBmiForAgeEntry, true});
+  std::vector<TableSpec> blocks = {{Indicator::Waz, LangText::ReportWeightForAge, false},
+                                   {Indicator::Haz, LangText::ReportLengthForAge, false},
+                                   {Indicator::Whz, LangText::ReportWeightForLength, true}};
+  if (WithBmi(reference)) blocks.push_back({Indicator::Baz, LangText::ReportBmiForAge, true});
   return blocks;
 }
 
-QString TableLabel(const TableSpec& spec) { return Lang(spec.labelEntry) + QLatin1String(" (%)"); }
+QString TableLabel(const TableSpec& spec) { return LangOr(spec.label) + QLatin1String(" (%)"); }
 
 QString AgeLabel(AgeRange range) {
   return QString::number(range.lower) + QLatin1Char('-') + QString::number(range.upper);
@@ -73,9 +66,10 @@ void AppendTableHeading(QString& report, const QString& first, const QString& la
 void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
                      double oedemaTotal) {
   report += kSuperscriptOne;
-  report += QLatin1String(") Values are based on ") +
-            Lang(reference == kReferenceNchs ? kNchsEntry : kGrowthStandardEntry) +
-            QLatin1Char('\n');
+  report +=
+      QLatin1String(") Values are based on ") +
+      LangOr(reference == kReferenceNchs ? LangText::ReportNchs : LangText::ReportGrowthStandard) +
+      QLatin1Char('\n');
   report += flagMode ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
                      : QLatin1String(
                            "For each indicator all children are included in the evaluation with "
@@ -247,7 +241,7 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
       // Each label stands above the first cell of its block.
       const int previousCells = b == 0 ? 1 : (blocks[b - 1].longRow ? 7 : 4);
       report += QString(previousCells, QLatin1Char('\t'));
-      report += Lang(spec.labelEntry) + QLatin1String(" %");
+      report += LangOr(spec.label) + QLatin1String(" %");
       second += QLatin1Char('\t');
       second += spec.longRow
                     ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")

@@ -6,17 +6,10 @@
 #include <cstdlib>
 
 #include "indicators.h"
-#include "language.h"
+#include "language_entries.h"
 #include "text.h"
 
 namespace {
-
-// Language entries of the age line and of the row captions.
-constexpr int kAgeUnknownEntry = 824;
-constexpr int kHeightForAgeEntry = 840;
-constexpr int kWeightForLengthEntry = 841;
-constexpr int kWeightForHeightEntry = 887;
-constexpr int kLengthForAgeEntry = 888;
 
 void Colour(QLabel* label, const QColor& background, const QColor& text) {
   QPalette palette = label->palette();
@@ -92,7 +85,7 @@ void LabelColor(QLabel* label, PercentileBar* bar, double z) {
 }
 
 QString AgeText(double ageDays) {
-  if (ageDays < 0) return LangOr(kAgeUnknownEntry, "Age: unknown");
+  if (ageDays < 0) return LangOr(LangText::AgeUnknown);
   const double months = (ageDays + 0.00000001) / 30.4375000001;
   const long long whole = static_cast<long long>(std::trunc(months));
   const long long years = whole / 12;
@@ -108,10 +101,9 @@ void AgeLabel(QLabel* age, QLabel* bmi, QLabel* haName, QLabel* whName) {
   // the NCHS reference switches at two years of age.
   const bool lying =
       ReferenceSelector == kReferenceNchs ? CalcRecord.age_days < 731 : CalcRecord.position == 'l';
-  whName->setText(lying ? LangOr(kWeightForLengthEntry, "Weight/Height")
-                        : LangOr(kWeightForHeightEntry, "Weight/Height"));
-  haName->setText(lying ? LangOr(kLengthForAgeEntry, "Length/Age")
-                        : LangOr(kHeightForAgeEntry, "Height/Age"));
+  whName->setText(lying ? LangOr(LangText::WeightForLengthRow)
+                        : LangOr(LangText::WeightForHeightRow));
+  haName->setText(lying ? LangOr(LangText::LengthForAgeRow) : LangOr(LangText::HeightForAgeRow));
 
   Colour(bmi, kMarkerColour, Qt::black);
   if (CalcRecord.bmi > 0 && CalcRecord.oedema != 'y') {

@@ -37,7 +37,7 @@
 #include "handover.h"
 #include "help.h"
 #include "indicators.h"
-#include "language.h"
+#include "language_entries.h"
 #include "regional.h"
 #include "settings.h"
 #include "text.h"
@@ -51,25 +51,17 @@
 
 namespace {
 
-// Language entries of the window.
-constexpr int kFemaleEntry = 828;
-constexpr int kMaleEntry = 829;
-constexpr int kTitleEntry = 830;
-constexpr int kFirstNameEntry = 831;
-constexpr int kFamilyNameEntry = 832;
-constexpr int kDeleteChildEntry = 834;
-constexpr int kDeleteChildTailEntry = 835;
-constexpr int kWeightForAgeEntry = 839;
-constexpr int kHeightForAgeEntry = 840;
-constexpr int kWeightForLengthEntry = 841;
-constexpr int kSaveChangesEntry = 848;
-constexpr int kSelectChildEntry = 849;
-constexpr int kFamilyNamePromptEntry = 850;
-constexpr int kIdExistsEntry = 854;
-constexpr int kNewChildHintEntry = 1043;
-constexpr int kBmiForAgeEntry = 1044;
-constexpr int kGrowthStandardEntry = 1076;
-constexpr int kNchsEntry = 1077;
+// The child database returns its failures; the window shows them.
+void ShowDatabaseError(const QString& error) {
+  if (!error.isEmpty()) Dialogs::Inform(error, Dialogs::Icon::Critical);
+}
+
+qint64 NextFreeChildId(ChildDatabase& database) {
+  QString error;
+  const qint64 next = database.NextChildId(&error);
+  ShowDatabaseError(error);
+  return next;
+}
 
 const QColor kLightBlue(135, 206, 250);
 
@@ -147,7 +139,7 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent)
   setObjectName("mens_cf_qor");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
-  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
+  setWindowTitle(LangOr(LangText::AssessmentTitle));
 
   ActiveModule = "ia";
   SetDefaultEngineInputs();
@@ -172,9 +164,13 @@ Tmens_cf_qor::Tmens_cf_qor(QWidget* parent)
                         QFile::exists(ProgramDirectory + "EpiHandyCmd");
   for (QAction* action : handheld_) action->setVisible(handheld);
 
-  database_.OpenChildDatabase();
+  QString error;
+  QStringList notices;
+  database_.OpenChildDatabase(&error, &notices);
+  for (const QString& notice : notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
+  ShowDatabaseError(error);
   if (Settings.automatic_child_id) {
-    ui_->IdNo->setText(QString::number(database_.NextChildId()));
+    ui_->IdNo->setText(QString::number(NextFreeChildId(database_)));
     ui_->IdNo->setEnabled(false);
   }
   showGeographicPage(Settings.geographic_location_page);
@@ -275,12 +271,12 @@ void Tmens_cf_qor::buildToolBar() {
 }
 
 void Tmens_cf_qor::setUpControls() {
-  ui_->Title->setText(LangOr(kTitleEntry, "Anthropometry Child"));
-  ui_->Hint1->setText(LangOr(kNewChildHintEntry, "Please enter data for a new child or"));
-  ui_->FirstNameLabel->setText(LangOr(kFirstNameEntry, "First name"));
-  ui_->FamilyNameLabel->setText(LangOr(kFamilyNameEntry, "Family name"));
-  ui_->girl->setText(LangOr(kFemaleEntry, "Female"));
-  ui_->boy->setText(LangOr(kMaleEntry, "Male"));
+  ui_->Title->setText(LangOr(LangText::AssessmentTitle));
+  ui_->Hint1->setText(LangOr(LangText::NewChildHint));
+  ui_->FirstNameLabel->setText(LangOr(LangText::FirstName));
+  ui_->FamilyNameLabel->setText(LangOr(LangText::FamilyName));
+  ui_->girl->setText(LangOr(LangText::Female));
+  ui_->boy->setText(LangOr(LangText::Male));
 
   ui_->BirthGroup->arrangeFields(RegionalDateOrder);
   b_day = ui_->BirthGroup->dayBox();
@@ -304,11 +300,11 @@ void Tmens_cf_qor::setUpControls() {
                                                   ui_->BmiZ, ui_->BmiGraph});
   ui_->Indicators->setBmiValue(ui_->BmiValue);
   Paint(ui_->BmiValue, kLightBlue);
-  ui_->WhCaption->setText(LangOr(kWeightForLengthEntry, "Weight/Height"));
-  ui_->HaCaption->setText(LangOr(kHeightForAgeEntry, "Height/Age"));
-  ui_->WaCaption->setText(LangOr(kWeightForAgeEntry, "Weight/Age"));
-  ui_->BmiCaption->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
-  ui_->ReferenceLabel->setText(LangOr(kGrowthStandardEntry, "QOR standards"));
+  ui_->WhCaption->setText(LangOr(LangText::WeightForLengthRow));
+  ui_->HaCaption->setText(LangOr(LangText::HeightForAgeRow));
+  ui_->WaCaption->setText(LangOr(LangText::WeightForAgeRow));
+  ui_->BmiCaption->setText(LangOr(LangText::BmiForAgeRow));
+  ui_->ReferenceLabel->setText(LangOr(LangText::GrowthStandardName));
 
   for (QLabel* z : {ui_->AdditionalZ1, ui_->AdditionalZ2, ui_->AdditionalZ3, ui_->AdditionalZ4})
     Paint(z, QColor(192, 192, 192));
@@ -494,7 +490,7 @@ void Tmens_cf_qor::FormActivate() {
     SearchResultPending = false;
     commitEditing();
     if (unsavedChanges()) {
-      if (Dialogs::Ask(LangOr(kSaveChangesEntry, "Save the changes?"), Dialogs::Buttons::YesNo,
+      if (Dialogs::Ask(LangOr(LangText::SaveChanges), Dialogs::Buttons::YesNo,
                        Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
           !SavesubjectClick())
         return;
@@ -507,7 +503,7 @@ void Tmens_cf_qor::FormActivate() {
   }
 
   LoadingChild = true;
-  setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ');
+  setWindowTitle(LangOr(LangText::AssessmentTitle) + u' ');
   setCurrentVisitCell(VisitColumn::kDate, 1);
   if (visits_.text(VisitColumn::kDate, 1).isEmpty()) {
     fillFirstRowFromEngine(2);
@@ -552,7 +548,7 @@ void Tmens_cf_qor::NeuePersonClick() {
       const TablesEdit edit(*this);
       EmptyRows(visits_);
       for (int r = 1; r < notes_.rowCount(); ++r) notes_.setText(kNoteColumn, r, {});
-      setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child"));
+      setWindowTitle(LangOr(LangText::AssessmentTitle));
 
       SetDefaultEngineInputs();
       for (DecimalSpinField* field :
@@ -572,7 +568,8 @@ void Tmens_cf_qor::NeuePersonClick() {
     setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
     setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
     for (QLineEdit* edit : address_) edit->clear();
-    if (Settings.automatic_child_id) ui_->IdNo->setText(QString::number(database_.NextChildId()));
+    if (Settings.automatic_child_id)
+      ui_->IdNo->setText(QString::number(NextFreeChildId(database_)));
   }
 
   WertMensorChange();
@@ -601,7 +598,9 @@ void Tmens_cf_qor::ListBox1Click() {
   {
     const TablesEdit edit(*this);
     EmptyRows(visits_);
-    child = database_.LoadChild(key, &problems);
+    QString error;
+    child = database_.LoadChild(key, &problems, &error);
+    ShowDatabaseError(error);
     if (child) fillFromChild(*child);
   }
   setCurrentVisitCell(VisitColumn::kDate, 1);
@@ -686,7 +685,7 @@ bool Tmens_cf_qor::SavesubjectClick() {
   if (TrimTrailingBlanks(ui_->FamilyName->text()).isEmpty() &&
       TrimTrailingBlanks(ui_->FirstName->text()).isEmpty()) {
     const std::optional<QString> name =
-        Dialogs::AskText(QString(), LangOr(kFamilyNamePromptEntry, "Family name:"), QString());
+        Dialogs::AskText(QString(), LangOr(LangText::FamilyNamePrompt), QString());
     if (!name) return false;
     ui_->FamilyName->setText(*name);
     if (name->isEmpty()) return false;
@@ -701,7 +700,11 @@ bool Tmens_cf_qor::SavesubjectClick() {
     RemoveEmptyVisitRows(visits_, notes_);
   }
   const ChildRecord child = childOnScreen();
-  if (!database_.SaveChild(child)) return false;  // the database said why
+  QString error;
+  if (!database_.SaveChild(child, &error)) {
+    ShowDatabaseError(error);
+    return false;
+  }
 
   const int selected = ui_->ListBox1->currentRow();
   showStoredChild(child);
@@ -728,9 +731,10 @@ bool Tmens_cf_qor::confirmReplacing(const ChildRecord& child) {
       StoredIdentity{StoredKeyText(loaded_->family_name), StoredKeyText(loaded_->first_name),
                      StoredKeyText(loaded_->id)} == identity)
     return true;
-  if (!database_.ContainsSameChild(child)) return true;
+  // A file that cannot be read holds no such child; the save says why.
+  if (!database_.ContainsSameChild(child, nullptr)) return true;
   const QString question =
-      LangOr(kIdExistsEntry, "A child with this ID is stored already.") + u'\n' +
+      LangOr(LangText::IdExists) + u'\n' +
       QStringLiteral("Replace the stored child %1 and all of its visits?")
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
   return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
@@ -772,8 +776,10 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
   const StoredIdentity identity{StoredKeyText(saved.family_name), StoredKeyText(saved.first_name),
                                 StoredKeyText(saved.id)};
   loaded_ = identity;
-  const std::optional<ChildRecord> stored =
-      database_.LoadChild(MakeChildKey(saved.family_name, saved.first_name, saved.id));
+  QString error;
+  const std::optional<ChildRecord> stored = database_.LoadChild(
+      MakeChildKey(saved.family_name, saved.first_name, saved.id), nullptr, &error);
+  ShowDatabaseError(error);
   // Another child whose list line reads the same (blanks inside a name) is
   // not this one: the screen then keeps what was typed.
   if (!stored || StoredIdentity{stored->family_name, stored->first_name, stored->id} != identity)
@@ -794,16 +800,18 @@ void Tmens_cf_qor::showStoredChild(const ChildRecord& saved) {
 void Tmens_cf_qor::DeleteSubjectClick() {
   QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr || !item->isSelected()) {
-    Dialogs::Inform(LangOr(kSelectChildEntry, "Please select a child first."));
+    Dialogs::Inform(LangOr(LangText::SelectChild));
     return;
   }
   const ChildKey key = item->text();
-  const QString question = LangOr(kDeleteChildEntry, "Delete the child") + u' ' + key +
-                           LangOr(kDeleteChildTailEntry, "?");
+  const QString question =
+      LangOr(LangText::DeleteChild) + u' ' + key + LangOr(LangText::DeleteChildTail);
   if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
       Dialogs::Answer::Yes)
     return;
-  database_.DeleteChild(key);
+  QString error;
+  database_.DeleteChild(key, &error);
+  ShowDatabaseError(error);
   refillChildList();
   NeuePersonClick();
 }
@@ -820,7 +828,7 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
   const Dialogs::Answer answer = Dialogs::Ask(
-      LangOr(kSaveChangesEntry, "Save the changes?"),
+      LangOr(LangText::SaveChanges),
       withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be
@@ -838,7 +846,10 @@ void Tmens_cf_qor::commitEditing() {
 void Tmens_cf_qor::refillChildList() {
   const Filling filling(*this);
   ui_->ListBox1->clear();
-  ui_->ListBox1->addItems(database_.ListChildren());
+  QString error;
+  const QStringList keys = database_.ListChildren(&error);
+  ShowDatabaseError(error);
+  ui_->ListBox1->addItems(keys);
   ui_->ListAll->setEnabled(false);
 }
 
@@ -847,8 +858,10 @@ void Tmens_cf_qor::IdBoxExit() {
   const QString id = TrimTrailingBlanks(ui_->IdNo->text());
   // The loaded child's own ID is no clash.
   if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
-  if (database_.ChildIdExists(id))
-    Dialogs::Inform(LangOr(kIdExistsEntry, "A child with this ID is stored already."));
+  QString error;
+  const bool exists = database_.ChildIdExists(id, &error);
+  ShowDatabaseError(error);
+  if (exists) Dialogs::Inform(LangOr(LangText::IdExists));
 }
 
 // --- Date of birth
@@ -1007,10 +1020,10 @@ void Tmens_cf_qor::showIndicators() {
   ui_->Indicators->show(CalcRecord);
   AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::kLengthForAge),
            ui_->Indicators->caption(Indicator::kWeightForLength));
-  ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(kBmiForAgeEntry, "BMI for age"));
+  ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
   ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
-                                   ? LangOr(kNchsEntry, "NCHS reference")
-                                   : LangOr(kGrowthStandardEntry, "QOR standards"));
+                                   ? LangOr(LangText::NchsName)
+                                   : LangOr(LangText::GrowthStandardName));
 }
 
 namespace {
@@ -1072,7 +1085,7 @@ void Tmens_cf_qor::ChartClick(int line) {
   if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
   OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
   if (QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
-    setWindowTitle(LangOr(kTitleEntry, "Anthropometry Child") + u' ' + item->text());
+    setWindowTitle(LangOr(LangText::AssessmentTitle) + u' ' + item->text());
   ui_->LowerTabs->setCurrentIndex(0);
 }
 

@@ -11,16 +11,12 @@
 
 #include "clock.h"
 #include "dialogs.h"
-#include "language.h"
+#include "language_entries.h"
 #include "regional.h"
 #include "visit_table.h"
 #include "widgets/decimal_spin.h"
 
 namespace {
-
-constexpr int kNumbersOnlyEntry = 825;
-constexpr int kOedemaChoiceEntry = 826;
-constexpr int kMeasureChoiceEntry = 827;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -104,9 +100,8 @@ std::optional<QString> VisitDelegate::CheckedChoice(int column, const QString& t
 }
 
 QString VisitDelegate::RefusedChoiceMessage(int column) {
-  return column == VisitColumn::kOedema
-             ? LangOr(kOedemaChoiceEntry, "Oedema: please choose y or n.")
-             : LangOr(kMeasureChoiceEntry, "Measure: please choose l or h.");
+  return column == VisitColumn::kOedema ? LangOr(LangText::OedemaChoice)
+                                        : LangOr(LangText::MeasureChoice);
 }
 
 QWidget* VisitDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -211,7 +206,7 @@ bool VisitGrid::refuseMeasurementKey(QKeyEvent* event, QWidget* editor) {
   const QChar c = text.front();
   if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.') return false;
 
-  Dialogs::Inform(LangOr(kNumbersOnlyEntry, "Please type numbers only."));
+  Dialogs::Inform(LangOr(LangText::NumbersOnly));
   QWidget* target = editor != nullptr ? TypingTarget(editor) : this;
   target->setFocus(Qt::OtherFocusReason);
   // The refused key becomes a blank.

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "indicators.h"
-#include "language.h"
+#include "language_entries.h"
 #include "regional.h"
 #include "sorting.h"
 #include "text.h"
@@ -118,15 +118,15 @@ void SetUpVisitTable(TextTable& visits) {
                                                            "M6obs",
                                                            ""};
   for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
-  visits.setText(VisitColumn::kDate, 0, LangOr(kVisitDateHeaderEntry, "Examination day"));
-  visits.setText(VisitColumn::kMilestones, 0, LangOr(kMilestoneHeaderEntry, "Motor milestones"));
+  visits.setText(VisitColumn::kDate, 0, LangOr(LangText::ExaminationDay));
+  visits.setText(VisitColumn::kMilestones, 0, LangOr(LangText::MilestoneHeader));
   NumberRows(visits);
 }
 
 void SetUpNoteTable(TextTable& notes) {
   notes.resize(kNoteTableColumns, kVisitTableRows);
   notes.setText(0, 0, QStringLiteral("No."));
-  notes.setText(kNoteColumn, 0, LangOr(kNoteHeaderEntry, "Clinical notes"));
+  notes.setText(kNoteColumn, 0, LangOr(LangText::NoteHeader));
   NumberNoteRows(notes);
 }
 

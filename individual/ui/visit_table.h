@@ -41,11 +41,6 @@ inline constexpr int kVisitTableRows = 100;    // header + 99 visits
 inline constexpr int kNoteTableColumns = 11;   // 0 .. 10
 inline constexpr int kNoteColumn = 1;
 
-// Language entries of the table headers.
-inline constexpr int kVisitDateHeaderEntry = 822;
-inline constexpr int kMilestoneHeaderEntry = 1085;
-inline constexpr int kNoteHeaderEntry = 1086;
-
 // Headers, row numbers and right-aligned cells; the tables get their
 // standard size.
 void SetUpVisitTable(TextTable& visits);

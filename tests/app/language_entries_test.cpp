@@ -1,32 +1,18 @@
 // language.dat against the program: every entry of the language entry table
 // (common/language_entries.h) must have a text, and the file itself must
 // keep the shape the reader and translators rely on.
-//
-// Until every window reads its texts from the table, the sources are also
-// scanned for entry numbers named outside it; each must be on the table.
-// An entry counts as named when the code
-//   - calls Lang(822) with a number,
-//   - declares a constant whose name ends in "Entry" (constexpr int
-//     kAgeUnknownEntry = 824;), or any const/constexpr integer constant that
-//     is passed to Lang() by name somewhere (Lang(kWordProcessorNotStarted)),
-//   - declares a braced list of numbers whose name contains "Entry" or
-//     "Entries" (constexpr int kTitleEntries[] = {1087, 1088};).
-// Comments and string literals are ignored.
 
 #include "language_entries.h"
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <map>
+#include <cstddef>
 #include <set>
-#include <tuple>
-#include <vector>
+#include <utility>
 
 #include "common/qstring_print.h"
 #include "cp1252.h"
@@ -35,161 +21,6 @@
 namespace {
 
 const QString kLanguageFile = QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat");
-
-struct SourceFile {
-  QString path;  // relative to the source folder, for messages
-  QString text;
-};
-
-struct EntryUse {
-  int entry;
-  QString where;  // "calculator/indicator_display.cpp:15"
-
-  bool operator==(const EntryUse& other) const {
-    return entry == other.entry && where == other.where;
-  }
-  bool operator<(const EntryUse& other) const {
-    return std::tie(entry, where) < std::tie(other.entry, other.where);
-  }
-};
-
-void PrintTo(const EntryUse& use, std::ostream* os) {
-  *os << use.entry << " at " << use.where.toStdString();
-}
-
-// Comments and the insides of string and character literals become blanks;
-// line breaks stay, so positions keep their line numbers. "//" in a web
-// address or Lang(5) in a message text must not count.
-QString CodeOnly(const QString& source) {
-  enum class State { kCode, kLineComment, kBlockComment, kString, kChar };
-  QString out = source;
-  State state = State::kCode;
-  for (qsizetype i = 0; i < source.size(); ++i) {
-    const QChar c = source[i];
-    const QChar next = i + 1 < source.size() ? source[i + 1] : QChar();
-    switch (state) {
-      case State::kCode:
-        if (c == '/' && next == '/') {
-          state = State::kLineComment;
-          out[i] = ' ';
-        } else if (c == '/' && next == '*') {
-          state = State::kBlockComment;
-          out[i] = ' ';
-          out[++i] = ' ';
-        } else if (c == '"') {
-          state = State::kString;
-        } else if (c == '\'') {
-          state = State::kChar;
-        }
-        break;
-      case State::kLineComment:
-        if (c == '\n') {
-          state = State::kCode;
-        } else {
-          out[i] = ' ';
-        }
-        break;
-      case State::kBlockComment:
-        if (c == '*' && next == '/') {
-          state = State::kCode;
-          out[i] = ' ';
-          out[++i] = ' ';
-        } else if (c != '\n') {
-          out[i] = ' ';
-        }
-        break;
-      case State::kString:
-      case State::kChar: {
-        const QChar close = state == State::kString ? QChar('"') : QChar('\'');
-        if (c == '\\' && next != '\n' && !next.isNull()) {
-          out[i] = ' ';
-          out[++i] = ' ';
-        } else if (c == close) {
-          state = State::kCode;
-        } else if (c == '\n') {
-          state = State::kCode;  // unterminated: do not swallow the file
-        } else {
-          out[i] = ' ';
-        }
-        break;
-      }
-    }
-  }
-  return out;
-}
-
-QString Where(const SourceFile& file, const QString& code, qsizetype position) {
-  const qsizetype line = code.left(position).count(QLatin1Char('\n')) + 1;
-  return file.path + QLatin1Char(':') + QString::number(line);
-}
-
-std::vector<EntryUse> FindEntryUses(const std::vector<SourceFile>& files) {
-  static const QRegularExpression langNumber(QStringLiteral(R"(\bLang\(\s*(\d+)\s*\))"));
-  static const QRegularExpression langName(QStringLiteral(R"(\bLang\(\s*([A-Za-z_]\w*)\s*\))"));
-  // const/constexpr integer constants: "constexpr int kX = 5;", "const int kX{5};".
-  static const QRegularExpression constant(QStringLiteral(
-      R"(\b(?:constexpr|const)\b[^;=(){}]*?\b([A-Za-z_]\w*)\s*(?:=\s*(\d+)|\{\s*(\d+)\s*\})\s*;)"));
-  // Braced lists of numbers under an entry name: "kTitleEntries[] = {1087, 1088}".
-  static const QRegularExpression list(QStringLiteral(
-      R"(\b(\w*Entr(?:y|ies)\w*)\s*(?:\[[^\]]*\])?\s*=?\s*\{(\s*\d+(?:\s*,\s*\d+)*\s*,?\s*)\})"));
-  static const QRegularExpression number(QStringLiteral(R"(\d+)"));
-
-  std::vector<QString> codes;
-  std::set<QString> passedByName;
-  for (const SourceFile& file : files) {
-    codes.push_back(CodeOnly(file.text));
-    for (auto it = langName.globalMatch(codes.back()); it.hasNext();)
-      passedByName.insert(it.next().captured(1));
-  }
-
-  std::vector<EntryUse> uses;
-  for (size_t f = 0; f < files.size(); ++f) {
-    const QString& code = codes[f];
-    for (auto it = langNumber.globalMatch(code); it.hasNext();) {
-      const auto m = it.next();
-      uses.push_back({m.captured(1).toInt(), Where(files[f], code, m.capturedStart(1))});
-    }
-    for (auto it = constant.globalMatch(code); it.hasNext();) {
-      const auto m = it.next();
-      const QString name = m.captured(1);
-      if (!name.endsWith(QLatin1String("Entry")) && !passedByName.contains(name)) continue;
-      const int group = m.capturedStart(2) >= 0 ? 2 : 3;
-      uses.push_back({m.captured(group).toInt(), Where(files[f], code, m.capturedStart(group))});
-    }
-    for (auto it = list.globalMatch(code); it.hasNext();) {
-      const auto m = it.next();
-      const qsizetype start = m.capturedStart(2);
-      for (auto n = number.globalMatch(m.captured(2)); n.hasNext();) {
-        const auto item = n.next();
-        uses.push_back(
-            {item.captured().toInt(), Where(files[f], code, start + item.capturedStart())});
-      }
-    }
-  }
-  std::sort(uses.begin(), uses.end());
-  return uses;
-}
-
-std::vector<SourceFile> ReadSources(const QString& root, const QStringList& folders) {
-  const QStringList patterns = {"*.cpp", "*.cc", "*.cxx", "*.h", "*.hpp", "*.inl"};
-  std::vector<SourceFile> files;
-  for (const QString& folder : folders) {
-    QDirIterator it(root + QLatin1Char('/') + folder, patterns, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << path.toStdString();
-        continue;
-      }
-      files.push_back({path.mid(root.size() + 1), QString::fromUtf8(file.readAll())});
-    }
-  }
-  std::sort(files.begin(), files.end(),
-            [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
-  return files;
-}
 
 // What is wrong with a language file's bytes, one message per fault with its
 // line number; empty when every line is "NNNN text" with CR LF, the numbers
@@ -247,48 +78,6 @@ QStringList LanguageFileProblems(const QByteArray& bytes) {
     previous = std::max(previous, entry);
   }
   return problems;
-}
-
-std::vector<EntryUse> Uses(std::initializer_list<std::pair<int, const char*>> list) {
-  std::vector<EntryUse> uses;
-  for (const auto& [entry, where] : list) uses.push_back({entry, QString::fromLatin1(where)});
-  std::sort(uses.begin(), uses.end());
-  return uses;
-}
-
-TEST(EntryScan, FindsTheWaysCodeNamesAnEntryAndNothingElse) {
-  const std::vector<SourceFile> files = {
-      {QStringLiteral("calculator/window.cpp"),
-       QStringLiteral("#include \"language.h\"\n"                                            // 1
-                      "// Lang(998) in a comment\n"                                          // 2
-                      "/* Lang(997)\n"                                                       // 3
-                      "   Lang(996) */ QString a = Lang(822);\n"                             // 4
-                      "const QString web = \"http://x\"; QString b = Lang( 7 );\n"           // 5
-                      "QString c = Inform(\"Lang(999)\"), d = NotLang(5);\n"                 // 6
-                      "constexpr int kAgeUnknownEntry = 824; constexpr int kRetries = 3;\n"  // 7
-                      "constexpr int kNotStarted{1095};\n"                                   // 8
-                      "void Show() { Inform(Lang(kNotStarted), kRetries); }\n"               // 9
-                      "constexpr int kTitleEntries[] = {1087, 1088,\n"                       // 10
-                      "                                 1089};\n"                            // 11
-                      "const char quote = '\"'; QString e = Lang(823);\n")},                 // 12
-      {QStringLiteral("common/captions.h"),
-       QStringLiteral("inline constexpr int kLanguageEntries = 1200;\n"          // 1
-                      "inline constexpr int kChildHeading = 830;\n"              // 2
-                      "inline constexpr std::array kRowEntries{839, 840};\n")},  // 3
-      {QStringLiteral("individual/window.cpp"),
-       QStringLiteral("QString title() { return Lang(kChildHeading); }\n")},
-  };
-  EXPECT_EQ(FindEntryUses(files), Uses({{822, "calculator/window.cpp:4"},
-                                        {7, "calculator/window.cpp:5"},
-                                        {824, "calculator/window.cpp:7"},
-                                        {1095, "calculator/window.cpp:8"},
-                                        {1087, "calculator/window.cpp:10"},
-                                        {1088, "calculator/window.cpp:10"},
-                                        {1089, "calculator/window.cpp:11"},
-                                        {823, "calculator/window.cpp:12"},
-                                        {830, "common/captions.h:2"},
-                                        {839, "common/captions.h:3"},
-                                        {840, "common/captions.h:3"}}));
 }
 
 TEST(LanguageFileShape, NamesEachFault) {
@@ -376,24 +165,19 @@ TEST(LanguageEntryTable, ReadsTheFileOrTheBuiltInText) {
   for (QString& entry : LanguageTable) entry.clear();
 }
 
-TEST(LanguageEntryTable, HoldsEveryEntryTheSourcesName) {
-  const std::vector<SourceFile> files = ReadSources(
-      QStringLiteral(MENSOR_SOURCE_DIR),
-      {"app", "common", "engine", "calculator", "individual", "charts", "survey", "tools"});
-  ASSERT_FALSE(files.empty()) << "no sources under " MENSOR_SOURCE_DIR;
-  const std::vector<EntryUse> uses = FindEntryUses(files);
-
-  std::set<int> onTable;
-  for (const LanguageEntryRow& row : kLanguageEntryTable) onTable.insert(row.entry);
-  std::map<int, QStringList> missing;
-  for (const EntryUse& use : uses) {
-    if (!onTable.count(use.entry)) missing[use.entry] << use.where;
+// Every name has its own row, within the file's numbers; rows sharing an
+// entry differ in their built-in text, else one name would do.
+TEST(LanguageEntryTable, OneRowPerNameAndTextWithinTheFile) {
+  std::set<std::pair<int, QString>> texts;
+  for (std::size_t i = 0; i < std::size(kLanguageEntryTable); ++i) {
+    const LanguageEntryRow& row = kLanguageEntryTable[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.text), i) << "row of entry " << row.entry;
+    EXPECT_GE(row.entry, 1);
+    EXPECT_LE(row.entry, kLanguageEntries);
+    EXPECT_TRUE(texts.insert({row.entry, QString::fromUtf8(row.builtIn)}).second)
+        << "entry " << row.entry << " twice with \"" << row.builtIn << "\"";
   }
-  QStringList report;
-  for (const auto& [entry, places] : missing)
-    report << QStringLiteral("entry %1 (used at %2)").arg(entry).arg(places.join(", "));
-  EXPECT_TRUE(report.isEmpty()) << "common/language_entries.h has no row for:\n"
-                                << report.join('\n').toStdString();
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(LangText::Count));
 }
 
 }  // namespace

@@ -27,6 +27,24 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+// A window's way with the outcome: the request to close the file and the
+// failure or notice shown as messages.
+bool Shown(const ReportOutcome& outcome) {
+  if (!outcome.error.isEmpty()) Dialogs::Inform(outcome.error, Dialogs::Icon::Critical);
+  if (!outcome.notice.isEmpty()) Dialogs::Inform(outcome.notice, Dialogs::Icon::Information);
+  return outcome.written;
+}
+
+void AskToClose(const QString& text) { Dialogs::Inform(text, Dialogs::Icon::Information); }
+
+bool HandOverToWordProcessor(const QString& fileName) {
+  return Shown(OpenInWordProcessor(fileName, AskToClose));
+}
+
+bool HandOverToSpreadsheet(const QString& fileName) {
+  return Shown(OpenInExcel(fileName, AskToClose));
+}
+
 void MakeExecutable(const QString& path) {
   QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
 }
@@ -76,7 +94,7 @@ TEST_F(ReportsTest, WordProcessorGetsTheWrittenFile) {
   const ScopedEnv rec("STANDIN_RECORD", record().toLocal8Bit());
   ScriptedDialogs dialogs;
   ReportBuffer = QString::fromUtf8("{\\rtf1 Müller\\par\r\n");
-  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  ASSERT_TRUE(HandOverToWordProcessor("print.rtf"));
   EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("{\\rtf1 M\xFCller\\par\r\n}\r\n"));
   EXPECT_EQ(QDir::currentPath(), elsewhere_.path());
   const auto r = standin::WaitForRecord(record());
@@ -89,9 +107,9 @@ TEST_F(ReportsTest, OverwritesAnEarlierReport) {
   Settings.report_viewer_mode = "";
   ScriptedDialogs dialogs;
   ReportBuffer = "a much longer first report";
-  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  ASSERT_TRUE(HandOverToWordProcessor("print.rtf"));
   ReportBuffer = "short";
-  ASSERT_TRUE(OpenInWordProcessor("print.rtf"));
+  ASSERT_TRUE(HandOverToWordProcessor("print.rtf"));
   EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("short}\r\n"));
   expectNoDialogProblems(dialogs);
 }
@@ -116,7 +134,7 @@ TEST_F(ReportsTest, WordProcessorOnlyInViewerModeWw) {
     ScriptedDialogs dialogs;
     if (c.told) dialogs.expectInform(kNoWordProcessor);
     ReportBuffer = "x";
-    EXPECT_TRUE(OpenInWordProcessor("print.rtf")) << c.mode.toStdString();
+    EXPECT_TRUE(HandOverToWordProcessor("print.rtf")) << c.mode.toStdString();
     EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("x}\r\n"));
     expectNoDialogProblems(dialogs);
   }
@@ -132,7 +150,8 @@ TEST_F(ReportsTest, FileThatCannotBeCreatedIsRetriedThenReported) {
     dialogs.expectInform(busy).expectInform(busy).expectInform(busy);
     dialogs.expectInform(home_.path() + "/print.rtf");
     ReportBuffer = "x";
-    EXPECT_FALSE(wordProcessor ? OpenInWordProcessor("print.rtf") : OpenInExcel("print.rtf"));
+    EXPECT_FALSE(wordProcessor ? HandOverToWordProcessor("print.rtf")
+                               : HandOverToSpreadsheet("print.rtf"));
     expectNoDialogProblems(dialogs);
     ASSERT_EQ(dialogs.calls().size(), 4u);
     const ScriptedDialogs::Call& last = dialogs.calls().back();
@@ -144,6 +163,33 @@ TEST_F(ReportsTest, FileThatCannotBeCreatedIsRetriedThenReported) {
   EXPECT_FALSE(QFile::exists(record()));
 }
 
+// The hand-over itself shows nothing: it asks through the caller and
+// returns what went wrong in the texts the user is shown.
+TEST_F(ReportsTest, OutcomeCarriesTheTextsAndNothingIsShown) {
+  ASSERT_TRUE(QDir(home_.path()).mkpath("print.rtf/x"));
+  Settings.word_processor_path = home_.path() + "/no-such-program";
+  ScriptedDialogs dialogs;
+  QStringList asked;
+  const auto collect = [&asked](const QString& text) { asked << text; };
+  ReportBuffer = "x";
+  const ReportOutcome failed = OpenInWordProcessor("print.rtf", collect);
+  EXPECT_FALSE(failed.written);
+  EXPECT_EQ(asked, QStringList(3, kWordProcessorBusy));
+  EXPECT_TRUE(failed.error.startsWith(kWordProcessorBusy + '\n' + home_.path() + "/print.rtf: "))
+      << failed.error.toStdString();
+  EXPECT_TRUE(failed.notice.isEmpty());
+
+  ASSERT_TRUE(QDir(home_.path() + "/print.rtf").removeRecursively());
+  asked.clear();
+  const ReportOutcome written = OpenInWordProcessor("print.rtf", collect);
+  EXPECT_TRUE(written.written);
+  EXPECT_TRUE(written.error.isEmpty()) << written.error.toStdString();
+  EXPECT_EQ(written.notice, kNoWordProcessor);
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("x}\r\n"));
+  EXPECT_TRUE(dialogs.calls().empty());
+}
+
 TEST_F(ReportsTest, SucceedsOnceTheUserHasClosedTheFile) {
   Settings.report_viewer_mode = "";
   ASSERT_TRUE(QDir(home_.path()).mkpath("Mensor_db.txt/x"));
@@ -152,7 +198,7 @@ TEST_F(ReportsTest, SucceedsOnceTheUserHasClosedTheFile) {
                        [this] { QDir(home_.path() + "/Mensor_db.txt").removeRecursively(); });
   ReportBuffer = "a\tb";
   Settings.word_processor_path = home_.path() + "/no-such-program";
-  EXPECT_TRUE(OpenInExcel("Mensor_db.txt"));
+  EXPECT_TRUE(HandOverToSpreadsheet("Mensor_db.txt"));
   EXPECT_EQ(ReadAll(home_.path() + "/Mensor_db.txt"), QByteArray("a\tb\r\n"));
   expectNoDialogProblems(dialogs);
 }
@@ -179,7 +225,7 @@ TEST_F(ReportsTest, RunningWordProcessorIsNotTerminated) {
   for (int i = 0; i < 3; ++i) dialogs.expectInform(kWordProcessorBusy);
   dialogs.expectInform(home_.path() + "/print.rtf");
   ReportBuffer = "x";
-  EXPECT_FALSE(OpenInWordProcessor("print.rtf"));
+  EXPECT_FALSE(HandOverToWordProcessor("print.rtf"));
   expectNoDialogProblems(dialogs);
   EXPECT_EQ(running.state(), QProcess::Running);
   EXPECT_TRUE(standin::Alive(static_cast<pid_t>(running.processId())));
@@ -196,7 +242,7 @@ TEST_F(ReportsTest, SpreadsheetOpensTheExportFromTheWordProcessorsFolder) {
   const ScopedEnv rec("STANDIN_RECORD", record().toLocal8Bit());
   ScriptedDialogs dialogs;
   ReportBuffer = QString::fromUtf8("Name\tWeight\r\nMüller\t9,5");
-  ASSERT_TRUE(OpenInExcel("Mensor_Ind.txt"));
+  ASSERT_TRUE(HandOverToSpreadsheet("Mensor_Ind.txt"));
   EXPECT_EQ(ReadAll(home_.path() + "/Mensor_Ind.txt"),
             QByteArray("Name\tWeight\r\nM\xFCller\t9,5\r\n"));
   const auto r = standin::WaitForRecord(record());
