@@ -183,11 +183,6 @@ QDate BirthOf(const VisitContext& context) {
   return context.birth_unknown ? QDate() : context.birth;
 }
 
-double VisitAge(const QDate& visit, const VisitContext& context) {
-  if (context.birth_unknown || !context.birth.isValid() || !visit.isValid()) return -1;
-  return static_cast<double>(context.birth.daysTo(visit));
-}
-
 bool HasVisitDate(const TextTable& visits, int row) {
   return !visits.text(VisitColumn::kDate, row).isEmpty();
 }

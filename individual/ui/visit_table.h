@@ -94,10 +94,6 @@ struct VisitContext {
   bool birth_unknown = false;
 };
 
-// The age in days of a visit on `visit`: visit minus birth; -1 when the
-// date of birth is unknown (or there is none).
-double VisitAge(const QDate& visit, const VisitContext& context);
-
 bool HasVisitDate(const TextTable& visits, int row);
 
 // The date of birth a visit's age counts from: none when it is unknown.
