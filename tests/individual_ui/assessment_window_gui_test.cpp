@@ -14,6 +14,15 @@
 namespace assessment_test {
 namespace {
 
+// The growth chart a Graph button opened, if one is on screen.
+TGrafikmensor_qor* VisibleChart() {
+  TGrafikmensor_qor* chart = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+      chart = found;
+  return chart;
+}
+
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();
   EXPECT_EQ(ActiveModule, "ia");
@@ -126,10 +135,7 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     window->setCurrentVisitCell(VisitColumn::kWeight, c.row);
     ReferenceSelector = c.reference;
     get<QPushButton>(c.button)->click();
-    TGrafikmensor_qor* chart = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-        chart = found;
+    TGrafikmensor_qor* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
@@ -171,10 +177,7 @@ TEST_F(AssessmentTest, GraphButtonHandsOnlyMeasurementsTheEngineCanHold) {
     commitCell(VisitColumn::kLength, 1, c.cm);
     clickCell(VisitColumn::kWeight, 1);
     get<QPushButton>("WaGraph")->click();
-    TGrafikmensor_qor* chart = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-        chart = found;
+    TGrafikmensor_qor* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);
     const SavedInputs& saved = chart->savedInputs();
     EXPECT_EQ(saved.age_days, 161);
@@ -204,10 +207,7 @@ TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
   EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 2 mo (2 mo)");  // 89 days
 
   get<QPushButton>("WaGraph")->click();
-  TGrafikmensor_qor* chart = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-      chart = found;
+  TGrafikmensor_qor* chart = VisibleChart();
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->savedInputs().age_days, 89);
   click(FindChild<QRadioButton>(chart, "g_mp"));
