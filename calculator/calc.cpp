@@ -11,6 +11,7 @@
 
 #include "Grafika_qor.h"
 #include "clock.h"
+#include "engine_inputs.h"
 #include "handover.h"
 #include "indicators.h"
 #include "language_entries.h"
@@ -151,8 +152,8 @@ void Tcalcf::fillMeasurement() {
       ui.GroupBox1->unknownBox()->isChecked()
           ? -1.0
           : static_cast<double>(ui.GroupBox1->picker()->date().daysTo(ui.examdate->date()));
-  CalcRecord.weight_g = static_cast<int32_t>(RoundHalfEven(ui.Weight->value() * 1000));
-  CalcRecord.height_x1000 = static_cast<int32_t>(RoundHalfEven(ui.Height->value() * 1000));
+  CalcRecord.weight_g = EngineThousandths(ui.Weight->value());
+  CalcRecord.height_x1000 = EngineThousandths(ui.Height->value());
   CalcRecord.sex = ui.girl->isChecked() ? 'w' : 'm';
 }
 

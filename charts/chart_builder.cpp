@@ -18,11 +18,6 @@ constexpr QPoint kCurveLabelOffset{10, -10};
 
 }  // namespace
 
-int32_t Thousandths(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(RoundHalfEven(std::clamp(v * 1000.0, -2.0e9, 2.0e9)));
-}
-
 ChartBuilder::ChartBuilder(const ChartJob& job)
     : req_(job.request),
       code_(job.code),
@@ -104,19 +99,10 @@ QChar ChartBuilder::FirstChar(int column, int row) const {
   return s.isEmpty() ? QChar() : s.at(0);
 }
 
-int ChartBuilder::VisitAge(int row) const {
-  const std::optional<QDate> visit = ReadVisitDate(visits_->text(ChartVisitColumn::kDate, row));
-  if (!visit || !birth_.isValid()) return -1;
-  return static_cast<int>(birth_.daysTo(*visit));
-}
+int ChartBuilder::VisitAge(int row) const { return static_cast<int>(Visit(row).age_days); }
 
-char ChartBuilder::VisitOedema(int row) const {
-  const QChar c = FirstChar(ChartVisitColumn::kOedema, row);
-  return c.isNull() ? 'n' : c.toLatin1();
-}
-
-char ChartBuilder::Measure(int row) const {
-  return FirstChar(ChartVisitColumn::kMeasure, row).toLatin1();
+VisitRowInputs ChartBuilder::Visit(int row) const {
+  return EngineInputsFromVisitRow(*visits_, row, birth_);
 }
 
 char ChartBuilder::ReplacedPosition() const {

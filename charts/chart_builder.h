@@ -8,14 +8,12 @@
 
 #include "chart_code.h"
 #include "chart_commands.h"
+#include "engine_inputs.h"
 #include "growth_curves.h"
 #include "text_table.h"
 
 inline constexpr double kDaysPerMonth = 30.4375000001;
 inline constexpr double kSdDivisor = 1.88;  // z of the 97th percentile
-
-// Kilograms or centimetres into the engine's scaled integers.
-int32_t Thousandths(double v);
 
 struct ChartJob {
   const ChartRequest& request;
@@ -46,8 +44,8 @@ class ChartBuilder {
   // Days from the date of birth to the row's visit date; -1 when either
   // cannot be read.
   int VisitAge(int row) const;
-  char VisitOedema(int row) const;
-  char Measure(int row) const;
+  // What the engine reads from the row.
+  VisitRowInputs Visit(int row) const;
   // From the assessment window, a measure in the current row overrides the
   // saved position.
   char ReplacedPosition() const;

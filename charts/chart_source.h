@@ -5,15 +5,16 @@
 
 #include <QDate>
 
+#include "engine_inputs.h"
 #include "text_table.h"
 
 // The visit table's columns the chart reads, numbered as on screen.
 namespace ChartVisitColumn {
-inline constexpr int kDate = 1;     // regional date text
-inline constexpr int kWeight = 3;   // kg
-inline constexpr int kOedema = 4;   // "y" / "n"
-inline constexpr int kMeasure = 5;  // "l" lying, "h" standing
-inline constexpr int kLength = 6;   // length/height, cm
+inline constexpr int kDate = VisitInputColumn::kDate;
+inline constexpr int kWeight = VisitInputColumn::kWeight;
+inline constexpr int kOedema = VisitInputColumn::kOedema;
+inline constexpr int kMeasure = VisitInputColumn::kMeasure;
+inline constexpr int kLength = VisitInputColumn::kLength;
 inline constexpr int kWaz = 12;
 inline constexpr int kHaz = 13;
 inline constexpr int kWhz = 14;

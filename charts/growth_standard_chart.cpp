@@ -220,17 +220,18 @@ class GrowthStandardChart : public ChartBuilder {
     const ChartAxes& axes = layout_.axes;
     previousShown_ = false;
     for (int r = 1; r == 1 || !visits_->text(ChartVisitColumn::kDate, r).isEmpty(); ++r) {
-      const int age = VisitAge(r);
-      const double w = Cell(ChartVisitColumn::kWeight, r);
-      const double cm = Cell(ChartVisitColumn::kLength, r);
-      const char oedema = VisitOedema(r);
-      const char measure = Measure(r);
+      const VisitRowInputs visit = Visit(r);
+      const int age = static_cast<int>(visit.age_days);
+      const double w = visit.kg;
+      const double cm = visit.cm;
+      const char oedema = visit.oedema;
+      const char measure = visit.measure;
       engine_.age_days = age;
       int x = 0;
       int y = 0;
       switch (code_.indicator) {
         case ChartIndicator::WeightForAge:
-          engine_.weight_g = Thousandths(w);
+          engine_.weight_g = visit.weight_g;
           engine_.oedema = oedema;
           Run();
           x = AgeX(age);
@@ -238,7 +239,7 @@ class GrowthStandardChart : public ChartBuilder {
           break;
         case ChartIndicator::HeightForAge: {
           const double h = AgeAdjusted(cm, measure, age);
-          engine_.height_x1000 = Thousandths(h);
+          engine_.height_x1000 = EngineThousandths(h);
           Run();
           x = AgeX(age);
           y = axes.Y(h);
@@ -246,16 +247,16 @@ class GrowthStandardChart : public ChartBuilder {
         }
         case ChartIndicator::WeightForLength: {
           const double length = measure == 'h' ? cm + kLengthHeightShift : cm;
-          engine_.weight_g = Thousandths(w);
-          engine_.height_x1000 = Thousandths(length);
+          engine_.weight_g = visit.weight_g;
+          engine_.height_x1000 = EngineThousandths(length);
           Run();
           x = axes.X(length);
           y = axes.Y(w);
           break;
         }
         case ChartIndicator::WeightForHeight: {
-          engine_.weight_g = Thousandths(w);
-          engine_.height_x1000 = Thousandths(cm);
+          engine_.weight_g = visit.weight_g;
+          engine_.height_x1000 = visit.height_x1000;
           engine_.position = 'h';
           Run();
           x = axes.X(measure == 'l' ? cm - kLengthHeightShift : cm);
@@ -265,8 +266,8 @@ class GrowthStandardChart : public ChartBuilder {
         case ChartIndicator::BmiForAge: {
           const double h = AgeAdjusted(cm, measure, age);
           const double bmi = w / ((h / 100) * (h / 100));
-          engine_.weight_g = Thousandths(w);
-          engine_.height_x1000 = Thousandths(h);
+          engine_.weight_g = visit.weight_g;
+          engine_.height_x1000 = EngineThousandths(h);
           Run();
           x = AgeX(age);
           y = axes.Y(bmi);

@@ -177,11 +177,11 @@ class NchsChart : public ChartBuilder {
     const double height1 = Cell(kLength, 1);
     const double heightN = Cell(kLength, n);
     engine_.age_days = age1;
-    if (!byAge) engine_.height_x1000 = Thousandths(height1);
+    if (!byAge) engine_.height_x1000 = EngineThousandths(height1);
     Run();
     lo = std::min(lo, block.p50 - 3 * (block.p97 - block.p50) / kSdDivisor - 1);
     engine_.age_days = ageN;
-    if (!byAge) engine_.height_x1000 = Thousandths(heightN);
+    if (!byAge) engine_.height_x1000 = EngineThousandths(heightN);
     Run();
     hi = std::max(hi, block.p50 + 3 * (block.p97 - block.p50) / kSdDivisor + 1);
 

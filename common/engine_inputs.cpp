@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "indicators.h"
-#include "text.h"
+#include "regional.h"
 
 int32_t EngineThousandths(double value) {
   if (value == MISSING_VALUE || !std::isfinite(value) || value <= 0) return 0;
@@ -14,3 +14,25 @@ int32_t EngineThousandths(double value) {
 }
 
 int32_t EngineThousandths(QStringView text) { return EngineThousandths(ParseReal(text)); }
+
+namespace {
+
+char FirstLetter(const QString& cell, char empty) {
+  return cell.isEmpty() ? empty : cell.front().toLatin1();
+}
+
+}  // namespace
+
+VisitRowInputs EngineInputsFromVisitRow(const TextTable& visits, int row, const QDate& birth) {
+  VisitRowInputs in;
+  in.visit = ReadVisitDate(visits.text(VisitInputColumn::kDate, row));
+  if (in.visit && in.visit->isValid() && birth.isValid())
+    in.age_days = static_cast<double>(birth.daysTo(*in.visit));
+  in.kg = ParseReal(QStringView(visits.text(VisitInputColumn::kWeight, row)));
+  in.cm = ParseReal(QStringView(visits.text(VisitInputColumn::kLength, row)));
+  in.weight_g = EngineThousandths(in.kg);
+  in.height_x1000 = EngineThousandths(in.cm);
+  in.oedema = FirstLetter(visits.text(VisitInputColumn::kOedema, row), 'n');
+  in.measure = FirstLetter(visits.text(VisitInputColumn::kMeasure, row), 0);
+  return in;
+}

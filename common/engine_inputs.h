@@ -1,8 +1,13 @@
 // What a typed weight or length/height becomes on its way to the engine.
 #pragma once
 
+#include <QDate>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
+
+#include "text.h"
+#include "text_table.h"
 
 // Kilograms or centimetres to the engine's thousandths (grams, thousandths
 // of a centimetre), rounded halves to even. Anything the engine must not
@@ -11,3 +16,29 @@
 int32_t EngineThousandths(double value);
 // The same for a typed text, read with ParseReal; an empty text gives 0.
 int32_t EngineThousandths(QStringView text);
+
+// The columns of a child's visit table the engine reads, numbered as on
+// screen; row 0 holds the headers.
+namespace VisitInputColumn {
+inline constexpr int kDate = 1;     // regional date text
+inline constexpr int kWeight = 3;   // kg
+inline constexpr int kOedema = 4;   // "y" / "n"
+inline constexpr int kMeasure = 5;  // "l" lying, "h" standing
+inline constexpr int kLength = 6;   // length/height, cm
+}  // namespace VisitInputColumn
+
+// One visit row as the engine needs it.
+struct VisitRowInputs {
+  std::optional<QDate> visit;  // the visit date, when it reads
+  double age_days = -1;        // visit minus birth; -1 when either is unknown
+  double kg = MISSING_VALUE;   // as typed, read with ParseReal
+  double cm = MISSING_VALUE;
+  int32_t weight_g = 0;  // EngineThousandths of kg and cm
+  int32_t height_x1000 = 0;
+  char oedema = 'n';  // the cell's first letter; 'n' when empty
+  char measure = 0;   // the cell's first letter; 0 when empty
+};
+
+// Reads row `row` of a visit table; `birth` is invalid when the date of
+// birth is unknown.
+VisitRowInputs EngineInputsFromVisitRow(const TextTable& visits, int row, const QDate& birth);

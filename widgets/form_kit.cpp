@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "dates.h"
 #include "regional.h"
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
@@ -53,59 +54,4 @@ void Paint(QWidget* widget, const QColor& background) {
     palette.setColor(group, QPalette::Window, background);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
-}
-
-QString QtDateFormat(const QString& strftimePattern) {
-  QString format;
-  bool day = false;
-  bool month = false;
-  bool year = false;
-  for (qsizetype i = 0; i < strftimePattern.size(); ++i) {
-    const QChar c = strftimePattern[i];
-    if (c == QLatin1Char('%') && i + 1 < strftimePattern.size()) {
-      switch (strftimePattern[++i].toLatin1()) {
-        case 'd':
-          format += "dd", day = true;
-          break;
-        case 'e':
-          format += "d", day = true;
-          break;
-        case 'm':
-          format += "MM", month = true;
-          break;
-        case 'b':
-        case 'h':
-          format += "MMM", month = true;
-          break;
-        case 'B':
-          format += "MMMM", month = true;
-          break;
-        case 'Y':
-          format += "yyyy", year = true;
-          break;
-        case 'y':
-          format += "yy", year = true;
-          break;
-        case 'a':
-          format += "ddd";
-          break;
-        case 'A':
-          format += "dddd";
-          break;
-        case '%':
-          format += '%';
-          break;
-        default:
-          break;  // nothing a date picker can show
-      }
-    } else if (c.isLetter()) {
-      format += QLatin1Char('\'') + c + QLatin1Char('\'');
-    } else if (c == QLatin1Char('\'')) {
-      format += "''";
-    } else {
-      format += c;
-    }
-  }
-  if (!(day && month && year)) return QStringLiteral("yyyy-MM-dd");
-  return format;
 }

@@ -26,9 +26,5 @@ QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geo
 // up-down of the year still goes below).
 void SetUpDatePicker(QDateEdit* picker);
 
-// The Qt display format of a strftime date pattern ("%d.%m.%Y" ->
-// "dd.MM.yyyy"); ISO order when the pattern names no day, month and year.
-QString QtDateFormat(const QString& strftimePattern);
-
 // A background of its own, in every state of the window.
 void Paint(QWidget* widget, const QColor& background);

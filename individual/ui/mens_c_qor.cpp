@@ -31,6 +31,7 @@
 #include "chart_source.h"
 #include "clock.h"
 #include "cp1252.h"
+#include "dates.h"
 #include "dialogs.h"
 #include "engine_defaults.h"
 #include "files.h"
@@ -73,8 +74,6 @@ QString LengthText(int32_t heightX1000) {
   if (heightX1000 <= 10000) return QString::number(heightX1000);
   return FormatPadded(4, 1, heightX1000 / 1000.0);
 }
-
-const QDate kSerialBase(1899, 12, 30);
 
 // A small picture for a tool button: a sheet with a sign on it.
 QIcon SheetIcon(const QString& sign, const QColor& colour) {
@@ -564,7 +563,7 @@ void Tmens_cf_qor::NeuePersonClick() {
          {ui_->MotherFirstName, ui_->MotherFamilyName, ui_->FatherFirstName, ui_->FatherFamilyName})
       edit->clear();
     const double now =
-        kSerialBase.daysTo(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+        DateSerialDays(Today()) + QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
     setParentSerial(ui_->MotherBirthdate, now, &motherBirthFraction_);
     setParentSerial(ui_->FatherBirthdate, now, &fatherBirthFraction_);
     for (QLineEdit* edit : address_) edit->clear();
@@ -932,7 +931,7 @@ QDate Tmens_cf_qor::birthDate() const { return birthdate->date(); }
 bool Tmens_cf_qor::birthDateUnknown() const { return DOBunknown->isChecked(); }
 
 double Tmens_cf_qor::parentSerial(const QDateEdit* picker, double fraction) const {
-  return static_cast<double>(kSerialBase.daysTo(picker->date())) + fraction;
+  return static_cast<double>(DateSerialDays(picker->date())) + fraction;
 }
 
 void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fraction) {
@@ -940,7 +939,7 @@ void Tmens_cf_qor::setParentSerial(QDateEdit* picker, double serial, double* fra
   const double clamped = std::clamp(days, -600000.0, 2900000.0);
   *fraction = std::isfinite(serial) && days == clamped ? serial - days : 0;
   const Filling filling(*this);
-  picker->setDate(kSerialBase.addDays(static_cast<qint64>(clamped)));
+  picker->setDate(DateFromSerialDays(static_cast<qint64>(clamped)));
 }
 
 // --- Parental BMI
@@ -997,8 +996,9 @@ void Tmens_cf_qor::WertMensorChange() {
       visit = ReadVisitDate(*repaired);
     }
   }
-  CalcRecord.age_days = visit ? VisitAge(*visit, context) : -1;
-  FillMeasurements(visits_, row, kMissingScaled);
+  const VisitRowInputs inputs = EngineInputsFromVisitRow(visits_, row, BirthOf(context));
+  CalcRecord.age_days = inputs.age_days;
+  FillMeasurements(inputs);
   CalcRecord.sex = context.sex;
   CalcRecord.birth_day = static_cast<uint16_t>(context.birth.day());
   CalcRecord.birth_month = static_cast<uint16_t>(context.birth.month());
@@ -1070,15 +1070,11 @@ void Tmens_cf_qor::ChartClick(int line) {
       break;
   }
   const VisitContext context = visitContext();
-  const std::optional<QDate> visit = ReadVisitDate(visits_.text(VisitColumn::kDate, row));
+  const VisitRowInputs inputs = EngineInputsFromVisitRow(visits_, row, BirthOf(context));
   CalcRecord.sex = context.sex;
-  CalcRecord.age_days = visit ? VisitAge(*visit, context) : -1;
-  auto scaled = [&](int column) {
-    const double value = ParseReal(visits_.text(column, row));
-    return static_cast<int32_t>(RoundHalfEven(value * 1000));
-  };
-  CalcRecord.weight_g = scaled(VisitColumn::kWeight);
-  CalcRecord.height_x1000 = scaled(VisitColumn::kLength);
+  CalcRecord.age_days = inputs.age_days;
+  CalcRecord.weight_g = inputs.weight_g;
+  CalcRecord.height_x1000 = inputs.height_x1000;
   if (!measure.isEmpty()) CalcRecord.position = measure.at(0).toLatin1();
   ChartMode = "multi";
   ActiveModule = "ia";

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "indicators.h"
 #include "language_entries.h"
@@ -179,31 +178,19 @@ void NormaliseVisitDates(TextTable& visits) {
   }
 }
 
-double VisitAge(const QDate& visit, const VisitContext& context) {
-  if (context.birth_unknown || !context.birth.isValid() || !visit.isValid()) return -1;
-  return static_cast<double>(context.birth.daysTo(visit));
-}
-
-int32_t ScaledMeasure(const QString& text, int32_t empty) {
-  if (text.isEmpty()) return empty;
-  const double scaled = RoundHalfEven(ParseReal(QStringView(text)) * 1000);
-  if (std::isnan(scaled)) return kMissingScaled;
-  constexpr double kLow = std::numeric_limits<int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(scaled, kLow, kHigh));
+QDate BirthOf(const VisitContext& context) {
+  return context.birth_unknown ? QDate() : context.birth;
 }
 
 bool HasVisitDate(const TextTable& visits, int row) {
   return !visits.text(VisitColumn::kDate, row).isEmpty();
 }
 
-void FillMeasurements(const TextTable& visits, int row, int32_t emptyMeasure) {
-  CalcRecord.weight_g = ScaledMeasure(visits.text(VisitColumn::kWeight, row), emptyMeasure);
-  CalcRecord.height_x1000 = ScaledMeasure(visits.text(VisitColumn::kLength, row), emptyMeasure);
-  const QString& oedema = visits.text(VisitColumn::kOedema, row);
-  CalcRecord.oedema = oedema.isEmpty() ? 'n' : oedema.front().toLatin1();
-  const QString& position = visits.text(VisitColumn::kMeasure, row);
-  CalcRecord.position = position.isEmpty() ? ' ' : position.front().toLatin1();
+void FillMeasurements(const VisitRowInputs& inputs) {
+  CalcRecord.weight_g = inputs.weight_g;
+  CalcRecord.height_x1000 = inputs.height_x1000;
+  CalcRecord.oedema = inputs.oedema;
+  CalcRecord.position = inputs.measure == 0 ? ' ' : inputs.measure;
 }
 
 QString MilestoneSummary(const TextTable& visits, int row) {
@@ -220,10 +207,10 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
   CalcRecord.sex = context.sex;
   for (int r = 1; r < visits.rowCount(); ++r) {
     if (!HasVisitDate(visits, r)) continue;
-    const std::optional<QDate> visit = ReadVisitDate(visits.text(VisitColumn::kDate, r));
-    if (!visit) return;
-    CalcRecord.age_days = VisitAge(*visit, context);
-    FillMeasurements(visits, r, 0);
+    const VisitRowInputs inputs = EngineInputsFromVisitRow(visits, r, BirthOf(context));
+    if (!inputs.visit) return;
+    CalcRecord.age_days = inputs.age_days;
+    FillMeasurements(inputs);
     CalculateIndicators();
 
     const bool oedema = visits.text(VisitColumn::kOedema, r) == QLatin1String("y");

@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "child_record.h"
+#include "engine_inputs.h"
 #include "regional.h"
 #include "text_table.h"
 
 // Columns of the visit table: column k holds field k of a visit.
 namespace VisitColumn {
 inline constexpr int kNumber = 0;
-inline constexpr int kDate = 1;
+inline constexpr int kDate = VisitInputColumn::kDate;
 inline constexpr int kObserver = 2;
-inline constexpr int kWeight = 3;
-inline constexpr int kOedema = 4;
-inline constexpr int kMeasure = 5;
-inline constexpr int kLength = 6;
+inline constexpr int kWeight = VisitInputColumn::kWeight;
+inline constexpr int kOedema = VisitInputColumn::kOedema;
+inline constexpr int kMeasure = VisitInputColumn::kMeasure;
+inline constexpr int kLength = VisitInputColumn::kLength;
 inline constexpr int kMuac = 7;
 inline constexpr int kSsf = 10;
 inline constexpr int kMilestones = 11;
@@ -88,21 +89,14 @@ struct VisitContext {
   bool birth_unknown = false;
 };
 
-// The age in days of a visit on `visit`: visit minus birth; -1 when the
-// date of birth is unknown (or there is none).
-double VisitAge(const QDate& visit, const VisitContext& context);
-
-// round(number * 1000) for the engine, limited to the 32-bit range; an
-// empty cell gives `empty`, an unreadable text a negative (missing) value.
-int32_t ScaledMeasure(const QString& text, int32_t empty);
-// The value of an empty measurement cell in the current row.
-inline constexpr int32_t kMissingScaled = static_cast<int32_t>(-99999.0 * 1000);
-
 bool HasVisitDate(const TextTable& visits, int row);
+
+// The date of birth a visit's age counts from: none when it is unknown.
+QDate BirthOf(const VisitContext& context);
 
 // The engine's inputs of one row besides its age: measurements, oedema
 // ("n" when empty) and position (blank when empty).
-void FillMeasurements(const TextTable& visits, int row, int32_t emptyMeasure);
+void FillMeasurements(const VisitRowInputs& inputs);
 
 // Column 11: "a ass., o obs." from the "y" cells of the milestone columns.
 QString MilestoneSummary(const TextTable& visits, int row);

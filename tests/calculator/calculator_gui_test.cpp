@@ -268,7 +268,9 @@ TEST_F(CalculatorTest, EveryInputReachesTheEngine) {
       {"10.2", "76.5", {'m', 10.2, 76.5, 'h', 'n', 500}},
       {"9,5", "73", {'w', 9.5, 73, 'l', 'y', 365}},  // oedema: no weight indicators
       {"12", "85", {'m', 12, 85, 'l', 'n', 800}},
-      {"abc", "73", {'w', 0, 73, 'l', 'n', 365}},  // unreadable weight counts as none
+      {"abc", "73", {'w', 0, 73, 'l', 'n', 365}},   // unreadable weight counts as none
+      {"1e10", "73", {'w', 0, 73, 'l', 'n', 365}},  // beyond the engine: none
+      {"9", "1e10", {'w', 9, 0, 'h', 'n', 365}},
       {"9", "", {'w', 9, 0, 'h', 'n', 200}},
       {"16.25", "110", {'m', 16.25, 110, 'h', 'n', 1856}},
       {"16.25", "110", {'m', 16.25, 110, 'h', 'n', 1857}},  // beyond the standard

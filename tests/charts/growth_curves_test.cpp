@@ -428,6 +428,48 @@ TEST_F(GrowthCurvesTest, AgeLimitAndUnknownBirthDate) {
   }
 }
 
+// A typed measurement too large for the engine is a visit the growth
+// standard's chart cannot show; the other visits are drawn as before. (The
+// NCHS chart of all visits reads the z-score cells the visit table wrote.)
+TEST_F(GrowthCurvesTest, VisitMeasurementBeyondTheEnginesRangeIsNotShown) {
+  struct Case {
+    const char* code;
+    int column;
+    const char* typed;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"WA_is", ChartVisitColumn::kWeight, "1e10", false},
+      {"WA_is", ChartVisitColumn::kLength, "1e10", true},
+      {"HA_is", ChartVisitColumn::kLength, "1e10", false},
+      {"HA_is", ChartVisitColumn::kWeight, "1e10", true},
+      {"WL_is", ChartVisitColumn::kWeight, "1e10", false},
+      {"WL_is", ChartVisitColumn::kLength, "1e10", false},
+      {"BMI_is", ChartVisitColumn::kWeight, "1e10", false},
+      {"BMI_is", ChartVisitColumn::kLength, "1e20", false},
+  };
+  FakeVisits visits;
+  visits.setVisits(GirlsVisits(), 'w', GS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.typed << " in column " << c.column);
+    const GrowthChart before = Draw(c.code, GS, kGirlOfOneYear, &visits, "ia");
+    ASSERT_EQ(before.marks.size(), GirlsVisits().size());
+    ASSERT_TRUE(before.marks[2].shown);
+    FakeVisits typed;
+    typed.setVisits(GirlsVisits(), 'w', GS);
+    typed.table().setText(c.column, 3, c.typed);
+    const GrowthChart chart = Draw(c.code, GS, kGirlOfOneYear, &typed, "ia");
+    ASSERT_EQ(chart.marks.size(), GirlsVisits().size());
+    EXPECT_EQ(chart.marks[2].shown, c.shown);
+    EXPECT_EQ(chart.outOfRangeMessages, before.outOfRangeMessages + (c.shown ? 0 : 1));
+    for (size_t i = 0; i < chart.marks.size(); ++i) {
+      if (i == 2) continue;
+      EXPECT_EQ(chart.marks[i].shown, before.marks[i].shown) << i;
+      EXPECT_EQ(chart.marks[i].at, before.marks[i].at) << i;
+    }
+  }
+}
+
 TEST_F(GrowthCurvesTest, UnreadableVisitDateGivesNoAge) {
   FakeVisits visits;
   visits.setVisits(GirlsVisits(), 'w', GS);

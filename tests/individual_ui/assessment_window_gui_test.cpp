@@ -14,6 +14,15 @@
 namespace assessment_test {
 namespace {
 
+// The growth chart a Graph button opened, if one is on screen.
+TGrafikmensor_qor* VisibleChart() {
+  TGrafikmensor_qor* chart = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
+      chart = found;
+  return chart;
+}
+
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();
   EXPECT_EQ(ActiveModule, "ia");
@@ -126,10 +135,7 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     window->setCurrentVisitCell(VisitColumn::kWeight, c.row);
     ReferenceSelector = c.reference;
     get<QPushButton>(c.button)->click();
-    TGrafikmensor_qor* chart = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-        chart = found;
+    TGrafikmensor_qor* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
@@ -144,6 +150,43 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     delete chart;
   }
   ReferenceSelector = kReferenceGrowthStandard;
+}
+
+// The Graph button hands the chart what the panel computed: a typed
+// measurement the engine cannot hold is none.
+TEST_F(AssessmentTest, GraphButtonHandsOnlyMeasurementsTheEngineCanHold) {
+  open();
+  click(get<QRadioButton>("boy"));
+  typeInto(edit("b_year"), "2005");
+  typeInto(edit("b_month"), "1");
+  typeInto(edit("b_day"), "10");
+  struct Case {
+    const char* kg;
+    const char* cm;
+    int32_t weight;
+    int32_t height;
+  } const cases[] = {
+      {"7,5", "66.0", 7500, 66000}, {"1e10", "66.0", 0, 66000}, {"7,5", "1e10", 7500, 0},
+      {"1e20", "-1e20", 0, 0},      {"abc", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kg << " kg, " << c.cm << " cm");
+    commitCell(VisitColumn::kDate, 1, "20.06.2005");
+    commitCell(VisitColumn::kWeight, 1, c.kg);
+    commitCell(VisitColumn::kMeasure, 1, "l");
+    commitCell(VisitColumn::kLength, 1, c.cm);
+    clickCell(VisitColumn::kWeight, 1);
+    get<QPushButton>("WaGraph")->click();
+    TGrafikmensor_qor* chart = VisibleChart();
+    ASSERT_NE(chart, nullptr);
+    const SavedInputs& saved = chart->savedInputs();
+    EXPECT_EQ(saved.age_days, 161);
+    EXPECT_EQ(saved.weight_g, c.weight);
+    EXPECT_EQ(saved.height_x1000, c.height);
+    EXPECT_EQ(cell(VisitColumn::kWaz, 1).isEmpty(), c.weight == 0);
+    EXPECT_EQ(cell(VisitColumn::kHaz, 1).isEmpty(), c.height == 0);
+    delete chart;
+  }
 }
 
 // Dates typed with a two-digit year ("170505", shown 17.05.05) are the same
@@ -164,10 +207,7 @@ TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
   EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 2 mo (2 mo)");  // 89 days
 
   get<QPushButton>("WaGraph")->click();
-  TGrafikmensor_qor* chart = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-      chart = found;
+  TGrafikmensor_qor* chart = VisibleChart();
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->savedInputs().age_days, 89);
   click(FindChild<QRadioButton>(chart, "g_mp"));

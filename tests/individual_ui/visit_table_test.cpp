@@ -131,16 +131,6 @@ TEST_F(VisitTableTest, TypedDatesGetLeadingZeroAndSeparators) {
   EXPECT_EQ(date(3), "17.02.2006");
 }
 
-TEST_F(VisitTableTest, MeasurementsAreScaledAndBounded) {
-  EXPECT_EQ(ScaledMeasure("", 0), 0);
-  EXPECT_EQ(ScaledMeasure("", kMissingScaled), kMissingScaled);
-  EXPECT_EQ(ScaledMeasure("9,5", 0), 9500);
-  EXPECT_EQ(ScaledMeasure(" 73.0", 0), 73000);
-  EXPECT_LT(ScaledMeasure("abc", 0), 0);
-  EXPECT_EQ(ScaledMeasure("1e20", 0), std::numeric_limits<int32_t>::max());
-  EXPECT_EQ(ScaledMeasure("-1e20", 0), std::numeric_limits<int32_t>::min());
-}
-
 TEST_F(VisitTableTest, MilestoneSummaryCountsTheYesCells) {
   visits.setText(20, 1, "y");
   visits.setText(21, 1, "n");
@@ -225,6 +215,32 @@ TEST_F(ComputedColumnsTest, MissingValuesLeaveCellsEmptyAndABadDateEndsTheTable)
   EXPECT_EQ(visits.text(VisitColumn::kWaz, 3), "");
   EXPECT_EQ(visits.text(VisitColumn::kHaz, 3), "");
   EXPECT_EQ(visits.text(VisitColumn::kWhz, 3), FormatPadded(5, 2, Expected(-1, 9000, 75000).z_wh));
+}
+
+// A measurement the engine's integer cannot hold is no measurement: its
+// indicators stay empty, the others are computed.
+TEST_F(ComputedColumnsTest, MeasurementsBeyondTheEnginesRangeAreNotComputed) {
+  struct Case {
+    const char* kg;
+    const char* cm;
+    bool waz, haz, whz, baz;  // computed
+  };
+  const Case cases[] = {
+      {"9", "75", true, true, true, true},      {"1e10", "75", false, true, false, false},
+      {"9", "1e10", true, false, false, false}, {"1e20", "-1e20", false, false, false, false},
+      {"abc", "75", false, true, false, false}, {"-9", "75", false, true, false, false},
+      {"9", "inf", true, false, false, false},  {"2147483.648", "75", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    putVisit(1, "17.02.2006", c.kg, c.cm);
+    ComputeIndicatorColumns(visits, context);
+    EXPECT_EQ(!visits.text(VisitColumn::kWaz, 1).isEmpty(), c.waz) << c.kg << " " << c.cm;
+    EXPECT_EQ(!visits.text(VisitColumn::kHaz, 1).isEmpty(), c.haz) << c.kg << " " << c.cm;
+    EXPECT_EQ(!visits.text(VisitColumn::kWhz, 1).isEmpty(), c.whz) << c.kg << " " << c.cm;
+    EXPECT_EQ(!visits.text(VisitColumn::kBaz, 1).isEmpty(), c.baz) << c.kg << " " << c.cm;
+    EXPECT_EQ(CalcRecord.weight_g, c.waz ? 9000 : 0) << c.kg;
+    EXPECT_EQ(CalcRecord.height_x1000, c.haz ? 75000 : 0) << c.cm;
+  }
 }
 
 TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {

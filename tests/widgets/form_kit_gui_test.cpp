@@ -2,24 +2,12 @@
 
 #include <QDateEdit>
 #include <QWidget>
-#include <utility>
 
 #include "common/qstring_print.h"
 #include "regional.h"
 #include "widgets/form_kit.h"
 
 namespace {
-
-TEST(QtDateFormatTest, FromStrftimePatterns) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"%d.%m.%Y", "dd.MM.yyyy"},  {"%m/%d/%y", "MM/dd/yy"},
-      {"%Y-%m-%d", "yyyy-MM-dd"},  {"%e. %B %Y", "d. MMMM yyyy"},
-      {"%d/%b/%Y", "dd/MMM/yyyy"}, {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'"},
-      {"%H:%M", "yyyy-MM-dd"},     {"%d.%m.", "yyyy-MM-dd"},
-  };
-  for (const auto& [pattern, format] : cases)
-    EXPECT_EQ(QtDateFormat(QString::fromUtf8(pattern)), QString::fromUtf8(format)) << pattern;
-}
 
 TEST(FormKitTest, DatePickerShowsTheRegionalDateFromYear100) {
   DetectRegionalFormatsFrom(QLatin1Char('.'), "%d.%m.%Y");

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
+#include "engine_inputs.h"
 #include "indicators.h"
 #include "text.h"
 
@@ -60,17 +60,6 @@ double AgeDays(std::string_view field) {
   return v == MISSING_VALUE ? -1.0 : v;
 }
 
-// kg or cm to the engine's thousandths; missing (or beyond what the engine's
-// integer holds) is 0.
-int32_t Thousandths(std::string_view field) {
-  const double v = ParseReal(field);
-  if (v == MISSING_VALUE) return 0;
-  const double r = RoundHalfEven(v * 1000.0);
-  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    return 0;
-  return static_cast<int32_t>(r);
-}
-
 void Apply(Column column, std::string_view field, CalcRecordData& rec) {
   switch (column) {
     case Column::kOther:
@@ -82,10 +71,10 @@ void Apply(Column column, std::string_view field, CalcRecordData& rec) {
       rec.age_days = AgeDays(field);
       break;
     case Column::kWeightKg:
-      rec.weight_g = Thousandths(field);
+      rec.weight_g = EngineThousandths(ParseReal(field));
       break;
     case Column::kHeightCm:
-      rec.height_x1000 = Thousandths(field);
+      rec.height_x1000 = EngineThousandths(ParseReal(field));
       break;
     case Column::kPosition:
       rec.position = PositionCode(field);
