@@ -1,4 +1,4 @@
-#include "intro.h"
+#include "app/intro.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "calc.h"
-#include "handover.h"
-#include "help.h"
-#include "mens_c_qor.h"
-#include "pictures.h"
+#include "app/pictures.h"
+#include "calculator/calc.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "individual/ui/mens_c_qor.h"
 #include "ui_intro.h"
 
 namespace {

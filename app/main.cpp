@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "dialogs.h"
-#include "intro.h"
-#include "startup.h"
-#include "widget_dialogs.h"
+#include "app/intro.h"
+#include "app/startup.h"
+#include "common/dialogs.h"
+#include "common/ui/widget_dialogs.h"
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {

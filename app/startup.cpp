@@ -1,17 +1,17 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
-#include "dialogs.h"
-#include "engine_defaults.h"
-#include "files.h"
-#include "language.h"
-#include "program_folder.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "settings.h"
+#include "common/dialogs.h"
+#include "common/engine_defaults.h"
+#include "common/files.h"
+#include "common/language.h"
+#include "common/program_folder.h"
+#include "common/regional.h"
+#include "common/settings.h"
+#include "engine/reference_table.h"
 
 namespace {
 

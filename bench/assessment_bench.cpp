@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "clock.h"
-#include "files.h"
-#include "indicators.h"
-#include "mens_c_qor.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "visit_table.h"
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/regional.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "individual/ui/mens_c_qor.h"
+#include "individual/ui/visit_table.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <memory>
 
-#include "chart_painting.h"
-#include "chart_source.h"
-#include "growth_curves.h"
-#include "indicators.h"
-#include "reference_table.h"
-#include "regional.h"
+#include "charts/chart_painting.h"
+#include "charts/chart_source.h"
+#include "charts/growth_curves.h"
+#include "common/regional.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "indicators.h"
-#include "reference_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "child_database.h"
-#include "child_file.h"
-#include "file_replacement.h"
-#include "files.h"
-#include "regional.h"
+#include "common/file_replacement.h"
+#include "common/files.h"
+#include "common/regional.h"
+#include "individual/child_database.h"
+#include "individual/child_file.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <random>
 
-#include "indicators.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "survey_columns.h"
-#include "survey_file.h"
+#include "common/regional.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_file.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "language.h"
-#include "milestone_report.h"
-#include "survey_columns.h"
-#include "survey_report.h"
-#include "survey_statistics.h"
-#include "text.h"
-#include "text_table.h"
+#include "common/language.h"
+#include "common/text.h"
+#include "common/text_table.h"
+#include "survey/milestone_report.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_report.h"
+#include "survey/survey_statistics.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "calc.h"
+#include "calculator/calc.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -9,14 +9,14 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "Grafika_qor.h"
-#include "clock.h"
-#include "engine_inputs.h"
-#include "handover.h"
-#include "indicators.h"
-#include "language_entries.h"
-#include "regional.h"
-#include "text.h"
+#include "charts/Grafika_qor.h"
+#include "common/clock.h"
+#include "common/engine_inputs.h"
+#include "common/handover.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 #include "ui_calc.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"

@@ -1,4 +1,4 @@
-#include "Grafika_qor.h"
+#include "charts/Grafika_qor.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -14,16 +14,16 @@
 #include <QScrollArea>
 #include <QUrl>
 
-#include "chart_code.h"
-#include "chart_painting.h"
-#include "chart_source.h"
-#include "dialogs.h"
-#include "files.h"
-#include "handover.h"
-#include "help.h"
-#include "indicators.h"
-#include "language_entries.h"
-#include "reference_table.h"
+#include "charts/chart_code.h"
+#include "charts/chart_painting.h"
+#include "charts/chart_source.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "common/language_entries.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 #include "ui_Grafika_qor.h"
 
 namespace {

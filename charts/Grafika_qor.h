@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "growth_curves.h"
+#include "charts/growth_curves.h"
 
 class ChartVisitSource;
 class QPaintDevice;

@@ -1,13 +1,13 @@
-#include "chart_builder.h"
+#include "charts/chart_builder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "chart_source.h"
-#include "language_entries.h"
-#include "regional.h"
-#include "text.h"
+#include "charts/chart_source.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "common/text.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QDate>
 #include <QPoint>
 
-#include "chart_code.h"
-#include "chart_commands.h"
-#include "engine_inputs.h"
-#include "growth_curves.h"
-#include "text_table.h"
+#include "charts/chart_code.h"
+#include "charts/chart_commands.h"
+#include "charts/growth_curves.h"
+#include "common/engine_inputs.h"
+#include "common/text_table.h"
 
 inline constexpr double kDaysPerMonth = 30.4375000001;
 inline constexpr double kSdDivisor = 1.88;  // z of the 97th percentile

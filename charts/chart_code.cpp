@@ -1,4 +1,4 @@
-#include "chart_code.h"
+#include "charts/chart_code.h"
 
 #include <array>
 #include <utility>

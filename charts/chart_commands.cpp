@@ -1,9 +1,9 @@
-#include "chart_commands.h"
+#include "charts/chart_commands.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "indicators.h"
+#include "engine/indicators.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "indicators.h"
+#include "engine/indicators.h"
 
 // The picture, in screen units (origin top-left, y downward).
 inline constexpr int kChartImageWidth = 647;

@@ -1,4 +1,4 @@
-#include "chart_painting.h"
+#include "charts/chart_painting.h"
 
 #include <QFont>
 #include <QFontMetrics>

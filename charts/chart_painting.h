@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "growth_curves.h"
+#include "charts/growth_curves.h"
 
 // Coordinates are multiplied by scaleFactor; font sizes (in points, so the
 // device's resolution decides their size) and pen widths are not.

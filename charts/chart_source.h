@@ -5,8 +5,8 @@
 
 #include <QDate>
 
-#include "engine_inputs.h"
-#include "text_table.h"
+#include "common/engine_inputs.h"
+#include "common/text_table.h"
 
 // The visit table's columns the chart reads, numbered as on screen.
 namespace ChartVisitColumn {

@@ -1,11 +1,11 @@
-#include "growth_curves.h"
+#include "charts/growth_curves.h"
 
 #include <optional>
 
-#include "chart_builder.h"
-#include "chart_code.h"
-#include "language_entries.h"
-#include "text.h"
+#include "charts/chart_builder.h"
+#include "charts/chart_code.h"
+#include "common/language_entries.h"
+#include "common/text.h"
 
 SavedInputs TakeSavedInputs(const CalcRecordData& rec) {
   SavedInputs saved;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "chart_commands.h"
-#include "indicators.h"
+#include "charts/chart_commands.h"
+#include "engine/indicators.h"
 
 class ChartVisitSource;
 

@@ -1,8 +1,8 @@
 // The growth-standard charts: five indicators, told apart by a table of
 // their axis ranges and the engine inputs their curves step with.
-#include "chart_builder.h"
-#include "chart_source.h"
-#include "language_entries.h"
+#include "charts/chart_builder.h"
+#include "charts/chart_source.h"
+#include "common/language_entries.h"
 
 namespace {
 

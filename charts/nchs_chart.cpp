@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart_builder.h"
-#include "chart_source.h"
-#include "language_entries.h"
+#include "charts/chart_builder.h"
+#include "charts/chart_source.h"
+#include "common/language_entries.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "engine_defaults.h"
+#include "common/engine_defaults.h"
 
 #include <QDate>
 
-#include "clock.h"
-#include "indicators.h"
+#include "common/clock.h"
+#include "engine/indicators.h"
 
 QString SurveyFileName;
 

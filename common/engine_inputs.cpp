@@ -1,10 +1,10 @@
-#include "engine_inputs.h"
+#include "common/engine_inputs.h"
 
 #include <cmath>
 #include <limits>
 
-#include "indicators.h"
-#include "regional.h"
+#include "common/regional.h"
+#include "engine/indicators.h"
 
 int32_t EngineThousandths(double value) {
   if (value == MISSING_VALUE || !std::isfinite(value) || value <= 0) return 0;

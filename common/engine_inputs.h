@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "text.h"
-#include "text_table.h"
+#include "common/text.h"
+#include "common/text_table.h"
 
 // Kilograms or centimetres to the engine's thousandths (grams, thousandths
 // of a centimetre), rounded halves to even. Anything the engine must not

@@ -1,4 +1,4 @@
-#include "file_replacement.h"
+#include "common/file_replacement.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

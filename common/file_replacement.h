@@ -16,7 +16,7 @@
 #include <QString>
 #include <functional>
 
-#include "files.h"
+#include "common/files.h"
 
 class FileReplacement {
  public:

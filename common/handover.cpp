@@ -1,4 +1,4 @@
-#include "handover.h"
+#include "common/handover.h"
 
 QString ActiveModule;
 QString ChartCode;

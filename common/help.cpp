@@ -1,8 +1,8 @@
-#include "help.h"
+#include "common/help.h"
 
 #include <QDesktopServices>
 
-#include "files.h"
+#include "common/files.h"
 
 namespace {
 std::function<bool(const QUrl&)>& Opener() {

@@ -1,8 +1,8 @@
-#include "language.h"
+#include "common/language.h"
 
 #include <QFile>
 
-#include "cp1252.h"
+#include "common/cp1252.h"
 
 std::array<QString, kLanguageEntries + 1> LanguageTable;
 

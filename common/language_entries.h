@@ -12,7 +12,7 @@
 #include <array>
 #include <cstddef>
 
-#include "language.h"
+#include "common/language.h"
 
 enum class LangText {
   // Shared by the calculator, the assessment window and the visit table.

@@ -1,4 +1,4 @@
-#include "regional.h"
+#include "common/regional.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clock.h"
-#include "text.h"
+#include "common/clock.h"
+#include "common/text.h"
 
 QString RegionalShortDateFormat = QStringLiteral("%Y-%m-%d");
 

@@ -1,15 +1,15 @@
-#include "reports.h"
+#include "common/reports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "cp1252.h"
-#include "files.h"
-#include "language_entries.h"
-#include "process.h"
-#include "settings.h"
+#include "common/cp1252.h"
+#include "common/files.h"
+#include "common/language_entries.h"
+#include "common/process.h"
+#include "common/settings.h"
 
 QString ReportBuffer;
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "common/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <span>
 
-#include "cp1252.h"
-#include "files.h"
-#include "indicators.h"
+#include "common/cp1252.h"
+#include "common/files.h"
+#include "engine/indicators.h"
 
 SettingsData Settings;
 

@@ -1,4 +1,4 @@
-#include "sorting.h"
+#include "common/sorting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cp1252.h"
+#include "common/cp1252.h"
 
 SortTableData SortTable;
 

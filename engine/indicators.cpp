@@ -1,4 +1,4 @@
-#include "indicators.h"
+#include "engine/indicators.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "reference_table.h"
+#include "engine/reference_table.h"
 
 // Not-computed z-score; callers test |z| >= 98.
 inline constexpr double ZScoreNotComputed = 99.0;

@@ -2,8 +2,8 @@
 // to the median, scaled by the P3 or P97 spread on the child's side.
 #include <cmath>
 
-#include "indicators.h"
-#include "nchs_tables.h"
+#include "engine/indicators.h"
+#include "engine/nchs_tables.h"
 
 namespace {
 

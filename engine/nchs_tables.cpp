@@ -1,7 +1,7 @@
 // Coefficient rows of the NCHS 1977 centile curves, in evaluation order.
 // Coefficients are kept exactly as published; a row with a curve left out
 // ({false, ...}) does not touch that curve.
-#include "nchs_tables.h"
+#include "engine/nchs_tables.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "reference_table.h"
+#include "engine/reference_table.h"
 
 #include <cctype>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sha256.h"
+#include "engine/sha256.h"
 
 ReferenceTableData ReferenceTable;
 

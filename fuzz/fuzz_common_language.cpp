@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "language.h"
+#include "common/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir dir;

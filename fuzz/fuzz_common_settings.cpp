@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "settings.h"
+#include "common/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QByteArray record(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

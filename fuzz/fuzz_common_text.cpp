@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "cp1252.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "indicators.h"
-#include "reference_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "child_file.h"
-#include "regional.h"
-#include "text.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "individual/child_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "indicators.h"
-#include "reference_table.h"
-#include "sha256.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "engine/sha256.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz_survey_support.h"
+#include "fuzz/fuzz_survey_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "indicators.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "survey_file.h"
-#include "text.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "survey/survey_file.h"
 
 namespace fuzz_survey {
 

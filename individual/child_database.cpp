@@ -1,15 +1,15 @@
-#include "child_database.h"
+#include "individual/child_database.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 
-#include "cp1252.h"
-#include "dialogs.h"
-#include "file_replacement.h"
-#include "files.h"
-#include "sorting.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/dialogs.h"
+#include "common/file_replacement.h"
+#include "common/files.h"
+#include "common/sorting.h"
+#include "common/text.h"
 
 using ChildFile::Builder;
 using ChildFile::Kind;

@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
-#include "child_file.h"
-#include "child_record.h"
-#include "file_replacement.h"
+#include "common/file_replacement.h"
+#include "individual/child_file.h"
+#include "individual/child_record.h"
 
 class ChildDatabase {
  public:

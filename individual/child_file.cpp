@@ -1,4 +1,4 @@
-#include "child_file.h"
+#include "individual/child_file.h"
 
 #include <QHash>
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
-#include "child_record.h"
-#include "cp1252.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/text.h"
+#include "individual/child_record.h"
 
 namespace ChildFile {
 

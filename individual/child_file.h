@@ -49,7 +49,7 @@
 #include <QString>
 #include <vector>
 
-#include "child_record.h"
+#include "individual/child_record.h"
 
 namespace ChildFile {
 

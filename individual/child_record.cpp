@@ -1,6 +1,6 @@
-#include "child_record.h"
+#include "individual/child_record.h"
 
-#include "text.h"
+#include "common/text.h"
 
 const std::array<const char*, VisitRecord::kFieldCount> kVisitFieldNames = {
     "visit_date",

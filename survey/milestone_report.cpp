@@ -1,14 +1,14 @@
-#include "milestone_report.h"
+#include "survey/milestone_report.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "cp1252.h"
-#include "language_entries.h"
-#include "survey_columns.h"
-#include "survey_statistics.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/language_entries.h"
+#include "common/text.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_statistics.h"
 
 namespace {
 

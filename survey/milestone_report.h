@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "text_table.h"
+#include "common/text_table.h"
 
 inline constexpr const char* kMilestoneReportFileName = "Mensor_MM.rtf";
 

@@ -1,10 +1,10 @@
 // Handing the survey reports to the spreadsheet program and the word
 // processor: the only part of the survey logic that can show a message, so
 // it lives apart from what the batch tool links.
-#include "dialogs.h"
-#include "milestone_report.h"
-#include "reports.h"
-#include "survey_report.h"
+#include "common/dialogs.h"
+#include "common/reports.h"
+#include "survey/milestone_report.h"
+#include "survey/survey_report.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "survey_data.h"
+#include "survey/survey_data.h"
 
 #include <algorithm>
 
-#include "language.h"
-#include "row_tasks.h"
-#include "survey_columns.h"
+#include "common/language.h"
+#include "survey/row_tasks.h"
+#include "survey/survey_columns.h"
 
 SurveyOptions SurveyOptionsFrom(const SettingsData& settings) {
   SurveyOptions options;

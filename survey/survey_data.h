@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "settings.h"
-#include "text_table.h"
+#include "common/settings.h"
+#include "common/text_table.h"
 
 // One description per table column: entry r describes column r; entry 0
 // holds the list's own captions.

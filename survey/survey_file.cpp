@@ -1,4 +1,4 @@
-#include "survey_file.h"
+#include "survey/survey_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cp1252.h"
-#include "regional.h"
-#include "row_tasks.h"
-#include "survey_columns.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "survey/row_tasks.h"
+#include "survey/survey_columns.h"
 
 using namespace SurveyColumn;
 

@@ -14,9 +14,9 @@
 #include <array>
 #include <vector>
 
-#include "cp1252.h"
-#include "survey_data.h"
-#include "survey_rows.h"
+#include "common/cp1252.h"
+#include "survey/survey_data.h"
+#include "survey/survey_rows.h"
 
 // Something of the file that could not be taken into the survey, and why.
 struct SurveyProblem {

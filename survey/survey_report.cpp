@@ -1,11 +1,11 @@
-#include "survey_report.h"
+#include "survey/survey_report.h"
 
 #include <array>
 #include <charconv>
 
-#include "cp1252.h"
-#include "language_entries.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/language_entries.h"
+#include "common/text.h"
 
 namespace {
 

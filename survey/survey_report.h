@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "survey_statistics.h"
-#include "text_table.h"
+#include "common/text_table.h"
+#include "survey/survey_statistics.h"
 
 // What a report reads besides the table. For the database report the flag
 // mode is always off ("Only with flag = 0" is unticked by that report).

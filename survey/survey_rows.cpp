@@ -1,4 +1,4 @@
-#include "survey_rows.h"
+#include "survey/survey_rows.h"
 
 #include <QDate>
 #include <algorithm>
@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine_inputs.h"
-#include "indicators.h"
-#include "regional.h"
-#include "row_tasks.h"
-#include "survey_columns.h"
-#include "text.h"
+#include "common/engine_inputs.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "survey/row_tasks.h"
+#include "survey/survey_columns.h"
 
 using namespace SurveyColumn;
 

@@ -8,9 +8,9 @@
 #include <QStringView>
 #include <cmath>
 
-#include "indicators.h"
-#include "reference_table.h"
-#include "survey_data.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "survey/survey_data.h"
 
 // Days per month of the survey's ages (slightly above 30.4375 on purpose).
 inline constexpr double kDaysPerMonth = 30.4375000001;

@@ -1,10 +1,10 @@
-#include "survey_statistics.h"
+#include "survey/survey_statistics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "survey_columns.h"
-#include "text.h"
+#include "common/text.h"
+#include "survey/survey_columns.h"
 
 namespace {
 

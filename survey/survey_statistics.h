@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "indicators.h"
-#include "survey_rows.h"
-#include "text.h"
-#include "text_table.h"
+#include "common/text.h"
+#include "common/text_table.h"
+#include "engine/indicators.h"
+#include "survey/survey_rows.h"
 
 // The four z-score columns, in table order (WHZ is column 13).
 enum class Indicator { Whz = 0, Haz = 1, Waz = 2, Baz = 3 };

@@ -8,9 +8,9 @@
 #include <QSignalBlocker>
 #include <array>
 
-#include "clock.h"
-#include "indicators.h"
-#include "text.h"
+#include "common/clock.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/form_kit.h"
 #include "widgets/indicator_display.h"

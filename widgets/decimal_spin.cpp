@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "indicators.h"
-#include "text.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 
 namespace {
 

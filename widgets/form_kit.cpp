@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "dates.h"
-#include "regional.h"
+#include "common/dates.h"
+#include "common/regional.h"
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
                   Qt::Alignment align) {

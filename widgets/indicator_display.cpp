@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "indicators.h"
-#include "language_entries.h"
-#include "text.h"
+#include "common/language_entries.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "text.h"
+#include "common/text.h"
 #include "widgets/indicator_display.h"
 
 IndicatorPanel::IndicatorPanel(QWidget* parent) : QFrame(parent) {}

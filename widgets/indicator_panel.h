@@ -7,7 +7,7 @@
 #include <QFrame>
 #include <array>
 
-#include "indicators.h"
+#include "engine/indicators.h"
 
 class PercentileBar;
 class QLabel;

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "text_table.h"
+#include "common/text_table.h"
 
 // Shows a TextTable that somebody else owns. Cell (column, row) of the
 // table is the model's index (row - 1, column - 1).

@@ -1,4 +1,4 @@
-#include "widget_dialogs.h"
+#include "common/ui/widget_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

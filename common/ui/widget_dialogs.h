@@ -3,7 +3,7 @@
 // below the windows link no Qt Widgets.
 #pragma once
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 namespace Dialogs {
 

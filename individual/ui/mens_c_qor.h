@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "child_database.h"
-#include "text_table.h"
-#include "visit_table.h"
+#include "common/text_table.h"
+#include "individual/child_database.h"
+#include "individual/ui/visit_table.h"
 #include "widgets/text_grid.h"
 
 namespace Ui {

@@ -1,4 +1,4 @@
-#include "visit_grid.h"
+#include "individual/ui/visit_grid.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "clock.h"
-#include "dialogs.h"
-#include "language_entries.h"
-#include "regional.h"
-#include "visit_table.h"
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "individual/ui/visit_table.h"
 #include "widgets/decimal_spin.h"
 
 namespace {

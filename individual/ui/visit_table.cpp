@@ -1,14 +1,14 @@
-#include "visit_table.h"
+#include "individual/ui/visit_table.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
-#include "indicators.h"
-#include "language_entries.h"
-#include "regional.h"
-#include "sorting.h"
-#include "text.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "common/sorting.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "child_record.h"
-#include "engine_inputs.h"
-#include "regional.h"
-#include "text_table.h"
+#include "common/engine_inputs.h"
+#include "common/regional.h"
+#include "common/text_table.h"
+#include "individual/child_record.h"
 
 // Columns of the visit table: column k holds field k of a visit.
 namespace VisitColumn {

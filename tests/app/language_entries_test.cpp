@@ -2,7 +2,7 @@
 // (common/language_entries.h) must have a text, and the file itself must
 // keep the shape the reader and translators rely on.
 
-#include "language_entries.h"
+#include "common/language_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <set>
 #include <utility>
 
+#include "common/cp1252.h"
+#include "common/language.h"
 #include "common/qstring_print.h"
-#include "cp1252.h"
-#include "language.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "calc.h"
+#include "app/intro.h"
+#include "app/startup.h"
+#include "calculator/calc.h"
+#include "common/handover.h"
+#include "common/help.h"
 #include "gui_support.h"
-#include "handover.h"
-#include "help.h"
-#include "intro.h"
-#include "startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "dialogs.h"
-#include "engine_defaults.h"
-#include "files.h"
-#include "indicators.h"
-#include "language.h"
-#include "reference_table.h"
+#include "common/dialogs.h"
+#include "common/engine_defaults.h"
+#include "common/files.h"
+#include "common/language.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "chart_source.h"
-#include "growth_curves.h"
-#include "indicators.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "text.h"
-#include "text_table.h"
+#include "charts/chart_source.h"
+#include "charts/growth_curves.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "common/text_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 inline const ReferenceTableData& RealTable() {
   static const std::unique_ptr<ReferenceTableData> table = [] {

@@ -13,16 +13,16 @@
 #include <QUrl>
 #include <memory>
 
-#include "Grafika_qor.h"
-#include "chart_painting.h"
 #include "chart_test_support.h"
+#include "charts/Grafika_qor.h"
+#include "charts/chart_painting.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "common/language.h"
 #include "common/qstring_print.h"
-#include "dialogs.h"
-#include "files.h"
 #include "gui_support.h"
-#include "handover.h"
-#include "help.h"
-#include "language.h"
 
 namespace {
 

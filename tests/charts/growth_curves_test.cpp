@@ -1,6 +1,6 @@
 // The chart's logic without a window: curve steps, curve sets and labels,
 // scales, and where (and whether) the child's measurements are placed.
-#include "growth_curves.h"
+#include "charts/growth_curves.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <set>
 
 #include "chart_test_support.h"
-#include "clock.h"
+#include "common/clock.h"
+#include "common/language.h"
 #include "common/qstring_print.h"
-#include "language.h"
 
 namespace {
 

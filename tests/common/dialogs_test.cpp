@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "clock.h"
-#include "widget_dialogs.h"
+#include "common/clock.h"
+#include "common/ui/widget_dialogs.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine_defaults.h"
+#include "common/engine_defaults.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 
-#include "clock.h"
-#include "indicators.h"
+#include "common/clock.h"
+#include "engine/indicators.h"
 
 namespace {
 

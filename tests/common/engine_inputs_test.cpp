@@ -1,4 +1,4 @@
-#include "engine_inputs.h"
+#include "common/engine_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "regional.h"
+#include "common/regional.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Replacing a data file: what a kill at any step leaves, what the next start
 // makes of it, and the old file's state (permissions, links) on the way.
-#include "file_replacement.h"
+#include "common/file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

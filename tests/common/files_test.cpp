@@ -1,4 +1,4 @@
-#include "files.h"
+#include "common/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "common/program_folder.h"
 #include "fixtures/standin.h"
-#include "program_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "common/process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "regional.h"
+#include "common/regional.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
 #include "qstring_print.h"
-#include "text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reports.h"
+#include "common/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "dialogs.h"
-#include "files.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/language.h"
+#include "common/settings.h"
 #include "fixtures/standin.h"
-#include "language.h"
-#include "settings.h"
 
 namespace {
 

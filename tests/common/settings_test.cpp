@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "common/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "files.h"
-#include "indicators.h"
+#include "common/files.h"
+#include "engine/indicators.h"
 #include "qstring_print.h"
 
 namespace {

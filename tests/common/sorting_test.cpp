@@ -1,4 +1,4 @@
-#include "sorting.h"
+#include "common/sorting.h"
 
 #include <gtest/gtest.h>
 

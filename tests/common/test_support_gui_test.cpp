@@ -6,17 +6,17 @@
 #include <QLabel>
 #include <memory>
 
-#include "clock.h"
-#include "dialogs.h"
-#include "files.h"
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/language.h"
+#include "common/settings.h"
+#include "common/sorting.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 #include "gui_support.h"
-#include "handover.h"
-#include "indicators.h"
-#include "language.h"
-#include "settings.h"
 #include "shared_globals.h"
-#include "sorting.h"
-#include "text.h"
 
 namespace {
 

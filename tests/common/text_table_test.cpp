@@ -1,4 +1,4 @@
-#include "text_table.h"
+#include "common/text_table.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <tuple>
 
-#include "indicators.h"
-#include "reference_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 inline const ReferenceTableData& RealTable() {
   static ReferenceTableData table;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/indicators.h"
 #include "engine_test_support.h"
-#include "indicators.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Evaluation of the NCHS 1977 centile tables. Expected values were worked out
 // by hand (exact decimal arithmetic on the published coefficients), not by
 // this code; each case names the row(s) it comes from.
-#include "nchs_tables.h"
+#include "engine/nchs_tables.h"
 
 #include <gtest/gtest.h>
 

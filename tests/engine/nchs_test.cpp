@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/indicators.h"
+#include "engine/nchs_tables.h"
 #include "engine_test_support.h"
-#include "indicators.h"
-#include "nchs_tables.h"
 
 namespace {
 

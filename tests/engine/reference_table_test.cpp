@@ -1,4 +1,4 @@
-#include "reference_table.h"
+#include "engine/reference_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "engine/sha256.h"
 #include "engine_test_support.h"
-#include "sha256.h"
 
 namespace {
 

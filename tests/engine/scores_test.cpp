@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/indicators.h"
 #include "engine_test_support.h"
-#include "indicators.h"
 
 namespace {
 

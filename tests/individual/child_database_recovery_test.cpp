@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-#include "child_database.h"
-#include "child_file.h"
 #include "childdb_test_support.h"
+#include "individual/child_database.h"
+#include "individual/child_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The child database operations on files in a fresh program folder.
-#include "child_database.h"
+#include "individual/child_database.h"
 
 #include <sys/resource.h>
 
@@ -8,10 +8,10 @@
 #include <csignal>
 #include <functional>
 
-#include "child_file.h"
 #include "childdb_test_support.h"
-#include "cp1252.h"
-#include "file_replacement.h"
+#include "common/cp1252.h"
+#include "common/file_replacement.h"
+#include "individual/child_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The record format on its own: field forms, the notes' lines, how a file
 // is cut into records, and what the reader makes of damaged records.
-#include "child_file.h"
+#include "individual/child_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "childdb_test_support.h"
-#include "cp1252.h"
+#include "common/cp1252.h"
 
 namespace {
 

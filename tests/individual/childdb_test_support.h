@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "child_record.h"
+#include "common/dialogs.h"
+#include "common/files.h"
 #include "common/qstring_print.h"
-#include "dialogs.h"
-#include "files.h"
-#include "regional.h"
-#include "text.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "individual/child_record.h"
 
 namespace childdb_test {
 

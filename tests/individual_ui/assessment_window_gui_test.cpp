@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "Grafika_qor.h"
 #include "assessment_gui_support.h"
-#include "help.h"
+#include "charts/Grafika_qor.h"
+#include "common/help.h"
 
 namespace assessment_test {
 namespace {

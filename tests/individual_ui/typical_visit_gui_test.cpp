@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
-#include "Grafika_qor.h"
+#include "app/intro.h"
 #include "assessment_gui_support.h"
-#include "intro.h"
+#include "charts/Grafika_qor.h"
 
 namespace assessment_test {
 namespace {

@@ -1,6 +1,6 @@
 // The visit table below the window: dates as typed, the computed columns,
 // copying from the row above and the row commands.
-#include "visit_table.h"
+#include "individual/ui/visit_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <functional>
 #include <limits>
 
-#include "clock.h"
+#include "common/clock.h"
 #include "common/qstring_print.h"
-#include "indicators.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "text.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

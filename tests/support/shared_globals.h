@@ -11,20 +11,20 @@
 #include <array>
 #include <optional>
 
-#include "clock.h"
-#include "engine_defaults.h"
-#include "file_replacement.h"
-#include "files.h"
-#include "handover.h"
-#include "help.h"
-#include "indicators.h"
-#include "language.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "reports.h"
-#include "settings.h"
-#include "sorting.h"
-#include "text.h"
+#include "common/clock.h"
+#include "common/engine_defaults.h"
+#include "common/file_replacement.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "common/language.h"
+#include "common/regional.h"
+#include "common/reports.h"
+#include "common/settings.h"
+#include "common/sorting.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 class SharedGlobalsGuard {
  public:

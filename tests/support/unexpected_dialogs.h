@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 class UnexpectedDialogs : public Dialogs::Provider {
  public:

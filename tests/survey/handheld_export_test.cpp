@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "survey_columns.h"
-#include "survey_file.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_file.h"
 #include "survey_file_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The survey's motor-milestone report: denominators by age window, the
 // composite, "(NA*)" lines, the listing of non-achievers, RTF escaping.
-#include "milestone_report.h"
+#include "survey/milestone_report.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "fixtures/standin.h"
 #include "report_test_support.h"
-#include "survey_report.h"
+#include "survey/survey_report.h"
 
 namespace {
 

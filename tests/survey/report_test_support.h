@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/files.h"
+#include "common/language.h"
 #include "common/qstring_print.h"
-#include "files.h"
-#include "language.h"
-#include "reports.h"
-#include "settings.h"
-#include "survey_columns.h"
-#include "text.h"
-#include "text_table.h"
+#include "common/reports.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "common/text_table.h"
+#include "survey/survey_columns.h"
 
 namespace report_test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report_test_support.h"
-#include "survey_statistics.h"
+#include "survey/survey_statistics.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <ostream>
 
-#include "reference_table.h"
-#include "regional.h"
-#include "survey_file.h"
-#include "text.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/reference_table.h"
+#include "survey/survey_file.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

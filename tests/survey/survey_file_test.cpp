@@ -1,6 +1,6 @@
 // The survey file: reading, writing, round trips in every date order and
 // under two regional formats, and what is reported instead of dropped.
-#include "survey_file.h"
+#include "survey/survey_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "cp1252.h"
-#include "survey_columns.h"
+#include "common/cp1252.h"
+#include "survey/survey_columns.h"
 #include "survey_file_support.h"
 
 namespace {

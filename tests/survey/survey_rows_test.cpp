@@ -1,10 +1,10 @@
 // Row indicators, plausibility flags, cell colours and Valid.
-#include "survey_rows.h"
+#include "survey/survey_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "indicators.h"
-#include "survey_columns.h"
+#include "engine/indicators.h"
+#include "survey/survey_columns.h"
 #include "survey_file_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "survey_columns.h"
-#include "survey_file.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_file.h"
 #include "survey_file_support.h"
 
 namespace {

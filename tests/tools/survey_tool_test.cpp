@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "indicators.h"
-#include "reference_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "../../tools/zscores/line_reader.h"
 #include "../../tools/zscores/zscores_table.h"
-#include "indicators.h"
-#include "reference_table.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 #include <optional>
 
-#include "clock.h"
+#include "common/clock.h"
 #include "common/qstring_print.h"
-#include "indicators.h"
+#include "engine/indicators.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
 

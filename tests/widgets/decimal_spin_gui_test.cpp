@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "common/qstring_print.h"
+#include "common/text.h"
 #include "gui_support.h"
-#include "text.h"
 #include "widgets/decimal_spin.h"
 
 namespace {

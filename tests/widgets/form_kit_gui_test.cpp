@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "common/qstring_print.h"
-#include "regional.h"
+#include "common/regional.h"
 #include "widgets/form_kit.h"
 
 namespace {

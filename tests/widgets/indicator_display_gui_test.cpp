@@ -2,10 +2,10 @@
 
 #include <QLabel>
 
+#include "common/language.h"
 #include "common/qstring_print.h"
-#include "indicators.h"
-#include "language.h"
-#include "text.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 #include "widgets/display_checks.h"
 #include "widgets/indicator_display.h"
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 
 #include "common/qstring_print.h"
-#include "indicators.h"
+#include "engine/indicators.h"
 #include "widgets/display_checks.h"
 #include "widgets/indicator_display.h"
 #include "widgets/indicator_panel.h"

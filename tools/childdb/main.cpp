@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "child_database.h"
-#include "files.h"
-#include "program_folder.h"
-#include "regional.h"
+#include "common/files.h"
+#include "common/program_folder.h"
+#include "common/regional.h"
+#include "individual/child_database.h"
 
 namespace {
 

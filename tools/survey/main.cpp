@@ -16,18 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "cp1252.h"
-#include "indicators.h"
-#include "language.h"
-#include "milestone_report.h"
-#include "program_folder.h"
-#include "reference_table.h"
-#include "regional.h"
-#include "survey_columns.h"
-#include "survey_file.h"
-#include "survey_report.h"
-#include "survey_statistics.h"
-#include "text.h"
+#include "common/cp1252.h"
+#include "common/language.h"
+#include "common/program_folder.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "survey/milestone_report.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_file.h"
+#include "survey/survey_report.h"
+#include "survey/survey_statistics.h"
 
 namespace {
 

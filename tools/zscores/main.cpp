@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "indicators.h"
-#include "line_reader.h"
-#include "program_folder.h"
-#include "reference_table.h"
-#include "zscores_table.h"
+#include "common/program_folder.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "tools/zscores/line_reader.h"
+#include "tools/zscores/zscores_table.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "zscores_table.h"
+#include "tools/zscores/zscores_table.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "engine_inputs.h"
-#include "indicators.h"
-#include "text.h"
+#include "common/engine_inputs.h"
+#include "common/text.h"
+#include "engine/indicators.h"
 
 namespace {
 

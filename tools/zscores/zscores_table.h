@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reference_table.h"
+#include "engine/reference_table.h"
 
 // About how much input a thread gets at a time, and the size of one read.
 // The output keeps input order whatever order the chunks finish in.
