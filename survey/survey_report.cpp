@@ -38,7 +38,7 @@ std::vector<TableSpec> DatabaseBlocks(char reference) {
   return blocks;
 }
 
-QString TableLabel(const TableSpec& spec) { return LangOr(spec.label) + QLatin1String(" (%)"); }
+QString TableLabel(const TableSpec& shape) { return LangOr(shape.label) + QLatin1String(" (%)"); }
 
 QString AgeLabel(AgeRange range) {
   return QString::number(range.lower) + QLatin1Char('-') + QString::number(range.upper);
@@ -188,14 +188,14 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   for (int s = 0; s < 3; ++s) {
     if (s > 0) report += QLatin1Char('\n');
     report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
-    for (const TableSpec& spec : tables) {
-      AppendTableHeading(report, QStringLiteral("Age groups (months)"), TableLabel(spec),
-                         spec.longRow, true);
-      while (belongs(kSexSets[s].kind, kSexSets[s], spec.indicator)) {
+    for (const TableSpec& shape : tables) {
+      AppendTableHeading(report, QStringLiteral("Age groups (months)"), TableLabel(shape),
+                         shape.longRow, true);
+      while (belongs(kSexSets[s].kind, kSexSets[s], shape.indicator)) {
         const StatisticsRecord& r = records[next++];
         const QString label = r.total ? QStringLiteral("Total:")
                                       : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
-        AppendStatisticsRow(report, label, spec.longRow, r.result);
+        AppendStatisticsRow(report, label, shape.longRow, r.result);
       }
       report += QLatin1Char('\n');
     }
@@ -203,11 +203,11 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
 
   report += QLatin1Char('\n');
   report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
-  for (const TableSpec& spec : tables) {
-    AppendTableHeading(report, QStringLiteral("Cluster"), TableLabel(spec), spec.longRow, false);
-    while (belongs(SurveySet::Kind::Cluster, {}, spec.indicator)) {
+  for (const TableSpec& shape : tables) {
+    AppendTableHeading(report, QStringLiteral("Cluster"), TableLabel(shape), shape.longRow, false);
+    while (belongs(SurveySet::Kind::Cluster, {}, shape.indicator)) {
       const StatisticsRecord& r = records[next++];
-      AppendStatisticsRow(report, QString::number(r.set.cluster), spec.longRow, r.result);
+      AppendStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result);
     }
     report += QLatin1Char('\n');
   }
@@ -237,13 +237,13 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
     report += QLatin1String("\tN");
     QString second = QStringLiteral("\t");
     for (size_t b = 0; b < blocks.size(); ++b) {
-      const TableSpec& spec = blocks[b];
+      const TableSpec& shape = blocks[b];
       // Each label stands above the first cell of its block.
       const int previousCells = b == 0 ? 1 : (blocks[b - 1].longRow ? 7 : 4);
       report += QString(previousCells, QLatin1Char('\t'));
-      report += LangOr(spec.label) + QLatin1String(" %");
+      report += LangOr(shape.label) + QLatin1String(" %");
       second += QLatin1Char('\t');
-      second += spec.longRow
+      second += shape.longRow
                     ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")
                     : QLatin1String("% < -3SD\t% < -2SD\tMean\tSD");
     }

@@ -15,13 +15,7 @@ namespace assessment_test {
 namespace {
 
 // The growth chart a Graph button opened, if one is on screen.
-TGrafikmensor_qor* VisibleChart() {
-  TGrafikmensor_qor* chart = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* found = qobject_cast<TGrafikmensor_qor*>(w); found && found->isVisible())
-      chart = found;
-  return chart;
-}
+TGrafikmensor_qor* VisibleChart() { return VisibleTopLevel<TGrafikmensor_qor>(); }
 
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();

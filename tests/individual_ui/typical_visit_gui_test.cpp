@@ -34,9 +34,7 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   ASSERT_NE(indassess, nullptr);
   ASSERT_TRUE(indassess->isEnabled());
   QTest::mouseClick(indassess, Qt::LeftButton);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
-      window = opened;
+  window = VisibleTopLevel<Tmens_cf_qor>();
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -88,9 +86,7 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   QPushButton* graph = get<QPushButton>("WaGraph");
   ASSERT_TRUE(graph->isEnabled());
   QTest::mouseClick(graph, Qt::LeftButton);
-  TGrafikmensor_qor* chart = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* c = qobject_cast<TGrafikmensor_qor*>(w); c && c->isVisible()) chart = c;
+  TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(ChartMode, "multi");
   EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();
@@ -165,9 +161,7 @@ TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
   bool ended = false;
   QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
   QTest::mouseClick(FindChild<QPushButton>(&menu, "Indassess"), Qt::LeftButton);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* opened = qobject_cast<Tmens_cf_qor*>(w); opened && opened->isVisible())
-      window = opened;
+  window = VisibleTopLevel<Tmens_cf_qor>();
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));

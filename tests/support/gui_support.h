@@ -24,6 +24,16 @@ T* FindChild(const QObject* parent, const char* name) {
   return child;
 }
 
+// The visible top-level window of type W (the last Qt lists); nullptr when
+// none is on screen.
+template <typename W>
+W* VisibleTopLevel() {
+  W* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<W*>(w); c && c->isVisible()) found = c;
+  return found;
+}
+
 // Processes events until `done` holds or `timeoutMs` passed; returns done().
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   QElapsedTimer timer;
