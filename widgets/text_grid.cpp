@@ -142,7 +142,7 @@ void TextTableModel::refresh() {
 
 GridDelegate::GridDelegate(TextGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-QWidget* GridDelegate::track(QWidget* editor) const {
+QWidget* GridDelegate::track(QWidget* editor, const QModelIndex& index) const {
   auto* self = const_cast<GridDelegate*>(this);
   editor->setProperty(kEditorProperty, true);
   // Keys and focus go to the widget that takes the typing (a composite
@@ -151,12 +151,18 @@ QWidget* GridDelegate::track(QWidget* editor) const {
   QWidget* target = TypingTarget(editor);
   if (target != editor) target->installEventFilter(self);
   open_editor_ = editor;
+  open_index_ = index;
   return editor;
+}
+
+bool GridDelegate::gridOwns(QWidget* editor) const {
+  return editor != nullptr && editor == open_editor_ && open_index_.isValid() &&
+         grid_->indexWidget(open_index_) == editor;
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
-  return track(QStyledItemDelegate::createEditor(parent, option, index));
+  return track(QStyledItemDelegate::createEditor(parent, option, index), index);
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -174,9 +180,14 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
   QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void GridDelegate::commitIfOpen(QWidget* editor) {
+  if (gridOwns(editor)) emit commitData(editor);
+}
+
 void GridDelegate::finishEditing(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (!gridOwns(editor)) return;
   if (hint != QAbstractItemDelegate::RevertModelCache) emit commitData(editor);
-  emit closeEditor(editor, hint);
+  if (gridOwns(editor)) emit closeEditor(editor, hint);
 }
 
 QWidget* GridDelegate::editorOf(QObject* object) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -94,12 +95,16 @@ class GridDelegate : public QStyledItemDelegate {
   // The editor is filled from the model once, when it opens.
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
-  // Hands the editor's contents to the model and closes it.
+  // Hands the editor's contents to the model and closes it; nothing when
+  // the grid has closed that editor already.
   void finishEditing(QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
 
  protected:
   // Every created editor goes through here (its children get the filter too).
-  QWidget* track(QWidget* editor) const;
+  QWidget* track(QWidget* editor, const QModelIndex& index) const;
+  // Hands the contents of a still open editor to the model (a signal of an
+  // editor the grid has just closed must not reach the view).
+  void commitIfOpen(QWidget* editor);
   bool eventFilter(QObject* object, QEvent* event) override;
   virtual void fillEditor(QWidget* editor, const QModelIndex& index) const;
 
@@ -107,7 +112,11 @@ class GridDelegate : public QStyledItemDelegate {
 
  private:
   QWidget* editorOf(QObject* object) const;
+  // The grid still shows `editor` on its cell. A commit can rebuild the
+  // table, and the grid then lets go of its editor without asking us.
+  bool gridOwns(QWidget* editor) const;
   mutable QPointer<QWidget> open_editor_;
+  mutable QPersistentModelIndex open_index_;
 };
 
 // The widget inside an editor that takes the typing (the end of its chain

@@ -117,10 +117,10 @@ QWidget* VisitDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     case VisitColumn::kDate: {
       auto* editor = new VisitDateEditor(parent);
       connect(editor, &VisitDateEditor::datePicked, self,
-              [self, editor] { emit self->commitData(editor); });
+              [self, editor] { self->commitIfOpen(editor); });
       connect(editor, &VisitDateEditor::deleteRowRequested, self,
               &VisitDelegate::deleteRowRequested);
-      return track(editor);
+      return track(editor, index);
     }
     case VisitColumn::kWeight:
     case VisitColumn::kLength: {
@@ -129,10 +129,10 @@ QWidget* VisitDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
       editor->editor()->setFrame(false);
       editor->editor()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       // A step of the buttons is a change of the cell at once.
-      auto commit = [self, editor] { emit self->commitData(editor); };
+      auto commit = [self, editor] { self->commitIfOpen(editor); };
       connect(editor->buttons(), &SpinButtons::upClicked, self, commit);
       connect(editor->buttons(), &SpinButtons::downClicked, self, commit);
-      return track(editor);
+      return track(editor, index);
     }
     case VisitColumn::kOedema:
     case VisitColumn::kMeasure: {
@@ -143,9 +143,9 @@ QWidget* VisitDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
                                                       : QStringList{"l", "h"});
       // A choice from the list goes into the cell at once.
       connect(editor, &QComboBox::textActivated, self, [self, editor, column](const QString& text) {
-        if (CheckedChoice(column, text)) emit self->commitData(editor);
+        if (CheckedChoice(column, text)) self->commitIfOpen(editor);
       });
-      return track(editor);
+      return track(editor, index);
     }
     default:
       return GridDelegate::createEditor(parent, option, index);

@@ -33,6 +33,12 @@ TEST(GuiTestMain, ADialogNobodyScriptedFailsTheTest) {
                           "unexpected save-file dialog: Save survey");
 }
 
+TEST(GuiTestMain, AQtWarningFailsTheTestButWhatOffscreenCannotDoDoesNot) {
+  EXPECT_NONFATAL_FAILURE(qWarning("QPainter::begin: Paint device returned engine == 0"),
+                          "Qt warning: QPainter::begin");
+  qWarning("This plugin does not support raise()");
+}
+
 // Refused as a hurried user would not be: nothing is given away.
 TEST(GuiTestMain, AnUnscriptedQuestionIsRefused) {
   static Dialogs::Answer answer = Dialogs::Answer::Yes;
