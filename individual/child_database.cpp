@@ -553,75 +553,58 @@ bool ChildDatabase::OpenChildDatabase() {
   return opened;
 }
 
-QStringList ChildDatabase::ListChildren() {
+namespace {
+
+// Runs an error-returning operation and shows what it reports.
+template <typename Operation>
+auto Showing(Operation&& operation) {
   QString error;
-  QStringList keys = ListChildren(&error);
+  auto result = operation(&error);
   Show(error);
-  return keys;
+  return result;
+}
+
+}  // namespace
+
+QStringList ChildDatabase::ListChildren() {
+  return Showing([&](QString* e) { return ListChildren(e); });
 }
 
 std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
                                                     std::vector<ChildFile::Problem>* problems) {
-  QString error;
-  std::optional<ChildRecord> child = LoadChild(key, problems, &error);
-  Show(error);
-  return child;
+  return Showing([&](QString* e) { return LoadChild(key, problems, e); });
 }
 
 bool ChildDatabase::SaveChild(const ChildRecord& child) {
-  QString error;
-  const bool saved = SaveChild(child, &error);
-  Show(error);
-  return saved;
+  return Showing([&](QString* e) { return SaveChild(child, e); });
 }
 
 bool ChildDatabase::DeleteChild(const ChildKey& key) {
-  QString error;
-  const bool deleted = DeleteChild(key, &error);
-  Show(error);
-  return deleted;
+  return Showing([&](QString* e) { return DeleteChild(key, e); });
 }
 
 qint64 ChildDatabase::NextChildId() {
-  QString error;
-  const qint64 next = NextChildId(&error);
-  Show(error);
-  return next;
+  return Showing([&](QString* e) { return NextChildId(e); });
 }
 
 bool ChildDatabase::ChildIdExists(const QString& id) {
-  QString error;
-  const bool exists = ChildIdExists(id, &error);
-  Show(error);
-  return exists;
+  return Showing([&](QString* e) { return ChildIdExists(id, e); });
 }
 
 bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
-  QString error;
-  const bool moved = ArchiveChildren(keys, &error);
-  Show(error);
-  return moved;
+  return Showing([&](QString* e) { return ArchiveChildren(keys, e); });
 }
 
 QStringList ChildDatabase::ListArchivedChildren() {
-  QString error;
-  QStringList keys = ListArchivedChildren(&error);
-  Show(error);
-  return keys;
+  return Showing([&](QString* e) { return ListArchivedChildren(e); });
 }
 
 bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
-  QString error;
-  const bool restored = RestoreArchivedChildren(keys, &error);
-  Show(error);
-  return restored;
+  return Showing([&](QString* e) { return RestoreArchivedChildren(keys, e); });
 }
 
 bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
-  QString error;
-  const bool deleted = DeleteArchivedChildren(keys, &error);
-  Show(error);
-  return deleted;
+  return Showing([&](QString* e) { return DeleteArchivedChildren(keys, e); });
 }
 
 bool ChildDatabase::Report::sound() const {

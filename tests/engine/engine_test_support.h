@@ -11,13 +11,7 @@
 
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
-
-inline const ReferenceTableData& RealTable() {
-  static ReferenceTableData table;
-  static const int loaded = LoadReferenceTableFrom(MENSOR_REFERENCE_FILE, table);
-  (void)loaded;
-  return table;
-}
+#include "reference_fixture.h"
 
 struct Lms3 {
   double L = 0, M = 0, S = 0;

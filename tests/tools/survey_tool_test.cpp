@@ -18,19 +18,11 @@
 
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
+#include "reference_fixture.h"
 
 namespace {
 
 constexpr double kDaysPerMonth = 30.4375000001;
-
-const ReferenceTableData& Table() {
-  static const std::unique_ptr<ReferenceTableData> table = [] {
-    auto t = std::make_unique<ReferenceTableData>();
-    LoadReferenceTableFrom(MENSOR_BIN_DIR "/mensor_qor2005.dat", *t);
-    return t;
-  }();
-  return *table;
-}
 
 struct Result {
   int exit_code = -1;
@@ -93,7 +85,7 @@ QList<QByteArray> ZCells(const Child& c, char selector, char decimal) {
   rec.position = c.position;
   rec.oedema = 'n';
   ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, selector, Table());
+  CalculateIndicators(rec, curves, selector, RealTable());
   return {ZCell(rec.z_wh, decimal), ZCell(rec.z_ha, decimal), ZCell(rec.z_wa, decimal),
           ZCell(rec.z_bmi, decimal)};
 }

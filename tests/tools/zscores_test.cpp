@@ -22,21 +22,13 @@
 #include "../../tools/zscores/zscores_table.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
+#include "reference_fixture.h"
 
 namespace {
 
 constexpr int kResultFields = 10;
 const QByteArray kResultNames =
     "z_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used";
-
-const ReferenceTableData& Table() {
-  static const std::unique_ptr<ReferenceTableData> table = [] {
-    auto t = std::make_unique<ReferenceTableData>();
-    LoadReferenceTableFrom(MENSOR_BIN_DIR "/mensor_qor2005.dat", *t);
-    return t;
-  }();
-  return *table;
-}
 
 struct Result {
   int exit_code = -1;
@@ -81,7 +73,7 @@ void ExpectEngineResults(const QByteArray& line, CalcRecordData rec, char select
   const QList<QByteArray> r = cells.mid(cells.size() - kResultFields);
 
   ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, selector, Table());
+  CalculateIndicators(rec, curves, selector, RealTable());
   const struct {
     double z, pct;
     const char* name;
