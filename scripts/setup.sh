@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales fonts-liberation xdg-utils clang-format
+  libreoffice-writer-nogui libreoffice-calc-nogui shapelib libshp-dev
 )
 TEST_LOCALES=(en_US.UTF-8 en_GB.UTF-8 de_DE.UTF-8)
 
