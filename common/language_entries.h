@@ -45,6 +45,11 @@ enum class LangText {
   NewChildHint,
   MilestoneHeader,
   NoteHeader,
+  // Archive and search.
+  ArchiveSearchResult,
+  ArchiveSelectedChild,
+  DeleteArchived,
+  NoChildFound,
   // The growth chart.
   ChartOutOfRange,
   ChartCopied,
@@ -115,6 +120,11 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::NewChildHint, 1043, "Please enter data for a new child or"},
     {LangText::MilestoneHeader, 1085, "Motor milestones"},
     {LangText::NoteHeader, 1086, "Clinical notes"},
+
+    {LangText::ArchiveSearchResult, 855, "Move all children of the search result to the archive?"},
+    {LangText::ArchiveSelectedChild, 856, "Move the selected child to the archive?"},
+    {LangText::DeleteArchived, 892, "Delete the selected children from the archive?"},
+    {LangText::NoChildFound, 894, "No child meets the search criteria."},
 
     {LangText::ChartOutOfRange, 823, "Out of range"},
     {LangText::ChartCopied, 838, "The chart has been copied to the clipboard."},

@@ -209,8 +209,10 @@ void Tmens_cf_qor::buildMenus() {
   add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick);
   connect(add(file, "FileSave", "Save", true), &QAction::triggered, this,
           [this] { SavesubjectClick(); });
-  add(file, "ArchiveSelected", "Archive selected", false);
-  add(file, "RestoreFromArchive", "Restore from archive", false);
+  add(file, "ArchiveSelected", "Archive selected", true,
+      &Tmens_cf_qor::Archiveselectedchildren1Click);
+  add(file, "RestoreFromArchive", "Restore from archive", true,
+      &Tmens_cf_qor::RestoreFromArchiveClick);
   add(file, "ExportChildren", "Export children", false);
   add(file, "FileExit", "Exit", true, &Tmens_cf_qor::ExitClick);
 
@@ -224,7 +226,7 @@ void Tmens_cf_qor::buildMenus() {
   QMenu* extras = bar->addMenu("E&xtras");
   extras->setObjectName("ExtrasMenu");
   add(extras, "MotorMilestones1", "&Motor milestones", false);
-  add(extras, "Options1", "&Options", false);
+  add(extras, "Options1", "&Options", true, &Tmens_cf_qor::Options1Click);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [] { OpenHelp("individual"); });
@@ -327,6 +329,7 @@ void Tmens_cf_qor::connectControls() {
   ui_->ListBox1->installEventFilter(this);
   connect(ui_->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
   connect(ui_->ListAll, &QPushButton::clicked, this, &Tmens_cf_qor::ListAllClick);
+  connect(ui_->Search, &QPushButton::clicked, this, &Tmens_cf_qor::SearchClick);
 
   connect(ui_->girl, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
   connect(ui_->boy, &QRadioButton::clicked, this, &Tmens_cf_qor::WertMensorChange);
@@ -550,6 +553,7 @@ void Tmens_cf_qor::NeuePersonClick() {
       setWindowTitle(LangOr(LangText::AssessmentTitle));
 
       SetDefaultEngineInputs();
+      Reference = kReferenceGrowthStandard;
       for (DecimalSpinField* field :
            {ui_->MotherWeight, ui_->MotherHeight, ui_->FatherWeight, ui_->FatherHeight})
         field->setValue(0);
@@ -983,6 +987,7 @@ VisitContext Tmens_cf_qor::visitContext() const {
 
 void Tmens_cf_qor::WertMensorChange() {
   if (LoadingChild) return;
+  ReferenceSelector = Reference;
   const int row = currentVisitRow();
   const VisitContext context = visitContext();
 
@@ -1051,6 +1056,7 @@ class AssessmentChartSource : public QObject, public ChartVisitSource {
 }  // namespace
 
 void Tmens_cf_qor::ChartClick(int line) {
+  ReferenceSelector = Reference;
   const int row = currentVisitRow();
   const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
   switch (line) {
@@ -1086,6 +1092,7 @@ void Tmens_cf_qor::ChartClick(int line) {
 }
 
 void Tmens_cf_qor::Indizes_berechnen() {
+  ReferenceSelector = Reference;
   const TextTableModel::EditScope edit(*visitModel_);
   ComputeIndicatorColumns(visits_, visitContext());
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "common/text_table.h"
+#include "engine/indicators.h"
 #include "individual/child_database.h"
 #include "individual/ui/visit_table.h"
 #include "widgets/text_grid.h"
@@ -44,6 +45,10 @@ class Tmens_cf_qor : public QMainWindow {
   bool FillMarker = false;
   // The search window filled the child list with its result.
   bool SearchResultPending = false;
+  // The reference this window assesses against, chosen in its options
+  // window; it goes into ReferenceSelector before each engine call, since
+  // other windows reset that one.
+  char Reference = kReferenceGrowthStandard;
 
   // --- Commands and handlers ---------------------------------------------------
   void FormActivate();
@@ -74,6 +79,15 @@ class Tmens_cf_qor : public QMainWindow {
   // visits for that line (0 weight-for-length/height, 1 length/height-for-
   // age, 2 weight-for-age, 3 BMI-for-age).
   void ChartClick(int line);
+
+  // Archive, search and options (archive_f.cpp, search_f.cpp, options_ia.cpp).
+  void Archiveselectedchildren1Click();
+  void RestoreFromArchiveClick();
+  void SearchClick();
+  void Options1Click();
+  // The question of entry 848 (Yes, No, Cancel) when there are unsaved
+  // changes, saving on Yes; false when the caller must stop.
+  bool settleUnsavedTyping();
 
   // --- What the windows that work on this one use --------------------------------
   TextTable& visitTable() { return visits_; }

@@ -76,11 +76,13 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
 
 TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   open();
-  for (const char* name : {"Print", "ArchiveSelected", "RestoreFromArchive", "ExportChildren",
-                           "MotorMilestones1", "Options1", "Handheld1", "Handheld6"}) {
+  for (const char* name :
+       {"Print", "ExportChildren", "MotorMilestones1", "Handheld1", "Handheld6"}) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(get<QPushButton>("Search")->isEnabled());
+  for (const char* name : {"ArchiveSelected", "RestoreFromArchive", "Options1"})
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
+  EXPECT_TRUE(get<QPushButton>("Search")->isEnabled());
   for (const char* name : {"WaGraph", "HaGraph", "WhGraph", "BmiGraph"})
     EXPECT_TRUE(get<QPushButton>(name)->isEnabled()) << name;  // the growth chart is here
   EXPECT_FALSE(get<QPushButton>("ListAll")->isEnabled());
@@ -127,7 +129,7 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     window->setCurrentVisitCell(VisitColumn::kWeight, c.row);
-    ReferenceSelector = c.reference;
+    window->Reference = c.reference;
     get<QPushButton>(c.button)->click();
     TGrafikmensor_qor* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);

@@ -168,7 +168,7 @@ TEST_F(VisitIndicatorsTest, SexAndReferenceChangeTheLinesAndTheirNames) {
                {kReferenceNchs, 400, "h", 841, 888, 1077},
                {kReferenceNchs, 800, "l", 887, 840, 1077}};
   for (const auto& c : cases) {
-    ReferenceSelector = c.selector;
+    window->Reference = c.selector;
     setBirth(kToday.addDays(-c.days));
     commitCell(VisitColumn::kMeasure, 1, c.measure);
     window->WertMensorChange();  // as the options window does after a change of reference

@@ -1,0 +1,189 @@
+// The options window of the individual assessment: the window's reference,
+// the ID assignment and the geographic-location page.
+#include <QDir>
+#include <QTabWidget>
+
+#include "assessment_gui_support.h"
+#include "calculator/calc.h"
+#include "individual/ui/options_ia.h"
+
+namespace assessment_test {
+namespace {
+
+struct Visit {
+  double days;
+  int weightG;
+  int heightX1000;
+};
+
+double EngineWaz(const Visit& v, char selector) {
+  CalcRecordData rec;
+  rec.sex = 'w';
+  rec.age_days = v.days;
+  rec.weight_g = v.weightG;
+  rec.height_x1000 = v.heightX1000;
+  rec.position = 'l';
+  rec.oedema = 'n';
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, selector, ReferenceTable);
+  return rec.z_wa;
+}
+
+class OptionsTest : public AssessmentTest {
+ protected:
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TOptions_ia*>(w) || qobject_cast<Tcalcf*>(w)) delete w;
+    AssessmentTest::TearDown();
+  }
+  TOptions_ia* openOptions() {
+    action("Options1")->trigger();
+    TOptions_ia* options = VisibleTopLevel<TOptions_ia>();
+    EXPECT_NE(options, nullptr);
+    return options;
+  }
+  static QRadioButton* radio(TOptions_ia* options, const char* name) {
+    return FindChild<QRadioButton>(options, name);
+  }
+  // A girl born 400 days before today: row 1 today, row 2 100 days earlier.
+  void enterTwoVisits() {
+    setBirth(kToday.addDays(-400));
+    commitCell(VisitColumn::kWeight, 1, "9");
+    commitCell(VisitColumn::kLength, 1, "75");
+    commitCell(VisitColumn::kDate, 2, FormatRegionalDate(2005, 11, 9));
+    commitCell(VisitColumn::kWeight, 2, "8");
+    commitCell(VisitColumn::kOedema, 2, "n");
+    commitCell(VisitColumn::kMeasure, 2, "l");
+    commitCell(VisitColumn::kLength, 2, "70");
+    window->setCurrentVisitCell(VisitColumn::kWeight, 1);
+    Settle();
+  }
+  bool geographicTabShown() const {
+    auto* tabs = get<QTabWidget>("UpperTabs");
+    return tabs->isTabVisible(tabs->indexOf(get<QWidget>("Geographic")));
+  }
+  static Visit row1() { return {400, 9000, 75000}; }
+  static Visit row2() { return {300, 8000, 70000}; }
+};
+
+TEST_F(OptionsTest, OpeningShowsTheChoicesAndChangesNothing) {
+  Settings.automatic_child_id = false;
+  Settings.geographic_location_page = true;
+  open();
+  ASSERT_FALSE(saveEnabled());
+  window->Reference = kReferenceNchs;
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  SaveScreenshot(options, "options_window");
+  EXPECT_TRUE(radio(options, "NchsReference")->isChecked());
+  EXPECT_TRUE(radio(options, "Manual")->isChecked());
+  auto* geographic = FindChild<QCheckBox>(options, "GeographicLocation");
+  EXPECT_TRUE(geographic->isChecked());
+  EXPECT_FALSE(geographic->isVisible());
+  EXPECT_TRUE(options->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(options->windowTitle(), "Options");
+  Settle();
+  EXPECT_FALSE(saveEnabled());
+  EXPECT_FALSE(QFile::exists(folder.file("mensor.ini")));
+}
+
+TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
+  open();
+  enterTwoVisits();
+  ASSERT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, EngineWaz(row1(), 'Q')));
+  ASSERT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'Q')));
+  ASSERT_EQ(label("ReferenceLabel")->text(), Lang(1076));
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+
+  click(radio(options, "NchsReference"));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, EngineWaz(row1(), 'N')));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'N')));
+  EXPECT_NE(EngineWaz(row2(), 'N'), EngineWaz(row2(), 'Q'));
+  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, EngineWaz(row1(), 'N')));
+  EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1077));
+  EXPECT_FALSE(QFile::exists(folder.file("mensor.ini")));  // not a setting
+
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
+  window->NeuePersonClick();
+  EXPECT_EQ(window->Reference, kReferenceGrowthStandard);
+  EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
+}
+
+TEST_F(OptionsTest, ACalculatorOpenedElsewhereDoesNotSwitchTheWindowBack) {
+  open();
+  enterTwoVisits();
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  click(radio(options, "NchsReference"));
+
+  auto* calculator = new Tcalcf();
+  calculator->show();
+  Settle();
+  ASSERT_EQ(ReferenceSelector, kReferenceGrowthStandard);  // the calculator's own reset
+  commitCell(VisitColumn::kWeight, 1, "9.0");
+  Settle();
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, EngineWaz(row1(), 'N')));
+  EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1077));
+
+  click(radio(options, "QorStandards"));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'Q')));
+  EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
+}
+
+TEST_F(OptionsTest, ManualIdsEnableTheIdBoxAndAreKeptInTheSettingsFile) {
+  Settings.automatic_child_id = true;
+  SaveSettings();
+  open();
+  ASSERT_FALSE(edit("IdNo")->isEnabled());
+  ASSERT_EQ(edit("IdNo")->text(), "1");
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+
+  click(radio(options, "Manual"));
+  EXPECT_TRUE(edit("IdNo")->isEnabled());
+  EXPECT_EQ(edit("IdNo")->text(), "1");
+  Settings.automatic_child_id = true;
+  LoadSettings();
+  EXPECT_FALSE(Settings.automatic_child_id);
+
+  click(radio(options, "Automatic"));
+  EXPECT_FALSE(edit("IdNo")->isEnabled());
+  Settings.automatic_child_id = false;
+  LoadSettings();
+  EXPECT_TRUE(Settings.automatic_child_id);
+}
+
+TEST_F(OptionsTest, TheGeographicSettingShowsTheTab) {
+  Settings.geographic_location_page = true;
+  SaveSettings();
+  Settings = SettingsData{};
+  LoadSettings();
+  open();
+  EXPECT_TRUE(geographicTabShown());
+
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  FindChild<QCheckBox>(options, "GeographicLocation")->click();
+  EXPECT_FALSE(geographicTabShown());
+  Settings.geographic_location_page = true;
+  LoadSettings();
+  EXPECT_FALSE(Settings.geographic_location_page);
+}
+
+TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChoiceHolds) {
+  // A folder in the file's place cannot be written, whoever runs the tests.
+  ASSERT_TRUE(QDir(folder.path()).mkdir("mensor.ini"));
+  Settings.automatic_child_id = true;
+  open();
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  dialogs.expectInform("mensor.ini");
+  click(radio(options, "Manual"));
+  EXPECT_TRUE(edit("IdNo")->isEnabled());
+  EXPECT_FALSE(Settings.automatic_child_id);
+  EXPECT_TRUE(options->isVisible());
+}
+
+}  // namespace
+}  // namespace assessment_test
