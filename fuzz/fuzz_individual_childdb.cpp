@@ -14,6 +14,7 @@
 
 #include "common/regional.h"
 #include "common/text.h"
+#include "individual/archive_search.h"
 #include "individual/child_file.h"
 
 namespace {
@@ -49,6 +50,13 @@ void FuzzKind(const QByteArray& bytes, ChildFile::Kind kind) {
     previous = r.end;
   }
   Check(bytes, kind);
+  if (kind == Kind::Data) {
+    // The search reads one summary per record, under the record's key.
+    const std::vector<ChildSummary> summaries = SummariesOf(bytes);
+    Require(summaries.size() == layout.records.size());
+    for (size_t i = 0; i < summaries.size(); ++i)
+      Require(summaries[i].key() == ReadKey(bytes, layout.records[i]).key());
+  }
 
   ChildRecord appended;
   for (const RecordSpan& r : layout.records) {

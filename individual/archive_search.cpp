@@ -37,6 +37,10 @@ std::vector<ChildSummary> ScanChildren(QString* error) {
     }
     return {};
   }
+  return SummariesOf(bytes);
+}
+
+std::vector<ChildSummary> SummariesOf(const QByteArray& bytes) {
   const ChildFile::Layout layout = ChildFile::Scan(bytes, ChildFile::Kind::Data);
   FileDateOrder = layout.hasOrderLine ? layout.orderLine : QString();
   std::vector<ChildSummary> children;

@@ -26,6 +26,8 @@ struct ChildSummary {
 // the file's first line. Reads only. On failure `error` (may be null) gets a
 // text naming the file and the result is empty.
 std::vector<ChildSummary> ScanChildren(QString* error);
+// The same on the bytes of a data file.
+std::vector<ChildSummary> SummariesOf(const QByteArray& bytes);
 
 struct SearchCriteria {
   enum class Sex { Girl, Boy, Either };
