@@ -1,5 +1,6 @@
 #include "individual/ui/archive_f.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -52,6 +53,8 @@ void Tmens_cf_qor::Archiveselectedchildren1Click() {
   refillChildList();
   setUnsavedChanges(false);
   NeuePersonClick();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* archive = qobject_cast<TArchive_f*>(w)) archive->refill();
 }
 
 void Tmens_cf_qor::RestoreFromArchiveClick() {

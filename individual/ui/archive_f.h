@@ -27,16 +27,17 @@ class TArchive_f : public QWidget {
   void RestoreClick();
   void DeleteClick();
   void CloseClick();
+  // The list anew from the archive file. Only when the window is shown, after
+  // its own changes and after an assessment window archived children: a
+  // refill on every activation would drop the selection while a question is
+  // up.
+  void refill();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // The list anew from the archive file. Only when the window is shown and
-  // after its own changes: a refill on every activation would drop the
-  // selection while a question is up.
-  void refill();
   QStringList selectedKeys() const;
 
   std::unique_ptr<Ui::TArchive_f> ui_;

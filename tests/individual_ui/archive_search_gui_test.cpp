@@ -119,6 +119,10 @@ TEST_F(ArchiveSearchTest, ASearchResultOfThreeGoesToTheArchive) {
   backToWindow();
   EXPECT_EQ(edit("FamilyName")->text(), "Smith");
   EXPECT_TRUE(get<QPushButton>("ListAll")->isEnabled());
+  // An archive window already open follows.
+  TArchive_f* archive = openArchive();
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(archiveList(archive)->count(), 0);
 
   dialogs.expectAsk(Lang(855), Dialogs::Answer::Yes);
   action("ArchiveSelected")->trigger();
@@ -126,12 +130,10 @@ TEST_F(ArchiveSearchTest, ASearchResultOfThreeGoesToTheArchive) {
   EXPECT_EQ(Texts(list()), QStringList({"Jones Cy 3", "smith Eve 5"}));
   EXPECT_FALSE(get<QPushButton>("ListAll")->isEnabled());
   EXPECT_TRUE(edit("FamilyName")->text().isEmpty());
-  TArchive_f* archive = openArchive();
-  ASSERT_NE(archive, nullptr);
   EXPECT_EQ(Texts(archiveList(archive)),
             QStringList({"Smith Ann 1", "Smithson Bob 2", "Smithers Dan 4"}));
+  archiveList(archive)->item(1)->setSelected(true);
   SaveScreenshot(archive, "archive_window");
-  archive->close();
 }
 
 TEST_F(ArchiveSearchTest, TypingForTheChildIsSavedBeforeItIsArchived) {
