@@ -307,6 +307,7 @@ TEST_F(ArchiveSearchTest, ABirthDateRangeOfOneDayFindsTheChildrenBornThatDay) {
   writeData({{"Kent", "Ann", "1", "01.02.2003"},
              {"Lamb", "Bob", "2", "02.02.2003"},
              {"Moss", "Cy", "3", "31.01.2003"},
+             {"Odd", "Ed", "5", "31/02/2003"},  // no such day: not found, and the search goes on
              {"Nash", "Di", "4", "01.02.2003"}});
   open();
   Tsearch_f* search = openSearch();
