@@ -65,11 +65,15 @@ struct ChartOp {
     Text,    // top-left corner a, drawn on a white background
     Marker,  // blue 8 x 8 square with a black border, centred on a
     Dot,     // one grid dot at a (device pixels)
+    Rect,    // corners a and b (b's row and column left out), filled, outlined
+    Ellipse, // inside the box of corners a and b, filled, outlined
   };
   Kind kind = Kind::Line;
   QPoint a;
   QPoint b;
   QColor color = Qt::black;  // pen or text colour
+  QColor fill = Qt::white;   // Rect and Ellipse
+  bool outline = true;       // Rect and Ellipse: a one-pixel border in `color`
   int width = 1;             // pen width in device pixels
   Qt::PenStyle style = Qt::SolidLine;
   QString text;

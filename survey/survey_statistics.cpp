@@ -108,9 +108,14 @@ const std::vector<int>& SurveySample::Members(SurveySet set) const {
 
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet set,
                                                std::optional<AgeRange> ages) const {
+  return DeskripStatCont(indicator, Members(set), ages);
+}
+
+StatisticsResult SurveySample::DeskripStatCont(Indicator indicator,
+                                               const std::vector<int>& members,
+                                               std::optional<AgeRange> ages) const {
   const int k = static_cast<int>(indicator);
   const bool oedemaRule = IsWeightDependent(indicator);
-  const std::vector<int>& members = Members(set);
   StatisticsResult result;
   double sum = 0;
 
