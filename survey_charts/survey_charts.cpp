@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "common/language_entries.h"
 #include "common/text.h"
@@ -47,6 +48,24 @@ int FindColumn(const TextTable& table, const QString& name, Qt::CaseSensitivity 
   for (int c = 1; c < table.columnCount(); ++c)
     if (table.textView(c, 0).compare(name, cs) == 0) return c;
   return -1;
+}
+
+// The rows (as indices into the statistics' rows: table row - 1) of each
+// cluster number; cells that are no whole number are in none.
+std::map<int, std::vector<int>> ClusterMembers(const TextTable& table) {
+  std::map<int, std::vector<int>> members;
+  const int column = FindColumn(table, QStringLiteral("Cluster"), Qt::CaseInsensitive);
+  if (column < 0) return members;
+  for (int r = 1; r < table.rowCount(); ++r)
+    if (const auto c = WholeNumber(table.textView(column, r))) members[*c].push_back(r - 1);
+  return members;
+}
+
+std::vector<int> Keys(const std::map<int, std::vector<int>>& members) {
+  std::vector<int> keys;
+  keys.reserve(members.size());
+  for (const auto& entry : members) keys.push_back(entry.first);
+  return keys;
 }
 
 LangText DistributionTitle(Indicator indicator) {
@@ -111,7 +130,7 @@ class Builder {
 
   void Achsenskalierung(double xmin, double xmax, double ymin, double ymax);
   void Achsenbeschriftung(const QString& title, const QString& yCaption, const QString& xSource,
-                          const std::vector<QString>* weights);
+                          const std::vector<double>* weights);
 
   // Rows 1 .. rows - 1 of the girls (sex 2), the boys (1) or everybody (0).
   void GrafikZeichnenAll(const QString& title, const QString& columnName, int sex);
@@ -127,6 +146,7 @@ class Builder {
   // The green of the reference legend is on the picture: the next
   // distribution is the second curve of the "Sex" chart.
   bool referenceLegend_ = false;
+  std::map<int, std::vector<int>> clusters_;
 };
 
 // The first candidate step that cuts the range into more than 5 and at
@@ -191,7 +211,7 @@ void Builder::Achsenskalierung(double xmin, double xmax, double ymin, double yma
 }
 
 void Builder::Achsenbeschriftung(const QString& title, const QString& yCaption,
-                                 const QString& xSource, const std::vector<QString>* weights) {
+                                 const QString& xSource, const std::vector<double>* weights) {
   FillRect(2, 2, 448, 35, Qt::white);
   FillRect(31, 2, 60, 54, Qt::white);
   FillRect(2, 331, 448, 344, Qt::white);
@@ -200,7 +220,7 @@ void Builder::Achsenbeschriftung(const QString& title, const QString& yCaption,
   Font(9, false);
   if (weights && !weights->empty()) {
     double n = 0;
-    for (const QString& w : *weights) n += ChildWeight(w);
+    for (const double w : *weights) n += w;
     Text(35, 28, QStringLiteral("(n = %1)").arg(RoundedCount(n)));
   }
   Text(10, 15, yCaption);
@@ -217,11 +237,19 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   const int sexColumn = FindColumn(table_, QStringLiteral("Sex"), Qt::CaseSensitive);
   const int weightColumn = SurveyColumn::WeightFactor;
 
-  // Every plausible value with its weight text; a large survey holds far
-  // more than a 16-bit count.
+  // Every plausible value with the weight of its first 7 characters of
+  // "Wt factor": in the caption a number >= 0 counts as itself, in the
+  // density one > 0; anything else counts 1. A large survey holds far more
+  // values than a 16-bit count.
   std::vector<double> z;
-  std::vector<QString> weights;
-  if (column > 0) {
+  std::vector<double> weights;  // the caption's
+  std::vector<double> w;        // the density's
+  // The limits of ValidSG6, read once.
+  const bool limited = column >= SurveyColumn::Whz && column <= SurveyColumn::Baz;
+  const double lower = limited ? ParseReal(survey_.variables[static_cast<size_t>(column)].min) : 0;
+  const double upper =
+      limited ? std::fabs(ParseReal(survey_.variables[static_cast<size_t>(column)].max)) : 0;
+  if (limited) {
     for (int r = 1; r < table_.rowCount(); ++r) {
       if (sex != 0) {
         const QStringView s = table_.textView(sexColumn, r);
@@ -229,13 +257,15 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
         if (rowSex != sex) continue;
       }
       const double v = ParseReal(table_.textView(column, r));
-      if (v == MISSING_VALUE || !ValidSG6(survey_.variables, column, v)) continue;
+      if (v == MISSING_VALUE || !(lower <= v && v <= upper)) continue;
       z.push_back(v);
-      weights.push_back(table_.textView(weightColumn, r).left(7).toString());
+      const double weight = ParseReal(table_.textView(weightColumn, r).left(7));
+      weights.push_back(weight != MISSING_VALUE && weight >= 0 ? weight : 1);
+      w.push_back(weight > 0 ? weight : 1);
     }
   }
   fig.n = static_cast<int>(z.size());
-  for (const QString& w : weights) fig.weightedN += ChildWeight(w);
+  for (const double v : weights) fig.weightedN += v;
   if (fig.n < kDistributionMinimum) {
     ++out_.tooFewMessages;
     return;
@@ -253,13 +283,8 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   for (const double v : z) squares += (v - fig.mean) * (v - fig.mean);
   fig.sd = std::sqrt(squares / (n - 1));
   fig.h = 0.9 * fig.sd / std::pow(n, 0.2);
-  std::vector<double> w(weights.size());
   double total = 0;
-  for (size_t i = 0; i < weights.size(); ++i) {
-    const double v = ParseReal(weights[i]);
-    w[i] = v > 0 ? v : 1;
-    total += w[i];
-  }
+  for (const double v : w) total += v;
   fig.densityWeight = total;
   fig.step = 10 / std::min(total, 50.0);
 
@@ -283,13 +308,20 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   if (fig.h > 1e-9) {
     const double root5 = std::sqrt(5.0);
     const double scale = 1 / (total * fig.h);
+    // Sorted, so that each step adds only the values within its kernel's
+    // reach (a little more, the kernel itself decides).
+    std::vector<std::pair<double, double>> sorted(z.size());
+    for (size_t j = 0; j < z.size(); ++j) sorted[j] = {z[j], w[j]};
+    std::sort(sorted.begin(), sorted.end());
+    const double reach = root5 * fig.h * (1 + 1e-6);
     for (int i = 0;; ++i) {
       const double x = -5 + i * fig.step;
       if (x > 5 + 1e-9) break;
       double d = 0;
-      for (size_t j = 0; j < z.size(); ++j) {
-        const double u = (x - z[j]) / fig.h;
-        if (std::fabs(u) < root5) d += w[j] * 0.75 * (1 - 0.2 * u * u) / root5;
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{x - reach, 0.0});
+      for (; it != sorted.end() && it->first <= x + reach; ++it) {
+        const double u = (x - it->first) / fig.h;
+        if (std::fabs(u) < root5) d += it->second * 0.75 * (1 - 0.2 * u * u) / root5;
       }
       DensityPoint p;
       p.x = x;
@@ -344,11 +376,7 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
   if (request_.grouping == SurveyChartGrouping::Cluster) {
     // Members by the cell's own number; a cell that is no whole number is
     // in no bar (it must not become a bar of everybody).
-    std::map<int, std::vector<int>> members;
-    for (int r = 1; r < table_.rowCount(); ++r)
-      if (const auto c = WholeNumber(table_.textView(categoryColumn, r)))
-        members[*c].push_back(r - 1);
-    for (const auto& [cluster, rows] : members) {
+    for (const auto& [cluster, rows] : clusters_) {
       if (static_cast<int>(bars.size()) == kMaxChartCategories) break;
       add(QString::number(cluster), sample.DeskripStatCont(request_.indicator, rows, std::nullopt));
     }
@@ -431,7 +459,8 @@ void Builder::Run() {
       GrafikZeichnenAll(LangOr(DistributionTitle(request_.indicator)), column, 1);
       break;
     case SurveyChartGrouping::Cluster:
-      out_.categoryText = ClusterCategoryText(ChartClusters(table_));
+      clusters_ = ClusterMembers(table_);
+      out_.categoryText = ClusterCategoryText(Keys(clusters_));
       GrafikZeichnenDiscret(LangOr(BarTitle(request_.indicator)), column, out_.categoryText);
       break;
     case SurveyChartGrouping::Age:
@@ -470,13 +499,4 @@ QString AgeCategoryText(const SurveyOptions& options) {
   return text + QLatin1Char('}');
 }
 
-std::vector<int> ChartClusters(const TextTable& table) {
-  std::vector<int> clusters;
-  const int column = FindColumn(table, QStringLiteral("Cluster"), Qt::CaseSensitive);
-  if (column < 0) return clusters;
-  for (int r = 1; r < table.rowCount(); ++r)
-    if (const auto c = WholeNumber(table.textView(column, r))) clusters.push_back(*c);
-  std::sort(clusters.begin(), clusters.end());
-  clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
-  return clusters;
-}
+std::vector<int> ChartClusters(const TextTable& table) { return Keys(ClusterMembers(table)); }
