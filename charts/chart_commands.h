@@ -62,7 +62,7 @@ struct ChartOp {
   enum class Kind {
     Fill,    // white rectangle from (0, 0), size a
     Line,    // a to b
-    Text,    // top-left corner a, drawn on a white background
+    Text,    // top-left corner a, drawn on a white background unless not opaque
     Marker,  // blue 8 x 8 square with a black border, centred on a
     Dot,     // one grid dot at a (device pixels)
     Rect,    // corners a and b (b's row and column left out), filled, outlined
@@ -80,6 +80,7 @@ struct ChartOp {
   int pointSize = 8;
   bool bold = false;
   bool scaled = true;
+  bool opaque = true;  // Text: on a white background
 };
 
 // The fill of the child's marker.

@@ -82,8 +82,9 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
         const QFontMetrics metrics = painter.fontMetrics();
         const QPoint at = op.scaled ? op.a * sf : op.a;
         // Text is written on the white brush, covering what lies beneath.
-        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(op.text), metrics.height())),
-                         Qt::white);
+        if (op.opaque)
+          painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(op.text), metrics.height())),
+                           Qt::white);
         painter.setPen(op.color);
         penOp = nullptr;
         painter.drawText(at + QPoint(0, metrics.ascent()), op.text);

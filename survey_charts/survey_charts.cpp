@@ -435,7 +435,16 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
     if (!hidden) Text(Trunc(centre - 2.0 * b.label.size()), 317, b.label);
     if (b.n > 0) {
       const int y = !negative || b.mean > 0 ? b.whiskerEnd + 2 : b.whiskerEnd - 17;
-      Text(centre + 3, y, QStringLiteral("n=%1").arg(b.n));
+      if (k <= 20) {
+        Text(centre + 3, y, QStringLiteral("n=%1").arg(b.n));
+      } else {
+        // "n=..." beside the whisker is wider than a narrow slot and its white
+        // background would cut into the neighbours' bars: the bare count,
+        // centred over the whisker, without a background.
+        const QString count = QString::number(b.n);
+        Text(Trunc(centre - 2.0 * count.size()), y, count);
+        out_.ops.back().opaque = false;
+      }
     }
   }
   Achsenskalierung(0, 0, negative ? -minus : 0, plus);

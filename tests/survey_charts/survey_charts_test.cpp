@@ -269,6 +269,17 @@ TEST(CategoryChart, ThirtyClustersKeepEachBarInsideItsSlot) {
   for (size_t r = 0; r + 1 < chart.bars.size(); ++r)
     EXPECT_LT(chart.bars[r].right, chart.bars[r + 1].left) << r + 1;
   EXPECT_EQ(chart.bars[29].label, QStringLiteral("30"));
+  // "n=1" beside the whisker would not fit a slot of 13 units: the bare
+  // count, centred under the cap, and no white box over the neighbours.
+  EXPECT_FALSE(HasText(chart, QStringLiteral("n=1")));
+  bool count = false;
+  for (const ChartOp& op : chart.ops)
+    if (op.kind == ChartOp::Kind::Text && op.a == QPoint(41 - 2, 40 + 2)) {
+      count = true;
+      EXPECT_EQ(op.text, QStringLiteral("1"));
+      EXPECT_FALSE(op.opaque);
+    }
+  EXPECT_TRUE(count);
 
   // Up to 20 categories the width is 20 - k units short of the slot: two
   // clusters have slots of 200 and bars of 182.
