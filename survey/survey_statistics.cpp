@@ -111,8 +111,7 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet se
   return DeskripStatCont(indicator, Members(set), ages);
 }
 
-StatisticsResult SurveySample::DeskripStatCont(Indicator indicator,
-                                               const std::vector<int>& members,
+StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                                std::optional<AgeRange> ages) const {
   const int k = static_cast<int>(indicator);
   const bool oedemaRule = IsWeightDependent(indicator);

@@ -36,7 +36,8 @@ const SurveyChart& SurveyChartView::Redraw(const Survey& survey,
   image_ = PaintSurveyChart(chart_, 1);
   QGuiApplication::restoreOverrideCursor();
   update();
-  for (int i = 0; i < chart_.tooFewMessages; ++i) Dialogs::Inform(LangOr(LangText::SurveyChartTooFew));
+  for (int i = 0; i < chart_.tooFewMessages; ++i)
+    Dialogs::Inform(LangOr(LangText::SurveyChartTooFew));
   return chart_;
 }
 

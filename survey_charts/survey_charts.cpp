@@ -180,8 +180,7 @@ void Builder::Achsenskalierung(double xmin, double xmax, double ymin, double yma
         const double r = i * sx / 10;
         const int x = Trunc(r * xs + kLeft);
         Line(x, 315, x, 306);
-        if (sx != 1)
-          Text(Trunc(r * xs + 12), 317, FormatPadded(5, ScaleDecimals(sx), xmin + r));
+        if (sx != 1) Text(Trunc(r * xs + 12), 317, FormatPadded(5, ScaleDecimals(sx), xmin + r));
       }
     }
   }
@@ -231,8 +230,9 @@ void Builder::Achsenbeschriftung(const QString& title, const QString& yCaption,
 
 void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName, int sex) {
   DistributionFigures& fig = out_.curves.emplace_back();
-  fig.set = sex == 2 ? QStringLiteral("girls") : sex == 1 ? QStringLiteral("boys")
-                                                          : QStringLiteral("all");
+  fig.set = sex == 2   ? QStringLiteral("girls")
+            : sex == 1 ? QStringLiteral("boys")
+                       : QStringLiteral("all");
   const int column = FindColumn(table_, columnName, Qt::CaseSensitive);
   const int sexColumn = FindColumn(table_, QStringLiteral("Sex"), Qt::CaseSensitive);
   const int weightColumn = SurveyColumn::WeightFactor;
@@ -301,8 +301,9 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   FillRect(340, 40, 355, 43, kGreen);
   referenceLegend_ = true;
   Font(8, false);
-  Text(358, 35, LangOr(request_.reference == kReferenceNchs ? LangText::NchsName
-                                                            : LangText::GrowthStandardName));
+  Text(358, 35,
+       LangOr(request_.reference == kReferenceNchs ? LangText::NchsName
+                                                   : LangText::GrowthStandardName));
 
   // No spread, no bandwidth: the estimate would divide by zero.
   if (fig.h > 1e-9) {
@@ -430,8 +431,8 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
     Rectangle(b.left, base, b.right, b.top, Qt::black, kRed);
     Line(centre, b.top, centre, b.whiskerEnd);
     Line(centre - 5, b.whiskerEnd, centre + 5, b.whiskerEnd);
-    const bool hidden = negative ? b.label.contains(QLatin1String("-99"))
-                                 : b.label == QLatin1String("-99999");
+    const bool hidden =
+        negative ? b.label.contains(QLatin1String("-99")) : b.label == QLatin1String("-99999");
     if (!hidden) Text(Trunc(centre - 2.0 * b.label.size()), 317, b.label);
     if (b.n > 0) {
       const int y = !negative || b.mean > 0 ? b.whiskerEnd + 2 : b.whiskerEnd - 17;

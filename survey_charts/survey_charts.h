@@ -39,14 +39,14 @@ struct DensityPoint {
 };
 
 struct DistributionFigures {
-  QString set;                  // "all", "girls" or "boys"
-  int n = 0;                    // plausible values collected
-  double weightedN = 0;         // the caption's number of children
-  double densityWeight = 0;     // the weights' sum in the density
-  bool drawn = false;           // at least kDistributionMinimum values
-  double mean = 0, sd = 0;      // unweighted
-  double h = 0;                 // bandwidth; 0 with no spread
-  double step = 0;              // of the density's evaluation
+  QString set;                       // "all", "girls" or "boys"
+  int n = 0;                         // plausible values collected
+  double weightedN = 0;              // the caption's number of children
+  double densityWeight = 0;          // the weights' sum in the density
+  bool drawn = false;                // at least kDistributionMinimum values
+  double mean = 0, sd = 0;           // unweighted
+  double h = 0;                      // bandwidth; 0 with no spread
+  double step = 0;                   // of the density's evaluation
   std::vector<DensityPoint> points;  // empty when not drawn or without spread
 };
 

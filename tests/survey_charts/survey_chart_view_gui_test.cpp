@@ -72,8 +72,10 @@ TEST(SurveyChartView, TheNormalCurveAndTheDensityInTheirColours) {
   survey.table.resize(kNewSurveyColumns, 14);
   ApplyColumnDefinition(survey);
   for (int r = 1; r <= 13; ++r)
-    survey.table.setText(Whz, r, r <= 6 ? QStringLiteral("-1") : r <= 12 ? QStringLiteral("1")
-                                                                          : QStringLiteral("0"));
+    survey.table.setText(Whz, r,
+                         r <= 6    ? QStringLiteral("-1")
+                         : r <= 12 ? QStringLiteral("1")
+                                   : QStringLiteral("0"));
   SurveyChartView view;
   view.Redraw(survey, {});
   const QImage& image = view.image();

@@ -136,8 +136,8 @@ TEST(DistributionChart, WeightsCountInTheCaptionAndTheDensityByTheirOwnRules) {
 }
 
 TEST(DistributionChart, NoSpreadDrawsNoDensityAndASharpOneStaysOnThePicture) {
-  const SurveyChart same = Build(MakeSurvey(std::vector<Row>(13, Row{"0.5"})),
-                                 SurveyChartGrouping::All);
+  const SurveyChart same =
+      Build(MakeSurvey(std::vector<Row>(13, Row{"0.5"})), SurveyChartGrouping::All);
   const DistributionFigures& c = same.curves.at(0);
   EXPECT_TRUE(c.drawn);
   EXPECT_EQ(c.sd, 0);
@@ -225,10 +225,8 @@ void ExpectGeometry(const BarFigures& got, const BarFigures& want) {
 
 TEST(CategoryChart, AllMeansNegativeHangFromTheTopOfThePlot) {
   // Cluster 1: -1 and -2 (mean -1.5, SD sqrt 0.5); cluster 2: twice -0.5.
-  const Survey survey = MakeSurvey({{"-1", "m", "1"},
-                                    {"-2", "f", "1"},
-                                    {"-0.5", "m", "2"},
-                                    {"-0.5", "m", "2"}});
+  const Survey survey =
+      MakeSurvey({{"-1", "m", "1"}, {"-2", "f", "1"}, {"-0.5", "m", "2"}, {"-0.5", "m", "2"}});
   const SurveyChart chart = Build(survey, SurveyChartGrouping::Cluster);
   EXPECT_EQ(chart.categoryText, QStringLiteral("CLUSTER {1] 1 ; 2] 2 ; }"));
   ASSERT_EQ(chart.bars.size(), 2u);
@@ -283,8 +281,8 @@ TEST(CategoryChart, ThirtyClustersKeepEachBarInsideItsSlot) {
 
   // Up to 20 categories the width is 20 - k units short of the slot: two
   // clusters have slots of 200 and bars of 182.
-  const SurveyChart two = Build(MakeSurvey({{"1", "m", "1"}, {"2", "m", "2"}}),
-                                SurveyChartGrouping::Cluster);
+  const SurveyChart two =
+      Build(MakeSurvey({{"1", "m", "1"}, {"2", "m", "2"}}), SurveyChartGrouping::Cluster);
   ASSERT_EQ(two.bars.size(), 2u);
   EXPECT_EQ(two.bars[0].right - two.bars[0].left, 182);
   // Positive means: bars rise from the x axis, the tallest whisker to the top.
@@ -362,9 +360,9 @@ TEST(ValidSG6, ReadsTheLimitsOfTheVariableList) {
     int column;
     double z;
     bool valid;
-  } cases[] = {{Whz, -5, true}, {Whz, 5, true},  {Whz, 5.01, false}, {Whz, -5.01, false},
-               {Waz, 5, true},  {Waz, -6, true}, {Waz, 5.5, false},  {Months, 1, false},
-               {Flag, 0, false}};
+  } cases[] = {{Whz, -5, true},     {Whz, 5, true},     {Whz, 5.01, false},
+               {Whz, -5.01, false}, {Waz, 5, true},     {Waz, -6, true},
+               {Waz, 5.5, false},   {Months, 1, false}, {Flag, 0, false}};
   for (const auto& c : cases)
     EXPECT_EQ(ValidSG6(survey.variables, c.column, c.z), c.valid) << c.column << " " << c.z;
 }

@@ -610,7 +610,6 @@ TEST_F(SurveyReports, WithoutTheLanguageFileTheReportsAreRefused) {
   EXPECT_EQ(Run({"stats", file_}).exit_code, 0);
 }
 
-
 TEST_F(SurveyReports, ChartBarsOfClustersAndAgeGroupsWithPointsAlways) {
   const QByteArray header = "label\tn\tmean\tsd\tleft\ttop\tright\tbottom\twhisker\n";
   // Every mean is negative: the bars hang from the top of the plot (y 40),
@@ -641,7 +640,8 @@ TEST_F(SurveyReports, ChartDistributionNeedsThirteenChildren) {
   // Nine children have a WHZ: too few, said on standard error.
   const Result few = Run({"chart", file_});
   EXPECT_EQ(few.exit_code, 0) << few.err.constData();
-  EXPECT_EQ(few.out, "set\tn\tweighted_n\tmean\tsd\th\tstep\nall\t9\t9\t\t\t\t\nset\tz\tdensity\tx\ty\n");
+  EXPECT_EQ(few.out,
+            "set\tn\tweighted_n\tmean\tsd\th\tstep\nall\t9\t9\t\t\t\t\nset\tz\tdensity\tx\ty\n");
   EXPECT_TRUE(few.err.contains("at least 13")) << few.err.constData();
 
   // The ten children twice: 18 values, every 10/18 z units from -5 to 5.
@@ -671,8 +671,9 @@ TEST_F(SurveyReports, ChartDistributionNeedsThirteenChildren) {
   // By sex: nine girls and boys at most, so twice the message.
   const Result sex = Run({"chart", "--indicator", "HAZ", "--by", "sex", file_});
   EXPECT_EQ(sex.exit_code, 0);
-  EXPECT_TRUE(sex.out.startsWith("set\tn\tweighted_n\tmean\tsd\th\tstep\ngirls\t4\t4\t\t\t\t\n"
-                                 "boys\t6\t6\t\t\t\t\n"))
+  EXPECT_TRUE(
+      sex.out.startsWith("set\tn\tweighted_n\tmean\tsd\th\tstep\ngirls\t4\t4\t\t\t\t\n"
+                         "boys\t6\t6\t\t\t\t\n"))
       << sex.out.constData();
   EXPECT_EQ(sex.err.count("at least 13"), 2);
 }

@@ -380,7 +380,8 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
     out += QLatin1Char('\t');
     AppendNumber(out, v);
   };
-  if (request.grouping == SurveyChartGrouping::All || request.grouping == SurveyChartGrouping::Sex) {
+  if (request.grouping == SurveyChartGrouping::All ||
+      request.grouping == SurveyChartGrouping::Sex) {
     out += QStringLiteral("set\tn\tweighted_n\tmean\tsd\th\tstep\n");
     for (const DistributionFigures& c : chart.curves) {
       out += c.set;
@@ -412,8 +413,8 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
       field(b.mean);
       field(b.sd);
       if (b.drawn) {
-        for (const int v : {b.left, std::min(b.base, b.top), b.right, std::max(b.base, b.top),
-                            b.whiskerEnd})
+        for (const int v :
+             {b.left, std::min(b.base, b.top), b.right, std::max(b.base, b.top), b.whiskerEnd})
           field(v);
       } else {
         out += QStringLiteral("\t\t\t\t\t");
