@@ -622,6 +622,7 @@ TEST_F(SurveyReports, ChartBarsOfClustersAndAgeGroupsWithPointsAlways) {
                               "3\t5\t-0.9025\t1.263022169\t235\t40\t417\t132\t263\n");
   EXPECT_EQ(Run({"chart", "--indicator=WHZ", "--by=cluster", file_}, "de_DE.UTF-8").out,
             clusters.out);
+  EXPECT_EQ(Run({"chart", "--by", "cluster", "--", file_}).out, clusters.out);
 
   // The file's own age groups; the child with oedema counts in 24-35 but not
   // in its mean, and the empty last group draws an empty bar.

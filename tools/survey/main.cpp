@@ -338,9 +338,13 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
   SurveyChartRequest request;
   request.reference = context.selector;
   std::vector<std::string> rest;
+  bool onlyFiles = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::optional<std::string> value;
-    if (OptionValue(args, i, "--indicator", value)) {
+    if (onlyFiles || args[i] == "--") {
+      onlyFiles = true;
+      rest.push_back(args[i]);
+    } else if (OptionValue(args, i, "--indicator", value)) {
       const Indicator indicators[] = {Indicator::Whz, Indicator::Haz, Indicator::Waz,
                                       Indicator::Baz};
       const auto found = std::find_if(std::begin(indicators), std::end(indicators),
