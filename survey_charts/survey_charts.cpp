@@ -43,6 +43,20 @@ std::optional<int> WholeNumber(QStringView text) {
   return 0;
 }
 
+// The plausible z-scores of column 13..16: lower limit <= z <= |upper
+// limit|, from the variable list; none for any other column.
+struct Plausible {
+  double lower = 0;
+  double upper = 0;
+  bool Holds(double z) const { return lower <= z && z <= upper; }
+};
+std::optional<Plausible> PlausibleRange(const VariableList& variables, int column) {
+  if (column < SurveyColumn::Whz || column > SurveyColumn::Baz) return std::nullopt;
+  if (static_cast<size_t>(column) >= variables.size()) return std::nullopt;
+  const VariableEntry& e = variables[static_cast<size_t>(column)];
+  return Plausible{ParseReal(e.min), std::fabs(ParseReal(e.max))};
+}
+
 // The column whose header is `name` (exactly, or without regard to case).
 int FindColumn(const TextTable& table, const QString& name, Qt::CaseSensitivity cs) {
   for (int c = 1; c < table.columnCount(); ++c)
@@ -245,11 +259,7 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   std::vector<double> weights;  // the caption's
   std::vector<double> w;        // the density's
   // The limits of ValidSG6, read once.
-  const bool limited = column >= SurveyColumn::Whz && column <= SurveyColumn::Baz;
-  const double lower = limited ? ParseReal(survey_.variables[static_cast<size_t>(column)].min) : 0;
-  const double upper =
-      limited ? std::fabs(ParseReal(survey_.variables[static_cast<size_t>(column)].max)) : 0;
-  if (limited) {
+  if (const std::optional<Plausible> range = PlausibleRange(survey_.variables, column)) {
     for (int r = 1; r < table_.rowCount(); ++r) {
       if (sex != 0) {
         const QStringView s = table_.textView(sexColumn, r);
@@ -257,7 +267,7 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
         if (rowSex != sex) continue;
       }
       const double v = ParseReal(table_.textView(column, r));
-      if (v == MISSING_VALUE || !(lower <= v && v <= upper)) continue;
+      if (v == MISSING_VALUE || !range->Holds(v)) continue;
       z.push_back(v);
       const double weight = ParseReal(table_.textView(weightColumn, r).left(7));
       weights.push_back(weight != MISSING_VALUE && weight >= 0 ? weight : 1);
@@ -489,10 +499,8 @@ SurveyChart BuildSurveyChart(const Survey& survey, const SurveyChartRequest& req
 }
 
 bool ValidSG6(const VariableList& variables, int column, double z) {
-  if (column < SurveyColumn::Whz || column > SurveyColumn::Baz) return false;
-  if (static_cast<size_t>(column) >= variables.size()) return false;
-  const VariableEntry& e = variables[static_cast<size_t>(column)];
-  return ParseReal(e.min) <= z && z <= std::fabs(ParseReal(e.max));
+  const std::optional<Plausible> range = PlausibleRange(variables, column);
+  return range && range->Holds(z);
 }
 
 QString ClusterCategoryText(const std::vector<int>& clusters) {
