@@ -60,22 +60,27 @@ inline int ChartTrunc(double v) {
 // on the device itself) and for dots, which are always device pixels.
 struct ChartOp {
   enum class Kind {
-    Fill,    // white rectangle from (0, 0), size a
-    Line,    // a to b
-    Text,    // top-left corner a, drawn on a white background
-    Marker,  // blue 8 x 8 square with a black border, centred on a
-    Dot,     // one grid dot at a (device pixels)
+    Fill,     // white rectangle from (0, 0), size a
+    Line,     // a to b
+    Text,     // top-left corner a, drawn on a white background unless not opaque
+    Marker,   // blue 8 x 8 square with a black border, centred on a
+    Dot,      // one grid dot at a (device pixels)
+    Rect,     // corners a and b (b's row and column left out), filled, outlined
+    Ellipse,  // inside the box of corners a and b, filled, outlined
   };
   Kind kind = Kind::Line;
   QPoint a;
   QPoint b;
   QColor color = Qt::black;  // pen or text colour
+  QColor fill = Qt::white;   // Rect and Ellipse
+  bool outline = true;       // Rect and Ellipse: a one-pixel border in `color`
   int width = 1;             // pen width in device pixels
   Qt::PenStyle style = Qt::SolidLine;
   QString text;
   int pointSize = 8;
   bool bold = false;
   bool scaled = true;
+  bool opaque = true;  // Text: on a white background
 };
 
 // The fill of the child's marker.

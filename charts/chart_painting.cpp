@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPen>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -30,8 +32,11 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 
 QImage NewChartImage(int scaleFactor) {
-  QImage image(kChartImageWidth * scaleFactor, kChartImageHeight * scaleFactor,
-               QImage::Format_RGB32);
+  return NewChartImage(QSize(kChartImageWidth, kChartImageHeight), scaleFactor);
+}
+
+QImage NewChartImage(QSize size, int scaleFactor) {
+  QImage image(size * scaleFactor, QImage::Format_RGB32);
   image.setDotsPerMeterX(kScreenDotsPerMeter * scaleFactor);
   image.setDotsPerMeterY(kScreenDotsPerMeter * scaleFactor);
   image.fill(Qt::white);
@@ -77,8 +82,9 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
         const QFontMetrics metrics = painter.fontMetrics();
         const QPoint at = op.scaled ? op.a * sf : op.a;
         // Text is written on the white brush, covering what lies beneath.
-        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(op.text), metrics.height())),
-                         Qt::white);
+        if (op.opaque)
+          painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(op.text), metrics.height())),
+                           Qt::white);
         painter.setPen(op.color);
         penOp = nullptr;
         painter.drawText(at + QPoint(0, metrics.ascent()), op.text);
@@ -98,6 +104,28 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
       case ChartOp::Kind::Dot:
         painter.fillRect(QRect(op.a.x() - 1, op.a.y(), 2, 1), Qt::black);
         break;
+      case ChartOp::Kind::Rect:
+      case ChartOp::Kind::Ellipse: {
+        const QPoint a = op.a * sf;
+        const QPoint b = op.b * sf;
+        const QRect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
+                        std::abs(b.y() - a.y()));
+        if (box.width() <= 0 || box.height() <= 0) break;
+        if (op.kind == ChartOp::Kind::Rect && !op.outline) {
+          painter.fillRect(box, op.fill);
+          break;
+        }
+        painter.setPen(op.outline ? QPen(op.color, 1) : QPen(Qt::NoPen));
+        penOp = nullptr;
+        painter.setBrush(op.fill);
+        // The border's pixels lie on the box's first and last row and column.
+        if (op.kind == ChartOp::Kind::Rect)
+          painter.drawRect(box.adjusted(0, 0, -1, -1));
+        else
+          painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+        painter.setBrush(Qt::NoBrush);
+        break;
+      }
     }
   }
   painter.restore();

@@ -15,6 +15,8 @@ void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFact
 // A white picture of the chart's size at 96 dots per inch (times the scale
 // factor), so that point sizes come out as on the designer's screen.
 QImage NewChartImage(int scaleFactor = 1);
+// The same for a picture of another size in screen units.
+QImage NewChartImage(QSize size, int scaleFactor);
 
 // The family every chart text asks for.
 inline constexpr const char* kChartFontFamily = "Times New Roman";

@@ -64,6 +64,16 @@ enum class LangText {
   ChartClipboard,
   ChartBmiForAge,
   ChartPoints,
+  // The survey charts.
+  SurveyChartWhz,
+  SurveyChartHaz,
+  SurveyChartWaz,
+  SurveyChartBaz,
+  SurveyBarsWhz,
+  SurveyBarsHaz,
+  SurveyBarsWaz,
+  SurveyBarsBaz,
+  SurveyChartTooFew,
   // The survey reports.
   ReportWeightForAge,
   ReportLengthForAge,
@@ -139,6 +149,16 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::ChartClipboard, 989, "&Clipboard"},
     {LangText::ChartBmiForAge, 1044, "BMI-for-age"},
     {LangText::ChartPoints, 1045, "Points"},
+
+    {LangText::SurveyChartWhz, 861, "Weight-for-length/height z-scores"},
+    {LangText::SurveyChartHaz, 862, "Length/height-for-age z-scores"},
+    {LangText::SurveyChartWaz, 863, "Weight-for-age z-scores"},
+    {LangText::SurveyChartBaz, 864, "BMI-for-age z-scores"},
+    {LangText::SurveyBarsWhz, 865, "Mean weight-for-length/height z-score and SD"},
+    {LangText::SurveyBarsHaz, 866, "Mean length/height-for-age z-score and SD"},
+    {LangText::SurveyBarsWaz, 867, "Mean weight-for-age z-score and SD"},
+    {LangText::SurveyBarsBaz, 868, "Mean BMI-for-age z-score and SD"},
+    {LangText::SurveyChartTooFew, 891, "Too few children with a plausible z-score."},
 
     {LangText::ReportWeightForAge, 839, ""},
     {LangText::ReportLengthForAge, 885, ""},

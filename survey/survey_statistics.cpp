@@ -55,22 +55,22 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
 
   for (int r = 1; r <= count; ++r) {
     StatisticsRow row;
-    const QString& monthsText = table.text(Months, r);
+    const QStringView monthsText = table.textView(Months, r);
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
-    const QString& flag = table.text(Flag, r);
+    const QStringView flag = table.textView(Flag, r);
     for (int k = 0; k < kIndicatorCount; ++k) {
-      const QString& text = table.text(Whz + k, r);
+      const QStringView text = table.textView(Whz + k, r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
       row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flag, options.limits[k],
                                   options.reference, options.flagZeroOnly);
     }
-    row.weight = ChildWeight(table.text(WeightFactor, r), &row.weightFromCell);
-    row.oedema = table.text(Oedema, r) == QLatin1String("y");
-    const QString& sex = table.text(Sex, r);
+    row.weight = ChildWeight(table.textView(WeightFactor, r), &row.weightFromCell);
+    row.oedema = table.textView(Oedema, r) == QLatin1String("y");
+    const QStringView sex = table.textView(Sex, r);
     if (sex == QLatin1String("m") || sex == QLatin1String("1")) row.sex = 1;
     if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
-    const QString& cluster = table.text(Cluster, r);
+    const QStringView cluster = table.textView(Cluster, r);
     row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
 
     const int index = r - 1;
@@ -108,9 +108,13 @@ const std::vector<int>& SurveySample::Members(SurveySet set) const {
 
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet set,
                                                std::optional<AgeRange> ages) const {
+  return DeskripStatCont(indicator, Members(set), ages);
+}
+
+StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
+                                               std::optional<AgeRange> ages) const {
   const int k = static_cast<int>(indicator);
   const bool oedemaRule = IsWeightDependent(indicator);
-  const std::vector<int>& members = Members(set);
   StatisticsResult result;
   double sum = 0;
 

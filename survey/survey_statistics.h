@@ -106,6 +106,10 @@ class SurveySample {
   // those whose months lie in it.
   StatisticsResult DeskripStatCont(Indicator indicator, SurveySet set,
                                    std::optional<AgeRange> ages) const;
+  // The same pass over any set of children, given as indices into rows()
+  // (table row - 1) in table order.
+  StatisticsResult DeskripStatCont(Indicator indicator, const std::vector<int>& members,
+                                   std::optional<AgeRange> ages) const;
 
   // Whether any child whose z-score counts for the indicator carries its
   // own weight.

@@ -212,7 +212,7 @@ TEST_F(SurveyTool, CheckListsTheLinesThatCouldNotBeRead) {
 
 TEST_F(SurveyTool, AFileThatIsNotASurveyIsExitStatusTwo) {
   const QString letter = Write("Dear colleague,\r\nthe data follow.\r\n", "letter.qns");
-  for (const char* command : {"table", "check", "report", "stats", "milestones"}) {
+  for (const char* command : {"table", "check", "report", "stats", "milestones", "chart"}) {
     for (const QString& file : {letter, home_.filePath("absent.qns")}) {
       const Result r = Run({command, file});
       EXPECT_EQ(r.exit_code, 2) << command << " " << file.toStdString();
@@ -246,7 +246,12 @@ TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
                                {"report", "--fast", file},
                                {"report", "--database"},
                                {"stats", "--database", file},
-                               {"milestones", "--flag0", file}};
+                               {"milestones", "--flag0", file},
+                               {"chart", "--indicator", "MUACZ", file},
+                               {"chart", "--indicator=whz", file},
+                               {"chart", "--by", "region", file},
+                               {"chart", file, "--by"},
+                               {"chart", "--flag0", file}};
   for (const QStringList& args : cases) {
     const Result r = Run(args);
     EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
@@ -255,7 +260,7 @@ TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
   }
   const Result help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* command : {"table", "report", "stats", "milestones", "check"})
+  for (const char* command : {"table", "report", "stats", "milestones", "check", "chart"})
     EXPECT_TRUE(help.out.contains(command)) << command;
 }
 
@@ -603,6 +608,90 @@ TEST_F(SurveyReports, WithoutTheLanguageFileTheReportsAreRefused) {
   }
   // The tidy figures name indicators by their column, not by a text.
   EXPECT_EQ(Run({"stats", file_}).exit_code, 0);
+}
+
+TEST_F(SurveyReports, ChartBarsOfClustersAndAgeGroupsWithPointsAlways) {
+  const QByteArray header = "label\tn\tmean\tsd\tleft\ttop\tright\tbottom\twhisker\n";
+  // Every mean is negative: the bars hang from the top of the plot (y 40),
+  // scaled by the deepest whisker, cluster 1's -0.974 - 1.6468.
+  const Result clusters = Run({"chart", "--by", "cluster", file_});
+  EXPECT_EQ(clusters.exit_code, 0) << clusters.err.constData();
+  EXPECT_TRUE(clusters.err.isEmpty()) << clusters.err.constData();
+  EXPECT_EQ(clusters.out, header +
+                              "1\t5\t-0.974\t1.646824216\t35\t40\t217\t140\t310\n"
+                              "3\t5\t-0.9025\t1.263022169\t235\t40\t417\t132\t263\n");
+  EXPECT_EQ(Run({"chart", "--indicator=WHZ", "--by=cluster", file_}, "de_DE.UTF-8").out,
+            clusters.out);
+  EXPECT_EQ(Run({"chart", "--by", "cluster", "--", file_}).out, clusters.out);
+
+  // The file's own age groups; the child with oedema counts in 24-35 but not
+  // in its mean, and the empty last group draws an empty bar.
+  const Result ages = Run({"chart", "--by", "age", file_});
+  EXPECT_EQ(ages.exit_code, 0) << ages.err.constData();
+  EXPECT_EQ(ages.out, header +
+                          "0-11\t1\t-0.39\t0\t35\t40\t87\t69\t69\n"
+                          "12-23\t2\t-0.02\t0.113137085\t101\t40\t153\t41\t49\n"
+                          "24-35\t5\t-1.855\t1.772277254\t168\t40\t220\t178\t310\n"
+                          "36-47\t1\t-0.11\t0\t235\t40\t287\t48\t48\n"
+                          "48-53\t1\t-0.52\t0\t301\t40\t353\t78\t78\n"
+                          "54-59\t0\t0\t0\t368\t40\t420\t40\t40\n");
+}
+
+TEST_F(SurveyReports, ChartDistributionNeedsThirteenChildren) {
+  // Nine children have a WHZ: too few, said on standard error.
+  const Result few = Run({"chart", file_});
+  EXPECT_EQ(few.exit_code, 0) << few.err.constData();
+  EXPECT_EQ(few.out,
+            "set\tn\tweighted_n\tmean\tsd\th\tstep\nall\t9\t9\t\t\t\t\nset\tz\tdensity\tx\ty\n");
+  EXPECT_TRUE(few.err.contains("at least 13")) << few.err.constData();
+
+  // The ten children twice: 18 values, every 10/18 z units from -5 to 5.
+  const QList<QByteArray> lines = ReportSurvey().split('\n');
+  QByteArray twice;
+  for (int i = 0; i < lines.size(); ++i) {
+    twice += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    if (i == 11)
+      for (int j = 2; j <= 11; ++j) twice += lines[j] + "\n";
+  }
+  const QString file = Write(twice, QStringLiteral("twice.qns"));
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Result r = Run({"chart", "--indicator", "WHZ", "--by", "all", file}, locale);
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    const QList<QByteArray> out = r.out.split('\n');
+    ASSERT_EQ(out.size(), 2 + 1 + 19 + 1) << r.out.constData();
+    EXPECT_EQ(out[1], "all\t18\t18\t-0.9422222222\t1.35668955\t0.6849651698\t0.5555555556");
+    EXPECT_EQ(out[2], "set\tz\tdensity\tx\ty");
+    EXPECT_EQ(out[3], "all\t-5\t0.02685262416\t29\t294");
+    EXPECT_EQ(out[3 + 9], "all\t0\t0.3639388475\t229\t92");
+    EXPECT_EQ(out[3 + 12], "all\t1.666666667\t0\t295\t310");
+    EXPECT_EQ(out[3 + 18], "all\t5\t0\t429\t310");
+  }
+
+  // By sex: nine girls and boys at most, so twice the message.
+  const Result sex = Run({"chart", "--indicator", "HAZ", "--by", "sex", file_});
+  EXPECT_EQ(sex.exit_code, 0);
+  EXPECT_TRUE(
+      sex.out.startsWith("set\tn\tweighted_n\tmean\tsd\th\tstep\ngirls\t4\t4\t\t\t\t\n"
+                         "boys\t6\t6\t\t\t\t\n"))
+      << sex.out.constData();
+  EXPECT_EQ(sex.err.count("at least 13"), 2);
+}
+
+TEST_F(SurveyTool, ChartOfChildrenAllAlikeHasNoDensity) {
+  // Thirteen children with the same measurements: no spread, no curve.
+  QByteArray file = "dmy\r\n" + kHeader + "\r\n";
+  for (int i = 0; i < 13; ++i)
+    file += Line({"15.03.2005", "1", "1", QByteArray::number(i + 1), "1", "m", "01.01.2003", "",
+                  "12.5", "n", "h", "88.0"});
+  const Result r = Run({"chart", Write(file)});
+  EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+  const QList<QByteArray> out = r.out.split('\n');
+  ASSERT_EQ(out.size(), 4) << r.out.constData();
+  EXPECT_TRUE(out[1].startsWith("all\t13\t13\t")) << out[1].constData();
+  EXPECT_TRUE(out[1].endsWith("\t0\t0\t0.7692307692")) << out[1].constData();
+  EXPECT_EQ(out[2], "set\tz\tdensity\tx\ty");
 }
 
 }  // namespace

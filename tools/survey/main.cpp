@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 #include "survey/survey_file.h"
 #include "survey/survey_report.h"
 #include "survey/survey_statistics.h"
+#include "survey_charts/survey_charts.h"
 
 namespace {
 
@@ -51,6 +55,7 @@ int ReportCommand(const ToolContext&, const std::vector<std::string>&);
 int StatsCommand(const ToolContext&, const std::vector<std::string>&);
 int MilestonesCommand(const ToolContext&, const std::vector<std::string>&);
 int CheckCommand(const ToolContext&, const std::vector<std::string>&);
+int ChartCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
@@ -63,6 +68,9 @@ constexpr Command kCommands[] = {
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE", "every line that could not be read (exit 1 when there is one)",
      &CheckCommand},
+    {"chart", "[--indicator I] [--by G] FILE",
+     "a results-page chart's figures as TSV (I: WHZ HAZ WAZ BAZ, G: all sex cluster age)",
+     &ChartCommand},
 };
 
 void Out(const QString& text) {
@@ -299,6 +307,135 @@ int CheckCommand(const ToolContext& context, const std::vector<std::string>& arg
   Out(out);
   if (!Flush()) return 2;
   return loaded->result.problems.empty() ? 0 : 1;
+}
+
+// Figures with a point and up to ten significant digits, whatever the
+// regional formats, as `stats` writes them.
+void AppendNumber(QString& line, double value) {
+  std::array<char, 64> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::general, 10);
+  line += QLatin1String(buffer.data(), result.ptr - buffer.data());
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at args[i] (i moves past
+// it); false when args[i] is not that option.
+bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
+                 std::optional<std::string>& value) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    value = i + 1 < args.size() ? std::optional<std::string>(args[++i]) : std::string();
+    return true;
+  }
+  if (arg.starts_with(std::string(name) + "=")) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+int ChartCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  SurveyChartRequest request;
+  request.reference = context.selector;
+  std::vector<std::string> rest;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (onlyFiles || args[i] == "--") {
+      onlyFiles = true;
+      rest.push_back(args[i]);
+    } else if (OptionValue(args, i, "--indicator", value)) {
+      const Indicator indicators[] = {Indicator::Whz, Indicator::Haz, Indicator::Waz,
+                                      Indicator::Baz};
+      const auto found = std::find_if(std::begin(indicators), std::end(indicators),
+                                      [&](Indicator k) { return *value == IndicatorName(k); });
+      if (found == std::end(indicators)) {
+        Err(QStringLiteral("unknown indicator '%1' (WHZ, HAZ, WAZ or BAZ)")
+                .arg(QString::fromLocal8Bit(value->c_str())));
+        return 2;
+      }
+      request.indicator = *found;
+    } else if (OptionValue(args, i, "--by", value)) {
+      const std::pair<const char*, SurveyChartGrouping> groupings[] = {
+          {"all", SurveyChartGrouping::All},
+          {"sex", SurveyChartGrouping::Sex},
+          {"cluster", SurveyChartGrouping::Cluster},
+          {"age", SurveyChartGrouping::Age}};
+      const auto found = std::find_if(std::begin(groupings), std::end(groupings),
+                                      [&](const auto& g) { return *value == g.first; });
+      if (found == std::end(groupings)) {
+        Err(QStringLiteral("unknown grouping '%1' (all, sex, cluster or age)")
+                .arg(QString::fromLocal8Bit(value->c_str())));
+        return 2;
+      }
+      request.grouping = found->second;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  std::string file;
+  if (!OneFile(rest, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  const SurveyChart chart = BuildSurveyChart(loaded->survey, request);
+
+  QString out;
+  auto field = [&](double v) {
+    out += QLatin1Char('\t');
+    AppendNumber(out, v);
+  };
+  if (request.grouping == SurveyChartGrouping::All ||
+      request.grouping == SurveyChartGrouping::Sex) {
+    out += QStringLiteral("set\tn\tweighted_n\tmean\tsd\th\tstep\n");
+    for (const DistributionFigures& c : chart.curves) {
+      out += c.set;
+      field(c.n);
+      field(c.weightedN);
+      if (c.drawn) {
+        for (const double v : {c.mean, c.sd, c.h, c.step}) field(v);
+      } else {
+        out += QStringLiteral("\t\t\t\t");
+      }
+      out += QLatin1Char('\n');
+    }
+    out += QStringLiteral("set\tz\tdensity\tx\ty\n");
+    for (const DistributionFigures& c : chart.curves) {
+      for (const DensityPoint& p : c.points) {
+        out += c.set;
+        field(p.x);
+        field(p.density);
+        field(p.at.x());
+        field(p.at.y());
+        out += QLatin1Char('\n');
+      }
+    }
+  } else {
+    out += QStringLiteral("label\tn\tmean\tsd\tleft\ttop\tright\tbottom\twhisker\n");
+    for (const BarFigures& b : chart.bars) {
+      out += b.label;
+      field(b.n);
+      field(b.mean);
+      field(b.sd);
+      if (b.drawn) {
+        for (const int v :
+             {b.left, std::min(b.base, b.top), b.right, std::max(b.base, b.top), b.whiskerEnd})
+          field(v);
+      } else {
+        out += QStringLiteral("\t\t\t\t\t");
+      }
+      out += QLatin1Char('\n');
+    }
+  }
+  Out(out);
+  for (const DistributionFigures& c : chart.curves)
+    if (!c.drawn)
+      Err(QStringLiteral("%1: %2 children with a plausible %3, at least %4 are needed for a "
+                         "distribution")
+              .arg(c.set)
+              .arg(c.n)
+              .arg(QString::fromLatin1(IndicatorName(request.indicator)))
+              .arg(kDistributionMinimum));
+  return Finish(file, *loaded);
 }
 
 }  // namespace
