@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "common/cp1252.h"
@@ -287,10 +288,30 @@ unsigned LittleEndian16(const QByteArray& bytes, int at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-bool NamesUtf8(const char* codePage) {
-  if (codePage == nullptr) return false;
+// How the file's texts are written: the code page it names, else each text
+// as UTF-8 where it reads as such (LibreOffice names none for either).
+enum class DbfText { Windows1252, Utf8, Unnamed };
+
+DbfText TextOf(const char* codePage) {
+  if (codePage == nullptr || *codePage == 0) return DbfText::Unnamed;
   const QString name = QString::fromLatin1(codePage).toUpper().remove(QLatin1Char('-'));
-  return name.contains(QLatin1String("UTF8")) || name == QLatin1String("65001");
+  if (name.contains(QLatin1String("UTF8")) || name == QLatin1String("65001")) return DbfText::Utf8;
+  return DbfText::Windows1252;
+}
+
+QString DecodeDbf(const char* text, DbfText kind) {
+  if (text == nullptr) return {};
+  const size_t size = std::strlen(text);
+  const bool ascii = std::all_of(text, text + size, [](char c) { return (c & 0x80) == 0; });
+  if (ascii) return QString::fromLatin1(text, static_cast<qsizetype>(size));
+  if (kind == DbfText::Unnamed) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8(QByteArrayView(text, static_cast<qsizetype>(size)));
+    if (!utf8.hasError()) return decoded;
+  } else if (kind == DbfText::Utf8) {
+    return QString::fromUtf8(text, static_cast<qsizetype>(size));
+  }
+  return FromCp1252(std::span<const char>(text, size));
 }
 
 }  // namespace
@@ -319,11 +340,8 @@ ImportReadResult ReadDBaseFile(const QString& path) {
     return Failure(QStringLiteral("a record has %1 bytes; at most %2 can be imported")
                        .arg(recordLength)
                        .arg(kMaxDBaseRecordBytes));
-  const bool utf8 = NamesUtf8(DBFGetCodePage(dbf.get()));
-  auto decode = [utf8](const char* text) {
-    if (text == nullptr) return QString();
-    return utf8 ? QString::fromUtf8(text) : FromCp1252(QByteArray(text));
-  };
+  const DbfText textKind = TextOf(DBFGetCodePage(dbf.get()));
+  auto decode = [textKind](const char* text) { return DecodeDbf(text, textKind); };
 
   ImportReadResult result;
   ImportSource& source = result.source;

@@ -126,15 +126,29 @@ QString Converted(Conversion conversion, const QString& v) {
       break;
   }
   // Only numbers: a comma in a text ("South, coast") is not a decimal sign.
-  return ParseReal(QStringView(v)) != MISSING_VALUE ? ToRegionalDecimal(v) : v;
+  const bool separator = v.contains(u'.') || v.contains(u',');
+  return separator && ParseReal(QStringView(v)) != MISSING_VALUE ? ToRegionalDecimal(v) : v;
 }
 
 // A survey file holds a cell on one line between TABs, so a line break or
-// TAB inside a CSV field becomes a blank.
-QString OnOneLine(QString v) {
-  for (QChar& c : v)
-    if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
-  return v;
+// TAB inside a CSV field becomes a blank; so does every other control
+// character, which the survey file's reader would take for a blank.
+QString OnOneLine(const QString& v) {
+  auto breaks = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+  if (std::none_of(v.begin(), v.end(), breaks)) return v;
+  QString one = v;
+  for (QChar& c : one)
+    if (breaks(c)) c = u' ';
+  return one;
+}
+
+// Without the blanks at both ends; shares the text when it has none.
+QString WithoutBlanks(const QString& v) {
+  qsizetype first = 0;
+  qsizetype last = v.size();
+  while (first < last && v[first] == u' ') ++first;
+  while (last > first && v[last - 1] == u' ') --last;
+  return first == 0 && last == v.size() ? v : v.sliced(first, last - first);
 }
 
 bool IsStandardHeader(const QString& name) {
@@ -216,7 +230,7 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
                           .arg(kMaxSurveyColumns - kFirstUserColumn + 1);
       return outcome;
     }
-    const QString& name = fields[f].name;
+    const QString name = OnOneLine(fields[f].name);
     userHeaders.push_back(IsStandardHeader(name) ? QLatin1Char('_') + name : name);
     columns[f] = next++;
   }
@@ -241,8 +255,7 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
       const QStringList& record = source.records[static_cast<size_t>(r)];
       for (size_t f = 0; f < fields.size() && f < static_cast<size_t>(record.size()); ++f) {
         if (columns[f] < 0) continue;
-        const QString value =
-            TrimLeadingBlanks(TrimTrailingBlanks(OnOneLine(record[static_cast<qsizetype>(f)])));
+        const QString value = WithoutBlanks(OnOneLine(record[static_cast<qsizetype>(f)]));
         const QString cell = Converted(conversions[f], value);
         if (!cell.isEmpty()) survey.table.setText(columns[f], r + 1, cell);
       }

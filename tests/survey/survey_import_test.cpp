@@ -206,6 +206,9 @@ TEST(DBaseReader, ReadsTheFilesOfLibreOfficeAndShapelib) {
   EXPECT_EQ(calc.source.records[1][13].trimmed(), QString::fromUtf8("Müller"));
   EXPECT_EQ(calc.source.records[2][6].trimmed(), QString());  // no birth date
   EXPECT_EQ(calc.source.deletedRecords, 0);
+  const ImportReadResult utf8 = ReadDBaseFile(kFixtures + "calc_children_utf8.dbf");
+  ASSERT_TRUE(utf8.ok) << utf8.error.toStdString();
+  EXPECT_EQ(utf8.source.records[1][13].trimmed(), QString::fromUtf8("Müller"));
 
   const ImportReadResult shp = ReadImportSource(kFixtures + "shapelib_children.dbf");
   ASSERT_TRUE(shp.ok) << shp.error.toStdString();
@@ -344,6 +347,8 @@ TEST_F(Import, CodesOfSexClusterOedemaAndMeasure) {
       {"WEIGHT", "11,4", Weight, "11.4"},
       {"REGION", "South, coast", kFirstUserColumn, "South, coast"},
       {"REGION", "two\nlines", kFirstUserColumn, "two lines"},
+      {"REGION", "a\tb\x01", kFirstUserColumn, "a b"},
+      {"SEX", "\x1e", Sex, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + "=" + c.value);

@@ -93,11 +93,9 @@ TEST_F(SurveyImportTool, EveryFixtureGivesTheTableOfTheChildrenTypedByHand) {
     const char* region;  // the header of the user column of REGION
     int deleted;
   } fixtures[] = {
-      {"children.rec", "REGION", 0},
-      {"calc_children.dbf", "REGION", 0},
-      {"shapelib_children.dbf", "REGION", 1},
-      {"phone_comma_bom.csv", "region", 0},
-      {"desktop_semicolon_1252.csv", "REGION", 0},
+      {"children.rec", "REGION", 0},           {"calc_children.dbf", "REGION", 0},
+      {"calc_children_utf8.dbf", "REGION", 0}, {"shapelib_children.dbf", "REGION", 1},
+      {"phone_comma_bom.csv", "region", 0},    {"desktop_semicolon_1252.csv", "REGION", 0},
   };
   // Compared as text: what the codes and dates became, the z-scores and the
   // flag; as numbers: what a tool may write with more decimals.
