@@ -221,6 +221,22 @@ TEST_F(SurveyImportTool, AnExistingFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(backup.readAll(), "precious");
 }
 
+TEST_F(SurveyImportTool, TheSourceStaysAsItWasBesideTheNewSurvey) {
+  // Imported beside itself under the name Save as proposes: the source is
+  // neither replaced nor kept as a backup of the new survey.
+  const QString source = Out(QStringLiteral("children.rec"));
+  ASSERT_TRUE(QFile::copy(kFixtures + "children.rec", source));
+  QFile original(source);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+  ASSERT_EQ(Run({"import", source, Out(QStringLiteral("children.qns"))}).exit_code, 0);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), before);
+  EXPECT_FALSE(QFile::exists(Out(QStringLiteral("children.bak"))));
+  EXPECT_EQ(StoredRows(Out(QStringLiteral("children.qns"))).size(), 7);
+}
+
 TEST_F(SurveyImportTool, ASourceThatCannotBeImportedWritesNothing) {
   const QString rec = Out(QStringLiteral("broken.rec"));
   {

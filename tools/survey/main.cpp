@@ -1,7 +1,8 @@
 // mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE
 //
 // A survey file read as the survey window opens it: every row recomputed,
-// the file's own age groups, the regional formats of the environment. For
+// the file's own age groups, the regional formats of the environment; and
+// the import of Epi Info, dBase and CSV files into a survey file. For
 // analysts' scripts, and to look at the survey logic from outside. Output
 // is UTF-8 with line feeds; `milestones` writes the RTF file's own bytes.
 #include <QFile>
