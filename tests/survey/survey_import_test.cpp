@@ -422,6 +422,25 @@ TEST_F(Import, UnassignedFieldsBecomeUserColumnsInFileOrder) {
   EXPECT_EQ(t.columnCount(), 6 + 40);
 }
 
+TEST_F(Import, EachFieldFillsOneColumn) {
+  ImportSource source;
+  source.fields = Fields({"NOTE", "WEIGHT", "NOTE"});
+  source.records.push_back({"first", "9.5", "second"});
+  ImportMapping mapping = ProposeImportMapping(source.fields);
+  // Two rows naming the same field: the later row's column gets it.
+  mapping[static_cast<size_t>(ImportMappingRowOf(QStringLiteral("Height (cm)")))] = 1;
+  const ImportOutcome o = ImportEpiInfoFile(source, mapping, Standard());
+  ASSERT_TRUE(o.ok);
+  const TextTable& t = o.survey.table;
+  EXPECT_EQ(t.text(Weight, 1), QString());
+  EXPECT_EQ(t.text(Height, 1), QStringLiteral("9.5"));
+  // Two fields of one name keep their own columns and values.
+  EXPECT_EQ(t.text(kFirstUserColumn, 0), QStringLiteral("NOTE"));
+  EXPECT_EQ(t.text(kFirstUserColumn + 1, 0), QStringLiteral("NOTE"));
+  EXPECT_EQ(t.text(kFirstUserColumn, 1), QStringLiteral("first"));
+  EXPECT_EQ(t.text(kFirstUserColumn + 1, 1), QStringLiteral("second"));
+}
+
 TEST_F(Import, ManyFields) {
   auto withFields = [](int count) {
     ImportSource source;
