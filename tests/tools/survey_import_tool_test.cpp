@@ -161,6 +161,18 @@ TEST_F(SurveyImportTool, FieldsAreNameStartAndLength) {
   ASSERT_EQ(dbf.exit_code, 0);
   EXPECT_TRUE(dbf.out.startsWith("name\tstart\tlength\nSURVDATE\t2\t8\nCLUSTER\t10\t4\n"));
 
+  // CSV: fields numbered, the longest value's length; a name's line break
+  // does not break the TSV.
+  const QString csv = Out(QStringLiteral("names.csv"));
+  {
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID;\"Weight\n(kg)\"\n1;12,5\n22;9\n");
+  }
+  const Result names = Run({"fields", csv});
+  ASSERT_EQ(names.exit_code, 0);
+  EXPECT_EQ(names.out, "name\tstart\tlength\nID\t1\t2\nWeight (kg)\t2\t4\n");
+
   const Result missing = Run({"fields", Out(QStringLiteral("missing.rec"))});
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_TRUE(missing.err.contains("cannot open"));

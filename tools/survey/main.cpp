@@ -324,8 +324,13 @@ int FieldsCommand(const ToolContext&, const std::vector<std::string>& args) {
   const ImportReadResult read = ReadSource(file);
   if (!read.ok) return 2;
   QString out = QStringLiteral("name\tstart\tlength\n");
-  for (const ImportField& f : read.source.fields)
-    out += QStringLiteral("%1\t%2\t%3\n").arg(f.name).arg(f.start).arg(f.length);
+  for (const ImportField& f : read.source.fields) {
+    // A quoted CSV name may hold what would break the TSV line.
+    QString name = f.name;
+    for (QChar& c : name)
+      if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    out += QStringLiteral("%1\t%2\t%3\n").arg(name).arg(f.start).arg(f.length);
+  }
   Out(out);
   return Flush() ? 0 : 2;
 }
