@@ -207,7 +207,8 @@ std::vector<int> ImportTargets(const std::vector<ImportField>& fields,
 }
 
 ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
-                                const SurveyReference& reference) {
+                                const SurveyReference& reference,
+                                const std::function<void(int row)>& progress) {
   ImportOutcome outcome;
   const std::vector<ImportField>& fields = source.fields;
   const std::vector<int> targets = ImportTargets(fields, mapping);
@@ -259,6 +260,7 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
         const QString cell = Converted(conversions[f], value);
         if (!cell.isEmpty()) survey.table.setText(columns[f], r + 1, cell);
       }
+      if (progress) progress(r + 1);
     }
   }
 

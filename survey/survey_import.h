@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -114,8 +115,11 @@ struct ImportOutcome {
 // file order, headed by its name ("_" in front when the name is one of the
 // standard headers). Fails with a message when the unassigned fields need
 // more columns than a survey has.
+// `progress`, when given, is told each row as it is filled (for the
+// caption "Importing line: ").
 ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
-                                const SurveyReference& reference);
+                                const SurveyReference& reference,
+                                const std::function<void(int row)>& progress = {});
 
 // The name Save as proposes for an imported file: its extension replaced by
 // ".qns".

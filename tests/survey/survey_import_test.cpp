@@ -399,8 +399,11 @@ TEST_F(Import, UnassignedFieldsBecomeUserColumnsInFileOrder) {
   // ID assigned to Household: it fills Household, not the column of its name.
   mapping[static_cast<size_t>(ImportMappingRowOf(QStringLiteral("ID")))] = -1;
   mapping[static_cast<size_t>(ImportMappingRowOf(QStringLiteral("household")))] = 3;
-  const ImportOutcome o = ImportEpiInfoFile(source, mapping, Standard());
+  std::vector<int> told;
+  const ImportOutcome o =
+      ImportEpiInfoFile(source, mapping, Standard(), [&](int row) { told.push_back(row); });
   ASSERT_TRUE(o.ok);
+  EXPECT_EQ(told, (std::vector<int>{1, 2}));
   const TextTable& t = o.survey.table;
   EXPECT_EQ(t.text(kFirstUserColumn, 0), QStringLiteral("_WAZ"));
   EXPECT_EQ(t.text(kFirstUserColumn + 1, 0), QStringLiteral("REGION"));
