@@ -91,6 +91,8 @@ enum class LangText {
   CloseFileSpreadsheet,
   CloseFileWordProcessor,
   WordProcessorNotStarted,
+  // The survey import.
+  ImportHeadline,
   Count  // keep last
 };
 
@@ -176,6 +178,8 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::CloseFileSpreadsheet, 1093, ""},
     {LangText::CloseFileWordProcessor, 1094, ""},
     {LangText::WordProcessorNotStarted, 1095, ""},
+
+    {LangText::ImportHeadline, 1074, "Assign the fields of the file to the columns of the survey"},
 };
 
 namespace language_entries_detail {

@@ -1,7 +1,8 @@
 // mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE
 //
 // A survey file read as the survey window opens it: every row recomputed,
-// the file's own age groups, the regional formats of the environment. For
+// the file's own age groups, the regional formats of the environment; and
+// the import of Epi Info, dBase and CSV files into a survey file. For
 // analysts' scripts, and to look at the survey logic from outside. Output
 // is UTF-8 with line feeds; `milestones` writes the RTF file's own bytes.
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "common/cp1252.h"
+#include "common/files.h"
 #include "common/language.h"
 #include "common/program_folder.h"
 #include "common/regional.h"
@@ -29,6 +31,7 @@
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
+#include "survey/survey_import.h"
 #include "survey/survey_report.h"
 #include "survey/survey_statistics.h"
 #include "survey_charts/survey_charts.h"
@@ -56,6 +59,8 @@ int StatsCommand(const ToolContext&, const std::vector<std::string>&);
 int MilestonesCommand(const ToolContext&, const std::vector<std::string>&);
 int CheckCommand(const ToolContext&, const std::vector<std::string>&);
 int ChartCommand(const ToolContext&, const std::vector<std::string>&);
+int FieldsCommand(const ToolContext&, const std::vector<std::string>&);
+int ImportCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
@@ -71,6 +76,11 @@ constexpr Command kCommands[] = {
     {"chart", "[--indicator I] [--by G] FILE",
      "a results-page chart's figures as TSV (I: WHZ HAZ WAZ BAZ, G: all sex cluster age)",
      &ChartCommand},
+    {"fields", "SOURCE", "the fields of a .rec, .dbf or CSV file: name, start, length (TSV)",
+     &FieldsCommand},
+    {"import", "[--map COLUMN=FIELD ...] [--force] SOURCE OUT.qns",
+     "a .rec, .dbf or CSV file imported with the automatic mapping as a survey file",
+     &ImportCommand},
 };
 
 void Out(const QString& text) {
@@ -436,6 +446,121 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
               .arg(QString::fromLatin1(IndicatorName(request.indicator)))
               .arg(kDistributionMinimum));
   return Finish(file, *loaded);
+}
+
+ImportReadResult ReadSource(const std::string& file) {
+  const QString path = QFile::decodeName(file.c_str());
+  ImportReadResult read = ReadImportSource(path);
+  if (!read.ok) Err(QStringLiteral("%1: %2").arg(path, read.error));
+  return read;
+}
+
+int FieldsCommand(const ToolContext&, const std::vector<std::string>& args) {
+  std::string file;
+  if (!OneFile(args, file)) return 2;
+  const ImportReadResult read = ReadSource(file);
+  if (!read.ok) return 2;
+  QString out = QStringLiteral("name\tstart\tlength\n");
+  for (const ImportField& f : read.source.fields) {
+    // A quoted CSV name may hold what would break the TSV line.
+    QString name = f.name;
+    for (QChar& c : name)
+      if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    out += QStringLiteral("%1\t%2\t%3\n").arg(name).arg(f.start).arg(f.length);
+  }
+  Out(out);
+  return Flush() ? 0 : 2;
+}
+
+// A --map COLUMN=FIELD: the mapping row of COLUMN gets the field named
+// FIELD (an empty FIELD takes the proposal away).
+bool ApplyMapOption(const QString& option, const std::vector<ImportField>& fields,
+                    ImportMapping& mapping) {
+  const qsizetype equals = option.indexOf(QLatin1Char('='));
+  const int row = equals < 0 ? -1 : ImportMappingRowOf(option.left(equals));
+  if (row < 0) {
+    QStringList columns;
+    for (const ImportMappingRow& r : kImportMappingTable) columns << QLatin1String(r.shown);
+    Err(QStringLiteral("--map %1: COLUMN=FIELD, COLUMN one of: %2")
+            .arg(option, columns.join(QStringLiteral(", "))));
+    return false;
+  }
+  const QString name = option.mid(equals + 1);
+  int field = -1;
+  if (!name.isEmpty()) {
+    field = ImportFieldNamed(fields, name);
+    if (field < 0) {
+      Err(QStringLiteral("--map %1: the file has no field named '%2'").arg(option, name));
+      return false;
+    }
+  }
+  mapping[static_cast<size_t>(row)] = field;
+  return true;
+}
+
+int ImportCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  std::vector<QString> maps;
+  std::vector<std::string> files;
+  bool force = false;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!onlyFiles && arg == "--") {
+      onlyFiles = true;
+    } else if (!onlyFiles && arg == "--force") {
+      force = true;
+    } else if (!onlyFiles && arg == "--map") {
+      if (i + 1 >= args.size()) {
+        Err(QStringLiteral("--map needs COLUMN=FIELD"));
+        return 2;
+      }
+      maps.push_back(QString::fromLocal8Bit(args[++i].c_str()));
+    } else if (!onlyFiles && arg.starts_with("--map=")) {
+      maps.push_back(QString::fromLocal8Bit(arg.c_str() + 6));
+    } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
+      Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
+      return 2;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    Err(QStringLiteral("import needs SOURCE and OUT.qns"));
+    return 2;
+  }
+  const QString out = QFile::decodeName(files[1].c_str());
+  if (!force && PathExists(out)) {
+    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as the .bak file)").arg(out));
+    return 2;
+  }
+  const ImportReadResult read = ReadSource(files[0]);
+  if (!read.ok) return 2;
+  ImportMapping mapping = ProposeImportMapping(read.source.fields);
+  for (const QString& m : maps)
+    if (!ApplyMapOption(m, read.source.fields, mapping)) return 2;
+
+  const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
+  if (!table) return 2;
+  const ImportOutcome outcome =
+      ImportEpiInfoFile(read.source, mapping, {context.selector, table.get()});
+  if (!outcome.ok) {
+    Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
+    return 2;
+  }
+  SurveyDocument document;
+  document.survey = outcome.survey;
+  document.selector = context.selector;
+  QString error;
+  if (!SaveSurveyAs(document, out, &error)) {
+    Err(error);
+    return 2;
+  }
+  QString summary =
+      QStringLiteral("%1 records imported into %2").arg(outcome.records).arg(document.fileName);
+  if (outcome.deletedRecords > 0)
+    summary += QStringLiteral("; %1 deleted records skipped").arg(outcome.deletedRecords);
+  Err(summary);
+  return 0;
 }
 
 }  // namespace
