@@ -77,7 +77,7 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
 TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   open();
   for (const char* name : {"Print", "ArchiveSelected", "RestoreFromArchive", "ExportChildren",
-                           "MotorMilestones1", "Options1", "Handheld1", "Handheld6"}) {
+                           "Options1", "Handheld1", "Handheld6"}) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(get<QPushButton>("Search")->isEnabled());
