@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -74,12 +75,14 @@ MilestoneVisitHost* TMotorMS::host() const { return window_.isNull() ? nullptr :
 
 void TMotorMS::buildControls() {
   setWindowTitle(QStringLiteral("Motor milestones"));
+  QFont small = font();
+  small.setPointSize(8);
   QLabel* heading =
-      MakeLabel(this, "Label97", LangOr(LangText::MilestonesHeading), QRect(8, 8, 170, 22));
+      MakeLabel(this, "Label97", LangOr(LangText::MilestonesHeading), QRect(8, 8, 160, 22));
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  MakeLabel(this, "Label5", QStringLiteral("Examination Date"), QRect(190, 8, 100, 22));
+  MakeLabel(this, "Label5", QStringLiteral("Examination Date"), QRect(172, 8, 118, 22));
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setGeometry(292, 7, 110, 24);
@@ -98,8 +101,6 @@ void TMotorMS::buildControls() {
   connect(graph, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
-  QFont small = font();
-  small.setPointSize(8);
   for (int k = 1; k <= kMilestoneCount; ++k) {
     const PanelPlace& place = kPanelPlaces[k - 1];
     auto* frame = new QFrame(this);
@@ -108,6 +109,11 @@ void TMotorMS::buildControls() {
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Raised);
     Paint(frame, kSilver);
+    // Disabled texts stay readable on the silver.
+    QPalette greyed = frame->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+      greyed.setColor(QPalette::Disabled, role, QColor(100, 100, 100));
+    frame->setPalette(greyed);
 
     Panel& panel = panels_[k - 1];
     QLabel* title = MakeLabel(frame, qPrintable("titel" + Two(k)), LangOr(kTitles[k - 1]),
@@ -118,6 +124,15 @@ void TMotorMS::buildControls() {
     panel.observed = MakeCheck(frame, "co" + Two(k), QStringLiteral("Observed"),
                                QRect(270, 1, 72, 22));
     panel.observed->setEnabled(false);  // shows the result only
+    // Readable although disabled: the silver panel would swallow the
+    // disabled grey.
+    QPalette result = panel.observed->palette();
+    result.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+    result.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
+    result.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+    panel.observed->setPalette(result);
+    panel.assessed->setFont(small);
+    panel.observed->setFont(small);
     panel.reset = new QPushButton(QStringLiteral("Reset"), frame);
     panel.reset->setObjectName("rb" + Two(k));
     panel.reset->setGeometry(342, 3, 45, 18);
