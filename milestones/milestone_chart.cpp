@@ -144,9 +144,9 @@ std::vector<MilestoneOp> BuildMilestoneChart(const MilestoneChartData& data) {
     errorBar(y, bar.endCentre, bar.endHalf);
   }
 
-  const MilestoneColour order[] = {MilestoneColour::Grey,  MilestoneColour::Blue,
-                                   MilestoneColour::Red,   MilestoneColour::Green,
-                                   MilestoneColour::Lime,  MilestoneColour::Rose};
+  const MilestoneColour order[] = {MilestoneColour::Grey, MilestoneColour::Blue,
+                                   MilestoneColour::Red,  MilestoneColour::Green,
+                                   MilestoneColour::Lime, MilestoneColour::Rose};
   for (int i = 0; i < 6; ++i) {
     const int y = 370 + 14 * i;
     draw.rect(MilestoneOp::Kind::Fill, 10, y, 20, y + 6, RgbOf(order[i]));

@@ -119,10 +119,10 @@ void TMotorMS::buildControls() {
     QLabel* title = MakeLabel(frame, qPrintable("titel" + Two(k)), LangOr(kTitles[k - 1]),
                               QRect(6, 2, 192, 20));
     title->setFont(bold);
-    panel.assessed = MakeCheck(frame, "ca" + Two(k), QStringLiteral("Assessed"),
-                               QRect(200, 1, 70, 22));
-    panel.observed = MakeCheck(frame, "co" + Two(k), QStringLiteral("Observed"),
-                               QRect(270, 1, 72, 22));
+    panel.assessed =
+        MakeCheck(frame, "ca" + Two(k), QStringLiteral("Assessed"), QRect(200, 1, 70, 22));
+    panel.observed =
+        MakeCheck(frame, "co" + Two(k), QStringLiteral("Observed"), QRect(270, 1, 72, 22));
     panel.observed->setEnabled(false);  // shows the result only
     // Readable although disabled: the silver panel would swallow the
     // disabled grey.
@@ -148,15 +148,14 @@ void TMotorMS::buildControls() {
     for (int i = 0; i < info.criteria; ++i) {
       const int number = info.firstCriterion + i;
       const int y = 25 + i * rowHeight;
-      QLabel* memo = MakeLabel(frame, qPrintable("mm" + Two(number)),
-                               LangOr(CriterionText(number)), QRect(86, y, 272, rowHeight - 3),
-                               Qt::AlignLeft | Qt::AlignTop);
+      QLabel* memo = MakeLabel(frame, qPrintable("mm" + Two(number)), LangOr(CriterionText(number)),
+                               QRect(86, y, 272, rowHeight - 3), Qt::AlignLeft | Qt::AlignTop);
       memo->setWordWrap(true);
       memo->setFont(small);
       memo->setMargin(2);
       Paint(memo, Qt::white);
-      QCheckBox* box =
-          MakeCheck(frame, "mc" + Two(number), {}, QRect(364, y + (rowHeight - 3) / 2 - 10, 22, 20));
+      QCheckBox* box = MakeCheck(frame, "mc" + Two(number), {},
+                                 QRect(364, y + (rowHeight - 3) / 2 - 10, 22, 20));
       box->setEnabled(false);
       panel.criteria.push_back(box);
       connect(box, &QCheckBox::clicked, this, [this, k] { mcClick(k); });
@@ -221,9 +220,9 @@ void TMotorMS::ComboBox1Change() {
   const TextTable& visits = h->visitTable();
   const std::optional<double> age = VisitAgeDays(visits, row, h->birthDate());
   if (!age) {
-    Dialogs::Inform(
-        QStringLiteral("\"%1\" is not a valid date.").arg(listed_.dates[static_cast<size_t>(entry)]),
-        Dialogs::Icon::Critical);
+    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.")
+                        .arg(listed_.dates[static_cast<size_t>(entry)]),
+                    Dialogs::Icon::Critical);
     showShownVisit();
     return;
   }

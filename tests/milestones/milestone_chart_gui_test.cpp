@@ -102,8 +102,7 @@ TEST_F(MilestoneChartTest, EachBarIsFilledWithItsColourOnScreenAndPaper) {
   // The legend's swatches in the table's order.
   const QImage image = Draw(TwelveMonths(), 1);
   const C legend[] = {C::Grey, C::Blue, C::Red, C::Green, C::Lime, C::Rose};
-  for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(image.pixelColor(15, 373 + 14 * i), RgbOf(legend[i])) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(image.pixelColor(15, 373 + 14 * i), RgbOf(legend[i])) << i;
 }
 
 TEST_F(MilestoneChartTest, TheAgeMarkStandsUnderTheVisitsAge) {

@@ -1,10 +1,11 @@
 // The milestone rules over a visit table, without a window: the colour of a
 // bar, the visits the window lists, storing, carrying forward and Reset.
+#include "milestones/milestone_visits.h"
+
 #include <gtest/gtest.h>
 
 #include "common/qstring_print.h"
 #include "common/regional.h"
-#include "milestones/milestone_visits.h"
 
 namespace {
 
@@ -23,32 +24,67 @@ TEST(MilestoneColour, FollowsTheBoxesTheAgeAndTheEarlierVisits) {
     std::vector<EarlierVisit> earlier;  // most recent first
     C expected;
   } const cases[] = {
-      {"observed past the end after an earlier miss past it", walking, 19, observed,
-       {{18.5, "n", "y"}}, C::Lime},
+      {"observed past the end after an earlier miss past it",
+       walking,
+       19,
+       observed,
+       {{18.5, "n", "y"}},
+       C::Lime},
       {"observed past the end, no earlier visit", walking, 19, observed, {}, C::Green},
-      {"observed past the end, the earlier miss inside the window", walking, 19, observed,
-       {{17.5, "n", "y"}}, C::Green},
-      {"observed right at the end: not above it", walking, 18.0, observed, {{18.5, "n", "y"}},
+      {"observed past the end, the earlier miss inside the window",
+       walking,
+       19,
+       observed,
+       {{17.5, "n", "y"}},
+       C::Green},
+      {"observed right at the end: not above it",
+       walking,
+       18.0,
+       observed,
+       {{18.5, "n", "y"}},
        C::Green},
       {"assessed, not observed, at the window end", sitting, 9.4, assessed, {}, C::Red},
       {"assessed, not observed, past the end", sitting, 12, assessed, {}, C::Red},
       {"assessed, not observed, just below the end", sitting, 9.39, assessed, {}, C::Blue},
       {"not assessed, never before", sitting, 12, none, {}, C::Grey},
-      {"not assessed, missed earlier past the end", sitting, 12, none, {{10, "n", "y"}},
-       C::Rose},
-      {"not assessed, missed earlier at the end itself", sitting, 12, none, {{9.4, "n", "y"}},
+      {"not assessed, missed earlier past the end", sitting, 12, none, {{10, "n", "y"}}, C::Rose},
+      {"not assessed, missed earlier at the end itself",
+       sitting,
+       12,
+       none,
+       {{9.4, "n", "y"}},
        C::Grey},
-      {"not assessed, missed earlier but not assessed then", sitting, 12, none,
-       {{10, "n", "n"}}, C::Grey},
-      {"not assessed, achieved earlier inside the window", sitting, 12, none, {{8, "y", "y"}},
+      {"not assessed, missed earlier but not assessed then",
+       sitting,
+       12,
+       none,
+       {{10, "n", "n"}},
+       C::Grey},
+      {"not assessed, achieved earlier inside the window",
+       sitting,
+       12,
+       none,
+       {{8, "y", "y"}},
        C::Green},
       {"an empty earlier cell is not a miss", sitting, 12, none, {{10, "", "y"}}, C::Grey},
-      {"the oldest matching visit decides: Green oldest", sitting, 12, none,
-       {{10, "n", "y"}, {8, "y", "y"}}, C::Green},
-      {"the oldest matching visit decides: Rose oldest", sitting, 12, none,
-       {{8, "y", "y"}, {10, "n", "y"}}, C::Rose},
-      {"the oldest matching visit decides past unmatched ones", sitting, 12, none,
-       {{11, "n", "y"}, {10.5, "", ""}, {8, "n", "y"}}, C::Rose},
+      {"the oldest matching visit decides: Green oldest",
+       sitting,
+       12,
+       none,
+       {{10, "n", "y"}, {8, "y", "y"}},
+       C::Green},
+      {"the oldest matching visit decides: Rose oldest",
+       sitting,
+       12,
+       none,
+       {{8, "y", "y"}, {10, "n", "y"}},
+       C::Rose},
+      {"the oldest matching visit decides past unmatched ones",
+       sitting,
+       12,
+       none,
+       {{11, "n", "y"}, {10.5, "", ""}, {8, "n", "y"}},
+       C::Rose},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ColourOf(c.windowEnd, c.months, c.shown, c.earlier), c.expected) << c.what;
@@ -59,8 +95,8 @@ class MilestoneTableTest : public ::testing::Test {
   void SetUp() override {
     DetectRegionalFormatsFrom(QLatin1Char('.'), "%d.%m.%Y");
     // Four visits, then a row without date and one more dated row below it.
-    const char* dates[] = {"01.04.2005", "01.07.2005", "01.10.2005", "01.01.2006", "",
-                           "01.03.2006"};
+    const char* dates[] = {"01.04.2005", "01.07.2005", "01.10.2005",
+                           "01.01.2006", "",           "01.03.2006"};
     for (int r = 1; r <= 6; ++r) visits.setText(kMilestoneDateColumn, r, dates[r - 1]);
     // Sitting assessed and observed at visit 2; crawling assessed at visit 1.
     visits.setText(AssessedColumn(1), 2, "y");

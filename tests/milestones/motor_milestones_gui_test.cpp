@@ -56,8 +56,8 @@ class MotorMilestonesTest : public AssessmentTest {
     Settle();
   }
   static QCheckBox* box(TMotorMS* form, const char* prefix, int n) {
-    return FindChild<QCheckBox>(form, qPrintable(prefix + QStringLiteral("%1").arg(n, 2, 10,
-                                                                                   QLatin1Char('0'))));
+    return FindChild<QCheckBox>(
+        form, qPrintable(prefix + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))));
   }
   static QPushButton* reset(TMotorMS* form, int k) {
     return FindChild<QPushButton>(form, qPrintable(QStringLiteral("rb0%1").arg(k)));
@@ -77,8 +77,7 @@ class MotorMilestonesTest : public AssessmentTest {
 };
 
 // Born 1 January 2005; visits at 3, 6, 9 and 12 months.
-const std::vector<QString> kFourVisits = {"01.04.2005", "01.07.2005", "01.10.2005",
-                                          "01.01.2006"};
+const std::vector<QString> kFourVisits = {"01.04.2005", "01.07.2005", "01.10.2005", "01.01.2006"};
 
 TEST_F(MotorMilestonesTest, AVisitAtATimeWithConfirmResetAndStoring) {
   putVisits(QDate(2005, 1, 1), kFourVisits);
@@ -236,6 +235,16 @@ TEST_F(MotorMilestonesTest, OnlyAListedVisitUpToTwoYearsOpensTheWindow) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->MilestoneVisitRow, 1);
   form->close();
+}
+
+TEST_F(MotorMilestonesTest, TheWindowGoesWithItsAssessmentWindow) {
+  putVisits(QDate(2005, 1, 1), kFourVisits);
+  const QPointer<TMotorMS> form = openAt(1);
+  ASSERT_FALSE(form.isNull());
+  click(box(form, "ca", 1));
+  delete window.data();
+  Settle();
+  EXPECT_TRUE(form.isNull()) << "nothing left to store into";
 }
 
 TEST_F(MotorMilestonesTest, TheChartShowsTheUnsavedBoxesAndOutlivesTheWindow) {
