@@ -200,6 +200,7 @@ TEST_F(MotorMilestonesTest, AVisitOverTwoYearsIsRefusedAndTheShownOneStoredOnClo
   EXPECT_EQ(cell(AssessedColumn(1), 3), "") << "the refused visit is not written";
   EXPECT_EQ(cell(VisitColumn::kMilestones, 2), "1 ass., 0 obs.");
   EXPECT_TRUE(saveEnabled()) << "the ticks are a change to save";
+  EXPECT_EQ(window->currentVisitRow(), 2) << "the visit table keeps its place";
 }
 
 TEST_F(MotorMilestonesTest, AnUnreadableVisitDateIsRefusedLikeAnOldVisit) {
