@@ -43,6 +43,7 @@
 #include "common/text.h"
 #include "engine/indicators.h"
 #include "individual/ui/visit_grid.h"
+#include "milestones/ui/mms.h"
 #include "ui_mens_c_qor.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
@@ -225,7 +226,7 @@ void Tmens_cf_qor::buildMenus() {
 
   QMenu* extras = bar->addMenu("E&xtras");
   extras->setObjectName("ExtrasMenu");
-  add(extras, "MotorMilestones1", "&Motor milestones", false);
+  add(extras, "MotorMilestones1", "&Motor milestones", true, &Tmens_cf_qor::MotorMilestones1Click);
   add(extras, "Options1", "&Options", true, &Tmens_cf_qor::Options1Click);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -1114,9 +1115,45 @@ void Tmens_cf_qor::VisitCellEntered(int column, int row) {
   if (HasVisitDate(visits_, row)) WertMensorChange();
   // Landing in column 11 uses up the flag that Enter or Tab in column 10
   // set.
-  if (column == VisitColumn::kMilestones) ui_->VisitTable->noMilestones = false;
+  if (column == VisitColumn::kMilestones) {
+    if (!ui_->VisitTable->noMilestones) MotorMilestones1Click();
+    ui_->VisitTable->noMilestones = false;
+  }
   const Filling filling(*this);
   ui_->ScrollBar1->setValue(row);
+}
+
+namespace {
+
+// What the motor milestones window reads and writes here. A child object,
+// so that it goes with the window.
+class AssessmentMilestoneHost : public QObject, public MilestoneVisitHost {
+ public:
+  explicit AssessmentMilestoneHost(Tmens_cf_qor* window) : QObject(window), window_(*window) {}
+  TextTable& visitTable() override { return window_.visitTable(); }
+  int currentRow() const override { return window_.currentVisitRow(); }
+  QDate birthDate() const override {
+    return window_.birthDateUnknown() ? QDate() : window_.birthDate();
+  }
+  void milestonesChanged() override {
+    TextTable& visits = window_.visitTable();
+    for (int r = 1; r < visits.rowCount(); ++r)
+      if (HasVisitDate(visits, r))
+        visits.setText(VisitColumn::kMilestones, r, MilestoneSummary(visits, r));
+    window_.visitTableChanged();
+    window_.setUnsavedChanges(true);
+  }
+
+ private:
+  Tmens_cf_qor& window_;
+};
+
+}  // namespace
+
+void Tmens_cf_qor::MotorMilestones1Click() {
+  commitEditing();
+  if (milestoneHost_ == nullptr) milestoneHost_ = new AssessmentMilestoneHost(this);
+  OpenMotorMilestones(static_cast<AssessmentMilestoneHost*>(milestoneHost_), this);
 }
 
 void Tmens_cf_qor::Zeile_einfuegenClick() {

@@ -79,6 +79,8 @@ class Tmens_cf_qor : public QMainWindow {
   // visits for that line (0 weight-for-length/height, 1 length/height-for-
   // age, 2 weight-for-age, 3 BMI-for-age).
   void ChartClick(int line);
+  // The motor milestones window for the current visit.
+  void MotorMilestones1Click();
 
   // Archive, search and options (archive_f.cpp, search_f.cpp, options_ia.cpp).
   void Archiveselectedchildren1Click();
@@ -225,4 +227,6 @@ class Tmens_cf_qor : public QMainWindow {
 
   // What an open growth chart reads from this window (made on first use).
   QObject* chartSource_ = nullptr;
+  // What an open motor milestones window works on (made on first use).
+  QObject* milestoneHost_ = nullptr;
 };

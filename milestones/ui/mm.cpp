@@ -1,0 +1,124 @@
+#include "milestones/ui/mm.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <memory>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "common/language_entries.h"
+
+namespace {
+
+std::optional<QPaintDevice*> g_printerOverride;
+
+const QString kCaption = QStringLiteral("Graph Motor Milestones");
+
+}  // namespace
+
+void SetMilestonePrinterForTesting(std::optional<QPaintDevice*> device) {
+  g_printerOverride = device;
+}
+
+TMMform::TMMform(const MilestoneChartData& data, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      data_(data) {
+  setObjectName("MMform");
+  setWindowTitle(kCaption);
+  setFixedSize(667, 540);
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(20, 8, kMilestoneImageWidth, kMilestoneImageHeight);
+  Button1 = new QPushButton(this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(396, 481, 75, 25);
+  Print = new QPushButton(this);
+  Print->setObjectName("Print");
+  Print->setGeometry(481, 481, 80, 25);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  close->setObjectName("BitBtn1");
+  close->setGeometry(569, 481, 75, 25);
+  connect(Button1, &QPushButton::clicked, this, &TMMform::Button1Click);
+  connect(Print, &QPushButton::clicked, this, &TMMform::PrintClick);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  FormCreate();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+TMMform::~TMMform() = default;
+
+void TMMform::FormCreate() {
+  image_ = NewMilestoneImage(1);
+  DrawSign(this, &image_);
+  Button1->setText(LangOr(LangText::ChartClipboard));
+  Print->setText(LangOr(LangText::ChartPrint));
+}
+
+bool TMMform::DrawSign(QObject* sender, QPaintDevice* canvas) {
+  ScaleFactor = sender == Print ? kMilestonePrintScale : 1;
+  QPainter painter;
+  if (!painter.begin(canvas)) return false;
+  PaintMilestoneChart(BuildMilestoneChart(data_), painter, ScaleFactor);
+  painter.end();
+  if (canvas == &image_) Image1->setPixmap(QPixmap::fromImage(image_));
+  return true;
+}
+
+void TMMform::PrintClick() {
+  QPaintDevice* device = nullptr;
+  std::unique_ptr<QPrinter> printer;
+  if (g_printerOverride) {
+    device = *g_printerOverride;
+  } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
+    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(kCaption);
+    device = printer.get();
+  }
+  if (device) {
+    DrawSign(Print, device);
+    return;
+  }
+
+  // No printer on this machine: the page goes into a PDF for the viewer.
+  const QString path = ProgramDirectory + QString::fromLatin1(kMilestonePdfName);
+  bool written = false;
+  {
+    QPdfWriter pdf(path);
+    pdf.setResolution(600);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+    pdf.setTitle(kCaption);
+    written = DrawSign(Print, &pdf);
+  }
+  if (!written) {
+    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
+    return;
+  }
+  OpenUrl(QUrl::fromLocalFile(path));
+}
+
+void TMMform::Button1Click() {
+  QGuiApplication::clipboard()->setImage(image_);
+  Dialogs::Inform(LangOr(LangText::ChartCopied), Dialogs::Icon::Information);
+}
+
+TMMform* OpenMilestoneChart(const MilestoneChartData& data) {
+  auto* chart = new TMMform(data);
+  chart->setAttribute(Qt::WA_DeleteOnClose);
+  chart->show();
+  return chart;
+}
