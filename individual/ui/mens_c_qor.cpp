@@ -312,6 +312,7 @@ void Tmens_cf_qor::setUpControls() {
 void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
+  visitModel_->setUnreadableCheck(UnreadableVisitCell);
   ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
