@@ -572,6 +572,8 @@ void Tmens_cf_qor::NeuePersonClick() {
       ui_->IdNo->setText(QString::number(NextFreeChildId(database_)));
   }
 
+  // The new child's one visit is the current row the panel shows.
+  setCurrentVisitCell(VisitColumn::kDate, 1);
   WertMensorChange();
   ui_->FirstName->setFocus();
   setUnsavedChanges(false);
@@ -1119,6 +1121,7 @@ void Tmens_cf_qor::Zeile_einfuegenClick() {
     const TablesEdit edit(*this);
     InsertVisitRow(visits_, notes_, currentVisitRow());
   }
+  WertMensorChange();  // the panel shows the new row, not the visit moved down
   setUnsavedChanges(true);
 }
 
@@ -1131,6 +1134,7 @@ void Tmens_cf_qor::DeleteRowClick() {
     DeleteVisitRow(visits_, notes_, row);
   }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
+  WertMensorChange();  // the panel shows the visit that moved up
   setUnsavedChanges(true);
 }
 
@@ -1146,7 +1150,13 @@ void Tmens_cf_qor::SortString() {
                     Dialogs::Icon::Critical);
     return;
   }
-  Indizes_berechnen();
+  // The cursor follows the visit it was on, and the panel shows that visit.
+  const int row = currentVisitRow();
+  const int movedTo = row < static_cast<int>(outcome.movedTo.size())
+                          ? outcome.movedTo[static_cast<size_t>(row)]
+                          : 0;
+  if (movedTo > 0) setCurrentVisitCell(currentVisitColumn(), movedTo);
+  WertMensorChange();
 }
 
 Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
