@@ -1176,7 +1176,32 @@ void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
 
 bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
 
-void Tmens_cf_qor::setUnsavedChanges(bool changed) { SaveSubject->setEnabled(changed); }
+namespace {
+
+// The child as Save stores it: rows without visit date, weight and
+// length/height are not kept.
+ChildRecord StoredForm(ChildRecord child) {
+  std::erase_if(child.visits, [](const VisitRecord& visit) {
+    return visit.field(VisitColumn::kDate).isEmpty() &&
+           visit.field(VisitColumn::kWeight).isEmpty() &&
+           visit.field(VisitColumn::kLength).isEmpty();
+  });
+  return child;
+}
+
+}  // namespace
+
+void Tmens_cf_qor::setUnsavedChanges(bool changed) {
+  // The mark follows the content: a click, a recomputation or coming back
+  // from another window that leaves the child as it was loaded or saved
+  // marks nothing, and undoing an edit takes the mark away again.
+  if (!changed) {
+    savedContent_ = StoredForm(childOnScreen());
+    SaveSubject->setEnabled(false);
+    return;
+  }
+  SaveSubject->setEnabled(!savedContent_ || StoredForm(childOnScreen()) != *savedContent_);
+}
 
 void Tmens_cf_qor::showGeographicPage(bool shown) {
   ui_->UpperTabs->setTabVisible(
