@@ -293,7 +293,8 @@ QString UnreadableVisitCell(int column, const QString& text) {
   if (column == VisitColumn::kDate) {
     if (ReadVisitDate(text)) return {};
     return QStringLiteral(
-        "This date cannot be read: this visit and the visits below it get no z-scores.");
+        "This date cannot be read: the z-scores of this visit and of the visits below it are "
+        "not computed again until it can.");
   }
   const bool measurement = column == VisitColumn::kWeight || column == VisitColumn::kLength ||
                            (column >= VisitColumn::kMuac && column <= VisitColumn::kSsf);
