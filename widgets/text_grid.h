@@ -96,6 +96,8 @@ class GridDelegate : public QStyledItemDelegate {
   explicit GridDelegate(TextGrid* grid);
 
   QWidget* openEditor() const { return open_editor_; }
+  // The cell of the open editor.
+  QModelIndex openIndex() const { return open_editor_ ? QModelIndex(open_index_) : QModelIndex(); }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   // The editor is filled from the model once, when it opens.

@@ -367,6 +367,10 @@ void Tmens_cf_qor::connectControls() {
 
   connect(ui_->VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
   connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
+  // The key reaches the cell's editor after this signal: the mark is looked
+  // at again once it has.
+  connect(ui_->VisitTable, &VisitGrid::keyTyped, this,
+          [this] { QTimer::singleShot(0, this, [this] { setUnsavedChanges(true); }); });
   connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
@@ -1178,6 +1182,15 @@ bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
 
 namespace {
 
+// An open editor of the grid holds a text its cell does not have yet.
+bool EditorTextDiffers(const TextGrid* grid) {
+  const GridDelegate* delegate = grid->gridDelegate();
+  QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+  const auto* typing = editor ? qobject_cast<const QLineEdit*>(TypingTarget(editor)) : nullptr;
+  const QModelIndex index = delegate ? delegate->openIndex() : QModelIndex();
+  return typing && index.isValid() && typing->text() != index.data(Qt::EditRole).toString();
+}
+
 // The child as Save stores it: rows without visit date, weight and
 // length/height are not kept.
 ChildRecord StoredForm(ChildRecord child) {
@@ -1200,7 +1213,9 @@ void Tmens_cf_qor::setUnsavedChanges(bool changed) {
     SaveSubject->setEnabled(false);
     return;
   }
-  SaveSubject->setEnabled(!savedContent_ || StoredForm(childOnScreen()) != *savedContent_);
+  SaveSubject->setEnabled(!savedContent_ || EditorTextDiffers(ui_->VisitTable) ||
+                          EditorTextDiffers(ui_->NoteTable) ||
+                          StoredForm(childOnScreen()) != *savedContent_);
 }
 
 void Tmens_cf_qor::showGeographicPage(bool shown) {

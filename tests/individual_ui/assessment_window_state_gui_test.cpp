@@ -82,6 +82,21 @@ TEST_F(AssessmentStateTest, TheUnsavedMarkFollowsTheContent) {
   EXPECT_TRUE(saveEnabled());
   commitCell(VisitColumn::kWeight, 2, "7.4");
   EXPECT_FALSE(saveEnabled());
+  // Typing into a cell's editor counts before the editor is left.
+  window->setCurrentVisitCell(VisitColumn::kWeight, 2);
+  grid()->setFocus();
+  grid()->edit(grid()->textModel()->cellIndex(VisitColumn::kWeight, 2));
+  Settle();
+  ASSERT_NE(grid()->gridDelegate()->openEditor(), nullptr);
+  EXPECT_FALSE(saveEnabled()) << "an editor opened is no change";
+  typeKeys("5");
+  Settle();
+  EXPECT_TRUE(saveEnabled()) << "typed into the open editor";
+  pressKey(Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(cell(VisitColumn::kWeight, 2), "7.4");
+  clickCell(VisitColumn::kDate, 1);
+  EXPECT_FALSE(saveEnabled());
   typeInto(edit("FirstName"), "Adaeze");
   EXPECT_TRUE(saveEnabled());
   SaveScreenshot(window, "assessment_changed_child");
