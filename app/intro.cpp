@@ -12,6 +12,7 @@
 #include "common/help.h"
 #include "individual/ui/mens_c_qor.h"
 #include "ui_intro.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::in
   setWindowTitle(QString());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  CentreOnScreen(this);
 
   ui_->Image3->setPixmap(LogoPicture(64, false));
   ui_->Image2->setPixmap(LogoPicture(64, false));

@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName("MENSOR-2005");
-  QApplication::setApplicationDisplayName("MENSOR-2005");
+  SetApplicationTitle();
   QApplication::setQuitOnLastWindowClosed(false);
   Dialogs::InstallWidgetDialogs();
 

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -64,6 +65,8 @@ StartupResult StartProgram(const QString& executableDir) {
   result.ok = true;
   return result;
 }
+
+void SetApplicationTitle() { QCoreApplication::setApplicationName(QStringLiteral("MENSOR-2005")); }
 
 bool DisplayAvailable() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;

@@ -13,6 +13,10 @@ struct StartupResult {
 // executable's folder (or MENSOR_HOME). Needs no window.
 StartupResult StartProgram(const QString& executableDir);
 
+// The application's title "MENSOR-2005", as its name only: Qt appends a
+// display name set apart to every window's caption.
+void SetApplicationTitle();
+
 // True when a window can be shown: a platform was chosen explicitly
 // (QT_QPA_PLATFORM), or an X11 or Wayland display is there.
 bool DisplayAvailable();

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "charts/Grafika_qor.h"
 #include "common/clock.h"
@@ -49,8 +48,7 @@ Tcalcf::Tcalcf(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tcal
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(506, 507);
-  if (const QScreen* screen = this->screen())
-    move(screen->availableGeometry().center() - rect().center());
+  PlaceNewWindow(this);
 
   ActiveModule = "ac";
   // Busy until the first activation: nothing computes before.

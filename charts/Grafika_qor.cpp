@@ -1,6 +1,7 @@
 #include "charts/Grafika_qor.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,9 +11,9 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QUrl>
+#include <algorithm>
 
 #include "charts/chart_code.h"
 #include "charts/chart_painting.h"
@@ -25,6 +26,7 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "ui_Grafika_qor.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -88,8 +90,7 @@ void TGrafikmensor_qor::FormCreate() {
   image_ = NewChartImage(1);
   DrawSign(this, &image_);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  PlaceNewWindow(this);
   show();
 
   if (ReferenceSelector == kReferenceNchs) {
@@ -97,6 +98,7 @@ void TGrafikmensor_qor::FormCreate() {
     ui_->RadioButton4->hide();
     ui_->RadioButton7->move(4, ui_->RadioButton7->y());
   }
+  layOutIndicatorGroup();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -109,6 +111,34 @@ void TGrafikmensor_qor::FormCreate() {
   }
   if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(ChartCode))
     indicatorButton(code->indicator)->setChecked(true);
+}
+
+void TGrafikmensor_qor::layOutIndicatorGroup() {
+  // Each button keeps its place and width unless its caption needs more;
+  // then it widens and the buttons right of it move on, and the group and
+  // the two groups beside it make room.
+  constexpr int kGap = 6;
+  int right = 0;
+  for (const auto& row :
+       {std::initializer_list<QRadioButton*>{ui_->RadioButton3, ui_->RadioButton7,
+                                             ui_->RadioButton4},
+        std::initializer_list<QRadioButton*>{ui_->RadioButton2, ui_->RadioButton1}}) {
+    int end = 0;
+    for (QRadioButton* radio : row) {
+      if (radio->isHidden()) continue;
+      const int x = end == 0 ? radio->x() : std::max(radio->x(), end + kGap);
+      const int width = std::max(radio->width(), radio->sizeHint().width());
+      radio->setGeometry(x, radio->y(), width, radio->height());
+      end = x + width;
+    }
+    right = std::max(right, end);
+  }
+  QGroupBox* group = ui_->GroupBox1;
+  const int grow = right + kGap - group->width();
+  if (grow <= 0) return;
+  group->resize(group->width() + grow, group->height());
+  for (QGroupBox* beside : {ui_->GroupBox2, ui_->GroupBox5})
+    beside->move(beside->x() + grow, beside->y());
 }
 
 QRadioButton* TGrafikmensor_qor::indicatorButton(ChartIndicator indicator) const {
@@ -200,7 +230,17 @@ void TGrafikmensor_qor::PrintClick() {
     Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
     return;
   }
-  OpenUrl(QUrl::fromLocalFile(path));
+  // Written without a word, the user would look for a page at the printer.
+  const QString where = QDir::toNativeSeparators(path);
+  if (OpenUrl(QUrl::fromLocalFile(path))) {
+    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1.").arg(where),
+                    Dialogs::Icon::Information);
+  } else {
+    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1. No program "
+                                   "to show it was found.")
+                        .arg(where),
+                    Dialogs::Icon::Information);
+  }
 }
 
 void TGrafikmensor_qor::Clip_buttonClick() {

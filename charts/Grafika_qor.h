@@ -51,6 +51,8 @@ class TGrafikmensor_qor : public QWidget {
 
  private:
   void FormCreate();
+  // Room for every caption of the Indicator group.
+  void layOutIndicatorGroup();
   QRadioButton* indicatorButton(ChartIndicator indicator) const;
   // The opener's visit table while the opener is there.
   const ChartVisitSource* visits() const;

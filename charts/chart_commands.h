@@ -57,14 +57,14 @@ inline int ChartTrunc(double v) {
 
 // One drawing command. Coordinates are screen units, multiplied by the
 // scale factor when played, except where `scaled` is false (the position is
-// on the device itself) and for dots, which are always device pixels.
+// on the device itself) and for dots, whose place is in device pixels.
 struct ChartOp {
   enum class Kind {
     Fill,     // white rectangle from (0, 0), size a
     Line,     // a to b
     Text,     // top-left corner a, drawn on a white background unless not opaque
     Marker,   // blue 8 x 8 square with a black border, centred on a
-    Dot,      // one grid dot at a (device pixels)
+    Dot,      // one grid dot at a (device pixels; its size is scaled)
     Rect,     // corners a and b (b's row and column left out), filled, outlined
     Ellipse,  // inside the box of corners a and b, filled, outlined
   };
@@ -74,7 +74,7 @@ struct ChartOp {
   QColor color = Qt::black;  // pen or text colour
   QColor fill = Qt::white;   // Rect and Ellipse
   bool outline = true;       // Rect and Ellipse: a one-pixel border in `color`
-  int width = 1;             // pen width in device pixels
+  int width = 1;             // pen width in screen units
   Qt::PenStyle style = Qt::SolidLine;
   QString text;
   int pointSize = 8;

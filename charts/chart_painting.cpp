@@ -11,8 +11,10 @@ namespace {
 // 96 dots per inch.
 constexpr int kScreenDotsPerMeter = 3780;
 
-QPen PenOf(const ChartOp& op) {
-  QPen pen(op.color, op.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+// Pens are as wide as on the screen at the paper's scale, so that a print at
+// 600 dpi does not shrink every line to a hairline.
+QPen PenOf(const ChartOp& op, int scaleFactor) {
+  QPen pen(op.color, op.width * scaleFactor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   if (op.width <= 1) pen.setCapStyle(Qt::FlatCap);
   if (op.style == Qt::DashDotLine) {
     // The classic dash-dot of one-pixel pens: 9 on, 6 off, 3 on, 6 off.
@@ -61,7 +63,7 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
         break;
       case ChartOp::Kind::Line: {
         if (!penOp || !SamePen(*penOp, op)) {
-          painter.setPen(PenOf(op));
+          painter.setPen(PenOf(op, sf));
           penOp = &op;
         }
         const QPoint a = op.a * sf;
@@ -69,7 +71,7 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
         // A one-pixel line stops short of its end point, as on the
         // designer's canvas; only visible on axis-parallel lines.
         if (op.width <= 1 && (a.x() == b.x() || a.y() == b.y()) && a != b)
-          b -= QPoint(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
+          b -= QPoint(Sign(b.x() - a.x()), Sign(b.y() - a.y())) * sf;
         painter.drawLine(a, b);
         break;
       }
@@ -91,18 +93,15 @@ void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFac
         break;
       }
       case ChartOp::Kind::Marker: {
-        const QPoint topLeft = (op.a - QPoint(4, 4)) * sf;
-        const QPoint bottomRight = (op.a + QPoint(4, 4)) * sf;
-        painter.setPen(QPen(Qt::black, 1));
-        penOp = nullptr;
-        painter.setBrush(kMarkerBlue);
-        // Border on the first and inside the last row and column of the box.
-        painter.drawRect(QRect(topLeft, bottomRight - QPoint(2, 2)));
-        painter.setBrush(Qt::NoBrush);
+        // An 8 x 8 box with a border one unit wide, at the paper's scale too.
+        const QRect box((op.a - QPoint(4, 4)) * sf, QSize(8, 8) * sf);
+        painter.fillRect(box, Qt::black);
+        painter.fillRect(box.adjusted(sf, sf, -sf, -sf), kMarkerBlue);
         break;
       }
       case ChartOp::Kind::Dot:
-        painter.fillRect(QRect(op.a.x() - 1, op.a.y(), 2, 1), Qt::black);
+        // Two by one units, so the grid does not vanish on paper.
+        painter.fillRect(QRect(op.a.x() - sf, op.a.y(), 2 * sf, sf), Qt::black);
         break;
       case ChartOp::Kind::Rect:
       case ChartOp::Kind::Ellipse: {

@@ -7,8 +7,9 @@
 
 #include "charts/growth_curves.h"
 
-// Coordinates are multiplied by scaleFactor; font sizes (in points, so the
-// device's resolution decides their size) and pen widths are not.
+// Coordinates, pen widths, the marker's border and the grid dots are
+// multiplied by scaleFactor, so paper looks like the screen; font sizes are
+// in points, so the device's resolution decides their size.
 void PaintChart(const std::vector<ChartOp>& ops, QPainter& painter, int scaleFactor);
 void PaintGrowthChart(const GrowthChart& chart, QPainter& painter, int scaleFactor);
 

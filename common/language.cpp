@@ -13,7 +13,7 @@ QString Lang(int n) {
 
 QString LangOr(int n, const char* fallback) {
   const QString text = Lang(n);
-  return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+  return text.isNull() ? QString::fromUtf8(fallback) : text;
 }
 
 namespace {
@@ -27,8 +27,11 @@ void ReadLine(const QByteArray& line) {
     number = number * 10 + (c - '0');
   }
   if (number < 1 || number > kLanguageEntries) return;
-  LanguageTable[static_cast<size_t>(number)] =
-      line.size() > 5 ? FromCp1252(line.mid(5)) : QString();
+  QString text = line.size() > 5 ? FromCp1252(line.mid(5)) : QString();
+  // A line that names the entry without a text empties the caption: the
+  // empty text is kept apart from "no line" (a null text).
+  if (text.isNull()) text = QStringLiteral("");
+  LanguageTable[static_cast<size_t>(number)] = text;
 }
 
 }  // namespace

@@ -7,14 +7,16 @@
 
 inline constexpr int kLanguageEntries = 1200;
 
-// Index 0 is not used; entries no line names stay empty.
+// Index 0 is not used; entries no line names stay null, an entry whose line
+// has no text is empty but not null.
 extern std::array<QString, kLanguageEntries + 1> LanguageTable;
 
 // Entry n; empty outside 1..1200.
 QString Lang(int n);
-// Entry n, or `fallback` (the built-in English text) while the language file
-// leaves it empty. Windows read their entries by name through
-// language_entries.h, which keeps the number and the built-in text together.
+// Entry n, or `fallback` (the built-in English text) while no line of the
+// language file names it; a line of the number alone gives the empty text. Windows read their
+// entries by name through language_entries.h, which keeps the number and the built-in text
+// together.
 QString LangOr(int n, const char* fallback);
 
 // Fills LanguageTable from a Windows-1252 file of lines "NNNN text"

@@ -130,9 +130,42 @@ void BirthDateBox::splitDate() {
   SetTextIfChanged(year_, QString::number(date.year()));
   SetTextIfChanged(month_, QString::number(date.month()));
   SetTextIfChanged(day_, QString::number(date.day()));
+  markUnreadableBoxes(true);
 }
 
 std::optional<QDate> BirthDateBox::readTypedDate() {
+  const std::optional<QDate> date = readTypedDateOnly();
+  markUnreadableBoxes(date.has_value());
+  return date;
+}
+
+void BirthDateBox::markUnreadableBoxes(bool dateRead) {
+  bool yearOk = false;
+  bool monthOk = false;
+  bool dayOk = false;
+  const int year = year_->text().trimmed().toInt(&yearOk);
+  const int month = month_->text().trimmed().toInt(&monthOk);
+  const int day = day_->text().trimmed().toInt(&dayOk);
+  yearOk = yearOk && year >= picker_->minimumDate().year() && year <= picker_->maximumDate().year();
+  monthOk = monthOk && month >= 1 && month <= 12;
+  dayOk = dayOk && day >= 1 && day <= 31;
+  // Whatever else keeps the date from being read lies with the year (a day
+  // before the calendar's first).
+  if (!dateRead && yearOk && monthOk && dayOk) yearOk = false;
+  const QString kept = QStringLiteral(": the last date of birth that could be read is used.");
+  MarkUnreadable(year_, yearOk ? QString()
+                               : QStringLiteral("This year cannot be read (%1 to %2)")
+                                         .arg(picker_->minimumDate().year())
+                                         .arg(picker_->maximumDate().year()) +
+                                     kept);
+  MarkUnreadable(
+      month_, monthOk ? QString() : QStringLiteral("This month cannot be read (1 to 12)") + kept);
+  MarkUnreadable(
+      day_, dayOk ? QString()
+                  : QStringLiteral("This day cannot be read (1 to the month's last day)") + kept);
+}
+
+std::optional<QDate> BirthDateBox::readTypedDateOnly() {
   bool yearOk = false;
   bool monthOk = false;
   const int year = year_->text().trimmed().toInt(&yearOk);

@@ -71,7 +71,8 @@ class BirthDateBox : public QGroupBox {
   // birthday, draws the day. Writing the day box itself raises no
   // typedDateChanged. Gives the date when it is a real one within the
   // picker's range, nullopt otherwise (the caller then keeps the previous
-  // date).
+  // date). Boxes that cannot be read are shown in the unreadable colour with
+  // a tool tip saying why; their text stays as typed.
   std::optional<QDate> readTypedDate();
 
   // The boxes, their buttons and the picker.
@@ -85,6 +86,9 @@ class BirthDateBox : public QGroupBox {
   bool event(QEvent* event) override;
 
  private:
+  std::optional<QDate> readTypedDateOnly();
+  void markUnreadableBoxes(bool dateRead);
+
   QLineEdit* day_;
   QLineEdit* month_;
   QLineEdit* year_;

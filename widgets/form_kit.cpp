@@ -1,9 +1,13 @@
 #include "widgets/form_kit.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "common/dates.h"
 #include "common/regional.h"
@@ -34,9 +38,24 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title,
   return group;
 }
 
+QString WithFourDigitYears(const QString& qtFormat) {
+  QString format;
+  for (qsizetype i = 0; i < qtFormat.size();) {
+    if (qtFormat[i] != u'y') {
+      format += qtFormat[i++];
+      continue;
+    }
+    qsizetype run = 0;
+    while (i + run < qtFormat.size() && qtFormat[i + run] == u'y') ++run;
+    format += run == 2 ? QStringLiteral("yyyy") : qtFormat.mid(i, run);
+    i += run;
+  }
+  return format;
+}
+
 void SetUpDatePicker(QDateEdit* picker) {
   picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QtDateFormat(RegionalShortDateFormat));
+  picker->setDisplayFormat(WithFourDigitYears(QtDateFormat(RegionalShortDateFormat)));
   picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
 }
 
@@ -54,4 +73,64 @@ void Paint(QWidget* widget, const QColor& background) {
     palette.setColor(group, QPalette::Window, background);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+void MarkUnreadable(QWidget* field, const QString& why) {
+  const bool marked = field->property("unreadable").toBool();
+  if (why.isEmpty() && !marked) return;
+  field->setProperty("unreadable", !why.isEmpty());
+  field->setToolTip(why);
+  if (why.isEmpty()) {
+    // Back to what the field inherits.
+    field->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = field->palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Base, kUnreadableColour);
+  field->setPalette(palette);
+}
+
+namespace {
+
+QRect ScreenArea(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint CentredPosition(const QWidget* window, const QRect& area) {
+  return area.center() - window->rect().center();
+}
+
+}  // namespace
+
+void CentreOnScreen(QWidget* window) {
+  const QRect area = ScreenArea(window);
+  if (area.isValid()) window->move(CentredPosition(window, area));
+}
+
+void PlaceNewWindow(QWidget* window) {
+  const QRect area = ScreenArea(window);
+  if (!area.isValid()) return;
+  int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  if (step <= 0) step = 24;
+  const auto taken = [window](const QPoint& at) {
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != window && other->isVisible() && other->metaObject() == window->metaObject() &&
+          other->pos() == at)
+        return true;
+    }
+    return false;
+  };
+  // Only so many places before the cascade would repeat itself.
+  const int places = std::max(2, (area.width() + area.height()) / step);
+  QPoint at = CentredPosition(window, area);
+  for (int k = 0; k < places && taken(at); ++k) {
+    at += QPoint(step, step);
+    if (at.x() + window->width() > area.right() + 1 ||
+        at.y() + window->height() > area.bottom() + 1)
+      at = area.topLeft();
+  }
+  window->move(at);
 }

@@ -22,9 +22,27 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title,
                      const QRect& geometry);
 QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geometry);
 
-// A calendar pop-up, the regional short date, and years from 100 on (the
+// A calendar pop-up, the regional short date with a four-digit year (a
+// two-digit one cannot tell 1926 from 2026), and years from 100 on (the
 // up-down of the year still goes below).
 void SetUpDatePicker(QDateEdit* picker);
+// A date format of Qt with every two-digit year made a four-digit one.
+QString WithFourDigitYears(const QString& qtFormat);
+
+// Centres a window on its screen.
+void CentreOnScreen(QWidget* window);
+// Centres a new window; where another visible window of the same kind
+// already stands there, it goes a title bar's height further down and right,
+// as often as needed, starting again at the screen's top-left corner when it
+// would leave the screen. Call with the window's final size, before showing.
+void PlaceNewWindow(QWidget* window);
 
 // A background of its own, in every state of the window.
 void Paint(QWidget* widget, const QColor& background);
+
+// The colour of typed input that cannot be read, as the survey shows an
+// implausible value.
+inline const QColor kUnreadableColour{218, 112, 214};
+// Shows a field in the unreadable colour with `why` as its tool tip, or, with
+// an empty `why`, as usual again. The text is left alone.
+void MarkUnreadable(QWidget* field, const QString& why);

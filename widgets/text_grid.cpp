@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgets/form_kit.h"
+
 namespace {
 
 const char* const kEditorProperty = "mensorGridEditor";
@@ -49,7 +51,13 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(cell.alignment);
     case Qt::BackgroundRole:
+      if (unreadable_ && !unreadable_(tableColumn(index), cell.text).isEmpty())
+        return QBrush(kUnreadableColour);
       return cell.background.isValid() ? QVariant(QBrush(cell.background)) : QVariant();
+    case Qt::ToolTipRole: {
+      const QString why = unreadable_ ? unreadable_(tableColumn(index), cell.text) : QString();
+      return why.isEmpty() ? QVariant() : QVariant(why);
+    }
     case Qt::ForegroundRole:
       return cell.foreground.isValid() ? QVariant(QBrush(cell.foreground)) : QVariant();
     default:

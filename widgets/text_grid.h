@@ -32,6 +32,11 @@ class TextTableModel : public QAbstractTableModel {
 
   // Table columns that cannot be edited.
   void setReadOnlyColumns(std::set<int> columns) { read_only_ = std::move(columns); }
+  // Says why a cell's text cannot be read (empty: it can). Such a cell shows
+  // in the unreadable colour with the reason as its tool tip; its text stays.
+  void setUnreadableCheck(std::function<QString(int column, const QString& text)> check) {
+    unreadable_ = std::move(check);
+  }
   bool isReadOnly(int column) const { return read_only_.count(column) > 0; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -76,6 +81,7 @@ class TextTableModel : public QAbstractTableModel {
   int shown_columns_ = 0;
   int open_scopes_ = 0;
   std::set<int> read_only_;
+  std::function<QString(int, const QString&)> unreadable_;
 };
 
 class TextGrid;
@@ -90,6 +96,8 @@ class GridDelegate : public QStyledItemDelegate {
   explicit GridDelegate(TextGrid* grid);
 
   QWidget* openEditor() const { return open_editor_; }
+  // The cell of the open editor.
+  QModelIndex openIndex() const { return open_editor_ ? QModelIndex(open_index_) : QModelIndex(); }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   // The editor is filled from the model once, when it opens.

@@ -315,6 +315,7 @@ void Tmens_cf_qor::setUpControls() {
 void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
+  visitModel_->setUnreadableCheck(UnreadableVisitCell);
   ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
@@ -370,6 +371,10 @@ void Tmens_cf_qor::connectControls() {
 
   connect(ui_->VisitTable, &TextGrid::cellEntered, this, &Tmens_cf_qor::VisitCellEntered);
   connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &Tmens_cf_qor::WertMensorChange);
+  // The key reaches the cell's editor after this signal: the mark is looked
+  // at again once it has.
+  connect(ui_->VisitTable, &VisitGrid::keyTyped, this,
+          [this] { QTimer::singleShot(0, this, [this] { setUnsavedChanges(true); }); });
   connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
@@ -576,6 +581,8 @@ void Tmens_cf_qor::NeuePersonClick() {
       ui_->IdNo->setText(QString::number(NextFreeChildId(database_)));
   }
 
+  // The new child's one visit is the current row the panel shows.
+  setCurrentVisitCell(VisitColumn::kDate, 1);
   WertMensorChange();
   ui_->FirstName->setFocus();
   setUnsavedChanges(false);
@@ -1162,6 +1169,7 @@ void Tmens_cf_qor::Zeile_einfuegenClick() {
     const TablesEdit edit(*this);
     InsertVisitRow(visits_, notes_, currentVisitRow());
   }
+  WertMensorChange();  // the panel shows the new row, not the visit moved down
   setUnsavedChanges(true);
 }
 
@@ -1174,6 +1182,7 @@ void Tmens_cf_qor::DeleteRowClick() {
     DeleteVisitRow(visits_, notes_, row);
   }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
+  WertMensorChange();  // the panel shows the visit that moved up
   setUnsavedChanges(true);
 }
 
@@ -1189,7 +1198,13 @@ void Tmens_cf_qor::SortString() {
                     Dialogs::Icon::Critical);
     return;
   }
-  Indizes_berechnen();
+  // The cursor follows the visit it was on, and the panel shows that visit.
+  const int row = currentVisitRow();
+  const int movedTo = row < static_cast<int>(outcome.movedTo.size())
+                          ? outcome.movedTo[static_cast<size_t>(row)]
+                          : 0;
+  if (movedTo > 0) setCurrentVisitCell(currentVisitColumn(), movedTo);
+  WertMensorChange();
 }
 
 Tmens_cf_qor::TablesEdit::TablesEdit(Tmens_cf_qor& window)
@@ -1209,7 +1224,43 @@ void Tmens_cf_qor::setCurrentVisitCell(int column, int row) {
 
 bool Tmens_cf_qor::unsavedChanges() const { return SaveSubject->isEnabled(); }
 
-void Tmens_cf_qor::setUnsavedChanges(bool changed) { SaveSubject->setEnabled(changed); }
+namespace {
+
+// An open editor of the grid holds a text its cell does not have yet.
+bool EditorTextDiffers(const TextGrid* grid) {
+  const GridDelegate* delegate = grid->gridDelegate();
+  QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+  const auto* typing = editor ? qobject_cast<const QLineEdit*>(TypingTarget(editor)) : nullptr;
+  const QModelIndex index = delegate ? delegate->openIndex() : QModelIndex();
+  return typing && index.isValid() && typing->text() != index.data(Qt::EditRole).toString();
+}
+
+// The child as Save stores it: rows without visit date, weight and
+// length/height are not kept.
+ChildRecord StoredForm(ChildRecord child) {
+  std::erase_if(child.visits, [](const VisitRecord& visit) {
+    return visit.field(VisitColumn::kDate).isEmpty() &&
+           visit.field(VisitColumn::kWeight).isEmpty() &&
+           visit.field(VisitColumn::kLength).isEmpty();
+  });
+  return child;
+}
+
+}  // namespace
+
+void Tmens_cf_qor::setUnsavedChanges(bool changed) {
+  // The mark follows the content: a click, a recomputation or coming back
+  // from another window that leaves the child as it was loaded or saved
+  // marks nothing, and undoing an edit takes the mark away again.
+  if (!changed) {
+    savedContent_ = StoredForm(childOnScreen());
+    SaveSubject->setEnabled(false);
+    return;
+  }
+  SaveSubject->setEnabled(!savedContent_ || EditorTextDiffers(ui_->VisitTable) ||
+                          EditorTextDiffers(ui_->NoteTable) ||
+                          StoredForm(childOnScreen()) != *savedContent_);
+}
 
 void Tmens_cf_qor::showGeographicPage(bool shown) {
   ui_->UpperTabs->setTabVisible(

@@ -106,7 +106,9 @@ class Tmens_cf_qor : public QMainWindow {
   // The date of the date-of-birth picker.
   QDate birthDate() const;
   bool birthDateUnknown() const;
-  // The mark of unsaved changes.
+  // The mark of unsaved changes. Setting it marks the child changed only
+  // while it differs from what was loaded or last saved; clearing it takes
+  // the child on screen as the one loaded or saved.
   bool unsavedChanges() const;
   void setUnsavedChanges(bool changed);
   QListWidget* childList() const;
@@ -201,6 +203,8 @@ class Tmens_cf_qor : public QMainWindow {
     bool operator==(const StoredIdentity&) const = default;
   };
   std::optional<StoredIdentity> loaded_;
+  // What Save would store of the child as it was loaded, made or last saved.
+  std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;
   double fatherBirthFraction_ = 0;
   int filling_ = 0;  // open Filling scopes

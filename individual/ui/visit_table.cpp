@@ -288,6 +288,20 @@ void RemoveEmptyVisitRows(TextTable& visits, TextTable& notes) {
   NumberNoteRows(notes);
 }
 
+QString UnreadableVisitCell(int column, const QString& text) {
+  if (text.trimmed().isEmpty()) return {};
+  if (column == VisitColumn::kDate) {
+    if (ReadVisitDate(text)) return {};
+    return QStringLiteral(
+        "This date cannot be read: the z-scores of this visit and of the visits below it are "
+        "not computed again until it can.");
+  }
+  const bool measurement = column == VisitColumn::kWeight || column == VisitColumn::kLength ||
+                           (column >= VisitColumn::kMuac && column <= VisitColumn::kSsf);
+  if (!measurement || ParseReal(text) != MISSING_VALUE) return {};
+  return QStringLiteral("This number cannot be read: it counts as not measured.");
+}
+
 SortOutcome SortString(TextTable& visits, TextTable& notes) {
   const int rows = visits.rowCount();
   // A later row repeating a date text of an earlier one is dropped; the
@@ -313,7 +327,7 @@ SortOutcome SortString(TextTable& visits, TextTable& notes) {
     if (dropped[static_cast<size_t>(r)] || !HasVisitDate(visits, r)) continue;
     const QString& text = visits.text(VisitColumn::kDate, r);
     const std::optional<QDate> date = ReadVisitDate(text);
-    if (!date) return {false, text};
+    if (!date) return {false, text, {}};
     kept.push_back({r, *date});
   }
 
@@ -325,6 +339,7 @@ SortOutcome SortString(TextTable& visits, TextTable& notes) {
   }
   NumericSort(n);
 
+  std::vector<int> movedTo(static_cast<size_t>(rows), 0);
   MatchNoteRows(visits, notes);
   const TextTable work = visits;
   const TextTable workNotes = notes;
@@ -334,8 +349,9 @@ SortOutcome SortString(TextTable& visits, TextTable& notes) {
     const int from = kept[static_cast<size_t>(SortTable.tag(i + 1).toInt())].row;
     for (int c = 1; c < visits.columnCount(); ++c) visits.setText(c, i + 1, work.text(c, from));
     for (int c = 1; c < notes.columnCount(); ++c) notes.setText(c, i + 1, workNotes.text(c, from));
+    movedTo[static_cast<size_t>(from)] = i + 1;
   }
-  return {true, {}};
+  return {true, {}, std::move(movedTo)};
 }
 
 std::vector<VisitRecord> VisitsOfTables(const TextTable& visits, const TextTable& notes) {

@@ -59,6 +59,11 @@ void NumberNoteRows(TextTable& notes);
 
 // Visit dates are read with ReadVisitDate (regional.h).
 
+// Why the text of a visit cell cannot be read, for the date and the
+// measurement columns; empty when it can (an empty cell is a missing value,
+// not an unreadable one).
+QString UnreadableVisitCell(int column, const QString& text);
+
 // The repair of a 9-character visit date that cannot be read. The text is
 // split into its runs of digits; with three runs, the day and the month
 // each get the leading "0" they lack and the parts are joined with the
@@ -139,6 +144,8 @@ void RemoveEmptyVisitRows(TextTable& visits, TextTable& notes);
 struct SortOutcome {
   bool sorted = false;
   QString unreadable;  // the visit date that stopped the sort
+  // For each row before the sort, its row after it; 0 for a row dropped.
+  std::vector<int> movedTo;
 };
 // Drops every row whose visit date text repeats the one of a row above it
 // and every row without visit date, and orders the rest by date, each with

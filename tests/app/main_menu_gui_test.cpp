@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app/intro.h"
@@ -109,6 +110,30 @@ TEST_F(MainMenuTest, ClosingTheMenuClosesTheOtherWindows) {
   menu->close();
   EXPECT_TRUE(ended);
   EXPECT_TRUE(WaitUntil([] { return Calculators().empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, OpensCentredOnTheScreen) {
+  const QRect screen = menu->screen()->availableGeometry();
+  EXPECT_LE((menu->geometry().center() - screen.center()).manhattanLength(), 8);
+  SaveScreenshot(menu.get(), "main_menu_centred");
+}
+
+// The title is the application's name only: Qt appends a display name set
+// apart to every caption, which would make "Growth chart" read
+// "Growth chart — MENSOR-2005".
+TEST(ApplicationTitleTest, IsTheNameAndNoSeparateDisplayName) {
+  const QString before = QCoreApplication::applicationName();
+  SetApplicationTitle();
+  EXPECT_EQ(QCoreApplication::applicationName(), "MENSOR-2005");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "MENSOR-2005");
+  // A display name of its own would not follow a change of the name.
+  QCoreApplication::setApplicationName(QStringLiteral("probe"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+  QCoreApplication::setApplicationName(before);
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "chart_test_support.h"
@@ -117,7 +122,7 @@ TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
   EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton1")->text(), LangOr(839, "Weight-for-age"));
   EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton7")->text(),
             LangOr(887, "Weight-for-height"));
-  EXPECT_EQ(FindChild<QRadioButton>(chart, "RadioButton7")->width(), 104);
+  EXPECT_GE(FindChild<QRadioButton>(chart, "RadioButton7")->width(), 104);
   EXPECT_EQ(FindChild<QPushButton>(chart, "Print")->text(), LangOr(844, "&Print"));
   EXPECT_EQ(FindChild<QPushButton>(chart, "Clip_button")->geometry(), QRect(592, 413, 80, 25));
   EXPECT_EQ(FindChild<QWidget>(chart, "Image")->geometry(), QRect(18, 9, 647, 387));
@@ -181,7 +186,7 @@ TEST_F(GrowthChartWindowTest, NchsOffersThreeIndicators) {
   EXPECT_TRUE(wh->isVisible());
   EXPECT_TRUE(wh->isChecked());
   EXPECT_EQ(wh->x(), 4);
-  EXPECT_EQ(wh->width(), 140);
+  EXPECT_GE(wh->width(), 140);
   EXPECT_EQ(wh->text(), LangOr(886, "Weight-for-length/height"));
   EXPECT_EQ(chart->lastChart().lastRow, 137 - 50);
   SaveScreenshot(chart, "growth_chart_nchs_calculator_WH");
@@ -278,22 +283,49 @@ TEST_F(GrowthChartWindowTest, PrintingIsTheScreenAtSevenTimesTheCoordinates) {
     }
   }
   EXPECT_GT(compared, 150);
-  // The markers: centre and border at 7x; the border stays one pixel wide.
+  // The markers: centre and border at 7x, the border 7 pixels wide as one
+  // pixel is on the screen.
   for (const ChartMark& m : onScreen.marks) {
     if (!m.shown) continue;
     EXPECT_EQ(screen.pixelColor(m.at - QPoint(2, 0)), kMarkerBlue);
     EXPECT_EQ(paper.pixelColor(7 * m.at - QPoint(14, 0)), kMarkerBlue);
-    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() - 4), 7 * m.at.y()), kBlack);
-    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() - 4) + 1, 7 * m.at.y()), kMarkerBlue);
-    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() + 4) - 1, 7 * m.at.y()), kBlack);
+    const int left = 7 * (m.at.x() - 4);
+    const int y = 7 * m.at.y();
+    EXPECT_EQ(paper.pixelColor(left, y), kBlack);
+    EXPECT_EQ(paper.pixelColor(left + 6, y), kBlack);
+    EXPECT_EQ(paper.pixelColor(left + 7, y), kMarkerBlue);
+    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() + 4) - 7, y), kBlack);
+    EXPECT_EQ(paper.pixelColor(7 * (m.at.x() + 4) - 1, y), kBlack);
   }
-  // Grid dots keep their device size: month 1 of the 85th-percentile line
-  // at 25 kg is 2 x 1 pixels at (271..272, 665).
-  EXPECT_EQ(paper.pixelColor(272, 665), kBlack);
-  EXPECT_EQ(paper.pixelColor(271, 665), kBlack);
-  EXPECT_EQ(paper.pixelColor(273, 665), kWhite);
-  EXPECT_EQ(paper.pixelColor(272, 666), kWhite);
-  EXPECT_EQ(paper.pixelColor(272, 664), kWhite);
+  // Grid dots grow with the page: month 1 of the 85th-percentile line at
+  // 25 kg, 2 x 1 pixels on the screen at (38..39, 95), is 14 x 7 pixels at
+  // (265..278, 665..671) on paper.
+  EXPECT_EQ(screen.pixelColor(38, 95), kBlack);
+  EXPECT_EQ(screen.pixelColor(40, 95), kWhite);
+  for (const QPoint ink : {QPoint(265, 665), QPoint(278, 665), QPoint(265, 671), QPoint(278, 671)})
+    EXPECT_EQ(paper.pixelColor(ink), kBlack) << ink.x() << "," << ink.y();
+  for (const QPoint white :
+       {QPoint(264, 668), QPoint(279, 668), QPoint(272, 664), QPoint(272, 672)})
+    EXPECT_EQ(paper.pixelColor(white), kWhite) << white.x() << "," << white.y();
+  // Pens keep their look: the y axis, one pixel on the screen, is 7 on
+  // paper; the median, 3 pixels wide, is 21.
+  const auto inkAcross = [](const QImage& image, int y, int from, int to, const QColor& colour) {
+    int n = 0;
+    for (int x = from; x <= to; ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(inkAcross(screen, 110, 20, 40, kBlack), 1);
+  EXPECT_EQ(inkAcross(paper, 7 * 110, 7 * 20, 7 * 40, kBlack), 7);
+  const auto inkDown = [](const QImage& image, int x, int from, int to, const QColor& colour) {
+    int n = 0;
+    for (int y = from; y <= to; ++y) n += image.pixelColor(x, y) == colour;
+    return n;
+  };
+  const CurvePoint& step = onScreen.table[1200];
+  EXPECT_EQ(inkDown(screen, step.x, step.y_med - 10, step.y_med + 10, kMedianGreen), 3);
+  EXPECT_NEAR(
+      inkDown(paper, 7 * step.x, 7 * (step.y_med - 10), 7 * (step.y_med + 10), kMedianGreen), 21,
+      2);
   // The message is written at the page's top-left corner, in its own size.
   EXPECT_TRUE(HasInk(screen, QRect(0, 0, 40, 12)));
   EXPECT_TRUE(HasInk(paper, QRect(0, 0, 280, 80)));
@@ -301,22 +333,97 @@ TEST_F(GrowthChartWindowTest, PrintingIsTheScreenAtSevenTimesTheCoordinates) {
   EXPECT_TRUE(HasInk(paper, QRect(7 * 260, 7 * 1, 7 * 100, 7 * 16)));
 }
 
-TEST_F(GrowthChartWindowTest, PrintingWithoutPrinterOpensAPdf) {
+TEST_F(GrowthChartWindowTest, PrintingWithoutPrinterOpensAPdfAndSaysWhere) {
   std::vector<QUrl> opened;
+  bool viewer = true;
   SetUrlOpenerForTesting([&](const QUrl& url) {
     opened.push_back(url);
-    return true;
+    return viewer;
   });
   TGrafikmensor_qor* chart = OpenFromCalculator("HA", Measurement('m', 800, 12, 86, 'h'));
-  Click(chart, "Print");
   const QString pdf = folder.file(kChartPdfName);
-  ASSERT_EQ(opened.size(), 1u);
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(QDir::toNativeSeparators(pdf));
+  Click(chart, "Print");
+  // Without a viewer the message says so too.
+  viewer = false;
+  dialogs.expectInform(QStringLiteral("No program to show it was found"));
+  Click(chart, "Print");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("\n").toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(pdf));
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(5) == "%PDF-");
   EXPECT_GT(file.size(), 10000);
   EXPECT_EQ(chart->image().size(), QSize(647, 387)) << "the screen picture stays";
+  // The message as the user reads it.
+  ASSERT_FALSE(dialogs.calls().empty());
+  QMessageBox box(QMessageBox::Information, QStringLiteral("MENSOR-2005"),
+                  dialogs.calls().front().text, QMessageBox::Ok);
+  box.show();
+  SaveScreenshot(&box, "growth_chart_printed_without_printer");
+}
+
+TEST_F(GrowthChartWindowTest, IndicatorCaptionsTouchNoNeighbour) {
+  for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
+    SCOPED_TRACE(reference);
+    ReferenceSelector = reference;
+    TGrafikmensor_qor* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    QGroupBox* group = FindChild<QGroupBox>(chart, "GroupBox1");
+    std::vector<QRadioButton*> shown;
+    for (QRadioButton* radio : group->findChildren<QRadioButton*>()) {
+      if (!radio->isVisible()) continue;
+      shown.push_back(radio);
+      // The whole caption fits its button, and the button its group.
+      EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+      EXPECT_TRUE(group->contentsRect().contains(radio->geometry())) << radio->text().toStdString();
+    }
+    EXPECT_EQ(shown.size(), reference == kReferenceNchs ? 3u : 5u);
+    for (QRadioButton* a : shown)
+      for (QRadioButton* b : shown)
+        if (a != b) {
+          EXPECT_FALSE(a->geometry().adjusted(-2, 0, 2, 0).intersects(b->geometry()))
+              << a->text().toStdString() << " / " << b->text().toStdString();
+        }
+    // Nor do the groups and buttons below the chart touch each other.
+    std::vector<QWidget*> below = {group, FindChild<QWidget>(chart, "GroupBox2"),
+                                   FindChild<QWidget>(chart, "GroupBox5"),
+                                   FindChild<QWidget>(chart, "Clip_button")};
+    for (size_t k = 0; k + 1 < below.size(); ++k)
+      EXPECT_LT(below[k]->geometry().right(), below[k + 1]->x()) << k;
+    SaveScreenshot(group, reference == kReferenceNchs ? "growth_chart_indicator_group_nchs"
+                                                      : "growth_chart_indicator_group");
+    delete chart;
+  }
+}
+
+TEST_F(GrowthChartWindowTest, FurtherChartsOpenOffsetInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  TGrafikmensor_qor* first = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+  EXPECT_LE((first->geometry().center() - screen.center()).manhattanLength(), 8)
+      << "the first one is centred";
+  const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
+  ASSERT_GT(step, 0);
+  TGrafikmensor_qor* second = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  EXPECT_EQ(second->pos(), first->pos() + QPoint(step, step));
+  SaveScreenshot(second, "growth_chart_second_window");
+  // Many more stay inside the screen, starting again at its top-left corner;
+  // the first few all stand apart.
+  std::vector<TGrafikmensor_qor*> all = {first, second};
+  for (int k = 0; k < 8; ++k)
+    all.push_back(OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l')));
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](QWidget* w) {
+    return w->pos() == screen.topLeft();
+  })) << "ten charts do not fit down the screen's diagonal";
+  for (size_t k = 0; k < all.size(); ++k) {
+    EXPECT_TRUE(screen.contains(all[k]->geometry())) << k;
+    for (size_t j = 0; j < k && k < 5; ++j)
+      EXPECT_NE(all[k]->pos(), all[j]->pos()) << k << " " << j;
+  }
 }
 
 TEST_F(GrowthChartWindowTest, ClipboardGetsThePicture) {

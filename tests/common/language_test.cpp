@@ -75,6 +75,14 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
   EXPECT_EQ(Lang(1201), QString());
 }
 
+TEST_F(LanguageTableTest, ALineOfOnlyTheNumberEmptiesTheEntryWithoutFallback) {
+  ASSERT_TRUE(LoadLanguageTable(write("0822\r\n0823 \n0824 Text\n")));
+  EXPECT_EQ(LangOr(822, "Examination day"), QString());
+  EXPECT_EQ(LangOr(823, "Out of range"), QString());
+  EXPECT_EQ(LangOr(824, "Age: unknown"), QStringLiteral("Text"));
+  EXPECT_EQ(LangOr(825, "Numbers only"), QStringLiteral("Numbers only")) << "no line names it";
+}
+
 TEST_F(LanguageTableTest, LoadingAgainStartsFromAnEmptyTable) {
   ASSERT_TRUE(LoadLanguageTable(write("0822 Examination day\n0823 Other\n")));
   ASSERT_TRUE(LoadLanguageTable(write("0823 Replaced\n")));

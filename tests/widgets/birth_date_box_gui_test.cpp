@@ -11,6 +11,7 @@
 #include "engine/indicators.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -47,6 +48,45 @@ TEST(BirthDateBoxTest, ReadsTheThreeBoxesWithinTheMonthAndThePickersRange) {
     EXPECT_EQ(box.dayButtons()->maximum(), c.dayMaximum);
     // Writing the day box itself is no typing.
     EXPECT_EQ(typed.count(), 0);
+  }
+}
+
+// A box that cannot be read shows it in the unreadable colour with a tool
+// tip; its text stays as typed, and a readable date (typed or split from
+// the calendar) takes the marks away again.
+TEST(BirthDateBoxTest, BoxesThatCannotBeReadAreMarkedAndKeepTheirText) {
+  struct Case {
+    const char *day, *month, *year;
+    bool dayMarked, monthMarked, yearMarked;
+  };
+  const Case cases[] = {
+      {"17", "2", "2005", false, false, false},
+      {"5", "13", "2005", false, true, false},  // no such month
+      {"5", "1", "20", false, false, true},     // a year half typed
+      {"", "6", "2005", true, false, false},
+      {"0", "6", "2005", true, false, false},
+      {"5", "x", "2005", false, true, false},
+      {"x", "y", "z", true, true, true},
+  };
+  const auto marked = [](const QLineEdit* box) {
+    return box->palette().color(QPalette::Base) == kUnreadableColour && !box->toolTip().isEmpty();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.day << "." << c.month << "." << c.year);
+    BirthDateBox box;
+    Type(box, c.day, c.month, c.year);
+    box.readTypedDate();
+    EXPECT_EQ(marked(box.dayBox()), c.dayMarked);
+    EXPECT_EQ(marked(box.monthBox()), c.monthMarked);
+    EXPECT_EQ(marked(box.yearBox()), c.yearMarked);
+    EXPECT_EQ(box.monthBox()->text(), c.month) << "nothing typed is changed";
+    EXPECT_EQ(box.yearBox()->text(), c.year);
+    box.picker()->setDate(QDate(2004, 3, 9));
+    box.splitDate();
+    for (const QLineEdit* field : {box.dayBox(), box.monthBox(), box.yearBox()}) {
+      EXPECT_FALSE(marked(field));
+      EXPECT_TRUE(field->toolTip().isEmpty());
+    }
   }
 }
 
