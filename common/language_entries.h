@@ -45,6 +45,9 @@ enum class LangText {
   NewChildHint,
   MilestoneHeader,
   NoteHeader,
+  // The assessment window's export and print.
+  VisitsTitle,
+  ReferenceLabel,
   // The growth chart.
   ChartOutOfRange,
   ChartCopied,
@@ -115,6 +118,9 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::NewChildHint, 1043, "Please enter data for a new child or"},
     {LangText::MilestoneHeader, 1085, "Motor milestones"},
     {LangText::NoteHeader, 1086, "Clinical notes"},
+
+    {LangText::VisitsTitle, 833, "Visits"},
+    {LangText::ReferenceLabel, 895, "Reference:"},
 
     {LangText::ChartOutOfRange, 823, "Out of range"},
     {LangText::ChartCopied, 838, "The chart has been copied to the clipboard."},

@@ -76,8 +76,8 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
 
 TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   open();
-  for (const char* name : {"Print", "ArchiveSelected", "RestoreFromArchive", "ExportChildren",
-                           "MotorMilestones1", "Options1", "Handheld1", "Handheld6"}) {
+  for (const char* name : {"ArchiveSelected", "RestoreFromArchive", "MotorMilestones1", "Options1",
+                           "Handheld5", "Handheld6"}) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(get<QPushButton>("Search")->isEnabled());
