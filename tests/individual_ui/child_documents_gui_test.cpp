@@ -37,7 +37,9 @@ class ChildDocumentsWindowTest : public AssessmentTest {
     AssessmentTest::TearDown();
   }
   QString record() const { return folder.file("record"); }
-  QString exportText() const { return QString::fromLatin1(ReadBytes(folder.file("Mensor_Ind.txt"))); }
+  QString exportText() const {
+    return QString::fromLatin1(ReadBytes(folder.file("Mensor_Ind.txt")));
+  }
 
   const ScopedEnv recording_{"STANDIN_RECORD", record().toLocal8Bit()};
 };

@@ -22,13 +22,9 @@
 
 namespace handheld_test {
 
-// The stand-in as `folder` + name, executable; false when it could not be
-// put there.
+// The stand-in as `folder` + name.
 inline bool InstallStandIn(const QString& folder, const QString& name = "EpiHandyCmd") {
-  const QString path = folder + name;
-  QFile::remove(path);
-  if (!QFile::copy(standin::ScriptPath(), path)) return false;
-  return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+  return standin::InstallAs(folder + name);
 }
 
 // What the user did in the user-data window, once it was shown.
