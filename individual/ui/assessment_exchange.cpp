@@ -127,8 +127,6 @@ void Tmens_cf_qor::showHandheldChild(const ChildRecord& child) {
   }
   // A new child: saving it asks before it replaces a stored one.
   loaded_.reset();
-  ParentalBmiChange(true);
-  ParentalBmiChange(false);
 }
 
 // --- Export and print ------------------------------------------------------------------------
