@@ -175,7 +175,10 @@ TEST_F(HandheldTest, AFailedRunReadsNothingAndSaysWhichProgram) {
                           c.sleep ? std::optional<QByteArray>(c.sleep) : std::nullopt);
     const ScopedEnv writes("STANDIN_FIXTURE", fixture().toLocal8Bit());
 
-    const HandheldRun result = run("open_database", 1500);
+    // The time-out comes after 1.5 s, long enough for the stand-in to have
+    // recorded itself on a slow machine; the other runs may take their time.
+    const bool timesOut = c.outcome == HandheldRun::Outcome::TimedOut;
+    const HandheldRun result = run("open_database", timesOut ? 1500 : 20000);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_FALSE(result.exportBytes);
     EXPECT_TRUE(HandheldCommand.isEmpty());
