@@ -152,6 +152,35 @@ TEST_F(HandheldWindowTest, CancelStartsNothing) {
   EXPECT_EQ(edit("FirstName")->text(), "Typed");
 }
 
+// The wait runs inside the window's handler: the window stays while the
+// program runs, and is painted meanwhile.
+TEST_F(HandheldWindowTest, TheWindowStaysAndPaintsWhileTheProgramRuns) {
+  open();
+  int paints = 0;
+  struct PaintCounter : QObject {
+    int* paints;
+    explicit PaintCounter(int* p) : paints(p) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++*paints;
+      return false;
+    }
+  } counter(&paints);
+  window->installEventFilter(&counter);
+  bool closed = true;
+  QTimer::singleShot(300, window.data(), [this, &closed] {
+    window->update();
+    closed = window->close();
+  });
+  const ScopedEnv sleep("STANDIN_SLEEP", QByteArray("1"));
+  action("Handheld4")->trigger();
+  EXPECT_FALSE(closed);
+  EXPECT_GE(paints, 1);
+  Settle();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
+  window->removeEventFilter(&counter);
+}
+
 TEST_F(HandheldWindowTest, AFailedRunSaysSoAndReadsNothing) {
   HandheldUser = "nurse";
   HandheldPassword = "pw";
