@@ -50,6 +50,9 @@ enum class LangText {
   ArchiveSelectedChild,
   DeleteArchived,
   NoChildFound,
+  // The assessment window's export and print.
+  VisitsTitle,
+  ReferenceLabel,
   // The growth chart.
   ChartOutOfRange,
   ChartCopied,
@@ -163,6 +166,8 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::ArchiveSelectedChild, 856, "Move the selected child to the archive?"},
     {LangText::DeleteArchived, 892, "Delete the selected children from the archive?"},
     {LangText::NoChildFound, 894, "No child meets the search criteria."},
+    {LangText::VisitsTitle, 833, "Visits"},
+    {LangText::ReferenceLabel, 895, "Reference:"},
 
     {LangText::ChartOutOfRange, 823, "Out of range"},
     {LangText::ChartCopied, 838, "The chart has been copied to the clipboard."},

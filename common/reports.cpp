@@ -94,17 +94,18 @@ ProgramCommand SpreadsheetCommand(const QString& wordProcessorPath) {
   const QFileInfo info(wordProcessorPath);
   const QString name = info.fileName();
   const QString calc = QStringLiteral("--calc");
+  const QString filter = QStringLiteral("--infilter=") + QLatin1String(kSpreadsheetImportFilter);
   if (!wordProcessorPath.isEmpty()) {
     if (name == QLatin1String("soffice") || name == QLatin1String("libreoffice")) {
-      return {wordProcessorPath, {calc}};
+      return {wordProcessorPath, {calc, filter}};
     }
     if (name == QLatin1String("lowriter")) {
       // The Writer launcher's folder also holds the Calc one, or at least the
       // common launcher.
       const QString folder = wordProcessorPath.left(wordProcessorPath.size() - name.size());
       const QString localc = folder + QLatin1String("localc");
-      if (QFileInfo(localc).isExecutable()) return {localc, {}};
-      return {folder + QLatin1String("libreoffice"), {calc}};
+      if (QFileInfo(localc).isExecutable()) return {localc, {filter}};
+      return {folder + QLatin1String("libreoffice"), {calc, filter}};
     }
   }
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -35,7 +35,14 @@ struct ProgramCommand {
   QStringList arguments;  // the file to open comes after these
 };
 
+// How LibreOffice Calc is to read an export: TAB-separated, '"' around
+// texts, Windows-1252, from line 1, and no formula evaluation, so that a
+// name such as "=1+1" stays the text it is and an accented name keeps its letters.
+inline constexpr const char* kSpreadsheetImportFilter =
+    "Text - txt - csv (StarCalc):9,34,1,1,,,,,,,,,false";
+
 // The spreadsheet program that goes with the configured word processor:
-// LibreOffice Calc when the word processor is LibreOffice, else the desktop's
-// default application through xdg-open.
+// LibreOffice Calc with the import filter above when the word processor is
+// LibreOffice, else the desktop's default application through xdg-open
+// (which takes no filter).
 ProgramCommand SpreadsheetCommand(const QString& wordProcessorPath);

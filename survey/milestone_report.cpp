@@ -6,6 +6,7 @@
 
 #include "common/cp1252.h"
 #include "common/language_entries.h"
+#include "common/rtf.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_statistics.h"
@@ -61,25 +62,6 @@ Code ReadCode(const QString& cell) {
 QString Percentage(double num, double den) { return FormatPadded(3, 1, num / den * 100); }
 
 }  // namespace
-
-QString RtfEscape(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
-      out += QLatin1Char('\\');
-      out += c;
-    } else if (FromCp1252Char(ToCp1252Char(c)) != c) {
-      // RTF wants the UTF-16 unit as a signed 16-bit number, then the
-      // character readers without Unicode show instead.
-      out += QLatin1String("\\u") + QString::number(static_cast<int16_t>(c.unicode())) +
-             QLatin1Char('?');
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 QString BuildMilestoneReport(const TextTable& table) {
   using namespace SurveyColumn;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "common/rtf.h"  // RtfEscape, for the texts the report inserts
 #include "common/text_table.h"
 
 inline constexpr const char* kMilestoneReportFileName = "Mensor_MM.rtf";
@@ -23,8 +24,3 @@ QByteArray MilestoneReportFileBytes(const QString& report);
 // folder and opens it in the word processor. False when it could not be
 // written (the user has been told).
 bool OpenMilestoneReport(const QString& report);
-
-// Text for the inside of an RTF document: '\', '{' and '}' escaped,
-// characters that Windows-1252 cannot hold as \uN? (N a signed 16-bit
-// code unit).
-QString RtfEscape(const QString& text);

@@ -214,7 +214,7 @@ void Tmens_cf_qor::buildMenus() {
       &Tmens_cf_qor::Archiveselectedchildren1Click);
   add(file, "RestoreFromArchive", "Restore from archive", true,
       &Tmens_cf_qor::RestoreFromArchiveClick);
-  add(file, "ExportChildren", "Export children", false);
+  add(file, "ExportChildren", "Export children", true, &Tmens_cf_qor::Exportselectedchildren1Click);
   add(file, "FileExit", "Exit", true, &Tmens_cf_qor::ExitClick);
 
   QMenu* edit = bar->addMenu("&Edit");
@@ -259,8 +259,8 @@ void Tmens_cf_qor::buildToolBar() {
                   &Tmens_cf_qor::DeleteRowClick);
   DeleteSubject = add("DeleteSubject", "Delete subject", s->standardIcon(QStyle::SP_TrashIcon),
                       &Tmens_cf_qor::DeleteSubjectClick);
-  PrintChild = add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), nullptr);
-  PrintChild->setEnabled(false);
+  PrintChild =
+      add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), &Tmens_cf_qor::DruckenClick);
   tools->addSeparator();
   const char* hints[] = {"Open PDA Database",   "PDA Questionnaire Maker",
                          "PDA User Management", "PDA Database Connection",
@@ -269,6 +269,13 @@ void Tmens_cf_qor::buildToolBar() {
     handheld_[k] = add(QStringLiteral("Handheld%1").arg(k + 1), hints[k],
                        SheetIcon(QString::number(k + 1), QColor(100, 100, 100)), nullptr);
     handheld_[k]->setEnabled(false);
+  }
+  // "Save PDA Database" and "PDA Database Backup" have no action.
+  const char* commands[] = {"open_database", "questionaire", "userm", "connectivity"};
+  for (size_t k = 0; k < std::size(commands); ++k) {
+    handheld_[k]->setEnabled(true);
+    connect(handheld_[k], &QAction::triggered, this,
+            [this, command = QString::fromLatin1(commands[k])] { HandheldClick(command); });
   }
 }
 
@@ -447,7 +454,9 @@ void Tmens_cf_qor::showEvent(QShowEvent* event) {
 }
 
 void Tmens_cf_qor::closeEvent(QCloseEvent* event) {
-  if (!settleUnsavedChanges(true)) {
+  // The wait for the hand-held program runs inside one of this window's
+  // handlers.
+  if (handheldRunning_ || !settleUnsavedChanges(true)) {
     event->ignore();
     return;
   }

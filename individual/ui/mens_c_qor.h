@@ -90,6 +90,13 @@ class Tmens_cf_qor : public QMainWindow {
   // The question of entry 848 (Yes, No, Cancel) when there are unsaved
   // changes, saving on Yes; false when the caller must stop.
   bool settleUnsavedTyping();
+  // A hand-held button: "open_database", "questionaire", "userm" or
+  // "connectivity" (assessment_exchange.cpp).
+  void HandheldClick(const QString& command);
+  // "Export children": every child of the child list, as stored.
+  void Exportselectedchildren1Click();
+  // "Print": the child on screen.
+  void DruckenClick();
 
   // --- What the windows that work on this one use --------------------------------
   TextTable& visitTable() { return visits_; }
@@ -158,6 +165,10 @@ class Tmens_cf_qor : public QMainWindow {
   void refillChildList();
   VisitContext visitContext() const;
   void showIndicators();
+  // The child the hand-held program wrote (child.tmp at `path`) into the
+  // window, unsaved.
+  void ReadChildPDA(const QByteArray& bytes, const QString& path);
+  void showHandheldChild(const ChildRecord& child);
 
   // While the window writes its own controls and moves its own current
   // cell: what the handlers would take for the user's doing (a change to
@@ -210,6 +221,7 @@ class Tmens_cf_qor : public QMainWindow {
   int filling_ = 0;  // open Filling scopes
   bool shownOnce_ = false;
   bool activationPending_ = false;
+  bool handheldRunning_ = false;  // the window waits for the hand-held program
 
   // Commands.
   QAction* NewSubject = nullptr;

@@ -21,6 +21,8 @@ using standin::ScopedEnv;
 const QString kSpreadsheetBusy = "Close the file in the spreadsheet";
 const QString kWordProcessorBusy = "Close the file in the word processor";
 const QString kNoWordProcessor = "The word processor could not be started";
+// TAB-separated, '"' around texts, Windows-1252, from line 1, no formulas.
+const QString kFilter = "--infilter=Text - txt - csv (StarCalc):9,34,1,1,,,,,,,,,false";
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -247,7 +249,7 @@ TEST_F(ReportsTest, SpreadsheetOpensTheExportFromTheWordProcessorsFolder) {
             QByteArray("Name\tWeight\r\nM\xFCller\t9,5\r\n"));
   const auto r = standin::WaitForRecord(record());
   ASSERT_TRUE(r) << "the spreadsheet program was not started";
-  EXPECT_EQ(r->arguments, (QStringList{"--calc", home_.path() + "/Mensor_Ind.txt"}));
+  EXPECT_EQ(r->arguments, (QStringList{"--calc", kFilter, home_.path() + "/Mensor_Ind.txt"}));
   EXPECT_EQ(QDir::currentPath(), elsewhere_.path());
   expectNoDialogProblems(dialogs);
 }
@@ -272,10 +274,10 @@ TEST(SpreadsheetCommand, FollowsTheWordProcessor) {
     ProgramCommand expected;
   };
   const Case cases[] = {
-      {"/usr/bin/soffice", {"/usr/bin/soffice", {"--calc"}}},
-      {"/opt/lo/program/libreoffice", {"/opt/lo/program/libreoffice", {"--calc"}}},
-      {with + "lowriter", {with + "localc", {}}},
-      {without + "lowriter", {without + "libreoffice", {"--calc"}}},
+      {"/usr/bin/soffice", {"/usr/bin/soffice", {"--calc", kFilter}}},
+      {"/opt/lo/program/libreoffice", {"/opt/lo/program/libreoffice", {"--calc", kFilter}}},
+      {with + "lowriter", {with + "localc", {kFilter}}},
+      {without + "lowriter", {without + "libreoffice", {"--calc", kFilter}}},
       {"/usr/bin/abiword", {path + "xdg-open", {}}},
       {"/usr/bin/xdg-open", {path + "xdg-open", {}}},
       {"/usr/bin/sofficeX", {path + "xdg-open", {}}},

@@ -76,7 +76,7 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
 
 TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   open();
-  for (const char* name : {"Print", "ExportChildren", "Handheld1", "Handheld6"}) {
+  for (const char* name : {"Handheld5", "Handheld6"}) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   }
   for (const char* name : {"ArchiveSelected", "RestoreFromArchive", "Options1"})

@@ -341,7 +341,9 @@ TEST_F(ReportTest, OpeningTheReportWritesTheseBytesAndStartsTheSpreadsheet) {
   EXPECT_EQ(folder.read("Mensor_db.txt"), SurveyReportFileBytes(report));
   const auto started = standin::WaitForRecord(record);
   ASSERT_TRUE(started) << "the spreadsheet program was not started";
-  EXPECT_EQ(started->arguments, (QStringList{"--calc", folder.path("Mensor_db.txt")}));
+  EXPECT_EQ(started->arguments,
+            (QStringList{"--calc", "--infilter=Text - txt - csv (StarCalc):9,34,1,1,,,,,,,,,false",
+                         folder.path("Mensor_db.txt")}));
 }
 
 TEST_F(ReportTest, StatisticsAsTidyTsv) {
