@@ -17,6 +17,7 @@
 #include "common/regional.h"
 #include "common/reports.h"
 #include "common/ui/pw.h"
+#include "engine/indicators.h"
 #include "individual/handheld_child.h"
 #include "individual/ui/child_documents.h"
 #include "individual/ui/mens_c_qor.h"
@@ -152,6 +153,7 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
     }
     if (child) children.push_back(std::move(*child));
   }
+  ReferenceSelector = Reference;
   const ChildExport built = BuildChildExport(children);
   if (!built.ok) {
     Dialogs::Inform(built.error, Dialogs::Icon::Critical);
@@ -163,6 +165,8 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
 
 void Tmens_cf_qor::DruckenClick() {
   commitEditing();
+  ReferenceSelector =
+      Reference;  // the copy is computed, and named, against this window's reference
   const SortedVisits sorted = SortedCopyOfVisits(visits_, notes_, visitContext());
   if (!sorted.sorted) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(sorted.unreadable),
