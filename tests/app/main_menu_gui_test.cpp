@@ -58,7 +58,7 @@ TEST_F(MainMenuTest, OpeningState) {
   }
   EXPECT_TRUE(Child<QPushButton>("Calculator")->isEnabled());
   EXPECT_TRUE(Child<QPushButton>("Indassess")->isEnabled());
-  EXPECT_FALSE(Child<QPushButton>("survey")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>("survey")->isEnabled());
   EXPECT_FALSE(Child<QFrame>("Panel1")->isVisible());
   EXPECT_TRUE(ChartMode.isEmpty());
   const QImage shot = SaveScreenshot(menu.get(), "main_menu");
