@@ -345,17 +345,22 @@ void TMens_s_qorf::connectControls() {
   });
   connect(u.PG, &SurveyGrid::cellTyped, this, [this](int column, int row, const QString& text) {
     // The row follows what is being typed; the editor keeps its text.
-    model_->setText(column, row, text);
+    if (table().text(column, row) != text) {
+      model_->setText(column, row, text);
+      markUnsaved();
+    }
     sd_dayChange();
   });
-  connect(model_, &TextTableModel::cellsEdited, this, [this] {
+  connect(u.PG, &SurveyGrid::cellCommitted, this, [this](int column, int row) {
     if (filling_ > 0) return;
-    const int column = grid()->currentTableColumn();
-    const int row = grid()->currentTableRow();
     if (column >= kFirstUserColumn && table().text(column, 0).isEmpty() &&
         !table().text(column, row).isEmpty()) {
       nameTypedColumn(column, row);
     }
+  });
+  connect(model_, &TextTableModel::cellsEdited, this, [this] {
+    if (filling_ > 0) return;
+    markUnsaved();
     sd_dayChange();
   });
   connect(variableModel_, &TextTableModel::cellsEdited, this, [this] {
@@ -476,13 +481,23 @@ void TMens_s_qorf::Caption_Mensor() {
 void TMens_s_qorf::sd_dayChange() {
   const int row = grid()->currentTableRow();
   if (row < 1 || row >= table().rowCount()) return;
+  // Only a change of the row is a change of the survey: moving through the
+  // table and recomputing what is there marks nothing.
+  QStringList before;
+  before.reserve(table().columnCount());
+  for (int c = 1; c < table().columnCount(); ++c) before << table().text(c, row);
   CalcRecordData record;
   {
     const TableEdit edit(*this);
     record = ComputeCurrentRow(doc_.survey, row, reference());
   }
   showRow(row, record);
-  markUnsaved();
+  for (int c = 1; c < table().columnCount(); ++c) {
+    if (table().textView(c, row) != before[c - 1]) {
+      markUnsaved();
+      break;
+    }
+  }
 }
 
 void TMens_s_qorf::showRow(int row, const CalcRecordData& record) {

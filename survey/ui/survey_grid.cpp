@@ -88,6 +88,8 @@ bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
     emit keyTyped();
     return true;
   }
+  if (editor != nullptr && key == Qt::Key_Escape)
+    emit cellTyped(column, row, original_);  // the typing shown in the row goes
   const bool handled = TextGrid::handleKey(event, editor);
   if (!event->text().isEmpty()) emit keyTyped();
   return handled;
@@ -103,8 +105,16 @@ QWidget* SurveyDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const int column = TextTableModel::tableColumn(index);
     const int row = TextTableModel::tableRow(index);
     SurveyGrid* grid = survey_grid_;
+    grid->original_ = index.data(Qt::EditRole).toString();
     connect(line, &QLineEdit::textEdited, grid,
             [grid, column, row](const QString& text) { emit grid->cellTyped(column, row, text); });
   }
   return editor;
+}
+
+void SurveyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
+  GridDelegate::setModelData(editor, model, index);
+  emit survey_grid_->cellCommitted(TextTableModel::tableColumn(index),
+                                   TextTableModel::tableRow(index));
 }

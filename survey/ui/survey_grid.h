@@ -27,12 +27,19 @@ class SurveyGrid : public TextGrid {
   void cellTyped(int column, int row, const QString& text);
   // A key was typed into the table (after its rules).
   void keyTyped();
+  // An editor handed its text to the cell (also when the text was already
+  // there from the typing).
+  void cellCommitted(int column, int row);
 
  private:
   // Types `text` into the cell as if it had been the key.
   void typeInstead(QKeyEvent* event, QWidget* editor, const QString& text);
 
   bool typing_ = false;
+  friend class SurveyDelegate;
+  // The text of the cell being edited when its editor opened: Escape puts
+  // it back.
+  QString original_;
 };
 
 // The editors of the survey grid: plain text fields that report every
@@ -45,6 +52,8 @@ class SurveyDelegate : public GridDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
 
  private:
   SurveyGrid* survey_grid_;
