@@ -40,12 +40,10 @@ class OpenDialog : public Dialogs::Provider {
   std::optional<QString> askText(const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }
-  std::optional<QString> askOpenFileName(const QString&, const QString&,
-                                         const QString&) override {
+  std::optional<QString> askOpenFileName(const QString&, const QString&, const QString&) override {
     return file;
   }
-  std::optional<QString> askSaveFileName(const QString&, const QString&,
-                                         const QString&) override {
+  std::optional<QString> askSaveFileName(const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }
 };

@@ -46,9 +46,7 @@ void WriteZScore(TextTable& table, int column, int row, double z) {
   }
 }
 
-QChar FirstOrBlank(const QString& text) {
-  return text.isEmpty() ? QLatin1Char(' ') : text.front();
-}
+QChar FirstOrBlank(const QString& text) { return text.isEmpty() ? QLatin1Char(' ') : text.front(); }
 
 void CopyColumn(TextTable& table, int from, int to) {
   for (int r = 0; r < table.rowCount(); ++r) table.setCell(to, r, table.cell(from, r));
@@ -122,7 +120,8 @@ QString DateWithSeparators(const QString& text) {
   if (digits.size() == 6) {
     // A two-digit year: this century up to this year, else the last one.
     const int yy = (yearFirst ? digits.left(2) : digits.right(2)).toInt();
-    const QString century = yy <= Today().year() % 100 ? QStringLiteral("20") : QStringLiteral("19");
+    const QString century =
+        yy <= Today().year() % 100 ? QStringLiteral("20") : QStringLiteral("19");
     digits.insert(yearFirst ? 0 : 4, century);
   }
   const QChar sep = DateSeparator();
@@ -176,7 +175,8 @@ CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference&
   ReferenceSelector = reference.selector;
   if (first == u'm' || first == u'f') {
     rec.sex = first.toLatin1();
-    CalculateScores(rec, reference.selector, reference.table != nullptr ? *reference.table : NoTable());
+    CalculateScores(rec, reference.selector,
+                    reference.table != nullptr ? *reference.table : NoTable());
   } else {
     rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
     rec.pct_wh = rec.pct_ha = rec.pct_wa = rec.pct_bmi = 0;

@@ -216,8 +216,7 @@ void TMens_s_qorf::buildMenus() {
   add(files, "actionExit", Text(1032, "Exit"), true, [this] { Exit1Click(); });
   files->addSeparator();
   for (int k = 0; k < 4; ++k) {
-    recent_[static_cast<size_t>(k)] =
-        add(files, "", QString(), true, [this, k] { N4Click(k); });
+    recent_[static_cast<size_t>(k)] = add(files, "", QString(), true, [this, k] { N4Click(k); });
     recent_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
   }
 
@@ -259,18 +258,18 @@ void TMens_s_qorf::buildToolBar() {
       [this] { OpenSurvey1Click(); });
   toolSave_ = add("toolSave", Text(1056, "Save survey"),
                   s->standardIcon(QStyle::SP_DialogSaveButton), [this] { SaveClick(); });
-  add("toolExcel", Text(1035, "Copy Data to Excel"), s->standardIcon(QStyle::SP_FileDialogDetailedView),
-      [this] { CopytoExcel1Click(); });
+  add("toolExcel", Text(1035, "Copy Data to Excel"),
+      s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { CopytoExcel1Click(); });
   add("toolCopy", Text(1037, "Copy from spreadsheet"), s->standardIcon(QStyle::SP_FileLinkIcon),
       [this] { Copyfromspreadsheet1Click(); });
-  add("toolPaste", Text(1036, "Paste Data from Clipboard"),
-      s->standardIcon(QStyle::SP_ArrowDown), [this] { ApasteClick(); });
+  add("toolPaste", Text(1036, "Paste Data from Clipboard"), s->standardIcon(QStyle::SP_ArrowDown),
+      [this] { ApasteClick(); });
   add("toolReport", Text(1060, "Report Excel"), s->standardIcon(QStyle::SP_FileDialogInfoView),
       [this] { ReportClick(false); });
   tools->addSeparator();
-  const char* hints[] = {"Open PDA Database",       "Save PDA Database",
-                         "PDA Database Backup",     "PDA Questionnaire Maker",
-                         "PDA User Management",     "PDA Database Connection"};
+  const char* hints[] = {"Open PDA Database",   "Save PDA Database",
+                         "PDA Database Backup", "PDA Questionnaire Maker",
+                         "PDA User Management", "PDA Database Connection"};
   for (size_t k = 0; k < handheld_.size(); ++k) {
     handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), hints[k]);
     handheld_[k]->setObjectName(QStringLiteral("Handheld%1").arg(k + 1));
@@ -385,8 +384,7 @@ void TMens_s_qorf::connectControls() {
   connect(u.SortButton, &QPushButton::clicked, this, &TMens_s_qorf::SortClick);
   connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
   connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
-  connect(u.BitBtn2, &QPushButton::clicked, this,
-          &TMens_s_qorf::ReportMotormilestonesinWord1Click);
+  connect(u.BitBtn2, &QPushButton::clicked, this, &TMens_s_qorf::ReportMotormilestonesinWord1Click);
 
   connect(u.PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 1) {
@@ -463,7 +461,8 @@ void TMens_s_qorf::GridDef() {
     NumberSurveyRows(doc_.survey.table);
     Coloring(doc_.survey, doc_.selector);
   }
-  for (int c = 1; c < table().columnCount(); ++c) grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
   showBirthDate(grid()->currentTableRow());
   setUnsaved(false);
   Caption_Mensor();
@@ -763,7 +762,8 @@ void TMens_s_qorf::Button1Click() {
     Coloring(doc_.survey, doc_.selector);
   }
   if (added == 0) return;
-  for (int c = 1; c < table().columnCount(); ++c) grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
   grid()->setCurrentCell(added, grid()->currentTableRow());
   markUnsaved();
 }
@@ -775,9 +775,9 @@ void TMens_s_qorf::Button2Click() {
     Dialogs::Inform(Text(880, "The standard columns cannot be deleted."));
     return;
   }
-  if (Dialogs::Ask(table().text(column, 0) +
-                       Text(879, ": delete this variable and all of its values?"),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(
+          table().text(column, 0) + Text(879, ": delete this variable and all of its values?"),
+          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
     const TableEdit edit(*this);
@@ -827,9 +827,9 @@ void TMens_s_qorf::leaveVariableView() {
 void TMens_s_qorf::SortClick() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
-  if (Dialogs::Ask(Text(934, "Sort all rows by the column:") + QLatin1Char(' ') +
-                       table().text(column, 0),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(
+          Text(934, "Sort all rows by the column:") + QLatin1Char(' ') + table().text(column, 0),
+          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
     const TableEdit edit(*this);
@@ -854,7 +854,8 @@ void TMens_s_qorf::ApasteClick() {
                     reference());
     Coloring(doc_.survey, doc_.selector);
   }
-  for (int c = 1; c < table().columnCount(); ++c) grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
   markUnsaved();
   Caption_Mensor();
 }
@@ -958,9 +959,9 @@ void TMens_s_qorf::DateiListe() {
 
 bool TMens_s_qorf::writeSurvey() {
   const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
-  if (!lost.empty() && Dialogs::Ask(DescribeCp1252Unstorable(lost) + QStringLiteral("\nSave anyway?"),
-                                    Dialogs::Buttons::YesNo,
-                                    Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+  if (!lost.empty() &&
+      Dialogs::Ask(DescribeCp1252Unstorable(lost) + QStringLiteral("\nSave anyway?"),
+                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   QString error;
   bool saved = false;
@@ -985,8 +986,8 @@ bool TMens_s_qorf::SaveClick() {
       Dialogs::Inform(Text(853, "A filter is active: the table is not saved."));
       return false;
     case SaveStep::SaveAs: {
-      const QString proposal = decision.proposedName.isEmpty() ? proposedName_
-                                                               : decision.proposedName;
+      const QString proposal =
+          decision.proposedName.isEmpty() ? proposedName_ : decision.proposedName;
       const QScopedValueRollback<QString> propose(proposedName_, proposal);
       return Saveas1Click();
     }
@@ -998,11 +999,11 @@ bool TMens_s_qorf::SaveClick() {
 
 bool TMens_s_qorf::Saveas1Click() {
   commitEditing();
-  const QString start = !proposedName_.isEmpty() ? proposedName_
+  const QString start = !proposedName_.isEmpty()   ? proposedName_
                         : !doc_.fileName.isEmpty() ? doc_.fileName
                                                    : Settings.survey_directory;
-  const std::optional<QString> typed = Dialogs::AskSaveFileName(
-      Text(1030, "Save as"), start, QString::fromLatin1(kSurveyFilter));
+  const std::optional<QString> typed =
+      Dialogs::AskSaveFileName(Text(1030, "Save as"), start, QString::fromLatin1(kSurveyFilter));
   if (!typed || typed->isEmpty()) {
     Caption_Mensor();
     return false;
@@ -1036,8 +1037,8 @@ void TMens_s_qorf::CopytoExcel1Click() {
   commitEditing();
   const QString referenceName =
       doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference") : Text(1076, "QOR standards");
-  ReportBuffer = SpreadsheetExport(doc_.survey,
-                                   Text(895, "Reference:") + QLatin1Char(' ') + referenceName);
+  ReportBuffer =
+      SpreadsheetExport(doc_.survey, Text(895, "Reference:") + QLatin1Char(' ') + referenceName);
   ShowOutcome(OpenInExcel(QString::fromLatin1(kExportFileName), AskToClose));
 }
 
@@ -1068,7 +1069,6 @@ void TMens_s_qorf::ReportClick(bool database) {
   QApplication::restoreOverrideCursor();
   OpenSurveyReport(report);
 }
-
 
 void TMens_s_qorf::ReportMotormilestonesinWord1Click() {
   commitEditing();

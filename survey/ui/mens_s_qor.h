@@ -121,8 +121,7 @@ class TMens_s_qorf : public QMainWindow {
   // Changes made to the table directly, shown when the scope closes.
   class TableEdit {
    public:
-    explicit TableEdit(TMens_s_qorf& window)
-        : window_(window), scope_(*window.model_) {
+    explicit TableEdit(TMens_s_qorf& window) : window_(window), scope_(*window.model_) {
       ++window_.filling_;
     }
     ~TableEdit() { --window_.filling_; }
@@ -148,8 +147,8 @@ class TMens_s_qorf : public QMainWindow {
   TextTableModel* variableModel_ = nullptr;
 
   std::unique_ptr<Ui::TMens_s_qorf> ui_;
-  QAction* actionSave_ = nullptr;      // the menu's
-  QAction* toolSave_ = nullptr;        // the tool bar's, enabled while unsaved
-  std::array<QAction*, 4> recent_{};   // the recent-file entries
+  QAction* actionSave_ = nullptr;     // the menu's
+  QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
+  std::array<QAction*, 4> recent_{};  // the recent-file entries
   std::array<QAction*, 6> handheld_{};
 };

@@ -53,22 +53,38 @@ TEST_F(SurveyEditing, KeyRulesOfTheDataColumns) {
     const char* text;  // what goes in for Replace and Refuse
     int entry;
   } cases[] = {
-      {Sex, "2", Kind::Replace, "f", 0},       {Sex, "1", Kind::Replace, "m", 0},
-      {Sex, "M", Kind::Replace, "m", 0},       {Sex, "F", Kind::Replace, "f", 0},
-      {Sex, "x", Kind::Refuse, " ", 859},      {Sex, "0", Kind::Refuse, " ", 859},
-      {Cluster, "7", Kind::Pass, "", 0},       {Cluster, "a", Kind::Refuse, " ", 858},
-      {Oedema, "Y", Kind::Replace, "y", 0},    {Oedema, "1", Kind::Refuse, " ", 826},
-      {Measure, "1", Kind::Replace, "l", 0},   {Measure, "2", Kind::Replace, "h", 0},
-      {Measure, "H", Kind::Replace, "h", 0},   {Measure, "x", Kind::Refuse, " ", 827},
-      {Weight, ".", Kind::Replace, ",", 0},    {Weight, ",", Kind::Replace, ",", 0},
-      {Height, "8", Kind::Pass, "", 0},        {Height, "-", Kind::Refuse, " ", 825},
-      {Months, "a", Kind::Refuse, " ", 825},   {WeightFactor, ".", Kind::Replace, ",", 0},
-      {Muac, "q", Kind::Refuse, " ", 825},     {WalkAlone, "3", Kind::Pass, "", 0},
-      {StandAlone, "4", Kind::Refuse, " ", 820}, {Sit, " ", Kind::Pass, "", 0},
-      {SurveyDate, "/", Kind::Replace, ".", 0}, {BirthDate, "-", Kind::Replace, ".", 0},
-      {BirthDate, "a", Kind::Replace, ".", 0}, {SurveyDate, "3", Kind::Pass, "", 0},
-      {Id, "x", Kind::Pass, "", 0},            {40, "x", Kind::Pass, "", 0},
-      {Sex, "\r", Kind::Pass, "", 0},          {Sex, "", Kind::Pass, "", 0},
+      {Sex, "2", Kind::Replace, "f", 0},
+      {Sex, "1", Kind::Replace, "m", 0},
+      {Sex, "M", Kind::Replace, "m", 0},
+      {Sex, "F", Kind::Replace, "f", 0},
+      {Sex, "x", Kind::Refuse, " ", 859},
+      {Sex, "0", Kind::Refuse, " ", 859},
+      {Cluster, "7", Kind::Pass, "", 0},
+      {Cluster, "a", Kind::Refuse, " ", 858},
+      {Oedema, "Y", Kind::Replace, "y", 0},
+      {Oedema, "1", Kind::Refuse, " ", 826},
+      {Measure, "1", Kind::Replace, "l", 0},
+      {Measure, "2", Kind::Replace, "h", 0},
+      {Measure, "H", Kind::Replace, "h", 0},
+      {Measure, "x", Kind::Refuse, " ", 827},
+      {Weight, ".", Kind::Replace, ",", 0},
+      {Weight, ",", Kind::Replace, ",", 0},
+      {Height, "8", Kind::Pass, "", 0},
+      {Height, "-", Kind::Refuse, " ", 825},
+      {Months, "a", Kind::Refuse, " ", 825},
+      {WeightFactor, ".", Kind::Replace, ",", 0},
+      {Muac, "q", Kind::Refuse, " ", 825},
+      {WalkAlone, "3", Kind::Pass, "", 0},
+      {StandAlone, "4", Kind::Refuse, " ", 820},
+      {Sit, " ", Kind::Pass, "", 0},
+      {SurveyDate, "/", Kind::Replace, ".", 0},
+      {BirthDate, "-", Kind::Replace, ".", 0},
+      {BirthDate, "a", Kind::Replace, ".", 0},
+      {SurveyDate, "3", Kind::Pass, "", 0},
+      {Id, "x", Kind::Pass, "", 0},
+      {40, "x", Kind::Pass, "", 0},
+      {Sex, "\r", Kind::Pass, "", 0},
+      {Sex, "", Kind::Pass, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " '" + c.typed + "'");
@@ -83,8 +99,8 @@ TEST_F(SurveyEditing, KeyRulesOfTheDataColumns) {
 
 TEST_F(SurveyEditing, SexCodesOfOtherProgramsBecomeMAndF) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1", "m"},      {"m", "m"}, {"M", "m"}, {"male", "m"}, {"2", "f"}, {"0", "f"},
-      {"F", "f"},      {"f", "f"}, {"female", "f"}, {"x", "x"}, {"Male", "Male"}, {"", ""}};
+      {"1", "m"}, {"m", "m"}, {"M", "m"},      {"male", "m"}, {"2", "f"},       {"0", "f"},
+      {"F", "f"}, {"f", "f"}, {"female", "f"}, {"x", "x"},    {"Male", "Male"}, {"", ""}};
   for (const auto& [typed, stored] : cases)
     EXPECT_EQ(NormalizedSex(QString::fromLatin1(typed)), QString::fromLatin1(stored)) << typed;
 }
@@ -95,14 +111,14 @@ TEST_F(SurveyEditing, OnlyADateTypedAsDigitsGetsSeparators) {
     const char* typed;
     const char* stored;
   } cases[] = {
-      {kGerman, "150305", "15.03.2005"},   {kGerman, "150399", "15.03.1999"},
-      {kGerman, "150306", "15.03.2006"},   {kGerman, "150307", "15.03.1907"},
-      {kGerman, "15032005", "15.03.2005"}, {kGerman, "10305", "01.03.2005"},
+      {kGerman, "150305", "15.03.2005"},     {kGerman, "150399", "15.03.1999"},
+      {kGerman, "150306", "15.03.2006"},     {kGerman, "150307", "15.03.1907"},
+      {kGerman, "15032005", "15.03.2005"},   {kGerman, "10305", "01.03.2005"},
       {kGerman, "15.03.2005", "15.03.2005"}, {kGerman, "15-03-2005", "15-03-2005"},
-      {kGerman, "1.3.2005", "1.3.2005"},   {kGerman, "1503", "1503"},
-      {kGerman, "1503200", "1503200"},     {kGerman, "", ""},
-      {kGerman, "15 03 05", "15 03 05"},   {kUs, "031505", "03/15/2005"},
-      {kIso, "20050315", "2005-03-15"},    {kIso, "050315", "2005-03-15"},
+      {kGerman, "1.3.2005", "1.3.2005"},     {kGerman, "1503", "1503"},
+      {kGerman, "1503200", "1503200"},       {kGerman, "", ""},
+      {kGerman, "15 03 05", "15 03 05"},     {kUs, "031505", "03/15/2005"},
+      {kIso, "20050315", "2005-03-15"},      {kIso, "050315", "2005-03-15"},
       {kIso, "2005-03-15", "2005-03-15"},
   };
   for (const Case& c : cases) {
@@ -149,7 +165,11 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
 }
 
 TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
-  Fill({{{Cluster, "1"}, {Sex, "m"}, {Months, "30"}, {Weight, "12"}, {Measure, "h"},
+  Fill({{{Cluster, "1"},
+         {Sex, "m"},
+         {Months, "30"},
+         {Weight, "12"},
+         {Measure, "h"},
          {Height, "90"}}});
   const CalcRecordData rec = ComputeCurrentRow(survey_, 1, Nchs());
   EXPECT_EQ(ReferenceSelector, kReferenceNchs);
@@ -166,8 +186,12 @@ TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
 }
 
 TEST_F(SurveyEditing, NewRowFillsFromTheRowAboveAsTheOptionsSay) {
-  Fill({{{SurveyDate, "15.03.2005"}, {Cluster, "4"}, {Team, "2"}, {Id, "17"},
-         {Household, "9"}, {Sex, "m"}}});
+  Fill({{{SurveyDate, "15.03.2005"},
+         {Cluster, "4"},
+         {Team, "2"},
+         {Id, "17"},
+         {Household, "9"},
+         {Sex, "m"}}});
   const int rows = survey_.table.rowCount();
   EXPECT_EQ(NewSurveyRow(survey_), 2);
   EXPECT_EQ(survey_.table.rowCount(), rows + 1);
@@ -348,8 +372,8 @@ TEST_F(SurveyEditing, EnterAfterSurveyDatesKeepsTwentySpareRows) {
 }
 
 TEST_F(SurveyEditing, PastedTextGrowsTheTableAndIsComputed) {
-  const std::vector<QStringList> cells = ParseTabText(
-      "1\t1\t5\t1\tmale\r\n1\t1\t6\t2\tfemale\r\n1\t1\t7\t3\t2\r\n");
+  const std::vector<QStringList> cells =
+      ParseTabText("1\t1\t5\t1\tmale\r\n1\t1\t6\t2\tfemale\r\n1\t1\t7\t3\t2\r\n");
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[0], (QStringList{"1", "1", "5", "1", "male"}));
   EXPECT_EQ(ParseTabText("a\tb\nc").size(), 2u);
@@ -379,8 +403,12 @@ TEST_F(SurveyEditing, PastedTextGrowsTheTableAndIsComputed) {
 TEST_F(SurveyEditing, SpreadsheetExportIsTheTableInMemory) {
   TextTable& t = survey_.table;
   AddSurveyVariable(survey_, kFirstUserColumn, "NAME");
-  Fill({{{SurveyDate, "15.03.2005"}, {Cluster, "1"}, {Id, "1"}, {Sex, "f"},
-         {Weight, "9,5"}, {kFirstUserColumn, "Müller"}},
+  Fill({{{SurveyDate, "15.03.2005"},
+         {Cluster, "1"},
+         {Id, "1"},
+         {Sex, "f"},
+         {Weight, "9,5"},
+         {kFirstUserColumn, "Müller"}},
         {{SurveyDate, "15.03.2005"}},  // dates only: not a row of the file
         {{Id, "3"}, {Sex, "m"}, {kFirstUserColumn, "=SUM(A1)"}}});
   const QString text = SpreadsheetExport(survey_, "Reference: QOR standards");
