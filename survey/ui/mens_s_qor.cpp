@@ -333,6 +333,9 @@ void TMens_s_qorf::setUpControls() {
 
   u.PG->setTextModel(model_, SurveyColumnWidth);
   u.PG->verticalHeader()->setDefaultSectionSize(24);
+  // The headers of the current row and column stand out.
+  u.PG->horizontalHeader()->setHighlightSections(true);
+  u.PG->verticalHeader()->setHighlightSections(true);
   u.PG->enterMove = [this](int column, int row) { return enterMove(column, row); };
   u.vsg->setTextModel(variableModel_, VariableColumnWidth);
 }
@@ -519,11 +522,15 @@ void TMens_s_qorf::showBirthDate(int row) {
   const bool estimated = table().text(EstimatedBirthDate, row) == u"y";
   box->estimatedBox()->setChecked(estimated);
   box->dayBox()->setEnabled(!estimated);
-  if (const std::optional<QDate> born = ParseRegionalDate(table().text(BirthDate, row))) {
-    if (*born >= box->picker()->minimumDate() && *born <= box->picker()->maximumDate()) {
-      box->picker()->setDate(*born);
-      box->splitDate();
-    }
+  // A row without a readable date of birth shows the engine's.
+  const std::optional<QDate> born = ParseRegionalDate(table().text(BirthDate, row));
+  const QDate date = born ? *born
+                          : QDate(CalcRecord.birth_year, CalcRecord.birth_month,
+                                  CalcRecord.birth_day);
+  if (date.isValid() && date >= box->picker()->minimumDate() &&
+      date <= box->picker()->maximumDate()) {
+    box->picker()->setDate(date);
+    box->splitDate();
   }
 }
 
@@ -819,6 +826,13 @@ void TMens_s_qorf::leaveVariableView() {
       e.type = QStringLiteral("numeric");
   }
   const TableEdit edit(*this);
+  // A name is its column's header: a user variable named or renamed here
+  // is saved under that name.
+  TextTable& t = table();
+  for (int c = kFirstUserColumn; c < t.columnCount() && c < kVariableListSize; ++c) {
+    const QString& name = doc_.survey.variables[static_cast<size_t>(c)].name;
+    if (!name.isEmpty() && t.text(c, 0) != name) t.setText(c, 0, name);
+  }
   Coloring(doc_.survey, doc_.selector);
 }
 

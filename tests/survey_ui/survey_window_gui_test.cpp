@@ -88,6 +88,13 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   type("x");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(Sex, 2), " ");
+  // Escape takes back what was typed, also in the row shown meanwhile.
+  go(Weight, 1);
+  type("3");
+  EXPECT_EQ(cell(Weight, 1), "3");
+  press(Qt::Key_Escape);
+  EXPECT_EQ(cell(Weight, 1), "7,5");
+  EXPECT_EQ(cell(Flag, 1), "0");
   typeChild(2, "1", "01062004", "9,8", "76");
   EXPECT_EQ(cell(Sex, 2), "m");
   // The panel shows the row.
@@ -180,6 +187,7 @@ TEST_F(SurveyWindow, VariableView) {
   const VariableList& v = window->document().survey.variables;
   EXPECT_EQ(v[kFirstUserColumn].name, "CODE");
   EXPECT_EQ(v[kFirstUserColumn].type, "character");
+  EXPECT_EQ(cell(kFirstUserColumn, 0), "CODE");  // saved under its name
   EXPECT_TRUE(window->unsaved());
 }
 
