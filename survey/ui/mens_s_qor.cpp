@@ -524,9 +524,8 @@ void TMens_s_qorf::showBirthDate(int row) {
   box->dayBox()->setEnabled(!estimated);
   // A row without a readable date of birth shows the engine's.
   const std::optional<QDate> born = ParseRegionalDate(table().text(BirthDate, row));
-  const QDate date = born ? *born
-                          : QDate(CalcRecord.birth_year, CalcRecord.birth_month,
-                                  CalcRecord.birth_day);
+  const QDate date =
+      born ? *born : QDate(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
   if (date.isValid() && date >= box->picker()->minimumDate() &&
       date <= box->picker()->maximumDate()) {
     box->picker()->setDate(date);

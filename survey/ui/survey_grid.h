@@ -42,8 +42,10 @@ class SurveyGrid : public TextGrid {
   QString original_;
 };
 
-// The editors of the survey grid: plain text fields that report every
-// change of their text.
+// The editors of the survey grid: text fields that report every change of
+// their text; with the pull-down editors chosen in the settings, date
+// pickers for the two dates and lists for "Cluster", "Team", "Sex",
+// "Oedema" and "Measure".
 class SurveyDelegate : public GridDelegate {
   Q_OBJECT
 
@@ -54,6 +56,12 @@ class SurveyDelegate : public GridDelegate {
                         const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
+
+  // The choices of a column's list editor (empty: the column has none).
+  static QStringList Choices(int column);
+
+ protected:
+  void fillEditor(QWidget* editor, const QModelIndex& index) const override;
 
  private:
   SurveyGrid* survey_grid_;

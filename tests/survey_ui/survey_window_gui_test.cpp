@@ -4,6 +4,7 @@
 // references at once.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,53 @@ TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
   EXPECT_TRUE(cell(EstimatedBirthDate, 1).isEmpty());
   EXPECT_EQ(cell(BirthDate, 1), "28.02.2004");
   SetRandomForTesting(nullptr);
+}
+
+TEST_F(SurveyWindow, PullDownEditors) {
+  Settings.pull_down_editors = true;
+  open();
+  const auto openEditor = [this](int column, int row) {
+    go(column, row);
+    grid()->edit(grid()->currentIndex());
+    Settle();
+    return grid()->gridDelegate()->openEditor();
+  };
+  const struct Case {
+    int column;
+    int choices;
+    const char* shown;  // what an empty cell's list shows
+  } lists[] = {
+      {Cluster, 99, "1"}, {Team, 9, "1"}, {Sex, 2, ""}, {Oedema, 2, "n"}, {Measure, 2, "l"}};
+  for (const Case& c : lists) {
+    SCOPED_TRACE(c.column);
+    auto* list = qobject_cast<QComboBox*>(openEditor(c.column, 1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), c.choices);
+    EXPECT_EQ(list->currentText(), c.shown);
+    grid()->commitEditing();
+  }
+  // The key rules hold in a list too; a choice goes into the cell.
+  openEditor(Sex, 1);
+  type("2");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(Sex, 1), "f");
+  auto* list = qobject_cast<QComboBox*>(openEditor(Measure, 1));
+  ASSERT_NE(list, nullptr);
+  // Picked from the list.
+  list->setCurrentIndex(list->findText("h"));
+  emit list->textActivated("h");
+  Settle();
+  EXPECT_EQ(cell(Measure, 1), "h");
+  // The survey date picker starts at the survey's first date and writes a
+  // regional date.
+  auto* picker = qobject_cast<QDateEdit*>(openEditor(SurveyDate, 2));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->date(), kToday);
+  picker->setDate(QDate(2006, 2, 20));
+  Settle();
+  EXPECT_EQ(cell(SurveyDate, 2), "20.02.2006");
+  SaveScreenshot(window, "survey_window_pull_down_editor");
+  grid()->commitEditing();
 }
 
 TEST_F(SurveyWindow, TypingIntoAColumnWithoutANameAsksForOne) {
