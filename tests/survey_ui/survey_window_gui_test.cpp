@@ -119,6 +119,7 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(Settings.recent_survey_1, folder.file("typed.qns"));
   EXPECT_EQ(action("actionRecent1")->text(), "&1 " + folder.file("typed.qns"));
   EXPECT_TRUE(window->windowTitle().contains("typed.qns (2 records)"));
+  SaveScreenshot(window, "survey_window_reopened");
 }
 
 TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
@@ -341,7 +342,7 @@ TEST_F(SurveyWindow, VariableCommandsWorkInMemory) {
 // Every way out of an unsaved survey: the typing is saved, or the user
 // said to drop it, or it is still on screen.
 TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
-  enum class Command { New, Exit, Close };
+  enum class Command { New, Open, Recent, Exit, Close };
   enum class Then { Nothing, CancelSaveAs, SaveFails, SaveAs };
   const struct Case {
     const char* name;
@@ -362,7 +363,13 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
        false},
       {"new, yes, write fails", Command::New, Dialogs::Answer::Yes, Then::SaveFails, true, false},
       {"new, no", Command::New, Dialogs::Answer::No, Then::Nothing, false, false},
+      {"open, yes, save as cancelled", Command::Open, Dialogs::Answer::Yes, Then::CancelSaveAs,
+       true, false},
+      {"open, yes, write fails", Command::Open, Dialogs::Answer::Yes, Then::SaveFails, true, false},
+      {"recent file, yes, save as cancelled", Command::Recent, Dialogs::Answer::Yes,
+       Then::CancelSaveAs, true, false},
   };
+  Settings.recent_survey_1 = folder.file("other.qns");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(folder.file("kept.qns"));
@@ -394,6 +401,12 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     switch (c.command) {
       case Command::New:
         window->NewSurvey1Click();
+        break;
+      case Command::Open:
+        window->OpenSurvey1Click();  // no open dialog follows
+        break;
+      case Command::Recent:
+        window->N4Click(0);
         break;
       case Command::Exit:
         window->Exit1Click();
