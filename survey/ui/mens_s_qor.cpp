@@ -935,6 +935,7 @@ void TMens_s_qorf::N4Click(int entry) {
 
 void TMens_s_qorf::openFile(const QString& path) {
   SurveyReadResult result;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
     const TableEdit edit(*this);
     ReferenceSelector = kReferenceGrowthStandard;
@@ -952,6 +953,7 @@ void TMens_s_qorf::openFile(const QString& path) {
     }
     showRow(1, record);
   }
+  QApplication::restoreOverrideCursor();
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
     Dialogs::Inform(noHeader ? Text(851, "This file holds no survey data.") : result.error,
