@@ -85,8 +85,10 @@ bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
     }
   }
 
+  // Outside an editor the right arrow moves on as Enter does.
   const bool enterOrTab =
-      plain && (IsEnter(key) || (key == Qt::Key_Tab && !(mods & Qt::ShiftModifier)));
+      plain && (IsEnter(key) || (key == Qt::Key_Tab && !(mods & Qt::ShiftModifier)) ||
+                (key == Qt::Key_Right && editor == nullptr));
   if (enterOrTab && enterMove) {
     if (editor != nullptr) finishEditor(editor);
     if (enterMove(column, row)) {

@@ -9,7 +9,7 @@
 namespace survey_ui_test {
 namespace {
 
-class SurveyReports : public SurveyWindowTest {
+class SurveyWindowReports : public SurveyWindowTest {
  protected:
   void SetUp() override {
     SurveyWindowTest::SetUp();
@@ -47,7 +47,7 @@ class SurveyReports : public SurveyWindowTest {
   QString record;
 };
 
-TEST_F(SurveyReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
+TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   fillSurvey();
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
@@ -86,7 +86,7 @@ TEST_F(SurveyReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   EXPECT_EQ(window->table().text(Sex, 1), "m");
 }
 
-TEST_F(SurveyReports, MilestoneReportOpensInTheWordProcessorAndConverts) {
+TEST_F(SurveyWindowReports, MilestoneReportOpensInTheWordProcessorAndConverts) {
   fillSurvey();
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
@@ -106,7 +106,7 @@ TEST_F(SurveyReports, MilestoneReportOpensInTheWordProcessorAndConverts) {
   EXPECT_TRUE(text->contains("(1/2)")) << text->toStdString();
 }
 
-TEST_F(SurveyReports, CopyToSpreadsheetExportsTheTableInMemory) {
+TEST_F(SurveyWindowReports, CopyToSpreadsheetExportsTheTableInMemory) {
   fillSurvey();
   window->table().setText(Weight, 2, "12,4");  // typed, never saved
   {
@@ -136,7 +136,7 @@ TEST_F(SurveyReports, CopyToSpreadsheetExportsTheTableInMemory) {
   EXPECT_TRUE(csv->startsWith("Surveydate,Cluster,Team,ID,"));
 }
 
-TEST_F(SurveyReports, Questionnaire) {
+TEST_F(SurveyWindowReports, Questionnaire) {
   open();
   dialogs.expectInform(Lang(890));
   window->Questionaireforanthropometricsurvey1Click();

@@ -89,6 +89,11 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   type("x");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(Sex, 2), " ");
+  // The right arrow after the height moves on as Enter does.
+  go(Height, 1);
+  press(Qt::Key_Right);
+  EXPECT_EQ(grid()->currentTableRow(), 2);
+  EXPECT_EQ(grid()->currentTableColumn(), SurveyDate);
   // Escape takes back what was typed, also in the row shown meanwhile.
   go(Weight, 1);
   type("3");
