@@ -975,7 +975,9 @@ void TMens_s_qorf::DateiListe() {
 bool TMens_s_qorf::writeSurvey() {
   const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
   if (!lost.empty() &&
-      Dialogs::Ask(DescribeCp1252Unstorable(lost) + QStringLiteral("\nSave anyway?"),
+      Dialogs::Ask(QStringLiteral("The survey file cannot hold these characters; they are saved "
+                                  "as shown: %1\nSave anyway?")
+                       .arg(DescribeCp1252Unstorable(lost)),
                    Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   QString error;

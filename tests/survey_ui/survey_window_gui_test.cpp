@@ -448,6 +448,21 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
   }
 }
 
+TEST_F(SurveyWindow, CharactersTheFileCannotHoldAreAnnouncedBeforeSaving) {
+  open();
+  const QString path = saveAs("names");
+  dialogs.expectText(QStringLiteral("name"), Lang(877));
+  enter(kFirstUserColumn, 1, "x");
+  window->table().setText(kFirstUserColumn, 1, QString::fromUtf8("Ołga"));
+  dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::No);
+  EXPECT_FALSE(window->SaveClick());
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_FALSE(ReadBytes(path + ".qns").contains("NAME"));
+  dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::Yes);
+  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(ReadBytes(path + ".qns").contains("NAME"));
+}
+
 TEST_F(SurveyWindow, SavingRefusedWithAFilterAndRecentFiles) {
   open();
   const QString first = saveAs("first");
