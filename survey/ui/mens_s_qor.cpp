@@ -543,13 +543,20 @@ void TMens_s_qorf::markUnsaved() { setUnsaved(true); }
 void TMens_s_qorf::surveyReplaced() {
   const bool was = unsaved_;
   GridDef();
+  showCurrentRow();
   setUnsaved(was);
+}
+
+void TMens_s_qorf::showCurrentRow() {
+  const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+  const int row = std::max(grid()->currentTableRow(), 1);
+  if (row >= table().rowCount()) return;
   CalcRecordData record;
   {
     const TableEdit edit(*this);
-    record = ComputeCurrentRow(doc_.survey, std::max(grid()->currentTableRow(), 1), reference());
+    record = ComputeCurrentRow(doc_.survey, row, reference());
   }
-  showRow(grid()->currentTableRow(), record);
+  showRow(row, record);
 }
 
 void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
@@ -901,8 +908,12 @@ void TMens_s_qorf::NewSurvey1Click() {
     proposedName_.clear();
   }
   GridDef();
-  grid()->setCurrentCell(SurveyDate, 1);
-  showBirthDate(1);
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
 }
 
 void TMens_s_qorf::OpenSurvey1Click() {
@@ -943,16 +954,12 @@ void TMens_s_qorf::openFile(const QString& path) {
     proposedName_.clear();
   }
   GridDef();
-  grid()->setCurrentCell(SurveyDate, 1);
   {
     const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
-    CalcRecordData record;
-    {
-      const TableEdit edit(*this);
-      record = ComputeCurrentRow(doc_.survey, 1, reference());
-    }
-    showRow(1, record);
+    grid()->setCurrentCell(SurveyDate, 1);
   }
+  showCurrentRow();
+  setUnsaved(false);
   QApplication::restoreOverrideCursor();
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));

@@ -108,6 +108,8 @@ class TMens_s_qorf : public QMainWindow {
   void openFile(const QString& path);
   // The engine's record of the current row into the panel and the labels.
   void showRow(int row, const CalcRecordData& record);
+  // The current row computed and shown, as a change of nobody's.
+  void showCurrentRow();
   // The current row's birth date into the date-of-birth boxes.
   void showBirthDate(int row);
   // A cell of a column without a name got text: the name is asked for.
