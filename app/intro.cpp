@@ -85,7 +85,7 @@ void Tintrof::IndassessClick() {
 void Tintrof::surveyClick() {
   auto* window = new TMens_s_qorf();
   window->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
+  window->showMaximized();
 }
 
 void Tintrof::aboutClick() {

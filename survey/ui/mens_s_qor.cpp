@@ -38,6 +38,7 @@
 #include "survey/ui/survey_grid.h"
 #include "ui_mens_s_qor.h"
 #include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
 #include "widgets/form_kit.h"
 #include "widgets/indicator_display.h"
 #include "widgets/indicator_panel.h"
@@ -640,6 +641,7 @@ void TMens_s_qorf::b_yearChange() {
   const int year = box->yearBox()->text().trimmed().toInt(&yearOk);
   if (!dayOk || !monthOk || !yearOk || month < 1 || month > 12 || year < 0 || year > 2200) return;
   const int maximum = DaysInMonth(month, year);
+  box->dayButtons()->setMaximum(maximum);
   if (day > maximum) {
     day = maximum;
     const QScopedValueRollback<bool> setup(setupMarker_, true);
