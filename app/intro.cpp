@@ -11,6 +11,7 @@
 #include "common/handover.h"
 #include "common/help.h"
 #include "individual/ui/mens_c_qor.h"
+#include "survey/ui/mens_s_qor.h"
 #include "ui_intro.h"
 #include "widgets/form_kit.h"
 
@@ -47,8 +48,6 @@ Tintrof::Tintrof(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::in
   SetTextColour(ui_->Label14, kTitleColour);
   ChartMode.clear();
 
-  // This version has no survey window.
-  ui_->survey->setEnabled(false);
   connect(ui_->Calculator, &QPushButton::clicked, this, &Tintrof::CalculatorClick);
   connect(ui_->Indassess, &QPushButton::clicked, this, &Tintrof::IndassessClick);
   connect(ui_->survey, &QPushButton::clicked, this, &Tintrof::surveyClick);
@@ -85,7 +84,11 @@ void Tintrof::IndassessClick() {
   window->show();
 }
 
-void Tintrof::surveyClick() {}
+void Tintrof::surveyClick() {
+  auto* window = new TMens_s_qorf();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->showMaximized();
+}
 
 void Tintrof::aboutClick() {
   ui_->Panel1->show();

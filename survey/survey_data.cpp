@@ -58,7 +58,7 @@ void ApplyColumnDefinition(Survey& survey) {
   }
 }
 
-void NumberRows(TextTable& table) {
+void NumberSurveyRows(TextTable& table) {
   if (table.columnCount() < 1) table.resize(1, table.rowCount());
   survey_detail::ForEachRow(1, table.rowCount(),
                             [&](int r) { table.setText(0, r, QString::number(r)); });

@@ -67,7 +67,7 @@ inline constexpr int kSpareRows = 19;
 void ApplyColumnDefinition(Survey& survey);
 
 // Column 0 numbered 1 .. rows - 1.
-void NumberRows(TextTable& table);
+void NumberSurveyRows(TextTable& table);
 
 // The last column with a non-empty header (0 when none).
 int LastHeaderColumn(const TextTable& table);

@@ -474,7 +474,7 @@ SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyRef
   if (!result.ok) return result;
   ApplyColumnDefinition(work);
   SwitchReference(work, reference);
-  NumberRows(work.table);
+  NumberSurveyRows(work.table);
   survey = std::move(work);
   return result;
 }
@@ -729,7 +729,7 @@ void NewSurvey(SurveyDocument& document, const QDate& today) {
   for (int c : {Cluster, Team, Id, Household}) s.table.setText(c, 1, QStringLiteral("1"));
   s.variables.assign(kVariableListSize, VariableEntry{});
   ApplyColumnDefinition(s);
-  NumberRows(s.table);
+  NumberSurveyRows(s.table);
 }
 
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
@@ -762,7 +762,7 @@ bool SaveSurvey(SurveyDocument& document, QString* error) {
   MarkRepeatedHeaders(document.survey);
   if (!ReplaceSurveyFile(document.fileName, EncodeSurveyFile(document.survey), error)) return false;
   EnsureSpareRows(document.survey.table);
-  NumberRows(document.survey.table);
+  NumberSurveyRows(document.survey.table);
   return true;
 }
 

@@ -267,7 +267,7 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
   survey.variables.assign(kVariableListSize, VariableEntry{});
   ApplyColumnDefinition(survey);
   SwitchReference(survey, reference);
-  NumberRows(survey.table);
+  NumberSurveyRows(survey.table);
   outcome.records = records;
   outcome.deletedRecords = source.deletedRecords;
   outcome.ok = true;

@@ -13,6 +13,7 @@
 #include "common/handover.h"
 #include "common/help.h"
 #include "gui_support.h"
+#include "survey/ui/mens_s_qor.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(MainMenuTest, OpeningState) {
   }
   EXPECT_TRUE(Child<QPushButton>("Calculator")->isEnabled());
   EXPECT_TRUE(Child<QPushButton>("Indassess")->isEnabled());
-  EXPECT_FALSE(Child<QPushButton>("survey")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>("survey")->isEnabled());
   EXPECT_FALSE(Child<QFrame>("Panel1")->isVisible());
   EXPECT_TRUE(ChartMode.isEmpty());
   const QImage shot = SaveScreenshot(menu.get(), "main_menu");
@@ -78,6 +79,24 @@ TEST_F(MainMenuTest, EscapeAndTheButtonOpenIndependentCalculators) {
   // Closing one leaves the other.
   open[0]->close();
   EXPECT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
+}
+
+TEST_F(MainMenuTest, TheSurveyButtonOpensIndependentSurveyWindows) {
+  auto surveys = [] {
+    std::vector<TMens_s_qorf*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<TMens_s_qorf*>(w); s && s->isVisible()) found.push_back(s);
+    return found;
+  };
+  QTest::mouseClick(Child<QPushButton>("survey"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return surveys().size() == 1; }));
+  QTest::mouseClick(Child<QPushButton>("survey"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return surveys().size() == 2; }));
+  EXPECT_EQ(ActiveModule, "ns");
+  const auto open = surveys();
+  EXPECT_NE(&open[0]->document(), &open[1]->document());
+  for (TMens_s_qorf* s : open) s->close();
+  ASSERT_TRUE(WaitUntil([&] { return surveys().empty(); }));
 }
 
 TEST_F(MainMenuTest, AboutPanelAndItsLink) {

@@ -1,0 +1,1102 @@
+#include "survey/ui/mens_s_qor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <set>
+
+#include "common/clock.h"
+#include "common/cp1252.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handover.h"
+#include "common/language.h"
+#include "common/regional.h"
+#include "common/reports.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "engine/reference_table.h"
+#include "survey/milestone_report.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_editing.h"
+#include "survey/ui/survey_grid.h"
+#include "ui_mens_s_qor.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
+#include "widgets/indicator_display.h"
+#include "widgets/indicator_panel.h"
+
+// From survey/survey_report.h, whose statistics types clash with the
+// indicator panel's names.
+bool OpenSurveyReport(const QString& report);
+
+using namespace SurveyColumn;
+
+namespace {
+
+const QColor kLightBlue(135, 206, 250);
+constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
+constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
+constexpr const char* kExportFileName = "Mensor_NS.txt";
+constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
+constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
+
+QString Text(int entry, const char* fallback) { return LangOr(entry, fallback); }
+
+// Pixel width of a table column.
+int SurveyColumnWidth(int column) {
+  switch (column) {
+    case 0:
+      return 36;
+    case SurveyDate:
+    case BirthDate:
+      return 70;
+    case Cluster:
+    case Team:
+      return 37;
+    case Id:
+    case Household:
+      return 30;
+    case Sex:
+      return 40;
+    case Months:
+      return 55;
+    case Weight:
+    case Oedema:
+    case Measure:
+    case Height:
+    case WeightFactor:
+      return 52;
+    default:
+      return column <= kStandardCount ? 47 : 64;
+  }
+}
+
+int VariableColumnWidth(int column) {
+  switch (column) {
+    case 0:
+      return 36;
+    case 2:
+      return 80;
+    case 3:
+      return 200;
+    case 4:
+      return 150;
+    case 5:
+    case 6:
+      return 80;
+    default:
+      return 120;
+  }
+}
+
+constexpr int kVariableFields = 6;
+
+void AskToClose(const QString& text) { Dialogs::Inform(text, Dialogs::Icon::Information); }
+
+bool ShowOutcome(const ReportOutcome& outcome) {
+  if (!outcome.error.isEmpty()) Dialogs::Inform(outcome.error, Dialogs::Icon::Critical);
+  if (!outcome.notice.isEmpty()) Dialogs::Inform(outcome.notice, Dialogs::Icon::Information);
+  return outcome.written;
+}
+
+QString DescribeProblems(const std::vector<SurveyProblem>& problems) {
+  QString text = QStringLiteral("Some lines of this file could not be read:");
+  const size_t listed = std::min<size_t>(problems.size(), 12);
+  for (size_t k = 0; k < listed; ++k)
+    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+  if (problems.size() > listed)
+    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - listed);
+  return text;
+}
+
+QString* RecentSetting(int entry) {
+  QString* names[] = {&Settings.recent_survey_1, &Settings.recent_survey_2,
+                      &Settings.recent_survey_3, &Settings.recent_survey_4};
+  return names[entry];
+}
+
+std::array<QString, 4> RecentFiles() {
+  return {Settings.recent_survey_1, Settings.recent_survey_2, Settings.recent_survey_3,
+          Settings.recent_survey_4};
+}
+
+void StoreRecentFiles(const std::array<QString, 4>& names) {
+  for (int k = 0; k < 4; ++k) *RecentSetting(k) = names[static_cast<size_t>(k)];
+}
+
+void SaveSettingsOrTell() {
+  try {
+    SaveSettings();
+  } catch (const std::exception& error) {
+    Dialogs::Inform(QString::fromLocal8Bit(error.what()), Dialogs::Icon::Critical);
+  }
+}
+
+}  // namespace
+
+TMens_s_qorf::TMens_s_qorf(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMens_s_qorf>()) {
+  setObjectName("Mens_s_qorf");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFont(QFont("Liberation Sans", 8));
+  ActiveModule = "ns";
+
+  NewSurvey(doc_, Today());
+  model_ = new TextTableModel(&doc_.survey.table, this);
+  variableTable_ = TextTable(kVariableFields + 1, kVariableListSize + 1);
+  variableModel_ = new TextTableModel(&variableTable_, this);
+
+  buildMenus();
+  buildToolBar();
+  auto* central = new QWidget(this);
+  ui_->setupUi(central);
+  setCentralWidget(central);
+  setUpControls();
+  connectControls();
+  resize(1180, 800);
+
+  // The hand-held buttons only where the outside program is installed; the
+  // exchange itself comes with the hand-held side.
+  const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
+                        QFile::exists(ProgramDirectory + "EpiHandyCmd");
+  for (QAction* action : handheld_) action->setVisible(handheld);
+
+  DateiListe();
+  GridDef();
+  setupMarker_ = true;  // until the first activation
+}
+
+TMens_s_qorf::~TMens_s_qorf() {
+  // The grids show the tables, which are members: they go first.
+  delete ui_->PageControl1;
+  delete model_;
+  delete variableModel_;
+}
+
+SurveyGrid* TMens_s_qorf::grid() const { return ui_->PG; }
+
+SurveyReference TMens_s_qorf::reference() const { return {doc_.selector, &ReferenceTable}; }
+
+// --- Building the window ---------------------------------------------------------------
+
+void TMens_s_qorf::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [this](QMenu* menu, const char* name, const QString& text, bool enabled,
+                    const std::function<void()>& handler = {}) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  QMenu* files = bar->addMenu(Text(1026, "&Files"));
+  files->setObjectName("FilesMenu");
+  add(files, "actionNew", Text(1027, "New"), true, [this] { NewSurvey1Click(); });
+  add(files, "actionOpen", Text(1028, "Open"), true, [this] { OpenSurvey1Click(); });
+  actionSave_ = add(files, "actionSave", Text(1029, "Save"), true, [this] { SaveClick(); });
+  add(files, "actionSaveAs", Text(1030, "Save as"), true, [this] { Saveas1Click(); });
+  add(files, "actionImport", Text(1031, "Import EPI Info File"), false);
+  add(files, "actionExit", Text(1032, "Exit"), true, [this] { Exit1Click(); });
+  files->addSeparator();
+  for (int k = 0; k < 4; ++k) {
+    recent_[static_cast<size_t>(k)] = add(files, "", QString(), true, [this, k] { N4Click(k); });
+    recent_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
+  }
+
+  QMenu* extras = bar->addMenu(Text(1033, "E&xtras"));
+  extras->setObjectName("ExtrasMenu");
+  add(extras, "actionQuestionnaire", Text(1034, "Form for anthropometric survey"), true,
+      [this] { Questionaireforanthropometricsurvey1Click(); });
+  add(extras, "actionCopyToExcel", Text(1035, "Copy Data to Excel"), true,
+      [this] { CopytoExcel1Click(); });
+  QAction* copy = add(extras, "actionCopy", Text(1037, "Copy from spreadsheet"), true,
+                      [this] { Copyfromspreadsheet1Click(); });
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* paste = add(extras, "actionPaste", Text(1036, "Paste Data from Clipboard"), true,
+                       [this] { ApasteClick(); });
+  paste->setShortcut(QKeySequence::Paste);
+  add(extras, "actionReport", Text(1039, "Report in Excel"), true, [this] { ReportClick(false); });
+  add(extras, "actionMilestoneReport", Text(1038, "Report Motormilestones in Word"), true,
+      [this] { ReportMotormilestonesinWord1Click(); });
+  add(extras, "actionOptions", QStringLiteral("Options"), false);
+}
+
+void TMens_s_qorf::buildToolBar() {
+  QToolBar* tools = addToolBar("Tools");
+  tools->setObjectName("ToolBar");
+  tools->setMovable(false);
+  tools->setIconSize(QSize(20, 20));
+  QStyle* s = style();
+  auto add = [this, tools](const char* name, const QString& hint, const QIcon& icon,
+                           const std::function<void()>& handler) {
+    QAction* action = tools->addAction(icon, hint);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  add("toolNew", Text(1054, "New survey"), s->standardIcon(QStyle::SP_FileIcon),
+      [this] { NewSurvey1Click(); });
+  add("toolOpen", Text(1055, "Open survey"), s->standardIcon(QStyle::SP_DialogOpenButton),
+      [this] { OpenSurvey1Click(); });
+  toolSave_ = add("toolSave", Text(1056, "Save survey"),
+                  s->standardIcon(QStyle::SP_DialogSaveButton), [this] { SaveClick(); });
+  add("toolExcel", Text(1035, "Copy Data to Excel"),
+      s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { CopytoExcel1Click(); });
+  add("toolCopy", Text(1037, "Copy from spreadsheet"), s->standardIcon(QStyle::SP_FileLinkIcon),
+      [this] { Copyfromspreadsheet1Click(); });
+  add("toolPaste", Text(1036, "Paste Data from Clipboard"), s->standardIcon(QStyle::SP_ArrowDown),
+      [this] { ApasteClick(); });
+  add("toolReport", Text(1060, "Report Excel"), s->standardIcon(QStyle::SP_FileDialogInfoView),
+      [this] { ReportClick(false); });
+  tools->addSeparator();
+  const char* hints[] = {"Open PDA Database",   "Save PDA Database",
+                         "PDA Database Backup", "PDA Questionnaire Maker",
+                         "PDA User Management", "PDA Database Connection"};
+  for (size_t k = 0; k < handheld_.size(); ++k) {
+    handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), hints[k]);
+    handheld_[k]->setObjectName(QStringLiteral("Handheld%1").arg(k + 1));
+    handheld_[k]->setEnabled(false);
+  }
+}
+
+void TMens_s_qorf::setUpControls() {
+  Ui::TMens_s_qorf& u = *ui_;
+  u.Headline->setText(Text(962, "Nutritional survey: data entry"));
+  u.PageControl1->setTabText(0, Text(1023, "Data Entry Anthropometry"));
+  u.PageControl1->setTabText(1, Text(1024, "Results Anthropometry"));
+  u.PageControl2->setTabText(0, Text(981, "Data"));
+  u.PageControl2->setTabText(1, Text(982, "Variable View"));
+  u.PercentileCaption->setText(Text(967, "Percentile"));
+  u.ColumnBox->setTitle(QLatin1Char(' ') + Text(968, "Column/Variable") + QLatin1Char(' '));
+  u.GoToBox->setTitle(Text(971, "Go To"));
+  u.GraphsBox->setTitle(QLatin1Char(' ') + Text(984, "Graphs") + QLatin1Char(' '));
+  u.Button1->setText(Text(972, "Add"));
+  u.Button2->setText(Text(973, "Delete"));
+  u.SortButton->setText(Text(974, "Sort"));
+  u.NewData->setText(Text(976, "&New"));
+  u.Button5->setText(Text(977, "&Insert"));
+  u.deleteb->setText(Text(978, "&Delete"));
+  u.buttonFilter->setText(Text(836, "Filter"));
+  u.ResultsHeadline->setText(Text(983, "Results of the survey"));
+  u.RadioButtonAll->setText(Text(985, "All"));
+  u.RadioButtonSex->setText(Text(986, "Sex"));
+  u.RadioButtonCluster->setText(Text(987, "Cluster"));
+  u.RadioButtonAge->setText(Text(988, "Age"));
+  u.RadioButton3->setText(Text(886, "Weight-for-height"));
+  u.RadioButton4->setText(Text(885, "Height-for-age"));
+  u.RadioButton5->setText(Text(839, "Weight-for-age"));
+  u.RadioButton6->setText(Text(1044, "BMI-for-age"));
+  u.ClipboardButton->setText(Text(989, "Clipboard"));
+  u.StandardTable->setText(Text(991, "Standard table"));
+  u.DatabaseReport->setText(Text(993, "Kelvora table"));
+
+  u.Indicators->setRow(Indicator::kWeightForLength,
+                       {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
+  u.Indicators->setRow(Indicator::kLengthForAge,
+                       {u.HaCaption, u.HaBar, u.HaPercentile, u.HaZ, nullptr});
+  u.Indicators->setRow(Indicator::kWeightForAge,
+                       {u.WaCaption, u.WaBar, u.WaPercentile, u.WaZ, nullptr});
+  u.Indicators->setRow(Indicator::kBmiForAge,
+                       {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
+  u.Indicators->setBmiValue(u.BmiValue);
+  u.WhCaption->setText(Text(841, "Weight-for-height"));
+  u.HaCaption->setText(Text(840, "Height-for-age"));
+  u.WaCaption->setText(Text(839, "Weight-for-age"));
+  u.BmiCaption->setText(Text(1044, "BMI-for-age"));
+  for (PercentileBar* bar : {u.WhBar, u.HaBar, u.WaBar, u.BmiBar}) DrawSign(bar, 50);
+  Paint(u.BmiValue, kLightBlue);
+
+  u.BirthGroup->arrangeFields(RegionalDateOrder);
+  u.BirthGroup->unknownBox()->hide();
+  Paint(u.BirthGroup->ageLabel(), kLightBlue);
+
+  u.chartPicture->setFixedSize(449, 345);
+  Paint(u.chartPicture, Qt::white);
+
+  u.PG->setTextModel(model_, SurveyColumnWidth);
+  u.PG->verticalHeader()->setDefaultSectionSize(24);
+  // The headers of the current row and column stand out.
+  u.PG->horizontalHeader()->setHighlightSections(true);
+  u.PG->verticalHeader()->setHighlightSections(true);
+  u.PG->enterMove = [this](int column, int row) { return enterMove(column, row); };
+  u.vsg->setTextModel(variableModel_, VariableColumnWidth);
+}
+
+void TMens_s_qorf::connectControls() {
+  Ui::TMens_s_qorf& u = *ui_;
+  connect(u.PG, &TextGrid::cellEntered, this, [this] {
+    if (filling_ == 0) sd_dayChange();
+  });
+  connect(u.PG, &SurveyGrid::cellTyped, this, [this](int column, int row, const QString& text) {
+    // The row follows what is being typed; the editor keeps its text.
+    if (table().text(column, row) != text) {
+      model_->setText(column, row, text);
+      markUnsaved();
+    }
+    sd_dayChange();
+  });
+  connect(u.PG, &SurveyGrid::cellCommitted, this, [this](int column, int row) {
+    if (filling_ > 0) return;
+    if (column >= kFirstUserColumn && table().text(column, 0).isEmpty() &&
+        !table().text(column, row).isEmpty()) {
+      nameTypedColumn(column, row);
+    }
+  });
+  connect(model_, &TextTableModel::cellsEdited, this, [this] {
+    if (filling_ > 0) return;
+    markUnsaved();
+    sd_dayChange();
+  });
+  connect(variableModel_, &TextTableModel::cellsEdited, this, [this] {
+    const int row = ui_->vsg->currentTableRow();
+    const QString type = variableTable_.text(2, row);
+    const char* full = type == u"n"   ? "numeric"
+                       : type == u"c" ? "character"
+                       : type == u"d" ? "date"
+                                      : nullptr;
+    if (full != nullptr) variableModel_->setText(2, row, QString::fromLatin1(full));
+    markUnsaved();
+  });
+
+  connect(u.NewData, &QPushButton::clicked, this, &TMens_s_qorf::NewDataClick);
+  connect(u.Button5, &QPushButton::clicked, this, &TMens_s_qorf::Button5Click);
+  connect(u.deleteb, &QPushButton::clicked, this, &TMens_s_qorf::deletebClick);
+  connect(u.Button6, &QPushButton::clicked, this, &TMens_s_qorf::Button6Click);
+  connect(u.Button8, &QPushButton::clicked, this, &TMens_s_qorf::Button8Click);
+  connect(u.Button3, &QPushButton::clicked, this, &TMens_s_qorf::Button3Click);
+  connect(u.Button1, &QPushButton::clicked, this, &TMens_s_qorf::Button1Click);
+  connect(u.Button2, &QPushButton::clicked, this, &TMens_s_qorf::Button2Click);
+  connect(u.SortButton, &QPushButton::clicked, this, &TMens_s_qorf::SortClick);
+  connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
+  connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
+  connect(u.BitBtn2, &QPushButton::clicked, this, &TMens_s_qorf::ReportMotormilestonesinWord1Click);
+
+  connect(u.PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 1) {
+      enterVariableView();
+    } else {
+      leaveVariableView();
+    }
+  });
+  connect(u.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    ui_->PageControl2->setCurrentIndex(0);
+    if (index == 1) ui_->FlagOnly->setChecked(false);
+  });
+
+  BirthDateBox* box = u.BirthGroup;
+  connect(box, &BirthDateBox::typedDateChanged, this, &TMens_s_qorf::b_yearChange);
+  connect(box->picker(), &QDateEdit::dateChanged, this, &TMens_s_qorf::birthdateChange);
+  connect(box->estimatedBox(), &QCheckBox::clicked, this, [this] { CheckBox2Click(true); });
+}
+
+// --- Events ----------------------------------------------------------------------------------
+
+bool TMens_s_qorf::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowDeactivate: {
+      const QWidget* now = QApplication::activeWindow();
+      activationPending_ = now != nullptr && now != this && !now->isModal() &&
+                           QApplication::activeModalWidget() == nullptr &&
+                           QApplication::activePopupWidget() == nullptr;
+      break;
+    }
+    case QEvent::WindowActivate:
+      if (activationPending_) {
+        activationPending_ = false;
+        FormActivate();
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMens_s_qorf::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    FormActivate();
+  }
+}
+
+void TMens_s_qorf::closeEvent(QCloseEvent* event) {
+  SaveSettingsOrTell();
+  if (!settle(true)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TMens_s_qorf::FormActivate() {
+  // Coming back to the window is no save: the mark of unsaved changes stays.
+  if (ui_->PageControl1->currentIndex() == 0 && ui_->PageControl2->currentIndex() == 0)
+    grid()->setFocus();
+  setupMarker_ = false;
+}
+
+// --- The column definition, caption and current row -----------------------------------------
+
+void TMens_s_qorf::GridDef() {
+  {
+    const QScopedValueRollback<bool> setup(setupMarker_, true);
+    const TableEdit edit(*this);
+    ApplyColumnDefinition(doc_.survey);
+    NumberSurveyRows(doc_.survey.table);
+    Coloring(doc_.survey, doc_.selector);
+  }
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  showBirthDate(grid()->currentTableRow());
+  setUnsaved(false);
+  Caption_Mensor();
+  ui_->ReferenceLabel->setText(Text(1078, "Results") + QLatin1Char(' ') +
+                               (doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference")
+                                                                : Text(1076, "QOR standards")));
+}
+
+void TMens_s_qorf::Caption_Mensor() {
+  setWindowTitle(QStringLiteral("Nutritional Survey %1 (%2 records)")
+                     .arg(doc_.fileName)
+                     .arg(RecordCount(table())));
+}
+
+void TMens_s_qorf::sd_dayChange() {
+  const int row = grid()->currentTableRow();
+  if (row < 1 || row >= table().rowCount()) return;
+  // Only a change of the row is a change of the survey: moving through the
+  // table and recomputing what is there marks nothing.
+  QStringList before;
+  before.reserve(table().columnCount());
+  for (int c = 1; c < table().columnCount(); ++c) before << table().text(c, row);
+  CalcRecordData record;
+  {
+    const TableEdit edit(*this);
+    record = ComputeCurrentRow(doc_.survey, row, reference());
+  }
+  showRow(row, record);
+  for (int c = 1; c < table().columnCount(); ++c) {
+    if (table().textView(c, row) != before[c - 1]) {
+      markUnsaved();
+      break;
+    }
+  }
+}
+
+void TMens_s_qorf::showRow(int row, const CalcRecordData& record) {
+  // The labels read the engine's shared record; the date of birth there is
+  // the birth-date boxes'.
+  const CalcRecordData before = CalcRecord;
+  CalcRecord = record;
+  CalcRecord.birth_year = before.birth_year;
+  CalcRecord.birth_month = before.birth_month;
+  CalcRecord.birth_day = before.birth_day;
+  ReferenceSelector = doc_.selector;
+  ui_->Indicators->show(record);
+  AgeLabel(ui_->BirthGroup->ageLabel(), ui_->BmiValue, ui_->HaCaption, ui_->WhCaption);
+  showBirthDate(row);
+}
+
+void TMens_s_qorf::showBirthDate(int row) {
+  const QScopedValueRollback<bool> setup(setupMarker_, true);
+  BirthDateBox* box = ui_->BirthGroup;
+  const bool estimated = table().text(EstimatedBirthDate, row) == u"y";
+  box->estimatedBox()->setChecked(estimated);
+  box->dayBox()->setEnabled(!estimated);
+  // A row without a readable date of birth shows the engine's.
+  const std::optional<QDate> born = ParseRegionalDate(table().text(BirthDate, row));
+  const QDate date =
+      born ? *born : QDate(CalcRecord.birth_year, CalcRecord.birth_month, CalcRecord.birth_day);
+  if (date.isValid() && date >= box->picker()->minimumDate() &&
+      date <= box->picker()->maximumDate()) {
+    box->picker()->setDate(date);
+    box->splitDate();
+  }
+}
+
+void TMens_s_qorf::setUnsaved(bool unsaved) {
+  unsaved_ = unsaved;
+  toolSave_->setEnabled(unsaved);
+}
+
+void TMens_s_qorf::markUnsaved() { setUnsaved(true); }
+
+void TMens_s_qorf::surveyReplaced() {
+  const bool was = unsaved_;
+  GridDef();
+  showCurrentRow();
+  setUnsaved(was);
+}
+
+void TMens_s_qorf::showCurrentRow() {
+  const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+  const int row = std::max(grid()->currentTableRow(), 1);
+  if (row >= table().rowCount()) return;
+  CalcRecordData record;
+  {
+    const TableEdit edit(*this);
+    record = ComputeCurrentRow(doc_.survey, row, reference());
+  }
+  showRow(row, record);
+}
+
+void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
+  {
+    const TableEdit edit(*this);
+    doc_.survey = std::move(survey);
+    doc_.fileName.clear();
+    doc_.filterActive = false;
+    ReferenceSelector = doc_.selector;
+    RecalculateAll(doc_.survey, reference());
+  }
+  proposedName_ = proposedName;
+  GridDef();
+  grid()->setCurrentCell(1, 1);
+  setUnsaved(true);
+}
+
+void TMens_s_qorf::commitEditing() {
+  grid()->commitEditing();
+  ui_->vsg->commitEditing();
+  if (inVariableView_) leaveVariableView();
+}
+
+// --- Typing ----------------------------------------------------------------------------------
+
+bool TMens_s_qorf::enterMove(int column, int row) {
+  TextTable& t = table();
+  if (column == Height || column == Whz) {
+    if (row + 1 < t.rowCount() &&
+        (!t.text(SurveyDate, row + 1).isEmpty() || !t.text(Sex, row + 1).isEmpty())) {
+      grid()->setCurrentCell(SurveyDate, row + 1);
+    } else {
+      NewDataClick();
+    }
+    return true;
+  }
+  if (column == SurveyDate) {
+    {
+      const TableEdit edit(*this);
+      EnsureRowsAfterDates(t);
+    }
+    if (row + 1 < t.rowCount() && t.text(SurveyDate, row + 1).isEmpty()) {
+      for (int c = 1; c < t.columnCount(); ++c) {
+        if (t.text(c, row).isEmpty()) {
+          grid()->setCurrentCell(c, row);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+void TMens_s_qorf::nameTypedColumn(int column, int row) {
+  const std::optional<QString> typed = Dialogs::AskText(
+      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  const QString name = typed ? VariableName(typed->trimmed()) : QString();
+  const TableEdit edit(*this);
+  if (name.isEmpty()) {
+    // Cells of a column without a name could never be saved.
+    table().setText(column, row, QString());
+    return;
+  }
+  const int named = NameSurveyColumn(doc_.survey, column, name);
+  if (named > 0) {
+    grid()->setColumnWidth(named - 1, SurveyColumnWidth(named));
+    QMetaObject::invokeMethod(
+        this, [this, named, row] { grid()->setCurrentCell(named, row); }, Qt::QueuedConnection);
+  }
+  markUnsaved();
+}
+
+// --- The date of birth ----------------------------------------------------------------------
+
+void TMens_s_qorf::b_yearChange() {
+  if (setupMarker_) return;
+  BirthDateBox* box = ui_->BirthGroup;
+  bool dayOk = false, monthOk = false, yearOk = false;
+  int day = box->dayBox()->text().trimmed().toInt(&dayOk);
+  const int month = box->monthBox()->text().trimmed().toInt(&monthOk);
+  const int year = box->yearBox()->text().trimmed().toInt(&yearOk);
+  if (!dayOk || !monthOk || !yearOk || month < 1 || month > 12 || year < 0 || year > 2200) return;
+  const int maximum = DaysInMonth(month, year);
+  box->dayButtons()->setMaximum(maximum);
+  if (day > maximum) {
+    day = maximum;
+    const QScopedValueRollback<bool> setup(setupMarker_, true);
+    box->dayBox()->setText(QString::number(day));
+  }
+  if (day < 1) return;
+  CalcRecord.birth_year = static_cast<uint16_t>(year);
+  CalcRecord.birth_month = static_cast<uint16_t>(month);
+  CalcRecord.birth_day = static_cast<uint16_t>(day);
+  const QString text = FormatRegionalDate(year, month, day);
+  if (text.isEmpty()) return;
+  const int row = grid()->currentTableRow();
+  grid()->commitEditing();
+  model_->setText(BirthDate, row, text);
+  if (!table().text(SurveyDate, row).isEmpty()) {
+    sd_dayChange();
+  } else {
+    markUnsaved();
+  }
+}
+
+void TMens_s_qorf::birthdateChange() {
+  if (setupMarker_) return;
+  {
+    const QScopedValueRollback<bool> setup(setupMarker_, true);
+    ui_->BirthGroup->splitDate();
+  }
+  b_yearChange();
+}
+
+void TMens_s_qorf::CheckBox2Click(bool byUser) {
+  if (setupMarker_) return;
+  BirthDateBox* box = ui_->BirthGroup;
+  const int row = grid()->currentTableRow();
+  grid()->commitEditing();
+  const bool ticked = box->estimatedBox()->isChecked();
+  box->dayBox()->setEnabled(!ticked);
+  model_->setText(EstimatedBirthDate, row, ticked ? QStringLiteral("y") : QString());
+  markUnsaved();
+  if (ticked && byUser) {
+    const int month = box->monthBox()->text().trimmed().toInt();
+    const int year = box->yearBox()->text().trimmed().toInt();
+    if (month < 1 || month > 12) return;
+    const int day = EstimatedBirthDay(DaysInMonth(month, year));
+    {
+      const QScopedValueRollback<bool> setup(setupMarker_, true);
+      box->dayBox()->setText(QString::number(day));
+    }
+    b_yearChange();
+  }
+}
+
+// --- Rows ----------------------------------------------------------------------------------------
+
+void TMens_s_qorf::NewDataClick() {
+  grid()->commitEditing();
+  int target = 1;
+  {
+    const TableEdit edit(*this);
+    target = NewSurveyRow(doc_.survey);
+    Coloring(doc_.survey, doc_.selector);
+  }
+  grid()->setCurrentCell(SurveyDate, target);
+  grid()->setFocus();
+  markUnsaved();
+}
+
+void TMens_s_qorf::Button5Click() {
+  grid()->commitEditing();
+  {
+    const TableEdit edit(*this);
+    InsertSurveyRow(doc_.survey, grid()->currentTableRow());
+    Coloring(doc_.survey, doc_.selector);
+  }
+  markUnsaved();
+  Caption_Mensor();
+}
+
+void TMens_s_qorf::deletebClick() {
+  grid()->commitEditing();
+  std::set<int> rows;
+  for (const QModelIndex& index : grid()->selectionModel()->selectedIndexes())
+    rows.insert(TextTableModel::tableRow(index));
+  if (rows.empty()) rows.insert(grid()->currentTableRow());
+  if (Dialogs::Ask(Text(882, "Delete the selected rows?"), Dialogs::Buttons::YesNo) !=
+      Dialogs::Answer::Yes)
+    return;
+  {
+    const TableEdit edit(*this);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteSurveyRows(doc_.survey, *it, *it);
+    Coloring(doc_.survey, doc_.selector);
+  }
+  markUnsaved();
+  Caption_Mensor();
+}
+
+void TMens_s_qorf::Button6Click() { grid()->setCurrentCell(grid()->currentTableColumn(), 1); }
+
+void TMens_s_qorf::Button8Click() {
+  grid()->setCurrentCell(grid()->currentTableColumn(), LastDataRow(table()));
+}
+
+void TMens_s_qorf::Button3Click() {
+  const std::optional<QString> id =
+      Dialogs::AskText(QStringLiteral("GoTo ID"), Text(857, "ID of the child:"));
+  if (!id) return;
+  const int row = FindIdRow(table(), *id);
+  if (row > 0) {
+    grid()->setCurrentCell(grid()->currentTableColumn(), row);
+  } else {
+    Dialogs::Inform(Text(852, "No child with this ID was found in the table."));
+  }
+}
+
+// --- Variables -------------------------------------------------------------------------------
+
+void TMens_s_qorf::Button1Click() {
+  grid()->commitEditing();
+  const int column = grid()->currentTableColumn();
+  if (column < kFirstUserColumn) {
+    Dialogs::Inform(Text(878, "New variables are added after the standard columns."));
+    return;
+  }
+  const std::optional<QString> typed = Dialogs::AskText(
+      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  if (!typed) return;
+  const QString name = VariableName(*typed);
+  if (name.isEmpty()) return;
+  int added = 0;
+  {
+    const TableEdit edit(*this);
+    added = AddSurveyVariable(doc_.survey, column, name);
+    Coloring(doc_.survey, doc_.selector);
+  }
+  if (added == 0) return;
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  grid()->setCurrentCell(added, grid()->currentTableRow());
+  markUnsaved();
+}
+
+void TMens_s_qorf::Button2Click() {
+  grid()->commitEditing();
+  const int column = grid()->currentTableColumn();
+  if (column <= kStandardCount) {
+    Dialogs::Inform(Text(880, "The standard columns cannot be deleted."));
+    return;
+  }
+  if (Dialogs::Ask(
+          table().text(column, 0) + Text(879, ": delete this variable and all of its values?"),
+          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+    return;
+  {
+    const TableEdit edit(*this);
+    if (!DeleteSurveyVariable(doc_.survey, column)) return;
+    Coloring(doc_.survey, doc_.selector);
+  }
+  markUnsaved();
+}
+
+void TMens_s_qorf::enterVariableView() {
+  grid()->commitEditing();
+  inVariableView_ = true;
+  const TextTableModel::EditScope scope(*variableModel_);
+  TextTable& v = variableTable_;
+  const char* fallback[] = {"Name", "Type", "Label", "Comment", "Min", "Max"};
+  for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, 0, Text(935 + f, fallback[f]));
+  const TextTable& t = table();
+  for (int c = 1; c < t.columnCount() && c < kVariableListSize && !t.text(c, 0).isEmpty(); ++c)
+    doc_.survey.variables[static_cast<size_t>(c)].name = t.text(c, 0);
+  for (int r = 1; r < kVariableListSize; ++r) {
+    const VariableEntry& e = doc_.survey.variables[static_cast<size_t>(r)];
+    const QString fields[] = {e.name, e.type, e.label, e.note, e.min, e.max};
+    v.setText(0, r, QString::number(r));
+    for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, r, fields[f]);
+  }
+  ui_->vsg->setFocus();
+  ui_->vsg->setCurrentCell(1, 1);
+}
+
+void TMens_s_qorf::leaveVariableView() {
+  if (!inVariableView_) return;
+  ui_->vsg->commitEditing();
+  inVariableView_ = false;
+  for (int r = 1; r < kVariableListSize; ++r) {
+    VariableEntry& e = doc_.survey.variables[static_cast<size_t>(r)];
+    QString* fields[] = {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max};
+    for (int f = 0; f < kVariableFields; ++f) *fields[f] = variableTable_.text(f + 1, r);
+    if (!e.name.isEmpty() && e.type != u"date" && e.type != u"character")
+      e.type = QStringLiteral("numeric");
+  }
+  const TableEdit edit(*this);
+  // A name is its column's header: a user variable named or renamed here
+  // is saved under that name.
+  TextTable& t = table();
+  for (int c = kFirstUserColumn; c < t.columnCount() && c < kVariableListSize; ++c) {
+    const QString& name = doc_.survey.variables[static_cast<size_t>(c)].name;
+    if (!name.isEmpty() && t.text(c, 0) != name) t.setText(c, 0, name);
+  }
+  Coloring(doc_.survey, doc_.selector);
+}
+
+// --- Sort, paste, copy ----------------------------------------------------------------------
+
+void TMens_s_qorf::SortClick() {
+  grid()->commitEditing();
+  const int column = grid()->currentTableColumn();
+  if (Dialogs::Ask(
+          Text(934, "Sort all rows by the column:") + QLatin1Char(' ') + table().text(column, 0),
+          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+    return;
+  {
+    const TableEdit edit(*this);
+    SortSurveyRows(doc_.survey, column);
+    Coloring(doc_.survey, doc_.selector);
+  }
+  markUnsaved();
+}
+
+void TMens_s_qorf::ApasteClick() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  grid()->commitEditing();
+  if (Dialogs::Ask(Text(933, "Paste the data from the clipboard at the current cell?"),
+                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+    return;
+  const std::vector<QStringList> cells = ParseTabText(QGuiApplication::clipboard()->text());
+  {
+    const TableEdit edit(*this);
+    ReferenceSelector = doc_.selector;
+    PasteIntoSurvey(doc_.survey, grid()->currentTableColumn(), grid()->currentTableRow(), cells,
+                    reference());
+    Coloring(doc_.survey, doc_.selector);
+  }
+  for (int c = 1; c < table().columnCount(); ++c)
+    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  markUnsaved();
+  Caption_Mensor();
+}
+
+void TMens_s_qorf::Copyfromspreadsheet1Click() { grid()->copySelection(); }
+
+// --- Files -------------------------------------------------------------------------------------
+
+bool TMens_s_qorf::settle(bool withCancel) {
+  commitEditing();
+  if (!unsaved_) return true;
+  const Dialogs::Answer answer =
+      Dialogs::Ask(Text(848, "The data have been changed. Do you want to save the changes?"),
+                   withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
+                   withCancel ? Dialogs::Icon::Warning : Dialogs::Icon::Question);
+  if (answer == Dialogs::Answer::Cancel) return false;
+  if (answer == Dialogs::Answer::No) return true;
+  return SaveClick();
+}
+
+bool TMens_s_qorf::settleUnsaved() { return settle(true); }
+
+void TMens_s_qorf::NewSurvey1Click() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) return;
+  {
+    const TableEdit edit(*this);
+    NewSurvey(doc_, Today());
+    proposedName_.clear();
+  }
+  GridDef();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
+}
+
+void TMens_s_qorf::OpenSurvey1Click() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) return;
+  const std::optional<QString> path = Dialogs::AskOpenFileName(
+      Text(1055, "Open survey"), Settings.survey_directory, QString::fromLatin1(kOpenFilter));
+  if (!path || path->isEmpty()) return;
+  Settings.survey_directory = QFileInfo(*path).absolutePath();
+  std::array<QString, 4> recent = RecentFiles();
+  PushRecentFile(recent, *path);
+  StoreRecentFiles(recent);
+  DateiListe();
+  openFile(*path);
+}
+
+void TMens_s_qorf::N4Click(int entry) {
+  const QString name = *RecentSetting(entry);
+  if (name.isEmpty()) return;
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) return;
+  std::array<QString, 4> recent = RecentFiles();
+  PushRecentFile(recent, name);
+  StoreRecentFiles(recent);
+  DateiListe();
+  openFile(name);
+}
+
+void TMens_s_qorf::openFile(const QString& path) {
+  SurveyReadResult result;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    const TableEdit edit(*this);
+    ReferenceSelector = kReferenceGrowthStandard;
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today());
+    proposedName_.clear();
+  }
+  GridDef();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
+  QApplication::restoreOverrideCursor();
+  if (!result.ok) {
+    const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
+    Dialogs::Inform(noHeader ? Text(851, "This file holds no survey data.") : result.error,
+                    noHeader ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+  } else if (!result.problems.empty()) {
+    Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
+  }
+}
+
+void TMens_s_qorf::DateiListe() {
+  for (int k = 0; k < 4; ++k) {
+    const QString name = *RecentSetting(k);
+    QAction* action = recent_[static_cast<size_t>(k)];
+    action->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(name));
+    action->setEnabled(!name.isEmpty());
+  }
+}
+
+bool TMens_s_qorf::writeSurvey() {
+  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
+  if (!lost.empty() &&
+      Dialogs::Ask(QStringLiteral("The survey file cannot hold these characters; they are saved "
+                                  "as shown: %1\nSave anyway?")
+                       .arg(DescribeCp1252Unstorable(lost)),
+                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    return false;
+  QString error;
+  bool saved = false;
+  {
+    const TableEdit edit(*this);
+    saved = SaveSurvey(doc_, &error);
+  }
+  if (!saved) {
+    Dialogs::Inform(error, Dialogs::Icon::Critical);
+    return false;
+  }
+  setUnsaved(false);
+  Caption_Mensor();
+  return true;
+}
+
+bool TMens_s_qorf::SaveClick() {
+  commitEditing();
+  const SaveDecision decision = DecideSave(doc_);
+  switch (decision.step) {
+    case SaveStep::Refuse:
+      Dialogs::Inform(Text(853, "A filter is active: the table is not saved."));
+      return false;
+    case SaveStep::SaveAs: {
+      const QString proposal =
+          decision.proposedName.isEmpty() ? proposedName_ : decision.proposedName;
+      const QScopedValueRollback<QString> propose(proposedName_, proposal);
+      return Saveas1Click();
+    }
+    case SaveStep::Write:
+      break;
+  }
+  return writeSurvey();
+}
+
+bool TMens_s_qorf::Saveas1Click() {
+  commitEditing();
+  const QString start = !proposedName_.isEmpty()   ? proposedName_
+                        : !doc_.fileName.isEmpty() ? doc_.fileName
+                                                   : Settings.survey_directory;
+  const std::optional<QString> typed =
+      Dialogs::AskSaveFileName(Text(1030, "Save as"), start, QString::fromLatin1(kSurveyFilter));
+  if (!typed || typed->isEmpty()) {
+    Caption_Mensor();
+    return false;
+  }
+  const QString name = SaveAsName(*typed);
+  if (QFile::exists(name) &&
+      Dialogs::Ask(Text(860, "A file of this name already exists. Do you want to replace it?"),
+                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+    Caption_Mensor();
+    return false;
+  }
+  const QString previous = doc_.fileName;
+  const bool previousFilter = doc_.filterActive;
+  doc_.fileName = name;
+  doc_.filterActive = false;
+  if (!writeSurvey()) {
+    doc_.fileName = previous;
+    doc_.filterActive = previousFilter;
+    Caption_Mensor();
+    return false;
+  }
+  proposedName_.clear();
+  ui_->buttonFilter->setText(Text(836, "Filter"));
+  Caption_Mensor();
+  return true;
+}
+
+void TMens_s_qorf::Exit1Click() { close(); }
+
+void TMens_s_qorf::CopytoExcel1Click() {
+  commitEditing();
+  const QString referenceName =
+      doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference") : Text(1076, "QOR standards");
+  ReportBuffer =
+      SpreadsheetExport(doc_.survey, Text(895, "Reference:") + QLatin1Char(' ') + referenceName);
+  ShowOutcome(OpenInExcel(QString::fromLatin1(kExportFileName), AskToClose));
+}
+
+void TMens_s_qorf::Questionaireforanthropometricsurvey1Click() {
+  QFile file(ProgramDirectory + QLatin1String(kQuestionnaireForm));
+  if (!file.open(QIODevice::ReadOnly)) {
+    Dialogs::Inform(Text(890, "The questionnaire form was not found in the program folder."));
+    return;
+  }
+  QString text = FromCp1252(file.readAll());
+  text.remove(QLatin1Char('\r'));
+  text.remove(QLatin1Char('\n'));
+  // The hand-over closes the document itself.
+  while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+  if (text.endsWith(QLatin1Char('}'))) text.chop(1);
+  ReportBuffer = text;
+  ShowOutcome(OpenInWordProcessor(QString::fromLatin1(kQuestionnaireFileName), AskToClose));
+}
+
+void TMens_s_qorf::ReportClick(bool database) {
+  commitEditing();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (database) ui_->FlagOnly->setChecked(false);
+  const QString report =
+      BuildSurveyReport(doc_.survey, doc_.selector, database, ui_->FlagOnly->isChecked(),
+                        [this](const QString& text) { setWindowTitle(text); });
+  Caption_Mensor();
+  QApplication::restoreOverrideCursor();
+  OpenSurveyReport(report);
+}
+
+void TMens_s_qorf::ReportMotormilestonesinWord1Click() {
+  commitEditing();
+  OpenMilestoneReport(BuildMilestoneReport(table()));
+}

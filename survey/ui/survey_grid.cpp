@@ -1,0 +1,212 @@
+#include "survey/ui/survey_grid.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <optional>
+
+#include "common/clock.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/regional.h"
+#include "common/settings.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_editing.h"
+#include "widgets/form_kit.h"
+
+namespace {
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Built-in texts of the refusals, while the language file has none.
+const char* RefusalText(int entry) {
+  switch (entry) {
+    case 820:
+      return "Please type a motor milestone code: 0, 1, 2 or 3.";
+    case 825:
+      return "Please type numbers only.";
+    case 826:
+      return "Oedema: please choose y or n.";
+    case 827:
+      return "Measure: please choose l or h.";
+    case 858:
+      return "Cluster: please type digits only.";
+    case 859:
+      return "Sex: please type m or 1 (male), f or 2 (female).";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+SurveyGrid::SurveyGrid(QWidget* parent) : TextGrid(parent) {
+  setGridDelegate(new SurveyDelegate(this));
+}
+
+void SurveyGrid::typeInstead(QKeyEvent* event, QWidget* editor, const QString& text) {
+  QWidget* target = editor != nullptr ? TypingTarget(editor) : this;
+  QKeyEvent replaced(QEvent::KeyPress, text == u" " ? Qt::Key_Space : Qt::Key_unknown,
+                     event->modifiers() & Qt::ShiftModifier, text);
+  typing_ = true;
+  if (editor != nullptr) {
+    QCoreApplication::sendEvent(target, &replaced);
+  } else {
+    forwardKey(&replaced);  // opens the editor with the text
+  }
+  typing_ = false;
+}
+
+bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
+  if (typing_) return false;
+  const int key = event->key();
+  const int column = currentTableColumn();
+  const int row = currentTableRow();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+
+  if (plain && !event->text().isEmpty() && event->text().front().isPrint()) {
+    const SurveyKey rule = SurveyKeyRule(column, event->text());
+    if (rule.kind == SurveyKey::Kind::Refuse) {
+      Dialogs::Inform(LangOr(rule.entry, RefusalText(rule.entry)));
+      setFocus(Qt::OtherFocusReason);
+      if (QWidget* open = gridDelegate()->openEditor()) TypingTarget(open)->setFocus();
+      typeInstead(event, gridDelegate()->openEditor(), rule.text);
+      emit keyTyped();
+      return true;
+    }
+    if (rule.kind == SurveyKey::Kind::Replace) {
+      typeInstead(event, editor, rule.text);
+      emit keyTyped();
+      return true;
+    }
+  }
+
+  // Outside an editor the right arrow moves on as Enter does.
+  const bool enterOrTab =
+      plain && (IsEnter(key) || (key == Qt::Key_Tab && !(mods & Qt::ShiftModifier)) ||
+                (key == Qt::Key_Right && editor == nullptr));
+  if (enterOrTab && enterMove) {
+    if (editor != nullptr) finishEditor(editor);
+    if (enterMove(column, row)) {
+      emit keyTyped();
+      return true;
+    }
+    moveOn(true);
+    emit keyTyped();
+    return true;
+  }
+  if (editor != nullptr && key == Qt::Key_Escape)
+    emit cellTyped(column, row, original_);  // the typing shown in the row goes
+  const bool handled = TextGrid::handleKey(event, editor);
+  if (!event->text().isEmpty()) emit keyTyped();
+  return handled;
+}
+
+SurveyDelegate::SurveyDelegate(SurveyGrid* grid) : GridDelegate(grid), survey_grid_(grid) {}
+
+QStringList SurveyDelegate::Choices(int column) {
+  QStringList choices;
+  switch (column) {
+    case SurveyColumn::Cluster:
+      for (int k = 1; k <= 99; ++k) choices << QString::number(k);
+      break;
+    case SurveyColumn::Team:
+      for (int k = 1; k <= 9; ++k) choices << QString::number(k);
+      break;
+    case SurveyColumn::Sex:
+      choices = {"m", "f"};
+      break;
+    case SurveyColumn::Oedema:
+      choices = {"y", "n"};
+      break;
+    case SurveyColumn::Measure:
+      choices = {"l", "h"};
+      break;
+    default:
+      break;
+  }
+  return choices;
+}
+
+QWidget* SurveyDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  const int column = TextTableModel::tableColumn(index);
+  const int row = TextTableModel::tableRow(index);
+  SurveyGrid* grid = survey_grid_;
+  grid->original_ = index.data(Qt::EditRole).toString();
+  auto* self = const_cast<SurveyDelegate*>(this);
+  auto report = [grid, column, row](const QString& text) {
+    emit grid->cellTyped(column, row, text);
+  };
+
+  if (Settings.pull_down_editors) {
+    if (column == SurveyColumn::SurveyDate || column == SurveyColumn::BirthDate) {
+      auto* picker = new QDateEdit(parent);
+      SetUpDatePicker(picker);
+      connect(picker, &QDateEdit::dateChanged, self,
+              [self, picker] { self->commitIfOpen(picker); });
+      return track(picker, index);
+    }
+    const QStringList choices = Choices(column);
+    if (!choices.isEmpty()) {
+      auto* list = new QComboBox(parent);
+      list->setEditable(true);
+      list->setInsertPolicy(QComboBox::NoInsert);
+      list->addItems(choices);
+      connect(list, &QComboBox::textActivated, self, [self, list] { self->commitIfOpen(list); });
+      connect(list->lineEdit(), &QLineEdit::textEdited, grid, report);
+      return track(list, index);
+    }
+  }
+
+  QWidget* editor = GridDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(line, &QLineEdit::textEdited, grid, report);
+  }
+  return editor;
+}
+
+void SurveyDelegate::fillEditor(QWidget* editor, const QModelIndex& index) const {
+  const QString text = index.data(Qt::EditRole).toString();
+  if (auto* picker = qobject_cast<QDateEdit*>(editor)) {
+    // An empty survey date starts at the survey's first one.
+    const TextTable& table = survey_grid_->textModel()->table();
+    std::optional<QDate> date = ParseRegionalDate(text);
+    if (!date && TextTableModel::tableColumn(index) == SurveyColumn::SurveyDate)
+      date = ParseRegionalDate(table.text(SurveyColumn::SurveyDate, 1));
+    const QSignalBlocker quiet(picker);
+    picker->setDate(date.value_or(Today()));
+  } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+    const int column = TextTableModel::tableColumn(index);
+    const QString shown = text.isEmpty() && column == SurveyColumn::Oedema    ? QStringLiteral("n")
+                          : text.isEmpty() && column == SurveyColumn::Measure ? QStringLiteral("l")
+                                                                              : text;
+    list->setEditText(shown);
+    if (list->lineEdit() != nullptr) list->lineEdit()->selectAll();
+  } else {
+    GridDelegate::fillEditor(editor, index);
+  }
+}
+
+void SurveyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
+  if (auto* picker = qobject_cast<QDateEdit*>(editor)) {
+    const QDate date = picker->date();
+    const QString text = FormatRegionalDate(date.year(), date.month(), date.day());
+    if (!text.isEmpty()) model->setData(index, text, Qt::EditRole);
+  } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+    const QString text = list->currentText().trimmed();
+    model->setData(
+        index, TextTableModel::tableColumn(index) == SurveyColumn::Sex ? NormalizedSex(text) : text,
+        Qt::EditRole);
+  } else {
+    GridDelegate::setModelData(editor, model, index);
+  }
+  emit survey_grid_->cellCommitted(TextTableModel::tableColumn(index),
+                                   TextTableModel::tableRow(index));
+}

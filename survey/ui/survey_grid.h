@@ -1,0 +1,68 @@
+// The survey table's grid: the key rules of the data columns (a refused
+// key becomes a blank after its message, a converted key goes in as its
+// conversion), every key typed handed on at once so the window can
+// recompute the row while the cell is still being edited, and the window's
+// own moves on Enter and Tab.
+#pragma once
+
+#include <functional>
+
+#include "widgets/text_grid.h"
+
+class SurveyGrid : public TextGrid {
+  Q_OBJECT
+
+ public:
+  explicit SurveyGrid(QWidget* parent = nullptr);
+
+  // Called with the current cell on Enter or Tab, after an open editor
+  // handed its text to the table; true when the window moved the current
+  // cell itself.
+  std::function<bool(int column, int row)> enterMove;
+
+  bool handleKey(QKeyEvent* event, QWidget* editor) override;
+
+ signals:
+  // The text of the cell being edited, after every key.
+  void cellTyped(int column, int row, const QString& text);
+  // A key was typed into the table (after its rules).
+  void keyTyped();
+  // An editor handed its text to the cell (also when the text was already
+  // there from the typing).
+  void cellCommitted(int column, int row);
+
+ private:
+  // Types `text` into the cell as if it had been the key.
+  void typeInstead(QKeyEvent* event, QWidget* editor, const QString& text);
+
+  bool typing_ = false;
+  friend class SurveyDelegate;
+  // The text of the cell being edited when its editor opened: Escape puts
+  // it back.
+  QString original_;
+};
+
+// The editors of the survey grid: text fields that report every change of
+// their text; with the pull-down editors chosen in the settings, date
+// pickers for the two dates and lists for "Cluster", "Team", "Sex",
+// "Oedema" and "Measure".
+class SurveyDelegate : public GridDelegate {
+  Q_OBJECT
+
+ public:
+  explicit SurveyDelegate(SurveyGrid* grid);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
+
+  // The choices of a column's list editor (empty: the column has none).
+  static QStringList Choices(int column);
+
+ protected:
+  void fillEditor(QWidget* editor, const QModelIndex& index) const override;
+
+ private:
+  SurveyGrid* survey_grid_;
+};

@@ -1,0 +1,166 @@
+// The window's reports and exports: each written into the program folder,
+// handed to the stand-in word processor or spreadsheet, and converted by
+// LibreOffice to check that it is a document a user can open.
+#include <QCheckBox>
+
+#include "common/cp1252.h"
+#include "survey_window_support.h"
+
+namespace survey_ui_test {
+namespace {
+
+class SurveyWindowReports : public SurveyWindowTest {
+ protected:
+  void SetUp() override {
+    SurveyWindowTest::SetUp();
+    record = folder.file("record");
+  }
+  // Three children, one of them with a milestone not achieved and a name
+  // the file format must carry.
+  void fillSurvey() {
+    open();
+    TextTable& t = window->table();
+    const char* rows[][8] = {{"m", "20", "11", "n", "l", "82", "0", "Müller {a}"},
+                             {"f", "30", "12", "n", "h", "89", "", "Ołga"},
+                             {"f", "14", "9", "n", "l", "75", "1", "=SUM(A1)"}};
+    dialogs.expectText(QStringLiteral("name"), Lang(877));
+    for (int r = 0; r < 3; ++r) {
+      t.setText(Cluster, r + 1, "1");
+      t.setText(Id, r + 1, QString::number(r + 1));
+      for (int c : {Sex, Months, Weight, Oedema, Measure, Height})
+        t.setText(c, r + 1, QString::fromUtf8(rows[r][c == Sex ? 0 : c - Months + 1]));
+      t.setText(Sit, r + 1, QString::fromUtf8(rows[r][6]));
+    }
+    window->surveyReplaced();
+    // The names typed into a new column, which the window names.
+    for (int r = 0; r < 3; ++r) {
+      go(kFirstUserColumn, r + 1);
+      type(r == 0 ? "x" : "y");
+      press(Qt::Key_Return);
+    }
+    for (int r = 0; r < 3; ++r)
+      window->table().setText(kFirstUserColumn, r + 1, QString::fromUtf8(rows[r][7]));
+    window->markUnsaved();
+  }
+  std::optional<standin::Record> started() { return standin::WaitForRecord(record); }
+
+  QString record;
+};
+
+TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
+  fillSurvey();
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->ReportClick(false);
+    const auto start = started();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->arguments.back(), folder.file("Mensor_db.txt"));
+  }
+  const QString standard = FromCp1252(ReadBytes(folder.file("Mensor_db.txt")));
+  EXPECT_TRUE(standard.startsWith("Detailed tables with 95% confidence intervals"));
+  EXPECT_TRUE(standard.contains("Set 2: Males"));
+  EXPECT_TRUE(standard.contains("For each indicator all children are included"));
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey  (3 records)");
+
+  QFile::remove(record);
+  get<QCheckBox>("FlagOnly")->setChecked(true);
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->ReportClick(false);
+    ASSERT_TRUE(started());
+  }
+  EXPECT_TRUE(FromCp1252(ReadBytes(folder.file("Mensor_db.txt")))
+                  .contains("only children with flag = 0 are included"));
+
+  // The database report leaves flag mode.
+  QFile::remove(record);
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->ReportClick(true);
+    ASSERT_TRUE(started());
+  }
+  EXPECT_FALSE(get<QCheckBox>("FlagOnly")->isChecked());
+  const QString database = FromCp1252(ReadBytes(folder.file("Mensor_db.txt")));
+  EXPECT_TRUE(database.startsWith("Kelvora"));
+  // Building a report changed nothing of the table.
+  EXPECT_EQ(window->table().text(Sex, 1), "m");
+}
+
+TEST_F(SurveyWindowReports, MilestoneReportOpensInTheWordProcessorAndConverts) {
+  fillSurvey();
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->ReportMotormilestonesinWord1Click();
+    const auto start = started();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->arguments.back(), folder.file("Mensor_MM.rtf"));
+  }
+  const QByteArray rtf = ReadBytes(folder.file("Mensor_MM.rtf"));
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+  const std::optional<QString> text =
+      Convert(folder.file("Mensor_MM.rtf"), "txt:Text (encoded):UTF8");
+  if (!text) GTEST_SKIP() << "LibreOffice could not convert the report";
+  EXPECT_TRUE(text->contains("Results Motor Milestones"));
+  EXPECT_TRUE(text->contains("Listing of non achievers"));
+  // The 20-month-old who does not sit, of the two old enough.
+  EXPECT_TRUE(text->contains("(1/2)")) << text->toStdString();
+}
+
+TEST_F(SurveyWindowReports, CopyToSpreadsheetExportsTheTableInMemory) {
+  fillSurvey();
+  window->table().setText(Weight, 2, "12,4");  // typed, never saved
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->CopytoExcel1Click();
+    ASSERT_TRUE(started());
+  }
+  // Nothing was saved, no dialog asked for a name.
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_TRUE(window->document().fileName.isEmpty());
+  const QByteArray bytes = ReadBytes(folder.file("Mensor_NS.txt"));
+  const QString text = FromCp1252(bytes);
+  const QStringList lines = text.split("\n");
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_TRUE(lines[0].startsWith("Surveydate\tCluster\t"));
+  EXPECT_TRUE(lines[2].contains("\t12,4\t"));
+  EXPECT_TRUE(lines[1].contains("\tMüller {a}\t"));
+  EXPECT_TRUE(text.contains("\n" + Lang(895) + " " + Lang(1076) + "\n"));
+
+  // In the spreadsheet: TAB columns, the accents, a formula kept as text.
+  const std::optional<QString> csv =
+      Convert(folder.file("Mensor_NS.txt"), "csv:Text - txt - csv (StarCalc):44,34,76",
+              {"--infilter=Text - txt - csv (StarCalc):9,34,1,1,,,,,,,,,false"});
+  if (!csv) GTEST_SKIP() << "LibreOffice could not convert the export";
+  EXPECT_TRUE(csv->contains("Müller {a}"));
+  EXPECT_TRUE(csv->contains("=SUM(A1)"));
+  EXPECT_TRUE(csv->startsWith("Surveydate,Cluster,Team,ID,"));
+}
+
+TEST_F(SurveyWindowReports, Questionnaire) {
+  open();
+  dialogs.expectInform(Lang(890));
+  window->Questionaireforanthropometricsurvey1Click();
+
+  WriteBytes(folder.file("data_form_anthropometric_survey_qor.rtf"),
+             "{\\rtf1\\ansi\\paperw11906\\paperh16838\r\n"
+             "{\\b Anthropometric survey} \\par\r\nName: M\xfcller \\par\r\n}\r\n");
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->Questionaireforanthropometricsurvey1Click();
+    const auto start = started();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->arguments.back(), folder.file("questionnaire.rtf"));
+  }
+  const QByteArray rtf = ReadBytes(folder.file("questionnaire.rtf"));
+  EXPECT_EQ(rtf,
+            "{\\rtf1\\ansi\\paperw11906\\paperh16838{\\b Anthropometric survey} \\parName: "
+            "M\xfcller \\par}\r\n");
+  const std::optional<QString> text =
+      Convert(folder.file("questionnaire.rtf"), "txt:Text (encoded):UTF8");
+  if (!text) GTEST_SKIP() << "LibreOffice could not convert the questionnaire";
+  EXPECT_TRUE(text->contains("Anthropometric survey"));
+  EXPECT_TRUE(text->contains("Müller"));
+}
+
+}  // namespace
+}  // namespace survey_ui_test

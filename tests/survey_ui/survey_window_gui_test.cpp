@@ -1,0 +1,546 @@
+// The survey window as a user works it: typing a survey with the key rules
+// and auto-fill, saving and opening it again, the variable view, paste,
+// row and variable commands, and two windows with their own files and
+// references at once.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <cstring>
+
+#include "survey/survey_file.h"
+#include "survey_window_support.h"
+#include "widgets/birth_date_box.h"
+
+namespace survey_ui_test {
+namespace {
+
+class SurveyWindow : public SurveyWindowTest {
+ protected:
+  // One child typed into row `row` the way a user does, Enter after the
+  // height.
+  void typeChild(int row, const char* sex, const char* birth, const char* kg, const char* cm) {
+    enter(Sex, row, sex);
+    enter(BirthDate, row, birth);
+    enter(Weight, row, kg);
+    enter(Oedema, row, "n");
+    enter(Measure, row, "l");
+    go(Height, row);
+    type(cm);
+    press(Qt::Key_Return);
+  }
+  QString saveAs(const QString& name) {
+    const QString path = folder.file(name);
+    dialogs.expectSaveFile(path);
+    EXPECT_TRUE(window->SaveClick());
+    return path;
+  }
+};
+
+TEST_F(SurveyWindow, OpeningState) {
+  open();
+  EXPECT_EQ(ActiveModule, "ns");
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey  (0 records)");
+  EXPECT_EQ(cell(SurveyDate, 1), "17.02.2006");
+  for (int c : {Cluster, Team, Id, Household}) EXPECT_EQ(cell(c, 1), "1");
+  EXPECT_EQ(cell(Height, 0), "Height (cm)");
+  EXPECT_EQ(cell(EstimatedBirthDate, 0), "EDOB");
+  EXPECT_EQ(window->table().columnCount(), 40);
+  EXPECT_FALSE(window->unsaved());
+  EXPECT_FALSE(action("toolSave")->isEnabled());
+  // What other developers wire later is there and disabled.
+  for (const char* name : {"actionImport", "actionOptions"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  EXPECT_FALSE(get<QPushButton>("buttonFilter")->isEnabled());
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_FALSE(action(QStringLiteral("Handheld%1").arg(k).toLatin1().constData())->isVisible());
+  EXPECT_EQ(get<QLabel>("chartPicture")->size(), QSize(449, 345));
+  SaveScreenshot(window, "survey_window_new");
+  get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  SaveScreenshot(window, "survey_window_results_page");
+}
+
+TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
+  open();
+  typeChild(1, "2", "15032005", "7.5", "66.5");
+  EXPECT_EQ(cell(Sex, 1), "f");
+  EXPECT_EQ(cell(BirthDate, 1), "15.03.2005");
+  EXPECT_EQ(cell(Weight, 1), "7,5");  // "." typed under a comma locale
+  EXPECT_EQ(cell(Height, 1), "66,5");
+  EXPECT_FALSE(cell(Whz, 1).isEmpty());
+  EXPECT_FALSE(cell(Months, 1).isEmpty());
+  EXPECT_EQ(cell(Flag, 1), "0");
+  // Enter after the height started row 2 with the next ID and the same
+  // cluster, team and survey date.
+  EXPECT_EQ(grid()->currentTableRow(), 2);
+  EXPECT_EQ(grid()->currentTableColumn(), SurveyDate);
+  EXPECT_EQ(cell(Id, 2), "2");
+  EXPECT_EQ(cell(Household, 2), "2");
+  EXPECT_EQ(cell(Cluster, 2), "1");
+  EXPECT_EQ(cell(SurveyDate, 2), "17.02.2006");
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_TRUE(action("toolSave")->isEnabled());
+
+  // A refused key: its message, and a blank instead.
+  dialogs.expectInform(Lang(859));
+  go(Sex, 2);
+  type("x");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(Sex, 2), " ");
+  // The right arrow after the height moves on as Enter does.
+  go(Height, 1);
+  press(Qt::Key_Right);
+  EXPECT_EQ(grid()->currentTableRow(), 2);
+  EXPECT_EQ(grid()->currentTableColumn(), SurveyDate);
+  // Escape takes back what was typed, also in the row shown meanwhile.
+  go(Weight, 1);
+  type("3");
+  EXPECT_EQ(cell(Weight, 1), "3");
+  press(Qt::Key_Escape);
+  EXPECT_EQ(cell(Weight, 1), "7,5");
+  EXPECT_EQ(cell(Flag, 1), "0");
+  typeChild(2, "1", "01062004", "9,8", "76");
+  EXPECT_EQ(cell(Sex, 2), "m");
+  // The panel shows the row.
+  EXPECT_EQ(get<QLabel>("WaZ")->text().trimmed().isEmpty(), false);
+  SaveScreenshot(window, "survey_window_typed");
+
+  // Saved and opened again in a new window.
+  const QString path = saveAs("typed");
+  EXPECT_FALSE(window->unsaved());
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + ".qns (2 records)");
+  EXPECT_TRUE(QFile::exists(folder.file("typed.qns")));
+  EXPECT_EQ(path + ".qns", window->document().fileName);
+  open();
+  dialogs.expectOpenFile(folder.file("typed.qns"));
+  window->OpenSurvey1Click();
+  EXPECT_EQ(cell(Sex, 1), "f");
+  EXPECT_EQ(cell(Weight, 2), "9,8");
+  EXPECT_EQ(cell(Id, 2), "2");
+  EXPECT_FALSE(cell(Waz, 2).isEmpty());
+  EXPECT_FALSE(window->unsaved());
+  EXPECT_EQ(Settings.recent_survey_1, folder.file("typed.qns"));
+  EXPECT_EQ(action("actionRecent1")->text(), "&1 " + folder.file("typed.qns"));
+  EXPECT_TRUE(window->windowTitle().contains("typed.qns (2 records)"));
+  SaveScreenshot(window, "survey_window_reopened");
+}
+
+TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
+  open();
+  SetRandomForTesting([](int, int high) { return high; });
+  go(Sex, 1);
+  type("m");
+  press(Qt::Key_Return);
+  auto* box = get<BirthDateBox>("BirthGroup");
+  box->picker()->setDate(QDate(2004, 2, 10));
+  Settle();
+  EXPECT_EQ(cell(BirthDate, 1), "10.02.2004");
+  QTest::mouseClick(box->estimatedBox(), Qt::LeftButton, {}, QPoint(5, 8));
+  Settle();
+  EXPECT_EQ(cell(EstimatedBirthDate, 1), "y");
+  // February 2004 has 29 days: the day drawn is 28 at most.
+  EXPECT_EQ(cell(BirthDate, 1), "28.02.2004");
+  EXPECT_FALSE(box->dayBox()->isEnabled());
+  QTest::mouseClick(box->estimatedBox(), Qt::LeftButton, {}, QPoint(5, 8));
+  Settle();
+  EXPECT_TRUE(cell(EstimatedBirthDate, 1).isEmpty());
+  EXPECT_EQ(cell(BirthDate, 1), "28.02.2004");
+  SetRandomForTesting(nullptr);
+}
+
+TEST_F(SurveyWindow, PullDownEditors) {
+  Settings.pull_down_editors = true;
+  open();
+  const auto openEditor = [this](int column, int row) {
+    go(column, row);
+    grid()->edit(grid()->currentIndex());
+    Settle();
+    return grid()->gridDelegate()->openEditor();
+  };
+  const struct Case {
+    int column;
+    int choices;
+    const char* shown;  // what an empty cell's list shows
+  } lists[] = {
+      {Cluster, 99, "1"}, {Team, 9, "1"}, {Sex, 2, ""}, {Oedema, 2, "n"}, {Measure, 2, "l"}};
+  for (const Case& c : lists) {
+    SCOPED_TRACE(c.column);
+    auto* list = qobject_cast<QComboBox*>(openEditor(c.column, 1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), c.choices);
+    EXPECT_EQ(list->currentText(), c.shown);
+    grid()->commitEditing();
+  }
+  // The key rules hold in a list too; a choice goes into the cell.
+  openEditor(Sex, 1);
+  type("2");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(Sex, 1), "f");
+  auto* list = qobject_cast<QComboBox*>(openEditor(Measure, 1));
+  ASSERT_NE(list, nullptr);
+  // Picked from the list.
+  list->setCurrentIndex(list->findText("h"));
+  emit list->textActivated("h");
+  Settle();
+  EXPECT_EQ(cell(Measure, 1), "h");
+  // The survey date picker starts at the survey's first date and writes a
+  // regional date.
+  auto* picker = qobject_cast<QDateEdit*>(openEditor(SurveyDate, 2));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->date(), kToday);
+  picker->setDate(QDate(2006, 2, 20));
+  Settle();
+  EXPECT_EQ(cell(SurveyDate, 2), "20.02.2006");
+  SaveScreenshot(window, "survey_window_pull_down_editor");
+  grid()->commitEditing();
+}
+
+TEST_F(SurveyWindow, TypingIntoAColumnWithoutANameAsksForOne) {
+  open();
+  dialogs.expectText(QStringLiteral("muacnote"), Lang(877));
+  enter(38, 1, "12");
+  EXPECT_EQ(cell(kFirstUserColumn, 0), "MUACNOTE");
+  EXPECT_EQ(cell(kFirstUserColumn, 1), "12");
+  EXPECT_TRUE(cell(38, 1).isEmpty());
+  EXPECT_EQ(window->document().survey.variables[kFirstUserColumn].type, "numeric");
+  // Without a name the typing goes: it could never be saved.
+  dialogs.expectText(std::nullopt, Lang(877));
+  enter(38, 2, "7");
+  EXPECT_TRUE(cell(38, 2).isEmpty());
+  EXPECT_TRUE(cell(kFirstUserColumn + 1, 0).isEmpty());
+}
+
+TEST_F(SurveyWindow, VariableView) {
+  open();
+  get<QTabWidget>("PageControl2")->setCurrentIndex(1);
+  Settle();
+  auto* vsg = get<TextGrid>("vsg");
+  const TextTable& list = vsg->textModel()->table();
+  EXPECT_EQ(list.text(1, 0), Lang(935));
+  EXPECT_EQ(list.text(1, Weight), "Weight (kg)");
+  EXPECT_EQ(list.text(2, Sex), "character");
+  EXPECT_EQ(list.text(5, Weight), "3");
+  EXPECT_EQ(list.text(6, Weight), "31");
+  SaveScreenshot(window, "survey_window_variable_view");
+  // A user variable typed here, its type completed from its first letter.
+  vsg->setFocus();
+  vsg->setCurrentCell(1, kFirstUserColumn);
+  type("CODE");
+  press(Qt::Key_Return);
+  vsg->setCurrentCell(2, kFirstUserColumn);
+  type("c");
+  press(Qt::Key_Return);
+  EXPECT_EQ(list.text(2, kFirstUserColumn), "character");
+  vsg->setCurrentCell(2, kFirstUserColumn + 1);
+  type("x");
+  press(Qt::Key_Return);
+  get<QTabWidget>("PageControl2")->setCurrentIndex(0);
+  Settle();
+  const VariableList& v = window->document().survey.variables;
+  EXPECT_EQ(v[kFirstUserColumn].name, "CODE");
+  EXPECT_EQ(v[kFirstUserColumn].type, "character");
+  EXPECT_EQ(cell(kFirstUserColumn, 0), "CODE");  // saved under its name
+  EXPECT_TRUE(window->unsaved());
+}
+
+TEST_F(SurveyWindow, PasteFromTheClipboard) {
+  open();
+  QGuiApplication::clipboard()->setText(
+      "1\t1\t10\t1\tmale\t\t24\t12,5\tn\th\t88\r\n"
+      "1\t1\t11\t2\tfemale\t\t30\t12,1\tn\th\t90\r\n");
+  go(Cluster, 2);
+  dialogs.expectAsk(Lang(933), Dialogs::Answer::Yes);
+  window->ApasteClick();
+  EXPECT_EQ(cell(Sex, 2), "m");
+  EXPECT_EQ(cell(Sex, 3), "f");
+  EXPECT_EQ(cell(Id, 3), "11");
+  EXPECT_FALSE(cell(Haz, 2).isEmpty());
+  EXPECT_EQ(window->table().rowCount(), 40);
+  EXPECT_EQ(window->table().columnCount(), 50);
+  EXPECT_TRUE(window->unsaved());
+  SaveScreenshot(window, "survey_window_pasted");
+  // No: nothing is pasted.
+  go(Cluster, 10);
+  dialogs.expectAsk(Lang(933), Dialogs::Answer::No);
+  window->ApasteClick();
+  EXPECT_TRUE(cell(Sex, 10).isEmpty());
+  // Copy gives the selection as TAB-separated text.
+  go(Id, 2);
+  window->Copyfromspreadsheet1Click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "10\r\n");
+}
+
+TEST_F(SurveyWindow, RowCommands) {
+  open();
+  for (int r = 1; r <= 5; ++r) window->table().setText(Id, r, QString::number(r));
+  window->surveyReplaced();
+  const int rows = window->table().rowCount();
+
+  go(Id, 3);
+  window->Button5Click();  // insert
+  EXPECT_EQ(window->table().rowCount(), rows + 1);
+  EXPECT_EQ(cell(Id, 3), "");
+  EXPECT_EQ(cell(Id, 6), "5");
+
+  // Delete the selected rows 2 to 3 exactly.
+  grid()->setCurrentCell(Id, 2);
+  grid()->selectionModel()->select(
+      QItemSelection(grid()->textModel()->cellIndex(Id, 2), grid()->textModel()->cellIndex(Id, 3)),
+      QItemSelectionModel::ClearAndSelect);
+  dialogs.expectAsk(Lang(882), Dialogs::Answer::Yes);
+  window->deletebClick();
+  EXPECT_EQ(cell(Id, 1), "1");
+  EXPECT_EQ(cell(Id, 2), "3");
+  EXPECT_EQ(cell(Id, 3), "4");
+  EXPECT_EQ(window->table().rowCount(), rows + 1);
+
+  // Sort by ID, descending input.
+  window->table().setText(Id, 1, "100");
+  window->table().setText(Id, 2, "9");
+  window->table().setText(Id, 3, "10");
+  go(Id, 1);
+  dialogs.expectAsk(Lang(934) + " ID", Dialogs::Answer::Yes);
+  window->SortClick();
+  EXPECT_EQ(cell(Id, 1), "5");
+  EXPECT_EQ(cell(Id, 2), "9");
+  EXPECT_EQ(cell(Id, 3), "10");
+  EXPECT_EQ(cell(Id, 4), "100");
+
+  // Go to an ID, and one that is not there.
+  dialogs.expectText(QStringLiteral("10"), Lang(857));
+  window->Button3Click();
+  EXPECT_EQ(grid()->currentTableRow(), 3);
+  dialogs.expectText(QStringLiteral("77"), Lang(857)).expectInform(Lang(852));
+  window->Button3Click();
+  EXPECT_EQ(grid()->currentTableRow(), 3);
+}
+
+TEST_F(SurveyWindow, VariableCommandsWorkInMemory) {
+  open();
+  go(Sex, 1);
+  dialogs.expectInform(Lang(878));
+  window->Button1Click();
+  go(kFirstUserColumn, 1);
+  dialogs.expectText(QStringLiteral("weightbirth"), Lang(877));
+  window->Button1Click();
+  EXPECT_EQ(cell(kFirstUserColumn, 0), "WEIGHTBI");
+  window->table().setText(kFirstUserColumn, 1, "3,2");
+
+  go(EstimatedBirthDate, 1);
+  dialogs.expectInform(Lang(880));
+  window->Button2Click();
+  EXPECT_EQ(cell(EstimatedBirthDate, 0), "EDOB");
+
+  // Deleting a variable writes no file and keeps the typing.
+  window->table().setText(Weight, 1, "8,8");
+  go(kFirstUserColumn, 1);
+  dialogs.expectAsk("WEIGHTBI" + Lang(879), Dialogs::Answer::Yes);
+  window->Button2Click();
+  EXPECT_TRUE(cell(kFirstUserColumn, 0).isEmpty());
+  EXPECT_EQ(cell(Weight, 1), "8,8");
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_FALSE(QFile::exists(folder.file("noname.qns")));
+}
+
+// Every way out of an unsaved survey: the typing is saved, or the user
+// said to drop it, or it is still on screen.
+TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
+  enum class Command { New, Open, Recent, Exit, Close };
+  enum class Then { Nothing, CancelSaveAs, SaveFails, SaveAs };
+  const struct Case {
+    const char* name;
+    Command command;
+    Dialogs::Answer answer;
+    Then then;
+    bool typingKept;  // the window still shows it
+    bool saved;
+  } cases[] = {
+      {"close, cancel", Command::Close, Dialogs::Answer::Cancel, Then::Nothing, true, false},
+      {"close, yes, save as cancelled", Command::Close, Dialogs::Answer::Yes, Then::CancelSaveAs,
+       true, false},
+      {"close, yes, saved", Command::Close, Dialogs::Answer::Yes, Then::SaveAs, false, true},
+      {"exit, yes, save as cancelled", Command::Exit, Dialogs::Answer::Yes, Then::CancelSaveAs,
+       true, false},
+      {"exit, yes, write fails", Command::Exit, Dialogs::Answer::Yes, Then::SaveFails, true, false},
+      {"new, yes, save as cancelled", Command::New, Dialogs::Answer::Yes, Then::CancelSaveAs, true,
+       false},
+      {"new, yes, write fails", Command::New, Dialogs::Answer::Yes, Then::SaveFails, true, false},
+      {"new, no", Command::New, Dialogs::Answer::No, Then::Nothing, false, false},
+      {"open, yes, save as cancelled", Command::Open, Dialogs::Answer::Yes, Then::CancelSaveAs,
+       true, false},
+      {"open, yes, write fails", Command::Open, Dialogs::Answer::Yes, Then::SaveFails, true, false},
+      {"recent file, yes, save as cancelled", Command::Recent, Dialogs::Answer::Yes,
+       Then::CancelSaveAs, true, false},
+  };
+  Settings.recent_survey_1 = folder.file("other.qns");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(folder.file("kept.qns"));
+    open();
+    if (c.then == Then::SaveFails) {
+      // A survey with a file, whose next write fails.
+      dialogs.expectSaveFile(folder.file("kept"));
+      ASSERT_TRUE(window->SaveClick());
+    }
+    enter(Weight, 1, "8.7");
+    ASSERT_TRUE(window->unsaved());
+    // Away to another window and back: still unsaved.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+    ASSERT_TRUE(window->unsaved());
+
+    dialogs.expectAsk(Lang(848), c.answer);
+    if (c.then == Then::CancelSaveAs) dialogs.expectSaveFile(std::nullopt);
+    if (c.then == Then::SaveAs) dialogs.expectSaveFile(folder.file("kept"));
+    if (c.then == Then::SaveFails) {
+      SetSurveySaveFaultForTesting(
+          [](const char* step) -> bool { return std::strcmp(step, "write") != 0; });
+      dialogs.expectInform("Cannot write");
+    }
+    switch (c.command) {
+      case Command::New:
+        window->NewSurvey1Click();
+        break;
+      case Command::Open:
+        window->OpenSurvey1Click();  // no open dialog follows
+        break;
+      case Command::Recent:
+        window->N4Click(0);
+        break;
+      case Command::Exit:
+        window->Exit1Click();
+        break;
+      case Command::Close:
+        window->close();
+        break;
+    }
+    Settle();
+    SetSurveySaveFaultForTesting(nullptr);
+    if (c.typingKept) {
+      ASSERT_FALSE(window.isNull());
+      EXPECT_EQ(cell(Weight, 1), "8,7");
+      EXPECT_TRUE(window->unsaved());
+      EXPECT_TRUE(window->isVisible());
+    } else if (c.command == Command::New) {
+      EXPECT_TRUE(cell(Weight, 1).isEmpty());
+    } else {
+      EXPECT_TRUE(window.isNull());
+    }
+    if (c.saved) {
+      EXPECT_TRUE(ReadBytes(folder.file("kept.qns")).contains("\t8,7\t"));
+    }
+    if (c.then == Then::SaveFails) {
+      EXPECT_FALSE(ReadBytes(folder.file("kept.qns")).contains("\t8,7\t"));
+    }
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    if (!window.isNull()) {
+      window->markUnsaved();
+      dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
+      window->close();
+      Settle();
+    }
+  }
+}
+
+TEST_F(SurveyWindow, CharactersTheFileCannotHoldAreAnnouncedBeforeSaving) {
+  open();
+  const QString path = saveAs("names");
+  dialogs.expectText(QStringLiteral("name"), Lang(877));
+  enter(kFirstUserColumn, 1, "x");
+  window->table().setText(kFirstUserColumn, 1, QString::fromUtf8("Ołga"));
+  dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::No);
+  EXPECT_FALSE(window->SaveClick());
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_FALSE(ReadBytes(path + ".qns").contains("NAME"));
+  dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::Yes);
+  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(ReadBytes(path + ".qns").contains("NAME"));
+}
+
+TEST_F(SurveyWindow, SavingRefusedWithAFilterAndRecentFiles) {
+  open();
+  const QString first = saveAs("first");
+  window->document().filterActive = true;
+  window->markUnsaved();
+  dialogs.expectInform(Lang(853));
+  EXPECT_FALSE(window->SaveClick());
+  EXPECT_TRUE(window->unsaved());
+  // Save as stores the table as it stands under a new name.
+  dialogs.expectSaveFile(folder.file("second"));
+  EXPECT_TRUE(window->Saveas1Click());
+  EXPECT_FALSE(window->document().filterActive);
+
+  Settings.recent_survey_1 = folder.file("second.qns");
+  Settings.recent_survey_2 = first + ".qns";
+  window->DateiListe();
+  EXPECT_EQ(action("actionRecent2")->text(), "&2 " + first + ".qns");
+  window->N4Click(1);
+  EXPECT_EQ(window->document().fileName, first + ".qns");
+  EXPECT_EQ(Settings.recent_survey_1, first + ".qns");
+  EXPECT_EQ(Settings.recent_survey_2, folder.file("second.qns"));
+}
+
+// Two windows at once: each saves into its own file and computes against
+// its own reference.
+TEST_F(SurveyWindow, TwoWindowsKeepTheirOwnFilesAndReferences) {
+  TMens_s_qorf* standard = open();
+  TMens_s_qorf* nchs = open();
+  nchs->document().selector = kReferenceNchs;
+  nchs->surveyReplaced();
+
+  for (TMens_s_qorf* w : {standard, nchs}) {
+    window = w;
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    enter(Sex, 1, "m");
+    enter(Months, 1, "30");
+    enter(Weight, 1, "12");
+    enter(Measure, 1, "h");
+    enter(Height, 1, "90");
+  }
+  EXPECT_FALSE(standard->table().text(Baz, 1).isEmpty());
+  EXPECT_TRUE(nchs->table().text(Baz, 1).isEmpty());  // NCHS has no BMI-for-age
+  EXPECT_NE(standard->table().text(Haz, 1), nchs->table().text(Haz, 1));
+
+  window = standard;
+  saveAs("standard");
+  window = nchs;
+  saveAs("nchs");
+  // Typing into the first window once more saves into its own file.
+  window = standard;
+  standard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(standard));
+  enter(Weight, 1, "12.5");
+  EXPECT_TRUE(standard->SaveClick());
+  EXPECT_TRUE(ReadBytes(folder.file("standard.qns")).contains("\t12,5\t"));
+  EXPECT_FALSE(ReadBytes(folder.file("nchs.qns")).contains("\t12,5\t"));
+  EXPECT_EQ(standard->reference().selector, kReferenceGrowthStandard);
+  EXPECT_EQ(nchs->reference().selector, kReferenceNchs);
+}
+
+TEST_F(SurveyWindow, AdoptedSurveyIsUnsavedAndProposesItsName) {
+  open();
+  Survey survey;
+  SurveyDocument scratch;
+  NewSurvey(scratch, kToday);
+  survey = scratch.survey;
+  survey.table.setText(Sex, 1, "f");
+  survey.table.setText(Months, 1, "20");
+  survey.table.setText(Weight, 1, "10");
+  window->adoptNewSurvey(survey, folder.file("imported.qns"));
+  EXPECT_TRUE(window->unsaved());
+  EXPECT_TRUE(window->document().fileName.isEmpty());
+  EXPECT_FALSE(cell(Waz, 1).isEmpty());
+  dialogs.expectSaveFile(folder.file("imported.qns"));
+  EXPECT_TRUE(window->SaveClick());
+  EXPECT_EQ(dialogs.calls().back().text, Lang(1030));
+}
+
+}  // namespace
+}  // namespace survey_ui_test
