@@ -93,15 +93,21 @@ bool SurveyFilter::apply(SurveyDocument& document, int column, const FilterCondi
 
 bool SurveyFilter::editedSinceFilter(const SurveyDocument& document) const {
   if (!hasBackup_) return false;
+  // Cells outside a table read as empty: spare rows a save appended are no
+  // change, a row or variable typed beyond the old size is.
   const TextTable& t = document.survey.table;
-  if (t.columnCount() != filtered_.columnCount() || t.rowCount() != filtered_.rowCount())
-    return true;
-  for (int r = 0; r < t.rowCount(); ++r)
-    for (int col = 1; col < t.columnCount(); ++col) {
+  const int rows = std::max(t.rowCount(), filtered_.rowCount());
+  const int columns = std::max(t.columnCount(), filtered_.columnCount());
+  for (int r = 0; r < rows; ++r)
+    for (int col = 1; col < columns; ++col) {
       if (r > 0 && IsComputedColumn(col)) continue;
       if (t.textView(col, r) != filtered_.textView(col, r)) return true;
     }
   return false;
+}
+
+void SurveyFilter::noteSaved(const SurveyDocument& document) {
+  if (hasBackup_) filtered_ = document.survey.table;
 }
 
 bool SurveyFilter::restoreDiffersFromFile(const SurveyDocument& document) const {

@@ -52,11 +52,15 @@ class SurveyFilter {
   // Whether a backup is held ("Remove Filter" is possible).
   bool hasBackup() const { return hasBackup_; }
 
-  // Whether the table was changed since the last filter: a header, the size,
-  // or a cell that is not computed from the others (z-scores and FLAG are
+  // Whether the table was changed since the last filter (or noteSaved): a
+  // header or a cell that is not computed from the others (z-scores and FLAG are
   // left out, since a reference switch rewrites them). Removing the filter
   // would drop such changes, so the window asks first.
   bool editedSinceFilter(const SurveyDocument& document) const;
+
+  // After the filtered table was saved (Save as): its changes are in that
+  // file now, so removing the filter no longer drops them unseen.
+  void noteSaved(const SurveyDocument& document);
 
   // Whether the table being restored is not what the document's file holds
   // (it was saved under another name while filtered): the window then marks

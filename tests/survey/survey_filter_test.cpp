@@ -203,8 +203,11 @@ TEST_F(SurveyFilterTest, EditsWhileFilteredAreNoticed) {
   SurveyDocument newVariable = doc;
   newVariable.survey.table.setText(34, 0, "Village");
   EXPECT_TRUE(filter.editedSinceFilter(newVariable));
+  // Spare rows a save appends are no change; a child typed into them is.
   SurveyDocument grown = doc;
   grown.survey.table.resize(grown.survey.table.columnCount(), 60);
+  EXPECT_FALSE(filter.editedSinceFilter(grown));
+  grown.survey.table.setText(Sex, 55, "m");
   EXPECT_TRUE(filter.editedSinceFilter(grown));
 }
 
@@ -243,6 +246,11 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   EXPECT_FALSE(doc.filterActive);
   EXPECT_TRUE(filter.hasBackup());
   EXPECT_TRUE(filter.restoreDiffersFromFile(doc));
+  // What was typed before Save as is in boys.qns; only later typing counts.
+  doc.survey.table.setText(Weight, 1, "13");
+  EXPECT_TRUE(filter.editedSinceFilter(doc));
+  filter.noteSaved(doc);
+  EXPECT_FALSE(filter.editedSinceFilter(doc));
 
   // A filter now starts from the saved boys: its backup is that table.
   const TextTable boys = doc.survey.table;
