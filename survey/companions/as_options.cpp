@@ -43,25 +43,25 @@ TOptions_as::TOptions_as(SurveyDocument& document, const ReferenceTableData* tab
   setObjectName("Options_as");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
-  setFixedSize(420, 268);
+  setFixedSize(464, 268);
 
-  QGroupBox* fill = MakeGroup(this, "AutoFillGroup", {}, {8, 8, 196, 142});
-  surveyDate_ = MakeCheck(fill, "a_surveyd", {12, 20, 176, 20});
-  cluster_ = MakeCheck(fill, "a_cluster", {12, 44, 176, 20});
-  team_ = MakeCheck(fill, "a_team", {12, 68, 176, 20});
-  id_ = MakeCheck(fill, "a_ID", {12, 92, 176, 20});
-  household_ = MakeCheck(fill, "a_HH", {12, 116, 176, 20});
+  QGroupBox* fill = MakeGroup(this, "AutoFillGroup", {}, {8, 8, 240, 142});
+  surveyDate_ = MakeCheck(fill, "a_surveyd", {12, 20, 220, 20});
+  cluster_ = MakeCheck(fill, "a_cluster", {12, 44, 220, 20});
+  team_ = MakeCheck(fill, "a_team", {12, 68, 220, 20});
+  id_ = MakeCheck(fill, "a_ID", {12, 92, 220, 20});
+  household_ = MakeCheck(fill, "a_HH", {12, 116, 220, 20});
 
   QGroupBox* reference =
       MakeGroup(this, "ReferenceGroup",
-                QStringLiteral(" Select anthropometric standards/reference "), {8, 156, 196, 66});
-  standard_ = MakeRadio(reference, "QorStandards", {}, {12, 20, 176, 20});
-  nchs_ = MakeRadio(reference, "NchsReference", {}, {12, 42, 176, 20});
+                QStringLiteral(" Select anthropometric standards/reference "), {8, 156, 240, 66});
+  standard_ = MakeRadio(reference, "QorStandards", {}, {12, 20, 220, 20});
+  nchs_ = MakeRadio(reference, "NchsReference", {}, {12, 42, 220, 20});
 
-  QGroupBox* entering = MakeGroup(this, "EnteringGroup", {}, {212, 8, 200, 48});
+  QGroupBox* entering = MakeGroup(this, "EnteringGroup", {}, {256, 8, 200, 48});
   pullDown_ = MakeCheck(entering, "PullDown", {12, 20, 180, 20});
 
-  QGroupBox* ages = MakeGroup(this, "AgeGroupsGroup", {}, {212, 62, 200, 160});
+  QGroupBox* ages = MakeGroup(this, "AgeGroupsGroup", {}, {256, 62, 200, 160});
   for (int i = 0; i < 12; ++i) {
     const int row = i / 2;
     auto* edit = new QLineEdit(ages);
@@ -78,10 +78,10 @@ TOptions_as::TOptions_as(SurveyDocument& document, const ReferenceTableData* tab
 
   reset_ = new QPushButton(this);
   reset_->setObjectName("Button10");
-  reset_->setGeometry(212, 230, 96, 28);
+  reset_->setGeometry(256, 230, 96, 28);
   close_ = new QPushButton(QStringLiteral("&Close"), this);
   close_->setObjectName("BitBtn1");
-  close_->setGeometry(316, 230, 96, 28);
+  close_->setGeometry(360, 230, 96, 28);
 
   FormCreate();
 
