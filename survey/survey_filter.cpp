@@ -65,7 +65,9 @@ std::vector<int> SelectRows(const TextTable& table, int column, const FilterCond
 bool SurveyFilter::apply(SurveyDocument& document, int column, const FilterConditions& c) {
   if (!HasActiveCondition(c)) return false;
   TextTable& current = document.survey.table;
-  if (!document.filterActive) {
+  // Without a backup there would be nothing to bring back, whatever the
+  // flag says.
+  if (!document.filterActive || !hasBackup_) {
     backup_ = current;
     hasBackup_ = true;
     backupSelector_ = document.selector;

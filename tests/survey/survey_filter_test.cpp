@@ -180,6 +180,13 @@ TEST_F(SurveyFilterTest, ASecondFilterNarrowsAndRemoveGivesTheFullTable) {
   EXPECT_TRUE(SameTexts(doc.survey.table, full));
 }
 
+TEST_F(SurveyFilterTest, AFlagWithoutABackupStillKeepsTheFullTable) {
+  doc.filterActive = true;
+  ASSERT_TRUE(filter.apply(doc, Sex, Equal("m")));
+  ASSERT_TRUE(filter.remove(doc, &Table()));
+  EXPECT_TRUE(SameTexts(doc.survey.table, full));
+}
+
 TEST_F(SurveyFilterTest, NoConditionChangesNothing) {
   EXPECT_FALSE(filter.apply(doc, Sex, FilterConditions{}));
   EXPECT_FALSE(doc.filterActive);
