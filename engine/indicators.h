@@ -59,7 +59,10 @@ struct CurveBlock {
 };
 
 // hc (cm), muac (cm), tsf and ssf (mm) are filled, as the first four, only
-// when their indicator was computed; they are reset with the others.
+// when their indicator was computed (a chart that only wants the curves at
+// an age sets any positive measurement); they are reset with the others.
+// The engine's row for them is the rounded age: head circumference from
+// day 0, the other three from day 91, all to day 1856.
 struct ReferenceCurvesData {
   CurveBlock wa, ha, wh, bmi;
   CurveBlock hc, muac, tsf, ssf;
