@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 #include "charts/Grafika_qor.h"
 #include "common/clock.h"
@@ -57,6 +58,8 @@ Tcalcf::Tcalcf(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tcal
 
   setUpControls();
   connectControls();
+  setUpAdditionalPage();
+  connectAdditionalPage();
 
   const QDate today = Today();
   ui_->examdate->setDate(today);
@@ -153,6 +156,10 @@ void Tcalcf::fillMeasurement() {
   CalcRecord.weight_g = EngineThousandths(ui.Weight->value());
   CalcRecord.height_x1000 = EngineThousandths(ui.Height->value());
   CalcRecord.sex = ui.girl->isChecked() ? 'w' : 'm';
+  CalcRecord.muac_x1000 = EngineThousandths(ui.Measure1_2->value());
+  CalcRecord.hc_x1000 = EngineThousandths(ui.Measure2_2->value());
+  CalcRecord.tsf_x1000 = EngineThousandths(ui.Measure3_2->value());
+  CalcRecord.ssf_x1000 = EngineThousandths(ui.Measure4_2->value());
 }
 
 void Tcalcf::Recompute() {
@@ -164,9 +171,11 @@ void Tcalcf::Recompute() {
 
   IndicatorPanel* rows = ui_->ResultRows;
   rows->show(CalcRecord);
+  showAdditionalRows();
 
   const Filling filling(*this);
   splitBirthdate();
+  copyInputsToAdditionalPage();
   AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(), rows->caption(Indicator::kLengthForAge),
            rows->caption(Indicator::kWeightForLength));
 }
@@ -235,4 +244,86 @@ void Tcalcf::openChart(int which) {
   ReferenceSelector = kReferenceGrowthStandard;
   ActiveModule = "ac";
   OpenGrowthChart();
+}
+
+void Tcalcf::setUpAdditionalPage() {
+  Ui::Tcalcf& ui = *ui_;
+  // The page was a placeholder; now everything on it works except the
+  // Graph buttons, whose charts do not exist yet.
+  for (QWidget* w : ui.TabSheet2->findChildren<QWidget*>()) w->setEnabled(true);
+  for (QPushButton* graph : {ui.Graph1_2, ui.Graph2_2, ui.Graph3_2, ui.Graph4_2})
+    graph->setEnabled(false);
+  ui.Label8_2->setText(QStringLiteral("Graphs of these indicators are not yet available"));
+  ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
+  for (PercentileBar* bar : {ui.Bar1_2, ui.Bar2_2, ui.Bar3_2, ui.Bar4_2}) DrawSign(bar, 50);
+}
+
+void Tcalcf::connectAdditionalPage() {
+  Ui::Tcalcf& ui = *ui_;
+  connect(ui.examdate_2, &QDateEdit::dateChanged, this, [this](QDate date) {
+    if (!filling()) ui_->examdate->setDate(date);
+  });
+  connect(ui.GroupBox1_2->picker(), &QDateEdit::dateChanged, this, [this](QDate date) {
+    if (!filling()) ui_->GroupBox1->picker()->setDate(date);
+  });
+  connect(ui.GroupBox1_2, &BirthDateBox::typedDateChanged, this, [this] {
+    if (filling()) return;
+    const std::optional<QDate> date = ui_->GroupBox1_2->readTypedDate();
+    if (date) ui_->GroupBox1->picker()->setDate(*date);
+  });
+  connect(ui.GroupBox1_2->estimatedBox(), &QCheckBox::clicked, this, [this](bool checked) {
+    ui_->GroupBox1->estimatedBox()->setChecked(checked);
+    CheckBox1Click();
+  });
+  connect(ui.GroupBox1_2->unknownBox(), &QCheckBox::clicked, this, [this](bool checked) {
+    ui_->GroupBox1->unknownBox()->setChecked(checked);
+    DOBunknownClick();
+  });
+  connect(ui.girl_2, &QRadioButton::clicked, this, [this] {
+    ui_->girl->setChecked(true);
+    Recompute();
+  });
+  connect(ui.boy_2, &QRadioButton::clicked, this, [this] {
+    ui_->boy->setChecked(true);
+    Recompute();
+  });
+  for (DecimalSpinField* field : {ui.Measure1_2, ui.Measure2_2, ui.Measure3_2, ui.Measure4_2})
+    connect(field, &DecimalSpinField::changed, this, &Tcalcf::Recompute);
+}
+
+// Called while filling: the copies raise no handler.
+void Tcalcf::copyInputsToAdditionalPage() {
+  Ui::Tcalcf& ui = *ui_;
+  ui.examdate_2->setDate(ui.examdate->date());
+  BirthDateBox* first = ui.GroupBox1;
+  BirthDateBox* copy = ui.GroupBox1_2;
+  copy->picker()->setDate(first->picker()->date());
+  copy->splitDate();
+  copy->estimatedBox()->setChecked(first->estimatedBox()->isChecked());
+  copy->unknownBox()->setChecked(first->unknownBox()->isChecked());
+  copy->setDateControlsEnabled(!first->unknownBox()->isChecked());
+  copy->dayBox()->setEnabled(first->dayBox()->isEnabled());
+  ui.girl_2->setChecked(ui.girl->isChecked());
+  ui.boy_2->setChecked(ui.boy->isChecked());
+}
+
+void Tcalcf::showAdditionalRows() {
+  const Ui::Tcalcf& ui = *ui_;
+  const struct {
+    double z, percentile;
+    PercentileBar* bar;
+    QLabel* percentileText;
+    QLabel* zText;
+  } rows[] = {
+      {CalcRecord.z_muac, CalcRecord.pct_muac, ui.Bar1_2, ui.Percentile1_2, ui.ZScore1_2},
+      {CalcRecord.z_hc, CalcRecord.pct_hc, ui.Bar2_2, ui.Percentile2_2, ui.ZScore2_2},
+      {CalcRecord.z_tsf, CalcRecord.pct_tsf, ui.Bar3_2, ui.Percentile3_2, ui.ZScore3_2},
+      {CalcRecord.z_ssf, CalcRecord.pct_ssf, ui.Bar4_2, ui.Percentile4_2, ui.ZScore4_2},
+  };
+  for (const auto& row : rows) {
+    DrawSign(row.bar, row.percentile);
+    LabelColor(row.zText, row.bar, row.z);
+    row.percentileText->setText(std::fabs(row.z) > 3 ? QStringLiteral("NA")
+                                                     : FormatPadded(3, 1, row.percentile));
+  }
 }

@@ -56,6 +56,13 @@ class Tcalcf : public QWidget {
   void fillMeasurement();
   void splitBirthdate();
   void setBirthControlsEnabled(bool enabled);
+  // The "Additional indicators" page: its copy of the inputs writes into
+  // the first page's controls (one child on both pages), and the recompute
+  // copies them back and shows the four further indicators.
+  void setUpAdditionalPage();
+  void connectAdditionalPage();
+  void copyInputsToAdditionalPage();
+  void showAdditionalRows();
 
   std::unique_ptr<Ui::Tcalcf> ui_;
   int filling_ = 0;

@@ -73,6 +73,8 @@ class CalculatorTest : public ::testing::Test {
     });
     DetectRegionalFormatsFrom(QLatin1Char('.'), "%d.%m.%Y");
     ASSERT_EQ(LoadReferenceTableFrom(MENSOR_REFERENCE_FILE, ReferenceTable), kReferenceRecordCount);
+    ASSERT_EQ(LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, AdditionalReferenceTable),
+              kAdditionalRecordCount);
     // Texts unlike the built-in captions, so that using the entries shows.
     LanguageTable[822] = "Day of examination";
     LanguageTable[824] = "Age not known";
@@ -241,16 +243,25 @@ TEST_F(CalculatorTest, OpeningState) {
   auto* pages = get<QTabWidget>("PageControl1");
   EXPECT_EQ(pages->tabText(0), "Basic indicators");
   EXPECT_EQ(pages->tabText(1), "Additional indicators");
+  // The second page works, apart from its Graph buttons; it shows the same
+  // child as the first.
   const auto inputs = get<QWidget>("TabSheet2")->findChildren<QWidget*>();
   EXPECT_GT(std::count_if(inputs.begin(), inputs.end(),
-                          [](QWidget* w) { return qobject_cast<QAbstractButton*>(w); }),
-            0);
+                          [](QWidget* w) { return qobject_cast<QLineEdit*>(w); }),
+            4);
   for (QWidget* w : inputs) {
+    const bool graph = w->objectName().startsWith("Graph");
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
         qobject_cast<QDateEdit*>(w)) {
-      EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+      EXPECT_EQ(w->isEnabled(), !graph) << w->objectName().toStdString();
     }
   }
+  EXPECT_EQ(date("examdate_2")->date(), kToday);
+  EXPECT_EQ(date("birthdate_2")->date(), QDate(2005, 2, 17));
+  EXPECT_EQ(field("b_year_2")->text(), "2005");
+  EXPECT_TRUE(get<QRadioButton>("girl_2")->isChecked());
+  for (const char* name : {"ZScore1_2", "ZScore2_2", "ZScore3_2", "ZScore4_2"})
+    EXPECT_EQ(label(name)->text(), "NA") << "nothing measured yet";
 
   SaveScreenshot(window.get(), "calculator_opening");
   pages->setCurrentIndex(1);
@@ -517,6 +528,80 @@ TEST_F(CalculatorTest, BirthDateFieldsFollowTheRegionalOrder) {
     EXPECT_EQ(date("birthdate")->date(), QDate(2005, 2, 3));
     if (std::string(c.order) == "ymd") SaveScreenshot(window.get(), "calculator_ymd");
   }
+}
+
+// The "Additional indicators" page, through its own controls. Values worked
+// out from the published rows outside the program.
+TEST_F(CalculatorTest, AdditionalIndicatorsFromTheSecondPage) {
+  open();
+  get<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  const struct {
+    const char* what;
+    bool boy;
+    int days;
+    const char* field;  // Measure1_2 arm, 2 head, 3 triceps, 4 subscapular
+    const char* value;
+    const char *z, *percentile;
+    QColor background;
+  } cases[] = {
+      {"arm, boy, day 91", true, 91, "Measure1_2", "14.2", " 0.71", "76.0", QColor(0, 128, 0)},
+      {"arm, girl, day 1856, below -3", false, 1856, "Measure1_2", "11", "-4.52", "NA", Qt::black},
+      {"head, boy, day 0", true, 0, "Measure2_2", "36", " 1.21", "88.7", QColor(254, 179, 37)},
+      {"triceps, boy, day 91, beyond +3", true, 91, "Measure3_2", "20", " 4.60", "NA", Qt::black},
+      {"subscapular, girl, day 1856", false, 1856, "Measure4_2", "3", "-3.93", "NA", Qt::black},
+      {"arm, boy, day 90: before the table", true, 90, "Measure1_2", "14.2", "NA", "NA", kYellow},
+      {"head, girl, day 1857: after it", false, 1857, "Measure2_2", "36", "NA", "NA", kYellow},
+  };
+  const char* const zLabels[] = {"ZScore1_2", "ZScore2_2", "ZScore3_2", "ZScore4_2"};
+  const char* const fields[] = {"Measure1_2", "Measure2_2", "Measure3_2", "Measure4_2"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : fields) paste(spin(f)->editor(), QString());
+    click(get<QRadioButton>(c.boy ? "boy_2" : "girl_2"));
+    date("birthdate_2")->setDate(kToday.addDays(-c.days));
+    type(spin(c.field)->editor(), c.value);
+
+    // The first page follows the second.
+    EXPECT_EQ(get<QRadioButton>("boy")->isChecked(), c.boy);
+    EXPECT_EQ(date("birthdate")->date(), kToday.addDays(-c.days));
+    const int row = c.field[7] - '1';
+    const QByteArray barName = QStringLiteral("Bar%1_2").arg(row + 1).toLatin1();
+    const QString percentile = QStringLiteral("Percentile%1_2").arg(row + 1);
+    EXPECT_EQ(label(zLabels[row])->text(), c.z);
+    EXPECT_TRUE(LooksLike(
+        label(zLabels[row]), c.background,
+        c.background == QColor(254, 179, 37) || c.background == kYellow ? Qt::black : Qt::white));
+    EXPECT_EQ(label(percentile.toLatin1().constData())->text(), c.percentile);
+    EXPECT_EQ(static_cast<bool>(IsEmptyBar(bar(barName.constData()))), QString(c.z) == "NA");
+    for (int other = 0; other < 4; ++other) {
+      if (other == row) continue;
+      EXPECT_EQ(label(zLabels[other])->text(), "NA") << "not measured";
+    }
+  }
+
+  // Typed on the first page, shown on the second; the unknown date of
+  // birth, too.
+  type(spin("Measure1_2")->editor(), "14.2");
+  setAge(91);
+  click(get<QRadioButton>("boy"));
+  EXPECT_EQ(date("birthdate_2")->date(), kToday.addDays(-91));
+  EXPECT_TRUE(get<QRadioButton>("boy_2")->isChecked());
+  EXPECT_EQ(label("ZScore1_2")->text(), " 0.71");
+  click(get<QCheckBox>("DOBunknown_2"));
+  EXPECT_TRUE(get<QCheckBox>("DOBunknown")->isChecked());
+  EXPECT_FALSE(field("b_day_2")->isEnabled());
+  EXPECT_EQ(label("ZScore1_2")->text(), "NA");
+  EXPECT_EQ(label("Label55")->text(), "NA");  // weight-for-age needs the age too
+  for (const char* name : {"Graph1_2", "Graph2_2", "Graph3_2", "Graph4_2"})
+    EXPECT_FALSE(get<QPushButton>(name)->isEnabled());
+  SaveScreenshot(window.get(), "calculator_additional_indicators");
+
+  // Without the second reference file only this page shows "NA".
+  click(get<QCheckBox>("DOBunknown_2"));
+  AdditionalReferenceTable = AdditionalReferenceTableData{};
+  type(spin("Measure1_2")->editor(), "14.3");
+  EXPECT_EQ(label("ZScore1_2")->text(), "NA");
+  EXPECT_NE(label("Label55")->text(), "NA");
 }
 
 TEST_F(CalculatorTest, MissingReferenceTableShowsNaEverywhere) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/indicators.h"
 #include "engine_test_support.h"
@@ -145,6 +146,70 @@ TEST(CalculateScores, SameResultsWhereTheCurveValuesFault) {
   Tally oddTally;
   CompareGrid(table, kReferenceGrowthStandard, oddTally);
   EXPECT_GT(oddTally.computed[0], 0);
+
+  // The four further indicators through the same odd rows.
+  AdditionalReferenceTableData more;
+  for (int n = 1; n <= kAdditionalRecordCount; ++n) more[n] = odd[n % std::size(odd)];
+  int computed = 0;
+  for (const double age : {0.0, 91.0, 400.0, 1000.0, 1856.0})
+    for (const int32_t value : {1, 5000, 12000, 40000, 90000}) {
+      CalcRecordData in = Child('m', age, 9.5, 75, 'l');
+      in.hc_x1000 = in.muac_x1000 = in.tsf_x1000 = in.ssf_x1000 = value;
+      CalcRecordData full = in, scores = in;
+      ReferenceCurvesData curves;
+      CalculateIndicators(full, curves, kReferenceGrowthStandard, RealTable(), more);
+      CalculateScores(scores, kReferenceGrowthStandard, RealTable(), more);
+      for (const auto& [a, b] : {std::pair{full.z_hc, scores.z_hc},
+                                 {full.z_muac, scores.z_muac},
+                                 {full.z_tsf, scores.z_tsf},
+                                 {full.z_ssf, scores.z_ssf},
+                                 {full.pct_hc, scores.pct_hc},
+                                 {full.pct_ssf, scores.pct_ssf}}) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << age << " " << value;
+      }
+      if (std::fabs(full.z_muac) < 98) ++computed;
+    }
+  EXPECT_GT(computed, 0);
+}
+
+// Head circumference, arm circumference and skinfolds: both paths agree
+// over ages around the tables' ends and measurements from far below to far
+// above, with every other input varied too.
+TEST(CalculateScores, SameResultsForTheFurtherIndicators) {
+  int computed[4] = {};
+  int beyond3 = 0;
+  for (const char sex : {'m', 'w', 'f', 'x'})
+    for (const double age :
+         {-1.0, 0.0, 0.5, 45.0, 90.0, 90.5, 91.0, 91.5, 730.0, 1856.0, 1856.5, 1857.0})
+      for (const char oedema : {'n', 'y'})
+        for (const char selector : {kReferenceGrowthStandard, kReferenceNchs})
+          for (const int32_t value : {0, 2000, 6000, 10000, 14000, 20000, 35000, 50000, 60000}) {
+            CalcRecordData in = Child(sex, age, 9.5, 75, 'l', oedema);
+            in.hc_x1000 = value + 25000;
+            in.muac_x1000 = value;
+            in.tsf_x1000 = value;
+            in.ssf_x1000 = value / 2;
+            CalcRecordData full = in, scores = in;
+            ReferenceCurvesData curves;
+            CalculateIndicators(full, curves, selector, RealTable(), RealAdditionalTable());
+            CalculateScores(scores, selector, RealTable(), RealAdditionalTable());
+            ASSERT_TRUE(SameRecord(full, scores)) << Describe(in, selector);
+            const double pairs[][2] = {
+                {full.z_hc, scores.z_hc},       {full.z_muac, scores.z_muac},
+                {full.z_tsf, scores.z_tsf},     {full.z_ssf, scores.z_ssf},
+                {full.pct_hc, scores.pct_hc},   {full.pct_muac, scores.pct_muac},
+                {full.pct_tsf, scores.pct_tsf}, {full.pct_ssf, scores.pct_ssf}};
+            for (const auto& p : pairs)
+              ASSERT_EQ(std::bit_cast<uint64_t>(p[0]), std::bit_cast<uint64_t>(p[1]))
+                  << Describe(in, selector) << " value " << value;
+            const double zs[] = {full.z_hc, full.z_muac, full.z_tsf, full.z_ssf};
+            for (int i = 0; i < 4; ++i) {
+              if (std::fabs(zs[i]) < 98) ++computed[i];
+              if (std::fabs(zs[i]) > 3 && std::fabs(zs[i]) < 98) ++beyond3;
+            }
+          }
+  for (const int n : computed) EXPECT_GT(n, 50);
+  EXPECT_GT(beyond3, 50);
 }
 
 }  // namespace

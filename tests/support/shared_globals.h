@@ -33,6 +33,7 @@ class SharedGlobalsGuard {
         referenceSelector_(ReferenceSelector),
         referenceCurves_(ReferenceCurves),
         referenceTable_(ReferenceTable),
+        additionalReferenceTable_(AdditionalReferenceTable),
         languageTable_(LanguageTable),
         settings_(Settings),
         sortTable_(SortTable),
@@ -62,6 +63,7 @@ class SharedGlobalsGuard {
     ReferenceSelector = referenceSelector_;
     ReferenceCurves = referenceCurves_;
     ReferenceTable = referenceTable_;
+    AdditionalReferenceTable = additionalReferenceTable_;
     LanguageTable = languageTable_;
     Settings = settings_;
     SortTable = sortTable_;
@@ -103,6 +105,7 @@ class SharedGlobalsGuard {
   char referenceSelector_;
   ReferenceCurvesData referenceCurves_;
   ReferenceTableData referenceTable_;
+  AdditionalReferenceTableData additionalReferenceTable_;
   std::array<QString, kLanguageEntries + 1> languageTable_;
   SettingsData settings_;
   SortTableData sortTable_;
