@@ -60,6 +60,18 @@ StartupResult StartProgram(const QString& executableDir) {
              .arg(QDir::toNativeSeparators(ProgramDirectory + QLatin1String(kReferenceFileName)),
                   QString::fromStdString(reference.problem)));
   }
+  // The four further indicators' table, after the first: missing, they are
+  // "not computed" and nothing else changes; refused, the user is told.
+  const ReferenceLoadResult additional = LoadAdditionalReferenceTable();
+  if (additional.status == ReferenceLoadResult::Status::Refused) {
+    Warn(QStringLiteral("The reference file %1 of head circumference, arm circumference and "
+                        "skinfolds for age is damaged: %2. These indicators are not computed "
+                        "until the file is replaced by the one installed with the program; all "
+                        "other indicators still work.")
+             .arg(QDir::toNativeSeparators(ProgramDirectory +
+                                           QLatin1String(kAdditionalReferenceFileName)),
+                  QString::fromStdString(additional.problem)));
+  }
   SetDefaultEngineInputs();
   result.ok = true;
   return result;

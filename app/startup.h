@@ -1,5 +1,5 @@
 // Bringing the program up: program folder, language table, regional
-// formats and settings, reference table, engine defaults, in that order.
+// formats and settings, reference tables, engine defaults, in that order.
 #pragma once
 
 #include <QString>

@@ -22,6 +22,15 @@ const ReferenceTableData& Table() {
   return *table;
 }
 
+const AdditionalReferenceTableData& More() {
+  static const std::unique_ptr<AdditionalReferenceTableData> table = [] {
+    auto t = std::make_unique<AdditionalReferenceTableData>();
+    LoadAdditionalTableFrom(MENSOR_BIN_DIR "/mensor_qor2005_more.dat", *t);
+    return t;
+  }();
+  return *table;
+}
+
 CalcRecordData Child(char sex, double age_days, int32_t weight_g, int32_t height_x1000,
                      char position) {
   CalcRecordData rec;
@@ -151,5 +160,55 @@ BENCHMARK(BM_ScoresGrowthStandardMixed);
 
 void BM_ScoresNchsMixed(benchmark::State& state) { RunMixedScores(state, kReferenceNchs); }
 BENCHMARK(BM_ScoresNchsMixed);
+
+// All eight indicators: the girl above with head circumference 45.5 cm, arm
+// circumference 14.8 cm, triceps 9.5 mm and subscapular skinfold 7 mm.
+CalcRecordData EightMeasured() {
+  CalcRecordData rec = Child('w', 400, 9500, 75000, 'l');
+  rec.hc_x1000 = 45500;
+  rec.muac_x1000 = 14800;
+  rec.tsf_x1000 = 9500;
+  rec.ssf_x1000 = 7000;
+  return rec;
+}
+
+bool AllEightComputed(const CalcRecordData& rec) {
+  return AllComputed(rec, kReferenceGrowthStandard) && Computed(rec.z_hc) && Computed(rec.z_muac) &&
+         Computed(rec.z_tsf) && Computed(rec.z_ssf);
+}
+
+void BM_GrowthStandardEight(benchmark::State& state) {
+  const CalcRecordData child = EightMeasured();
+  CalcRecordData rec = child;
+  ReferenceCurvesData curves;
+  CalculateIndicators(rec, curves, kReferenceGrowthStandard, Table(), More());
+  if (!AllEightComputed(rec)) {
+    state.SkipWithError("not every indicator computed: are both reference files built?");
+    return;
+  }
+  for (auto _ : state) {
+    rec = child;
+    CalculateIndicators(rec, curves, kReferenceGrowthStandard, Table(), More());
+    benchmark::DoNotOptimize(rec);
+    benchmark::DoNotOptimize(curves);
+  }
+}
+BENCHMARK(BM_GrowthStandardEight);
+
+void BM_ScoresGrowthStandardEight(benchmark::State& state) {
+  const CalcRecordData child = EightMeasured();
+  CalcRecordData rec = child;
+  CalculateScores(rec, kReferenceGrowthStandard, Table(), More());
+  if (!AllEightComputed(rec)) {
+    state.SkipWithError("not every indicator computed: are both reference files built?");
+    return;
+  }
+  for (auto _ : state) {
+    rec = child;
+    CalculateScores(rec, kReferenceGrowthStandard, Table(), More());
+    benchmark::DoNotOptimize(rec);
+  }
+}
+BENCHMARK(BM_ScoresGrowthStandardEight);
 
 }  // namespace

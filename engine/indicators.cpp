@@ -46,6 +46,9 @@ inline double Power(double base, double exponent) {
   // A negative base with a non-integral exponent is an invalid operation.
   if (base < 0.0 && std::floor(exponent) != exponent) throw FloatFault{};
   if (base == 0.0 && exponent < 0.0) throw FloatFault{};
+  // pow(x, 1) is x exactly; length/height and head circumference have L = 1
+  // on every row, and skipping the call keeps all eight indicators cheap.
+  if (exponent == 1.0) return Checked(base);
   return Checked(std::pow(base, exponent));
 }
 
@@ -53,6 +56,14 @@ inline double Power(double base, double exponent) {
 inline double CurveValue(const ReferenceRecord& p, double z0) {
   return Checked(p.M * Power(Checked(1.0 + p.L * p.S * z0), Divide(1.0, p.L)));
 }
+
+// The same for several z0 of one row: L·S and 1/L once (the same
+// operations, so the same values).
+struct Curve {
+  double M, ls, inv_l;
+  explicit Curve(const ReferenceRecord& p) : M(p.M), ls(p.L * p.S), inv_l(Divide(1.0, p.L)) {}
+  double at(double z0) const { return Checked(M * Power(Checked(1.0 + ls * z0), inv_l)); }
+};
 
 inline double RawZ(const ReferenceRecord& p, double y) {
   return Divide(Power(Divide(y, p.M), p.L) - 1.0, Checked(p.L * p.S));
@@ -75,15 +86,16 @@ bool Lms(const ReferenceRecord& p, double y, double& z_out, double& pct_out, Cur
     double z = RawZ(p, y);
     pct_out = ZToPercentile(z);
     z_out = z;
-    block.p3 = CurveValue(p, -1.88);
-    block.p15 = CurveValue(p, -1.036);
+    const Curve c(p);
+    block.p3 = c.at(-1.88);
+    block.p15 = c.at(-1.036);
     block.p50 = p.M;
-    block.p85 = CurveValue(p, 1.036);
-    block.p97 = CurveValue(p, 1.88);
-    block.sd_m3 = CurveValue(p, -3);
-    block.sd_m2 = CurveValue(p, -2);
-    block.sd_p2 = CurveValue(p, 2);
-    block.sd_p3 = CurveValue(p, 3);
+    block.p85 = c.at(1.036);
+    block.p97 = c.at(1.88);
+    block.sd_m3 = c.at(-3);
+    block.sd_m2 = c.at(-2);
+    block.sd_p2 = c.at(2);
+    block.sd_p3 = c.at(3);
     if (z < -3) z = BelowMinus3(y, block.sd_m3, block.sd_m2);
     if (z > 3) z = AbovePlus3(y, block.sd_p3, block.sd_p2);
     z_out = z;
@@ -118,9 +130,11 @@ struct ScoreJob {
 // computed, so parameters that could fault there go through Lms itself.
 // The raw z-scores come first and the percentiles after, so that the
 // independent division, pow and exp chains of the indicators overlap.
+constexpr int kMaxJobs = 8;
+
 void ScoreAll(const ScoreJob* jobs, int count) {
-  double raw[4];
-  bool scored[4];
+  double raw[kMaxJobs];
+  bool scored[kMaxJobs];
   for (int i = 0; i < count; ++i) {
     const ScoreJob& j = jobs[i];
     scored[i] = false;
@@ -157,10 +171,13 @@ void ResetScores(CalcRecordData& rec) {
   rec.pct_wa = rec.pct_ha = rec.pct_wh = rec.pct_bmi = 0;
   rec.z_wa = rec.z_ha = rec.z_wh = rec.z_bmi = ZScoreNotComputed;
   rec.bmi = 0;
+  rec.pct_hc = rec.pct_muac = rec.pct_tsf = rec.pct_ssf = 0;
+  rec.z_hc = rec.z_muac = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
 }
 
 void ResetCurves(ReferenceCurvesData& curves) {
-  for (CurveBlock* b : {&curves.wa, &curves.ha, &curves.wh, &curves.bmi}) {
+  for (CurveBlock* b : {&curves.wa, &curves.ha, &curves.wh, &curves.bmi, &curves.hc, &curves.muac,
+                        &curves.tsf, &curves.ssf}) {
     // P15 and P85 are left as they are: only a growth-standard computation
     // of the indicator gives them a meaning.
     b->p3 = b->p50 = b->p97 = 0;
@@ -198,6 +215,10 @@ struct WithCurves {
   bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
     return Lms(p, y, r.z_bmi, r.pct_bmi, curves.bmi);
   }
+  void further(const ReferenceRecord& p, double y, double& z, double& pct,
+               CurveBlock ReferenceCurvesData::*block) {
+    Lms(p, y, z, pct, curves.*block);
+  }
   void finish() {}
 };
 
@@ -205,7 +226,7 @@ struct WithCurves {
 // BMI-for-age does not matter: the BMI value it would reset is computed
 // again afterwards in every case that scores it.
 struct ScoresOnly {
-  ScoreJob jobs[4];
+  ScoreJob jobs[kMaxJobs];
   int count = 0;
   bool add(const ReferenceRecord& p, double y, double& z, double& pct) {
     jobs[count++] = {p, y, &z, &pct};
@@ -223,11 +244,45 @@ struct ScoresOnly {
   bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
     return add(p, y, r.z_bmi, r.pct_bmi);
   }
+  void further(const ReferenceRecord& p, double y, double& z, double& pct,
+               CurveBlock ReferenceCurvesData::*) {
+    add(p, y, z, pct);
+  }
   void finish() { ScoreAll(jobs, count); }
 };
 
+// Head circumference, arm circumference and the two skinfolds: by age
+// alone, from the second table. `day` is the rounded age, known and at most
+// 1856 here.
 template <class Sink>
-void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& table, Sink& sink) {
+void FurtherIndicators(CalcRecordData& rec, bool boy, int day,
+                       const AdditionalReferenceTableData& more, Sink& sink) {
+  if (rec.hc_x1000 > 0) {
+    const int r = (boy ? addsec::HC_BOYS : addsec::HC_GIRLS) + day - addsec::HC_FIRST_DAY;
+    sink.further(more[r], rec.hc_x1000 / 1000.0, rec.z_hc, rec.pct_hc, &ReferenceCurvesData::hc);
+  }
+  if (day < addsec::LATER_FIRST_DAY) return;  // no rows before 3 months
+  const int offset = day - addsec::LATER_FIRST_DAY;
+  if (rec.muac_x1000 > 0) {
+    const int r = (boy ? addsec::MUAC_BOYS : addsec::MUAC_GIRLS) + offset;
+    sink.further(more[r], rec.muac_x1000 / 1000.0, rec.z_muac, rec.pct_muac,
+                 &ReferenceCurvesData::muac);
+  }
+  if (rec.tsf_x1000 > 0) {
+    const int r = (boy ? addsec::TSF_BOYS : addsec::TSF_GIRLS) + offset;
+    sink.further(more[r], rec.tsf_x1000 / 1000.0, rec.z_tsf, rec.pct_tsf,
+                 &ReferenceCurvesData::tsf);
+  }
+  if (rec.ssf_x1000 > 0) {
+    const int r = (boy ? addsec::SSF_BOYS : addsec::SSF_GIRLS) + offset;
+    sink.further(more[r], rec.ssf_x1000 / 1000.0, rec.z_ssf, rec.pct_ssf,
+                 &ReferenceCurvesData::ssf);
+  }
+}
+
+template <class Sink>
+void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& table,
+                             const AdditionalReferenceTableData* more, Sink& sink) {
   if (rec.sex == 'f') rec.sex = 'w';
   const double age = RoundHalfEven(rec.age_days);  // only compared or used when 0..1856
   if (age > 1856) return;
@@ -299,6 +354,8 @@ void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& tabl
     if (!sink.bmi(table[r], rec.bmi, rec)) rec.bmi = 0;
   }
 
+  if (more && age_known) FurtherIndicators(rec, boy, day, *more, sink);
+
   sink.finish();
   if (rec.weight_g > 0 && rec.height_x1000 > 0) rec.bmi = BodyMassIndex(rec);
 
@@ -308,8 +365,10 @@ void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& tabl
 
 }  // namespace
 
-void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
-                         const ReferenceTableData& table) {
+namespace {
+
+void Indicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                const ReferenceTableData& table, const AdditionalReferenceTableData* more) {
   ResetScores(rec);
   ResetCurves(curves);
   if (selector == kReferenceNchs) {
@@ -317,10 +376,11 @@ void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char 
     return;
   }
   WithCurves sink{curves};
-  CalculateGrowthStandard(rec, table, sink);
+  CalculateGrowthStandard(rec, table, more, sink);
 }
 
-void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table) {
+void Scores(CalcRecordData& rec, char selector, const ReferenceTableData& table,
+            const AdditionalReferenceTableData* more) {
   ResetScores(rec);
   if (selector == kReferenceNchs) {
     // The NCHS scores come from the curve values themselves; they go into a
@@ -330,9 +390,32 @@ void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableDat
     return;
   }
   ScoresOnly sink;
-  CalculateGrowthStandard(rec, table, sink);
+  CalculateGrowthStandard(rec, table, more, sink);
+}
+
+}  // namespace
+
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                         const ReferenceTableData& table) {
+  Indicators(rec, curves, selector, table, nullptr);
+}
+
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                         const ReferenceTableData& table,
+                         const AdditionalReferenceTableData& more) {
+  Indicators(rec, curves, selector, table, &more);
+}
+
+void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table) {
+  Scores(rec, selector, table, nullptr);
+}
+
+void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table,
+                     const AdditionalReferenceTableData& more) {
+  Scores(rec, selector, table, &more);
 }
 
 void CalculateIndicators() {
-  CalculateIndicators(CalcRecord, ReferenceCurves, ReferenceSelector, ReferenceTable);
+  CalculateIndicators(CalcRecord, ReferenceCurves, ReferenceSelector, ReferenceTable,
+                      AdditionalReferenceTable);
 }

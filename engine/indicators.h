@@ -39,6 +39,17 @@ struct CalcRecordData {
   double z_wa = ZScoreNotComputed, z_ha = ZScoreNotComputed, z_wh = ZScoreNotComputed,
          z_bmi = ZScoreNotComputed;
   double bmi = 0;
+  // The four further indicators, growth standard only (not under NCHS):
+  // head circumference (age 0..1856 days), mid-upper arm circumference,
+  // triceps and subscapular skinfold (91..1856 days), each by its age
+  // rounded as above; oedema plays no part.
+  int32_t hc_x1000 = 0;    // head circumference, round(cm * 1000); <= 0 missing
+  int32_t muac_x1000 = 0;  // mid-upper arm circumference, round(cm * 1000); <= 0 missing
+  int32_t tsf_x1000 = 0;   // triceps skinfold, round(mm * 1000); <= 0 missing
+  int32_t ssf_x1000 = 0;   // subscapular skinfold, round(mm * 1000); <= 0 missing
+  double z_hc = ZScoreNotComputed, z_muac = ZScoreNotComputed, z_tsf = ZScoreNotComputed,
+         z_ssf = ZScoreNotComputed;
+  double pct_hc = 0, pct_muac = 0, pct_tsf = 0, pct_ssf = 0;
 };
 
 // Reference values at the child's age (or length/height) for one indicator.
@@ -47,8 +58,11 @@ struct CurveBlock {
   double sd_m3 = 0, sd_m2 = 0, sd_p2 = 0, sd_p3 = 0;
 };
 
+// hc (cm), muac (cm), tsf and ssf (mm) are filled, as the first four, only
+// when their indicator was computed; they are reset with the others.
 struct ReferenceCurvesData {
   CurveBlock wa, ha, wh, bmi;
+  CurveBlock hc, muac, tsf, ssf;
 };
 
 // The process-wide engine state the windows hand over through.
@@ -56,18 +70,26 @@ extern CalcRecordData CalcRecord;
 extern char ReferenceSelector;
 extern ReferenceCurvesData ReferenceCurves;
 
-// Computes on the globals above with the global ReferenceTable.
+// Computes on the globals above with the global ReferenceTable and
+// AdditionalReferenceTable: all eight indicators.
 void CalculateIndicators();
 
-// Reentrant form: the same computation on records passed in.
+// Reentrant form: the same computation on records passed in. The second
+// table holds the four further indicators; the overload without it computes
+// the first four only and leaves z_hc .. z_ssf and their curve blocks at
+// the reset values. A zero second table (its file missing) does the same.
 void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
                          const ReferenceTableData& table);
+void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
+                         const ReferenceTableData& table, const AdditionalReferenceTableData& more);
 
 // The same z-scores, percentiles, BMI and side effects on `rec` as the
 // reentrant CalculateIndicators, bit for bit, without the reference curve
 // values (only the growth charts read those): for survey rows and batch
 // tables, at a fraction of the cost.
 void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table);
+void CalculateScores(CalcRecordData& rec, char selector, const ReferenceTableData& table,
+                     const AdditionalReferenceTableData& more);
 
 // Percentile (0..100) of a z-score, three-term normal approximation.
 double ZToPercentile(double z);

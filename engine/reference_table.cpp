@@ -11,6 +11,7 @@
 #include "engine/sha256.h"
 
 ReferenceTableData ReferenceTable;
+AdditionalReferenceTableData AdditionalReferenceTable;
 
 namespace {
 
@@ -60,8 +61,33 @@ constexpr KnownRecord kKnownRecords[] = {
     {13546, "BMI-for-age, girls, day 1856", {-0.5684, 15.2798, 0.09825}},
 };
 
-const KnownRecord* FindKnownRecord(int record) {
-  for (const KnownRecord& k : kKnownRecords)
+// The same guard for the second file: first and last row of each section.
+constexpr KnownRecord kKnownAdditionalRecords[] = {
+    {1, "head circumference-for-age, boys, day 0", {1, 34.4618, 0.03686}},
+    {1857, "head circumference-for-age, boys, day 1856", {1, 50.7752, 0.02948}},
+    {1858, "head circumference-for-age, girls, day 0", {1, 33.8787, 0.03496}},
+    {2786, "head circumference-for-age, girls, day 928", {1, 47.9869, 0.02931}},
+    {3714, "head circumference-for-age, girls, day 1856", {1, 49.9652, 0.02848}},
+    {3715, "arm circumference-for-age, boys, day 91", {0.3933, 13.4779, 0.07474}},
+    {5480, "arm circumference-for-age, boys, day 1856", {-0.405, 16.5506, 0.08652}},
+    {5481, "arm circumference-for-age, girls, day 91", {-0.1733, 13.0245, 0.08262}},
+    {6364, "arm circumference-for-age, girls, day 974", {-0.1733, 15.4351, 0.08265}},
+    {7246, "arm circumference-for-age, girls, day 1856", {-0.1733, 16.9004, 0.09379}},
+    {7247, "triceps skinfold-for-age, boys, day 91", {0.003, 9.7658, 0.16611}},
+    {9012, "triceps skinfold-for-age, boys, day 1856", {-0.3107, 7.5583, 0.25702}},
+    {9013, "triceps skinfold-for-age, girls, day 91", {0.1882, 9.7533, 0.17525}},
+    {9896, "triceps skinfold-for-age, girls, day 974", {-0.217, 8.1224, 0.21657}},
+    {10778, "triceps skinfold-for-age, girls, day 1856", {-0.2372, 8.8528, 0.26008}},
+    {10779, "subscapular skinfold-for-age, boys, day 91", {-0.303, 7.692, 0.17019}},
+    {12544, "subscapular skinfold-for-age, boys, day 1856", {-1.029, 5.352, 0.19283}},
+    {12545, "subscapular skinfold-for-age, girls, day 91", {-0.2019, 7.7874, 0.18428}},
+    {13428, "subscapular skinfold-for-age, girls, day 974", {-0.7347, 6.0733, 0.20021}},
+    {14310, "subscapular skinfold-for-age, girls, day 1856", {-0.9152, 6.0886, 0.23376}},
+};
+
+template <std::size_t N>
+const KnownRecord* FindKnownRecord(const KnownRecord (&known)[N], int record) {
+  for (const KnownRecord& k : known)
     if (k.record == record) return &k;
   return nullptr;
 }
@@ -72,10 +98,11 @@ bool SameValues(const ReferenceRecord& a, const ReferenceRecord& b) {
 
 // The file's bytes, at most one more than a whole table (enough to tell a
 // longer file from the right one). False when it cannot be opened.
-bool ReadImage(const std::string& path, std::vector<unsigned char>& image) {
+bool ReadImage(const std::string& path, std::size_t table_bytes,
+               std::vector<unsigned char>& image) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  image.resize(kReferenceFileBytes + 1);
+  image.resize(table_bytes + 1);
   image.resize(std::fread(image.data(), 1, image.size(), f));
   std::fclose(f);
   return true;
@@ -108,7 +135,8 @@ Recorded ReadRecordedDigest(const std::string& path, std::string& digest) {
   return Recorded::Read;
 }
 
-ReferenceLoadResult Refuse(ReferenceTableData& table, std::string problem) {
+template <class Table>
+ReferenceLoadResult Refuse(Table& table, std::string problem) {
   table.records.fill(ReferenceRecord{});
   ReferenceLoadResult result;
   result.status = ReferenceLoadResult::Status::Refused;
@@ -116,18 +144,13 @@ ReferenceLoadResult Refuse(ReferenceTableData& table, std::string problem) {
   return result;
 }
 
-}  // namespace
-
-int FirstWrongKnownRecord(const ReferenceTableData& table, int records) {
-  for (const KnownRecord& k : kKnownRecords) {
-    if (k.record <= records && !SameValues(table[k.record], k.lms)) return k.record;
-  }
-  return 0;
-}
-
-int DecodeReferenceRecords(const unsigned char* data, std::size_t size, ReferenceTableData& table) {
+// Records 1.. of `table` from the file image; as many whole records as
+// `size` holds, at most the table's.
+template <class Table>
+int Decode(const unsigned char* data, std::size_t size, Table& table) {
+  const std::size_t capacity = table.records.size() - 1;
   std::size_t count = size / kReferenceRecordBytes;
-  if (count > static_cast<std::size_t>(kReferenceRecordCount)) count = kReferenceRecordCount;
+  if (count > capacity) count = capacity;
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = data + i * kReferenceRecordBytes;
     ReferenceRecord& r = table.records[i + 1];
@@ -138,20 +161,31 @@ int DecodeReferenceRecords(const unsigned char* data, std::size_t size, Referenc
   return static_cast<int>(count);
 }
 
-int LoadReferenceTableFrom(const std::string& path, ReferenceTableData& table) {
+template <class Table, std::size_t N>
+int FirstWrong(const Table& table, int records, const KnownRecord (&known)[N]) {
+  for (const KnownRecord& k : known) {
+    if (k.record <= records && !SameValues(table[k.record], k.lms)) return k.record;
+  }
+  return 0;
+}
+
+template <class Table>
+int LoadUnchecked(const std::string& path, Table& table) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
   // One block read of at most the whole table; anything past it is ignored.
-  std::vector<unsigned char> buffer(kReferenceFileBytes);
+  std::vector<unsigned char> buffer((table.records.size() - 1) * kReferenceRecordBytes);
   std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
   std::fclose(f);
-  return DecodeReferenceRecords(buffer.data(), got, table);
+  return Decode(buffer.data(), got, table);
 }
 
-ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table) {
+template <class Table, std::size_t N>
+ReferenceLoadResult LoadChecked(const std::string& path, Table& table,
+                                const KnownRecord (&known)[N]) {
   table.records.fill(ReferenceRecord{});
   std::vector<unsigned char> image;
-  if (!ReadImage(path, image)) return {};
+  if (!ReadImage(path, (table.records.size() - 1) * kReferenceRecordBytes, image)) return {};
 
   const std::string checksumPath = path + kReferenceChecksumSuffix;
   std::string recorded;
@@ -168,9 +202,10 @@ ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, Reference
       break;
   }
 
-  const int records = DecodeReferenceRecords(image.data(), image.size(), table);
-  if (const int wrong = FirstWrongKnownRecord(table, records)) {
-    return Refuse(table, "record " + std::to_string(wrong) + " (" + FindKnownRecord(wrong)->what +
+  const int records = Decode(image.data(), image.size(), table);
+  if (const int wrong = FirstWrong(table, records, known)) {
+    return Refuse(table, "record " + std::to_string(wrong) + " (" +
+                             FindKnownRecord(known, wrong)->what +
                              ") does not hold the published values");
   }
   ReferenceLoadResult result;
@@ -179,6 +214,41 @@ ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, Reference
   return result;
 }
 
+}  // namespace
+
+int FirstWrongKnownRecord(const ReferenceTableData& table, int records) {
+  return FirstWrong(table, records, kKnownRecords);
+}
+
+int DecodeReferenceRecords(const unsigned char* data, std::size_t size, ReferenceTableData& table) {
+  return Decode(data, size, table);
+}
+
+int LoadReferenceTableFrom(const std::string& path, ReferenceTableData& table) {
+  return LoadUnchecked(path, table);
+}
+
+ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table) {
+  return LoadChecked(path, table, kKnownRecords);
+}
+
 ReferenceLoadResult LoadReferenceTable() {
   return LoadCheckedReferenceTable(kReferenceFileName, ReferenceTable);
+}
+
+int FirstWrongKnownAdditionalRecord(const AdditionalReferenceTableData& table, int records) {
+  return FirstWrong(table, records, kKnownAdditionalRecords);
+}
+
+int LoadAdditionalTableFrom(const std::string& path, AdditionalReferenceTableData& table) {
+  return LoadUnchecked(path, table);
+}
+
+ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
+                                               AdditionalReferenceTableData& table) {
+  return LoadChecked(path, table, kKnownAdditionalRecords);
+}
+
+ReferenceLoadResult LoadAdditionalReferenceTable() {
+  return LoadCheckedAdditionalTable(kAdditionalReferenceFileName, AdditionalReferenceTable);
 }

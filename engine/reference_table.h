@@ -80,3 +80,60 @@ int LoadReferenceTableFrom(const std::string& path, ReferenceTableData& table);
 
 // Decodes the file image (as many whole records as `size` holds).
 int DecodeReferenceRecords(const unsigned char* data, std::size_t size, ReferenceTableData& table);
+
+// ---------------------------------------------------------------------------
+// The four further indicators (head circumference, mid-upper arm
+// circumference, triceps and subscapular skinfold for age) live in a second
+// file beside the first, mensor_qor2005_more.dat, so that the first keeps
+// the layout earlier program folders and peers rely on. Same records (three
+// little-endian doubles L, M, S), numbered from 1, no header; eight
+// sections (indicator x sex, boys first), found by index arithmetic.
+//
+// The engine takes this table as an argument of its own beside the first
+// (CalculateIndicators / CalculateScores with both tables); the windows'
+// global form reads the process-wide AdditionalReferenceTable below.
+// A missing file leaves the table zero, and an all-zero record makes its
+// indicator "not computed" as for the first file.
+
+inline constexpr int kAdditionalRecordCount = 14310;
+inline constexpr std::size_t kAdditionalFileBytes =
+    kAdditionalRecordCount * kReferenceRecordBytes;  // 343,440
+inline constexpr const char* kAdditionalReferenceFileName = "mensor_qor2005_more.dat";
+
+// Section starts (record numbers). Head circumference has a row for every
+// day 0..1856; the other three start at 91 days (3 months).
+namespace addsec {
+inline constexpr int HC_BOYS = 1, HC_GIRLS = 1858;
+inline constexpr int MUAC_BOYS = 3715, MUAC_GIRLS = 5481;
+inline constexpr int TSF_BOYS = 7247, TSF_GIRLS = 9013;
+inline constexpr int SSF_BOYS = 10779, SSF_GIRLS = 12545;
+inline constexpr int HC_FIRST_DAY = 0;
+inline constexpr int HC_ROWS = 1857;        // 0..1856 days
+inline constexpr int LATER_FIRST_DAY = 91;  // arm circumference and skinfolds
+inline constexpr int LATER_ROWS = 1766;     // 91..1856 days
+}  // namespace addsec
+
+// 1-based: records[0] is unused and stays zero.
+struct AdditionalReferenceTableData {
+  std::array<ReferenceRecord, kAdditionalRecordCount + 1> records{};
+  const ReferenceRecord& operator[](int n) const { return records[n]; }
+  ReferenceRecord& operator[](int n) { return records[n]; }
+};
+
+extern AdditionalReferenceTableData AdditionalReferenceTable;
+
+// Reads mensor_qor2005_more.dat from the current directory into
+// AdditionalReferenceTable, checked as LoadCheckedAdditionalTable does.
+ReferenceLoadResult LoadAdditionalReferenceTable();
+
+// The same checks as LoadCheckedReferenceTable (checksum beside the file,
+// known published records), for the second file.
+ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
+                                               AdditionalReferenceTableData& table);
+
+// The first of the second file's known records among 1..records whose L, M
+// or S differs from the published value; 0 when all agree.
+int FirstWrongKnownAdditionalRecord(const AdditionalReferenceTableData& table, int records);
+
+// Unchecked read of the second file; the number of whole records read.
+int LoadAdditionalTableFrom(const std::string& path, AdditionalReferenceTableData& table);

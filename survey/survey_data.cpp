@@ -49,9 +49,10 @@ void ApplyColumnDefinition(Survey& survey) {
     int column;
     const char* min;
     const char* max;
-  } kLimits[] = {{Cluster, "1", "99"}, {Team, "1", "10"}, {Months, "0", "60"},
-                 {Weight, "3", "31"},  {Height, "", ""},  {Whz, "-5", "5"},
-                 {Haz, "-6", "6"},     {Waz, "-6", "5"},  {Baz, "-5", "5"}};
+  } kLimits[] = {{Cluster, "1", "99"}, {Team, "1", "10"},  {Months, "0", "60"}, {Weight, "3", "31"},
+                 {Height, "", ""},     {Whz, "-5", "5"},   {Haz, "-6", "6"},    {Waz, "-6", "5"},
+                 {Baz, "-5", "5"},     {MuacZ, "-5", "5"}, {HcZ, "-5", "5"},    {TsfZ, "-5", "5"},
+                 {SsfZ, "-5", "5"}};
   for (const auto& l : kLimits) {
     survey.variables[l.column].min = QString::fromLatin1(l.min);
     survey.variables[l.column].max = QString::fromLatin1(l.max);

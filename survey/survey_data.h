@@ -62,8 +62,8 @@ inline constexpr int kSpareRows = 19;
 // The column definition: header cells 1..33 get the standard texts, and
 // variable entries 1..33 their name, type, label (language texts 896..928)
 // and the default limits of "Cluster", "Team", "Months", "Weight (kg)",
-// "Height (cm)" (emptied) and the four z-scores (growth standard). Every
-// other field is left as it is.
+// "Height (cm)" (emptied), the four z-scores (growth standard) and the
+// z-scores of columns 22..25 (-5 to 5). Every other field is left as it is.
 void ApplyColumnDefinition(Survey& survey);
 
 // Column 0 numbered 1 .. rows - 1.

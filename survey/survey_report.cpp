@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "common/cp1252.h"
 #include "common/language_entries.h"
@@ -13,19 +14,29 @@ constexpr QChar kSuperscriptOne(0xB9);
 
 struct TableSpec {
   Indicator indicator;
-  LangText label;
+  std::optional<LangText> label;  // none: the built-in arm circumference label
   bool longRow;
 };
 
+// The language file has no entry for this table's label.
+constexpr const char* kArmCircumferenceLabel = "MUAC-for-age";
+
+QString LabelText(const TableSpec& shape) {
+  return shape.label ? LangOr(*shape.label) : QString::fromLatin1(kArmCircumferenceLabel);
+}
+
 bool WithBmi(char reference) { return reference != kReferenceNchs; }
 
-// The standard report's four tables per set; BMI only with the growth
-// standard.
+// The standard report's tables per set; BMI and arm circumference only with
+// the growth standard (NCHS has neither).
 std::vector<TableSpec> StandardTables(char reference) {
   std::vector<TableSpec> tables = {{Indicator::Whz, LangText::ReportWeightForLength, true},
                                    {Indicator::Haz, LangText::ReportLengthForAge, false},
                                    {Indicator::Waz, LangText::ReportWeightForAge, false}};
-  if (WithBmi(reference)) tables.push_back({Indicator::Baz, LangText::ReportBmiForAge, true});
+  if (WithBmi(reference)) {
+    tables.push_back({Indicator::Baz, LangText::ReportBmiForAge, true});
+    tables.push_back({Indicator::Muacz, std::nullopt, false});
+  }
   return tables;
 }
 
@@ -38,7 +49,7 @@ std::vector<TableSpec> DatabaseBlocks(char reference) {
   return blocks;
 }
 
-QString TableLabel(const TableSpec& shape) { return LangOr(shape.label) + QLatin1String(" (%)"); }
+QString TableLabel(const TableSpec& shape) { return LabelText(shape) + QLatin1String(" (%)"); }
 
 QString AgeLabel(AgeRange range) {
   return QString::number(range.lower) + QLatin1Char('-') + QString::number(range.upper);
@@ -241,7 +252,7 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
       // Each label stands above the first cell of its block.
       const int previousCells = b == 0 ? 1 : (blocks[b - 1].longRow ? 7 : 4);
       report += QString(previousCells, QLatin1Char('\t'));
-      report += LangOr(shape.label) + QLatin1String(" %");
+      report += LabelText(shape) + QLatin1String(" %");
       second += QLatin1Char('\t');
       second += shape.longRow
                     ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")

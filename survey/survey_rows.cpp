@@ -62,8 +62,11 @@ const ReferenceTableData& EmptyTable() {
 // The one call into the engine for every survey row; a row needs no curve
 // values, so it takes the path without them.
 void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
-  CalculateScores(rec, reference.selector,
-                  reference.table != nullptr ? *reference.table : EmptyTable());
+  const ReferenceTableData& table = reference.table != nullptr ? *reference.table : EmptyTable();
+  if (reference.more != nullptr)
+    CalculateScores(rec, reference.selector, table, *reference.more);
+  else
+    CalculateScores(rec, reference.selector, table);
 }
 
 // The first character of a code, blanks around it aside: the check trims
@@ -219,6 +222,12 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   rec.position = FirstOr(t.text(Measure, row), QLatin1Char(' ')).toLatin1();
   rec.weight_g = EngineThousandths(t.text(Weight, row));
   rec.height_x1000 = EngineThousandths(t.text(Height, row));
+  if (reference.more != nullptr) {
+    rec.muac_x1000 = EngineThousandths(t.text(Muac, row));
+    rec.hc_x1000 = EngineThousandths(t.text(Hc, row));
+    rec.tsf_x1000 = EngineThousandths(t.text(Tsf, row));
+    rec.ssf_x1000 = EngineThousandths(t.text(Ssf, row));
+  }
   // Only a boy or a girl has z-scores; the NCHS path would take anything
   // else for a girl.
   const QChar sex = FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower();
@@ -227,12 +236,19 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
     ComputeIndicators(rec, reference);
   } else {
     rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
+    rec.z_muac = rec.z_hc = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
   }
 
   SetZScore(t, Whz, row, rec.z_wh);
   SetZScore(t, Haz, row, rec.z_ha);
   SetZScore(t, Waz, row, rec.z_wa);
   SetZScore(t, Baz, row, rec.z_bmi);
+  if (reference.more != nullptr) {
+    SetZScore(t, MuacZ, row, rec.z_muac);
+    SetZScore(t, HcZ, row, rec.z_hc);
+    SetZScore(t, TsfZ, row, rec.z_tsf);
+    SetZScore(t, SsfZ, row, rec.z_ssf);
+  }
 
   CheckRow(survey, row, context, known);
 }

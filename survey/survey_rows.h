@@ -22,9 +22,16 @@ inline const QColor kComputedColour = QColor(200, 200, 200);
 
 // The reference a survey is computed against, with the growth standard's
 // table (not read for the NCHS reference).
+//
+// `more` is the table of head circumference, arm circumference and the
+// skinfolds. With it, the row computation writes "MUACZ", "HCZ", "TSFZ" and
+// "SSFZ" like the first four z-scores (empty when not computed, always
+// under NCHS). Without it (its file is missing) those cells stay as they
+// were read.
 struct SurveyReference {
   char selector;  // kReferenceGrowthStandard or kReferenceNchs
   const ReferenceTableData* table;
+  const AdditionalReferenceTableData* more = nullptr;
 };
 
 // The text FormatPadded(width, 2, value) gives, without its general
@@ -32,7 +39,9 @@ struct SurveyReference {
 QString FormatHundredths(int width, double value);
 
 // Recomputes one row: "Months" from the two dates (else the age from
-// "Months"), the engine, the z-score cells, then LineCheck.
+// "Months"), the engine, the z-score cells (columns 13..16, and 22..25 when
+// the reference has `more`), then LineCheck. The z-scores of columns 22..25
+// never enter "FLAG".
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference);
 
 // Flag, cell colours and the milestone completion of one row, with the

@@ -14,13 +14,18 @@ bool InRange(double months, AgeRange range) {
 
 }  // namespace
 
-int IndicatorColumn(Indicator indicator) { return SurveyColumn::Whz + static_cast<int>(indicator); }
+int IndicatorColumn(Indicator indicator) {
+  if (indicator == Indicator::Muacz) return SurveyColumn::MuacZ;
+  return SurveyColumn::Whz + static_cast<int>(indicator);
+}
 
 const char* IndicatorName(Indicator indicator) {
   return SurveyColumn::Header(IndicatorColumn(indicator));
 }
 
-bool IsWeightDependent(Indicator indicator) { return indicator != Indicator::Haz; }
+bool IsWeightDependent(Indicator indicator) {
+  return indicator == Indicator::Whz || indicator == Indicator::Waz || indicator == Indicator::Baz;
+}
 
 AgeGroups AgeGroupsFromBounds(const std::array<int32_t, 12>& bounds) {
   AgeGroups groups;
@@ -35,8 +40,8 @@ AgeRange AllAgeGroups(const AgeGroups& groups) {
 }
 
 ZScoreLimitSet DefaultZScoreLimits(char reference) {
-  if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}}};
-  return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}}};
+  if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}, {-5, 5}}};
+  return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}, {-5, 5}}};
 }
 
 double ChildWeight(QStringView text, bool* fromCell) {
@@ -59,7 +64,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
     const QStringView flag = table.textView(Flag, r);
     for (int k = 0; k < kIndicatorCount; ++k) {
-      const QStringView text = table.textView(Whz + k, r);
+      const QStringView text = table.textView(IndicatorColumn(static_cast<Indicator>(k)), r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
       row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flag, options.limits[k],

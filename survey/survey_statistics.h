@@ -18,12 +18,13 @@
 #include "engine/indicators.h"
 #include "survey/survey_rows.h"
 
-// The four z-score columns, in table order (WHZ is column 13).
-enum class Indicator { Whz = 0, Haz = 1, Waz = 2, Baz = 3 };
-inline constexpr int kIndicatorCount = 4;
+// The z-score columns the statistics read: the four of columns 13..16 in
+// table order, then arm circumference-for-age (column 22, "MUACZ").
+enum class Indicator { Whz = 0, Haz = 1, Waz = 2, Baz = 3, Muacz = 4 };
+inline constexpr int kIndicatorCount = 5;
 
 int IndicatorColumn(Indicator indicator);
-const char* IndicatorName(Indicator indicator);  // "WHZ", "HAZ", "WAZ", "BAZ"
+const char* IndicatorName(Indicator indicator);  // "WHZ", "HAZ", "WAZ", "BAZ", "MUACZ"
 // WHZ, WAZ and BAZ: a child with oedema counts below -3 and -2 SD for them.
 bool IsWeightDependent(Indicator indicator);
 
@@ -44,7 +45,7 @@ AgeGroups DefaultAgeGroups();
 // range of the length/height-for-age total.
 AgeRange AllAgeGroups(const AgeGroups& groups);
 
-using ZScoreLimitSet = std::array<ZScoreLimits, kIndicatorCount>;  // WHZ, HAZ, WAZ, BAZ
+using ZScoreLimitSet = std::array<ZScoreLimits, kIndicatorCount>;  // WHZ, HAZ, WAZ, BAZ, MUACZ
 // The limits written when the reference is chosen.
 ZScoreLimitSet DefaultZScoreLimits(char reference);
 

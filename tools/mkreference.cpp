@@ -1,10 +1,13 @@
-// Build-time generator of the reference file mensor_qor2005.dat from the
-// published LMS tables (data/reference/*.tsv).
+// Build-time generator of the reference files from the published LMS
+// tables (data/reference/*.tsv).
 //
-//   mkreference DATA_DIR OUTPUT_FILE
+//   mkreference DATA_DIR OUTPUT_FILE               mensor_qor2005.dat
+//   mkreference --additional DATA_DIR OUTPUT_FILE  mensor_qor2005_more.dat
 //
-// Sections, in file order: weight-for-age, length/height-for-age,
-// weight-for-length, weight-for-height, BMI-for-age; boys then girls in each.
+// Sections of the first file, in file order: weight-for-age,
+// length/height-for-age, weight-for-length, weight-for-height, BMI-for-age;
+// of the second: head circumference, arm circumference, triceps skinfold,
+// subscapular skinfold for age. Boys then girls in each.
 // Every row is checked against the key it must have, so a damaged or
 // reordered table stops the build instead of shifting records.
 #include <charconv>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +35,13 @@ const Section kSections[] = {
     {"weight_for_age.tsv", 1857, 0, 10},    {"length_height_for_age.tsv", 1857, 0, 10},
     {"weight_for_length.tsv", 651, 450, 1}, {"weight_for_height.tsv", 551, 650, 1},
     {"bmi_for_age.tsv", 1857, 0, 10},
+};
+
+const Section kAdditionalSections[] = {
+    {"head_circumference_for_age.tsv", 1857, 0, 10},
+    {"arm_circumference_for_age.tsv", 1766, 910, 10},
+    {"triceps_skinfold_for_age.tsv", 1766, 910, 10},
+    {"subscapular_skinfold_for_age.tsv", 1766, 910, 10},
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
@@ -68,13 +79,18 @@ void PutLittleEndian(std::vector<unsigned char>& out, double value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: mkreference DATA_DIR OUTPUT_FILE\n";
+  const bool additional = argc == 4 && std::strcmp(argv[1], "--additional") == 0;
+  if (argc != 3 && !additional) {
+    std::cerr << "usage: mkreference [--additional] DATA_DIR OUTPUT_FILE\n";
     return 2;
   }
+  if (additional) ++argv;
   const std::string dir = argv[1];
+  // Sizes of the files the program reads (see engine/reference_table.h).
+  const std::size_t expected_bytes = additional ? 343440 : 325104;
   std::vector<unsigned char> image;
-  for (const Section& section : kSections) {
+  for (const Section& section : additional ? std::span<const Section>(kAdditionalSections)
+                                           : std::span<const Section>(kSections)) {
     const std::string path = dir + "/" + section.file;
     std::ifstream in(path);
     if (!in) Fail(path, "cannot open");
@@ -103,7 +119,8 @@ int main(int argc, char** argv) {
       if (!line.empty() && line != "\r") Fail(path, "rows beyond the expected count");
     }
   }
-  if (image.size() != 325104) Fail(argv[2], "unexpected size " + std::to_string(image.size()));
+  if (image.size() != expected_bytes)
+    Fail(argv[2], "unexpected size " + std::to_string(image.size()));
   const std::string tmp = std::string(argv[2]) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -163,6 +163,53 @@ TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
   ReferenceTable = ReferenceTableData{};
 }
 
+// The second file, after the first: loaded when there, nothing said when
+// missing, refused with a message naming it when damaged; the first table
+// is used in every case.
+TEST(Startup, TheFurtherIndicatorsFileLoadsAfterTheFirst) {
+  const struct {
+    const char* what;
+    bool present;
+    bool damaged;
+  } cases[] = {{"present", true, false}, {"missing", false, false}, {"damaged", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder(true, true, true);
+    const QString file = folder.dir.path() + "/mensor_qor2005_more.dat";
+    if (c.present) {
+      ASSERT_TRUE(QFile::copy(MENSOR_ADDITIONAL_FILE, file));
+      ASSERT_TRUE(QFile::copy(MENSOR_ADDITIONAL_FILE ".sha256", file + ".sha256"));
+    }
+    if (c.damaged) FlipLowestBit(file, 24 * 4000 + 8);
+    ReferenceTable = ReferenceTableData{};
+    AdditionalReferenceTable = AdditionalReferenceTableData{};
+    Dialogs::ScriptedDialogs dialogs;
+    if (c.damaged) dialogs.expectInform(QDir::toNativeSeparators(file));
+    testing::internal::CaptureStderr();
+    const StartupResult r = StartProgram("/nonexistent");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    EXPECT_EQ(err.empty(), !c.damaged) << err;
+    EXPECT_EQ(ReferenceTable[1].M, 3.3464);
+    EXPECT_EQ(AdditionalReferenceTable[3715].M, c.present && !c.damaged ? 13.4779 : 0.0);
+
+    CalcRecordData rec;
+    rec.sex = 'm';
+    rec.age_days = 91;
+    rec.weight_g = 6000;
+    rec.muac_x1000 = 13478;
+    ReferenceCurvesData curves;
+    CalculateIndicators(rec, curves, kReferenceGrowthStandard, ReferenceTable,
+                        AdditionalReferenceTable);
+    EXPECT_NE(rec.z_wa, ZScoreNotComputed);
+    EXPECT_EQ(rec.z_muac == ZScoreNotComputed, !c.present || c.damaged);
+  }
+  ReferenceTable = ReferenceTableData{};
+  AdditionalReferenceTable = AdditionalReferenceTableData{};
+}
+
 // The program itself: the two ways it refuses to start.
 struct ProgramRun {
   int exitCode;

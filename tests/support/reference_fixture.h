@@ -1,4 +1,4 @@
-// The growth standard's table as the build generated it, loaded once for
+// The growth standard's tables as the build generated them, loaded once for
 // the tests that compare with the engine.
 #pragma once
 
@@ -7,6 +7,14 @@
 inline const ReferenceTableData& RealTable() {
   static ReferenceTableData table;
   static const int loaded = LoadReferenceTableFrom(MENSOR_REFERENCE_FILE, table);
+  (void)loaded;
+  return table;
+}
+
+// The second file: head circumference, arm circumference and skinfolds.
+inline const AdditionalReferenceTableData& RealAdditionalTable() {
+  static AdditionalReferenceTableData table;
+  static const int loaded = LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, table);
   (void)loaded;
   return table;
 }

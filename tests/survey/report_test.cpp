@@ -13,7 +13,8 @@ using report_test::Lines;
 using report_test::MakeSurvey;
 
 // A boy of 10 months; a girl of 30 months with oedema (no weight-based
-// z-scores, flag 5); a girl without an age. Clusters 1, 2 and 7.
+// z-scores, flag 5; oedema does not touch arm circumference); a girl without
+// an age. Clusters 1, 2 and 7.
 TextTable ThreeChildren() {
   return MakeSurvey({
       {.sex = "m",
@@ -22,15 +23,23 @@ TextTable ThreeChildren() {
        .haz = "-1.00",
        .waz = "-3.50",
        .baz = " 1.50",
-       .cluster = "1"},
-      {.sex = "f", .months = "30.00", .haz = " 1.50", .oedema = "y", .flag = "5", .cluster = "2"},
+       .cluster = "1",
+       .muacz = "-3.20"},
+      {.sex = "f",
+       .months = "30.00",
+       .haz = " 1.50",
+       .oedema = "y",
+       .flag = "5",
+       .cluster = "2",
+       .muacz = "-2.50"},
       {.sex = "f",
        .months = "",
        .whz = " 0.50",
        .haz = " 0.00",
        .waz = " 2.50",
        .baz = "-0.50",
-       .cluster = "7"},
+       .cluster = "7",
+       .muacz = " 0.40"},
   });
 }
 
@@ -96,6 +105,8 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
       QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1;
   const QString bShort = QStringLiteral("1\t") + k1of1 + "\t" + k1of1;
   const QString bHa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t1.50\t0.00";
+  const QString aMu = QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t-3.20\t0.00";
+  const QString bMu = QStringLiteral("1\t") + k0of1 + "\t" + k1of1 + "\t-2.50\t0.00";
 
   QStringList expected = {QStringLiteral("Detailed tables with 95% confidence intervals\u00B9"),
                           QString(), QStringLiteral("Set 1: Sexes combined")};
@@ -109,10 +120,14 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
            << AgeTable("BA (%)", true,
                        "3\t" + k1of3 + "\t" + k1of3 + "\t" + k1of3 + "\t" + k0of3 + "\t" + k0of3 +
                            "\t0.50\t1.41",
-                       aBa, bLong);
+                       aBa, bLong)
+           // Arm circumference: every child with its z-score, oedema or not.
+           << AgeTable("MUAC-for-age (%)", false, "3\t" + k1of3 + "\t" + k2of3 + "\t-1.77\t1.91",
+                       aMu, bMu);
   expected << QString() << QStringLiteral("Set 2: Males");
   expected << AgeTable("WH (%)", true, aWh, aWh, "0") << AgeTable("HA (%)", false, aHa, aHa, "0")
-           << AgeTable("WA (%)", false, aWa, aWa, "0") << AgeTable("BA (%)", true, aBa, aBa, "0");
+           << AgeTable("WA (%)", false, aWa, aWa, "0") << AgeTable("BA (%)", true, aBa, aBa, "0")
+           << AgeTable("MUAC-for-age (%)", false, aMu, aMu, "0");
   expected << QString() << QStringLiteral("Set 3: Females");
   expected << AgeTable("WH (%)", true,
                        "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
@@ -123,7 +138,9 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
            << AgeTable("BA (%)", true,
                        "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
                            "\t-0.50\t0.00",
-                       "0", bLong);
+                       "0", bLong)
+           << AgeTable("MUAC-for-age (%)", false, "2\t" + k0of2 + "\t" + k1of2 + "\t-1.05\t2.05",
+                       "0", bMu);
   const QString clusterLong = QStringLiteral(
       "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t(95% "
       "CI)\tMean\tSD");
@@ -141,6 +158,8 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
            << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
                   "\t-0.50\t0.00"
            << QString();
+  expected << "Cluster\tN\tMUAC-for-age (%)" << clusterShort << "1\t" + aMu << "2\t" + bMu
+           << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t0.40\t0.00" << QString();
 
   SurveyReportInput input;
   QStringList progress;
@@ -288,6 +307,7 @@ TEST_F(ReportTest, NchsReportHasNoBmiAndNamesItsReference) {
       MakeSurvey({{.months = "61.00", .whz = "-1.00", .haz = "-1.00", .waz = "-1.00"}});
   const QString report = BuildStandardReport(table, input);
   EXPECT_FALSE(report.contains("BA (%)"));
+  EXPECT_FALSE(report.contains("MUAC"));  // growth standard only
   EXPECT_EQ(report.count("Age groups (months)"), 9);
   EXPECT_EQ(report.count("Cluster\tN\t"), 3);
   EXPECT_TRUE(report.contains("\n\u00B9) Values are based on NCHS reference\n"));
@@ -314,9 +334,10 @@ TEST_F(ReportTest, OwnAgeGroupsLabelTheRowsAndBoundTheHeightTotal) {
                          "(48-59)\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
                              "\t" + k0of1 + "\t-1.00\t0.00"}));
   const QStringList totals = LinesStartingWith(set1, "Total:");
-  ASSERT_EQ(totals.size(), 4);
+  ASSERT_EQ(totals.size(), 5);
   EXPECT_TRUE(totals[0].startsWith("Total:\t2\t"));  // WHZ: all ages
   EXPECT_TRUE(totals[1].startsWith("Total:\t1\t"));  // HAZ: 6 to 59 months only
+  EXPECT_EQ(totals[4], "Total:\t0");                 // no arm circumference measured
   EXPECT_TRUE(BuildDatabaseReport(table, input).contains("\nTotal (6-59)\t"));
 }
 
@@ -346,8 +367,8 @@ TEST_F(ReportTest, OpeningTheReportWritesTheseBytesAndStartsTheSpreadsheet) {
 
 TEST_F(ReportTest, StatisticsAsTidyTsv) {
   const std::vector<StatisticsRecord> records = StandardReportStatistics(ThreeChildren(), {});
-  // 3 sets x 4 indicators x 7 rows, then 3 clusters x 4 indicators.
-  ASSERT_EQ(records.size(), 3u * 4 * 7 + 3 * 4);
+  // 3 sets x 5 indicators x 7 rows, then 3 clusters x 5 indicators.
+  ASSERT_EQ(records.size(), 3u * 5 * 7 + 3 * 5);
   const QStringList lines = FormatStatisticsTsv(records).split('\n');
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(records.size()) + 2);
   EXPECT_EQ(lines.front(),
@@ -365,8 +386,12 @@ TEST_F(ReportTest, StatisticsAsTidyTsv) {
   EXPECT_EQ(lines[8],
             "HAZ\tall\ttotal\t2\t2\t0\t0\t0\t\t\t\t0.25\t1.767766953\t0\t0\t0.25\t0\t0\t0.25"
             "\t\t\t\t\t\t\t\t\t");
+  // Arm circumference after BMI: a short table; oedema plays no part.
+  EXPECT_EQ(lines[1 + 4 * 7],
+            "MUACZ\tall\ttotal\t3\t3\t0\t1\t2\t\t\t\t-1.766666667\t1.908751774\t"
+            "0.3333333333\t0\t1\t0.6666666667\t0\t1\t\t\t\t\t\t\t\t\t");
   // Oedema only: proportions, no mean.
-  EXPECT_EQ(lines[3 * 4 * 7 + 2],
+  EXPECT_EQ(lines[3 * 5 * 7 + 2],
             "WHZ\tcluster:2\ttotal\t1\t0\t1\t1\t1\t0\t0\t0\t\t\t1\t0.5\t1\t1\t0.5\t1\t0\t0\t0.5\t"
             "0\t0\t0.5\t0\t0\t0.5");
 }

@@ -34,6 +34,7 @@ struct Child {
   QString cluster = QStringLiteral("1");
   QString weight{};  // "Wt factor"
   QString id{};
+  QString muacz{};  // arm circumference-for-age, column 22
 };
 
 // Row 0 the standard headers, rows 1.. the children, then `spareRows`
@@ -52,6 +53,7 @@ inline TextTable MakeSurvey(const std::vector<Child>& children, int spareRows = 
     table.setText(Haz, r, child.haz);
     table.setText(Waz, r, child.waz);
     table.setText(Baz, r, child.baz);
+    table.setText(MuacZ, r, child.muacz);
     table.setText(Oedema, r, child.oedema);
     table.setText(Flag, r, child.flag);
     table.setText(Cluster, r, child.cluster);

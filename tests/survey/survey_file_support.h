@@ -40,8 +40,23 @@ inline const ReferenceTableData& Table() {
   return *table;
 }
 
+// The second table: head circumference, arm circumference, skinfolds.
+inline const AdditionalReferenceTableData& MoreTable() {
+  static const std::unique_ptr<AdditionalReferenceTableData> table = [] {
+    auto t = std::make_unique<AdditionalReferenceTableData>();
+    LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, *t);
+    return t;
+  }();
+  return *table;
+}
+
 inline SurveyReference Standard() { return {kReferenceGrowthStandard, &Table()}; }
 inline SurveyReference Nchs() { return {kReferenceNchs, &Table()}; }
+// With the second table, so that columns 22..25 are computed too.
+inline SurveyReference StandardWithMore() {
+  return {kReferenceGrowthStandard, &Table(), &MoreTable()};
+}
+inline SurveyReference NchsWithMore() { return {kReferenceNchs, &Table(), &MoreTable()}; }
 
 // Lines of Windows-1252 bytes joined with CR LF, each ending in one; "\xA5"
 // is the block marker.

@@ -211,6 +211,60 @@ TEST_F(SurveyRows, MonthsFromTheTwoDatesAndZScoresFromTheEngine) {
   EXPECT_FALSE(Get(Waz).isEmpty());
 }
 
+// Columns 22..25 from columns 18..21; values worked out from the published
+// rows outside the program. They are coloured by their own limits (-5 to
+// 5) and never change "FLAG".
+TEST_F(SurveyRows, FurtherZScoresFromTheirMeasurementsOutsideTheFlag) {
+  const struct {
+    const char* what;
+    const char *birth, *sex, *weight, *measure, *height;
+    const char *muac, *hc, *tsf, *ssf;
+    const char *muacZ, *hcZ, *tsfZ, *ssfZ;
+    bool muacImplausible;
+  } cases[] = {
+      {"boy, first day of the arm and skinfold rows", "31.12.2004", "m", "6", "l", "62", "14,2", "",
+       "20", "6", " 0,71", "", " 4,60", "-1,52", false},
+      {"girl, last day, far below", "02.03.2000", "f", "18", "h", "110", "9", "44", "", "", "-6,17",
+       "-4,19", "", "", true},
+      {"a day before the arm rows", "01.01.2005", "m", "6", "l", "62", "14,2", "40", "20", "6", "",
+       "-0,39", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(SurveyDate, "01.04.2005");
+    Set(BirthDate, c.birth);
+    Set(Sex, c.sex);
+    Set(Weight, c.weight);
+    Set(Measure, c.measure);
+    Set(Height, c.height);
+    Set(Muac, c.muac);
+    Set(Hc, c.hc);
+    Set(Tsf, c.tsf);
+    Set(Ssf, c.ssf);
+    LineCalculate(survey_, 1, StandardWithMore());
+    EXPECT_EQ(Get(MuacZ), c.muacZ);
+    EXPECT_EQ(Get(HcZ), c.hcZ);
+    EXPECT_EQ(Get(TsfZ), c.tsfZ);
+    EXPECT_EQ(Get(SsfZ), c.ssfZ);
+    EXPECT_EQ(Get(Flag), "0");
+    EXPECT_EQ(Colour(MuacZ), c.muacImplausible ? kImplausibleColour : kComputedColour);
+    EXPECT_EQ(Colour(HcZ), kComputedColour);  // -4.19 is inside -5 .. 5
+  }
+
+  // Not under NCHS; without the second table the cells stay as read.
+  LineCalculate(survey_, 1, NchsWithMore());
+  EXPECT_EQ(Get(HcZ), "");
+  Set(HcZ, "1,23");
+  LineCalculate(survey_, 1, Standard());
+  EXPECT_EQ(Get(HcZ), "1,23");
+  // Neither a boy nor a girl: nothing.
+  Set(Sex, "x");
+  LineCalculate(survey_, 1, StandardWithMore());
+  EXPECT_EQ(Get(HcZ), "");
+  EXPECT_EQ(survey_.variables[MuacZ].min, "-5");
+  EXPECT_EQ(survey_.variables[SsfZ].max, "5");
+}
+
 TEST_F(SurveyRows, AgeFromMonthsWhenADateIsMissing) {
   Set(SurveyDate, "15.03.2005");
   Set(Months, "30");

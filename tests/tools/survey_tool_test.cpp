@@ -104,6 +104,8 @@ class SurveyTool : public ::testing::Test {
                             home_.filePath(QString::fromLatin1(kReferenceFileName))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat"),
                             home_.filePath(QStringLiteral("language.dat"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005_more.dat"),
+                            home_.filePath(QString::fromLatin1(kAdditionalReferenceFileName))));
   }
 
   QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("survey.qns")) {
@@ -525,9 +527,10 @@ TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   EXPECT_EQ(Run({"stats", file_}, "de_DE.UTF-8").out, c.out);
 
   const QList<QByteArray> lines = c.out.split('\n');
-  // Header, 3 sets x 4 indicators x (total + 6 groups), 4 indicators x 2
-  // clusters, and the empty piece after the last line feed.
-  ASSERT_EQ(lines.size(), 1 + 84 + 8 + 1) << c.out.constData();
+  // Header, 3 sets x 5 indicators x (total + 6 groups), 4 indicators x 2
+  // clusters (nobody's arm was measured), and the empty piece after the last
+  // line feed.
+  ASSERT_EQ(lines.size(), 1 + 105 + 8 + 1) << c.out.constData();
   EXPECT_EQ(lines[0], header);
   EXPECT_TRUE(lines.last().isEmpty());
   // The mean -8.48 / 9; hi_L3 = 0.2 + 1.96 sqrt(0.016) + 0.05.
@@ -692,6 +695,79 @@ TEST_F(SurveyTool, ChartOfChildrenAllAlikeHasNoDensity) {
   EXPECT_TRUE(out[1].startsWith("all\t13\t13\t")) << out[1].constData();
   EXPECT_TRUE(out[1].endsWith("\t0\t0\t0.7692307692")) << out[1].constData();
   EXPECT_EQ(out[2], "set\tz\tdensity\tx\ty");
+}
+
+}  // namespace
+
+namespace {
+
+// Arm circumference-for-age from "MUAC (cm)": z-scores worked out from the
+// published rows outside the program (ages in days from the months,
+// rounded), then the report's table and the figures of the three children.
+TEST_F(SurveyTool, ArmCircumferenceForAgeIsComputedAndReported) {
+  QByteArray file = "ymd\r\n" + kHeader + "\r\n";
+  const struct {
+    QByteArray cluster, sex, months, muac;
+  } children[] = {
+      {"1", "m", "10", "12.0"},  // day 304: -2.49
+      {"1", "f", "30", "15.5"},  // day 913: 0.14
+      {"2", "m", "40", "13.0"},  // day 1218: -2.54
+  };
+  int id = 0;
+  for (const auto& c : children) {
+    file += Fields(
+        {{2, c.cluster}, {4, QByteArray::number(++id)}, {6, c.sex}, {8, c.months}, {18, c.muac}});
+  }
+  const QString path = Write(file);
+
+  const Result table = Run({"table", path});
+  ASSERT_EQ(table.exit_code, 0) << table.err.constData();
+  const QList<QByteArray> rows = table.out.split('\n');
+  ASSERT_EQ(rows.size(), 5);
+  const QByteArray muacz[] = {"-2.49", " 0.14", "-2.54"};
+  for (int r = 0; r < 3; ++r) {
+    const QList<QByteArray> cells = rows[r + 1].split('\t');
+    EXPECT_EQ(cells[21], muacz[r]) << r;
+    EXPECT_EQ(cells[16], "") << "FLAG stays as it was";
+  }
+
+  const Result stats = Run({"stats", path});
+  ASSERT_EQ(stats.exit_code, 0) << stats.err.constData();
+  // -2.49, 0.14, -2.54: none below -3, two below -2.
+  EXPECT_TRUE(stats.out.contains(
+      "\nMUACZ\tall\ttotal\t3\t3\t0\t0\t2\t\t\t\t-1.63\t1.533068818\t0\t0\t0.1666666667\t"
+      "0.6666666667\t0\t1" +
+      QByteArray(9, '\t') + "\n"))
+      << stats.out.constData();
+  EXPECT_TRUE(stats.out.contains("\nMUACZ\tcluster:2\ttotal\t1\t1\t0\t0\t1\t"));
+
+  const Result report = Run({"report", path});
+  ASSERT_EQ(report.exit_code, 0) << report.err.constData();
+  // The table after the BMI-for-age one of each set.
+  const qsizetype bmi = report.out.indexOf("\tBMI-for-age (%)\n");
+  ASSERT_GT(bmi, 0);
+  EXPECT_EQ(report.out.indexOf(
+                "\nAge groups (months)\tN\tMUAC-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t"
+                "(95% CI)\tMean\tSD\nTotal:\t3\t 0.0\t(0.0%, 16.7%) \t66.7\t(0.0%, 100.0%) \t"
+                "-1.63\t1.53\n"),
+            report.out.indexOf("\nAge groups (months)", bmi))
+      << report.out.constData();
+  EXPECT_EQ(report.out.count("\tMUAC-for-age (%)\n"), 4);  // three sets and the clusters
+
+  // Under NCHS: no arm circumference z-scores and no table.
+  const Result nchs = Run({"--reference", "nchs", "table", path});
+  ASSERT_EQ(nchs.exit_code, 0);
+  EXPECT_EQ(nchs.out.split('\n')[1].split('\t')[21], "");
+  EXPECT_FALSE(Run({"--reference", "nchs", "report", path}).out.contains("MUAC-for-age"));
+
+  // Without the table of the four, the column stays as the file holds it.
+  ASSERT_TRUE(QFile::remove(home_.filePath(QString::fromLatin1(kAdditionalReferenceFileName))));
+  QByteArray held = file;
+  held.replace("\t12.0\t\t\t\t\t", "\t12.0\t\t\t\t-9.99\t");
+  const Result without = Run({"table", Write(held)});
+  ASSERT_EQ(without.exit_code, 0) << without.err.constData();
+  EXPECT_TRUE(without.err.isEmpty()) << without.err.constData();
+  EXPECT_EQ(without.out.split('\n')[1].split('\t')[21], "-9.99");
 }
 
 }  // namespace

@@ -26,9 +26,10 @@
 
 namespace {
 
-constexpr int kResultFields = 10;
+constexpr int kResultFields = 18;
 const QByteArray kResultNames =
-    "z_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used";
+    "z_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used\t"
+    "z_hc\tpct_hc\tz_muac\tpct_muac\tz_tsf\tpct_tsf\tz_ssf\tpct_ssf";
 
 struct Result {
   int exit_code = -1;
@@ -73,22 +74,22 @@ void ExpectEngineResults(const QByteArray& line, CalcRecordData rec, char select
   const QList<QByteArray> r = cells.mid(cells.size() - kResultFields);
 
   ReferenceCurvesData curves;
-  CalculateIndicators(rec, curves, selector, RealTable());
+  CalculateIndicators(rec, curves, selector, RealTable(), RealAdditionalTable());
   const struct {
     double z, pct;
     const char* name;
-  } indicators[] = {{rec.z_wa, rec.pct_wa, "wa"},
-                    {rec.z_ha, rec.pct_ha, "ha"},
-                    {rec.z_wh, rec.pct_wh, "wh"},
-                    {rec.z_bmi, rec.pct_bmi, "bmi"}};
-  for (int i = 0; i < 4; ++i) {
-    const auto& ind = indicators[i];
+    int cell;
+  } indicators[] = {{rec.z_wa, rec.pct_wa, "wa", 0},     {rec.z_ha, rec.pct_ha, "ha", 2},
+                    {rec.z_wh, rec.pct_wh, "wh", 4},     {rec.z_bmi, rec.pct_bmi, "bmi", 6},
+                    {rec.z_hc, rec.pct_hc, "hc", 10},    {rec.z_muac, rec.pct_muac, "muac", 12},
+                    {rec.z_tsf, rec.pct_tsf, "tsf", 14}, {rec.z_ssf, rec.pct_ssf, "ssf", 16}};
+  for (const auto& ind : indicators) {
     if (std::fabs(ind.z) >= 98) {
-      EXPECT_TRUE(r[2 * i].isEmpty()) << "z_" << ind.name;
-      EXPECT_TRUE(r[2 * i + 1].isEmpty()) << "pct_" << ind.name;
+      EXPECT_TRUE(r[ind.cell].isEmpty()) << "z_" << ind.name;
+      EXPECT_TRUE(r[ind.cell + 1].isEmpty()) << "pct_" << ind.name;
     } else {
-      ExpectNumberCell(r[2 * i], ind.z, ind.name);
-      ExpectNumberCell(r[2 * i + 1], ind.pct, ind.name);
+      ExpectNumberCell(r[ind.cell], ind.z, ind.name);
+      ExpectNumberCell(r[ind.cell + 1], ind.pct, ind.name);
     }
   }
   if (rec.bmi == 0) {
@@ -106,6 +107,12 @@ class ZScoresTool : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005.dat"), TablePath()));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005_more.dat"), AdditionalPath()));
+  }
+
+  QString AdditionalPath() const {
+    return home_.filePath(QString::fromLatin1(kAdditionalReferenceFileName));
   }
 
   QString TablePath() const { return home_.filePath(QString::fromLatin1(kReferenceFileName)); }
@@ -351,6 +358,75 @@ TEST_F(ZScoresTool, AReferenceFileWithWrongContentIsRefusedNamingIt) {
   // The NCHS reference is built in and does not read the file.
   const Result nchs = Run({QStringLiteral("--reference"), QStringLiteral("nchs")}, input);
   EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+}
+
+// Head circumference, arm circumference and skinfolds: values worked out
+// from the published rows outside the program, in columns of any order.
+TEST_F(ZScoresTool, TheFourFurtherIndicatorsFromTheirOwnColumns) {
+  const QByteArray input =
+      "SSF_mm\tsex\tage_days\tMUAC_CM\thc_cm\ttsf_mm\n"
+      "\tm\t0\t\t36\t\n"       // head, boy, first day
+      "\tf\t1856\t11,0\t\t\n"  // arm, girl, last day, below -3
+      "\tm\t91\t\t\t20\n"      // triceps, boy, first day, beyond +3
+      "3\tf\t1856\t\t\t\n"     // subscapular, girl, last day, below -3
+      "6\tm\t90\t14.2\t\t7\n"  // a day before the arm and skinfold rows
+      "\tm\t1857\t\t50\t\n"    // a day after every table
+      "\tm\t400\t\tabc\t0\n";  // unreadable, zero
+  const Result result = Run({}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
+  const QList<QByteArray> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 8);
+  // The eight cells of the four further indicators.
+  const auto further = [&](int row) { return lines[row].split('\t').mid(6 + 10, 8); };
+  const struct {
+    int row;
+    int cell;  // 0 head, 2 arm, 4 triceps, 6 subscapular
+    double z, pct;
+  } known[] = {
+      {1, 0, 1.2109313378, 88.7049434488},
+      {2, 2, -4.5198085606, 0.0001016446},
+      {3, 4, 4.6006330238, 99.9992103682},
+      {4, 6, -3.9284566906, 0.0010362183},
+  };
+  for (const auto& k : known) {
+    SCOPED_TRACE(k.row);
+    const QList<QByteArray> cells = further(k.row);
+    ASSERT_EQ(cells.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+      if (i == k.cell) {
+        ExpectNumberCell(cells[i], k.z, "z");
+        ExpectNumberCell(cells[i + 1], k.pct, "pct");
+        ++i;
+      } else {
+        EXPECT_TRUE(cells[i].isEmpty()) << i;
+      }
+    }
+  }
+  for (const int row : {5, 6, 7}) EXPECT_EQ(further(row), QList<QByteArray>(8)) << row;
+  // The first indicators are where they were.
+  EXPECT_EQ(lines[0].split('\t').mid(6, 10),
+            QByteArray("z_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\t"
+                       "position_used")
+                .split('\t'));
+
+  // Under NCHS, and without the second file, they stay empty; asking for
+  // them without the file says so once.
+  const Result nchs = Run({QStringLiteral("--reference=nchs")}, input);
+  EXPECT_EQ(nchs.exit_code, 0);
+  ASSERT_EQ(Lines(nchs.out).size(), 8);
+  for (int row = 1; row < 8; ++row)
+    EXPECT_EQ(Lines(nchs.out)[row].split('\t').mid(16, 8), QList<QByteArray>(8)) << row;
+  ASSERT_TRUE(QFile::remove(AdditionalPath()));
+  const Result missing = Run({}, input);
+  EXPECT_EQ(missing.exit_code, 0);
+  EXPECT_EQ(missing.err.count('\n'), 1) << missing.err.constData();
+  EXPECT_TRUE(missing.err.contains(kAdditionalReferenceFileName)) << missing.err.constData();
+  ASSERT_EQ(Lines(missing.out).size(), 8);
+  for (int row = 1; row < 8; ++row)
+    EXPECT_EQ(Lines(missing.out)[row].split('\t').mid(16, 8), QList<QByteArray>(8)) << row;
+  const Result first_only = Run({}, "sex\tage_days\tweight_kg\nf\t400\t9.5\n");
+  EXPECT_TRUE(first_only.err.isEmpty()) << "not asked for, nothing said";
 }
 
 // More rows than several chunks, so threads finish out of order: every row

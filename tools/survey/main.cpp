@@ -138,6 +138,25 @@ std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
   return table;
 }
 
+// The table of head circumference, arm circumference and skinfolds from the
+// program folder, when it is there and right; otherwise nullptr, and the
+// survey's columns 22..25 stay as the file holds them (a refused file is
+// named on standard error).
+std::unique_ptr<AdditionalReferenceTableData> LoadAdditional(const ToolContext& context) {
+  if (context.selector == kReferenceNchs) return std::make_unique<AdditionalReferenceTableData>();
+  auto table = std::make_unique<AdditionalReferenceTableData>();
+  const QString path = ProgramFolder(context) + QString::fromLatin1(kAdditionalReferenceFileName);
+  const ReferenceLoadResult loaded =
+      LoadCheckedAdditionalTable(QFile::encodeName(path).toStdString(), *table);
+  if (loaded.status == ReferenceLoadResult::Status::Refused) {
+    Err(QStringLiteral("warning: %1 is not the growth standard's table (%2); MUACZ, HCZ, TSFZ "
+                       "and SSFZ stay as the survey holds them")
+            .arg(path, QString::fromStdString(loaded.problem)));
+  }
+  if (loaded.status != ReferenceLoadResult::Status::Loaded) return nullptr;
+  return table;
+}
+
 // The FILE of a command and the flags it allows ("--flag0"); every flag
 // given goes into `given`.
 bool FileAndFlags(const std::vector<std::string>& args,
@@ -185,7 +204,8 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   NewSurvey(fresh, QDate(2000, 1, 1));
   loaded->survey = std::move(fresh.survey);
   const QString path = QFile::decodeName(file.c_str());
-  loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table.get()});
+  const std::unique_ptr<AdditionalReferenceTableData> more = LoadAdditional(context);
+  loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table.get(), more.get()});
   if (!loaded->result.ok) {
     Err(QStringLiteral("%1: %2").arg(path, loaded->result.error));
     return nullptr;

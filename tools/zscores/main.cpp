@@ -138,6 +138,31 @@ std::unique_ptr<ReferenceTableData> LoadTable(const char* argv0) {
   return table;
 }
 
+// The second table (head circumference, arm circumference, skinfolds) from
+// the program folder. Missing or refused, those columns stay empty and the
+// rest is computed as always; a table that asks for them hears why.
+std::unique_ptr<AdditionalReferenceTableData> LoadAdditional(const char* argv0,
+                                                             const TableLayout& layout) {
+  auto table = std::make_unique<AdditionalReferenceTableData>();
+  const QString folder = LocateProgramDirectory(QFile::decodeName(ExecutableFolder(argv0).c_str()));
+  const std::string path =
+      QFile::encodeName(folder + QString::fromLatin1(kAdditionalReferenceFileName)).toStdString();
+  const ReferenceLoadResult loaded = LoadCheckedAdditionalTable(path, *table);
+  if (loaded.status == ReferenceLoadResult::Status::Refused) {
+    std::fprintf(stderr,
+                 "mensor-zscores: warning: %s is not the growth standard's table (%s); head "
+                 "circumference, arm circumference and skinfolds stay empty\n",
+                 path.c_str(), loaded.problem.c_str());
+  } else if (layout.has_further && (loaded.status == ReferenceLoadResult::Status::Missing ||
+                                    loaded.records < kAdditionalRecordCount)) {
+    std::fprintf(stderr,
+                 "mensor-zscores: warning: cannot read all of %s; head circumference, arm "
+                 "circumference and skinfolds stay empty where it has no rows\n",
+                 path.c_str());
+  }
+  return table;
+}
+
 bool Write(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -165,7 +190,7 @@ struct Failure {
 // output makes memory grow. Stops at the first chunk that ends in a failure,
 // after writing the complete lines before it.
 Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char selector,
-                        const ReferenceTableData& table) {
+                        const ReferenceTableData& table, const AdditionalReferenceTableData& more) {
   const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
   const std::size_t ring = threads * 4;
   std::vector<Slot> chunks(ring);
@@ -189,7 +214,7 @@ Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char sele
       }
       Slot& slot = chunks[seq % ring];
       slot.output.clear();
-      slot.outcome = ProcessLines(slot.input, layout, selector, table, slot.output);
+      slot.outcome = ProcessLines(slot.input, layout, selector, table, more, slot.output);
       {
         std::lock_guard lock(mutex);
         slot.done = true;
@@ -332,6 +357,10 @@ int main(int argc, char** argv) {
                                                         ? std::make_unique<ReferenceTableData>()
                                                         : LoadTable(argv[0]);
   if (!table) return 2;
+  // Under NCHS the four further indicators are not computed at all.
+  const std::unique_ptr<AdditionalReferenceTableData> more =
+      options.selector == kReferenceNchs ? std::make_unique<AdditionalReferenceTableData>()
+                                         : LoadAdditional(argv[0], layout);
 
   header.append(kResultHeader);
   header.push_back('\n');
@@ -339,7 +368,7 @@ int main(int argc, char** argv) {
   if (!Write(header)) {
     failure = {Failure::Kind::kWrite, 0, 0, errno};
   } else {
-    failure = ComputeAndWrite(reader, layout, options.selector, *table);
+    failure = ComputeAndWrite(reader, layout, options.selector, *table, *more);
   }
   if (std::fflush(stdout) != 0 && failure.kind == Failure::Kind::kNone) {
     failure = {Failure::Kind::kWrite, 0, 0, errno};

@@ -82,6 +82,18 @@ void Apply(Column column, std::string_view field, CalcRecordData& rec) {
     case Column::kOedema:
       rec.oedema = OedemaCode(field);
       break;
+    case Column::kHcCm:
+      rec.hc_x1000 = EngineThousandths(ParseReal(field));
+      break;
+    case Column::kMuacCm:
+      rec.muac_x1000 = EngineThousandths(ParseReal(field));
+      break;
+    case Column::kTsfMm:
+      rec.tsf_x1000 = EngineThousandths(ParseReal(field));
+      break;
+    case Column::kSsfMm:
+      rec.ssf_x1000 = EngineThousandths(ParseReal(field));
+      break;
   }
 }
 
@@ -102,8 +114,8 @@ void AppendIndicator(double z, double pct, std::string& out) {
 
 // The result columns of one child, each preceded by a TAB, and the LF.
 void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData& table,
-                   std::string& out) {
-  CalculateScores(rec, selector, table);
+                   const AdditionalReferenceTableData& more, std::string& out) {
+  CalculateScores(rec, selector, table, more);
 
   AppendIndicator(rec.z_wa, rec.pct_wa, out);
   AppendIndicator(rec.z_ha, rec.pct_ha, out);
@@ -113,6 +125,10 @@ void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData&
   if (rec.bmi != 0 && std::isfinite(rec.bmi)) AppendFixed(rec.bmi, out);
   out.push_back('\t');
   if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
+  AppendIndicator(rec.z_hc, rec.pct_hc, out);
+  AppendIndicator(rec.z_muac, rec.pct_muac, out);
+  AppendIndicator(rec.z_tsf, rec.pct_tsf, out);
+  AppendIndicator(rec.z_ssf, rec.pct_ssf, out);
   out.push_back('\n');
 }
 
@@ -124,7 +140,11 @@ TableLayout ReadHeader(std::string_view header) {
                                                                    {"weight_kg", Column::kWeightKg},
                                                                    {"height_cm", Column::kHeightCm},
                                                                    {"position", Column::kPosition},
-                                                                   {"oedema", Column::kOedema}};
+                                                                   {"oedema", Column::kOedema},
+                                                                   {"hc_cm", Column::kHcCm},
+                                                                   {"muac_cm", Column::kMuacCm},
+                                                                   {"tsf_mm", Column::kTsfMm},
+                                                                   {"ssf_mm", Column::kSsfMm}};
 
   // Spreadsheet exports often begin with a UTF-8 byte-order mark; it must
   // not hide the first column's name. The header itself passes unchanged.
@@ -146,6 +166,9 @@ TableLayout ReadHeader(std::string_view header) {
       }
     }
     if (column == Column::kSex) layout.has_sex = true;
+    if (column == Column::kHcCm || column == Column::kMuacCm || column == Column::kTsfMm ||
+        column == Column::kSsfMm)
+      layout.has_further = true;
     layout.columns.push_back(column);
     if (tab == std::string_view::npos) break;
     pos = tab + 1;
@@ -154,7 +177,8 @@ TableLayout ReadHeader(std::string_view header) {
 }
 
 LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
-                          const ReferenceTableData& table, std::string& out) {
+                          const ReferenceTableData& table, const AdditionalReferenceTableData& more,
+                          std::string& out) {
   // The line plus roughly what the results add, so the buffer rarely grows.
   out.reserve(out.size() + lines.size() * 4 + 1024);
   LinesOutcome outcome;
@@ -204,7 +228,7 @@ LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, cha
     out.append(line, kept_end);
     // Keeps the result columns under their names.
     if (fields < width) out.append(width - fields, '\t');
-    AppendResults(rec, selector, table, out);
+    AppendResults(rec, selector, table, more, out);
     ++outcome.lines;
 
     if (p != end) {

@@ -20,9 +20,11 @@ inline constexpr std::size_t kReadBytes = kChunkBytes;
 inline constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 
 // Names of the appended columns, each preceded by a TAB, as the header gets
-// them.
+// them. The four further indicators come after the first ones, which keep
+// their places.
 inline constexpr std::string_view kResultHeader =
-    "\tz_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used";
+    "\tz_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used"
+    "\tz_hc\tpct_hc\tz_muac\tpct_muac\tz_tsf\tpct_tsf\tz_ssf\tpct_ssf";
 
 enum class Column : unsigned char {
   kOther,
@@ -31,12 +33,17 @@ enum class Column : unsigned char {
   kWeightKg,
   kHeightCm,
   kPosition,
-  kOedema
+  kOedema,
+  kHcCm,    // head circumference
+  kMuacCm,  // mid-upper arm circumference
+  kTsfMm,   // triceps skinfold
+  kSsfMm    // subscapular skinfold
 };
 
 struct TableLayout {
   std::vector<Column> columns;  // one per header field; the first of duplicate names counts
   bool has_sex = false;
+  bool has_further = false;  // one of hc_cm, muac_cm, tsf_mm, ssf_mm
 };
 
 // The header line, without its line end.
@@ -59,5 +66,8 @@ struct LinesOutcome {
 // it is short, then the result columns and an LF. Stops before a line that
 // holds a value beyond the header's width or is too long, so `out` holds
 // complete lines only.
+// `more` is the second reference table (head circumference, arm
+// circumference, skinfolds); zero, those columns stay empty.
 LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, char selector,
-                          const ReferenceTableData& table, std::string& out);
+                          const ReferenceTableData& table, const AdditionalReferenceTableData& more,
+                          std::string& out);
