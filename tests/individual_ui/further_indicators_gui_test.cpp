@@ -228,6 +228,36 @@ TEST_F(FurtherIndicatorsTest, GraphButtonsOpenTheirChartsWithTheVisitsMeasuremen
     EXPECT_EQ(drawn.outOfRangeMessages, 0);
     delete chart;
   }
+
+  // All visits, in the order of the rows: 161 days and 42.0 cm at
+  // x = Round(161 / 30.4375 * 106 / 12) + 30 = 77, y = 345 - (42 - 30) * 10;
+  // 403 days at 147; 90 days and 39.0 cm at 56, 345 - 90.
+  get<QPushButton>("AdditionalGraph2")->click();
+  Settle();
+  TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
+  ASSERT_NE(chart, nullptr);
+  click(FindChild<QRadioButton>(chart, "g_mp"));
+  EXPECT_EQ(ChartCode, "HC_is");
+  const std::vector<ChartMark>& marks = chart->lastChart().marks;
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0].at, QPoint(77, 225));
+  EXPECT_EQ(marks[1].at, QPoint(147, 185));
+  EXPECT_EQ(marks[2].at, QPoint(56, 255));
+  for (const ChartMark& m : marks) EXPECT_TRUE(m.shown);
+  EXPECT_TRUE(marks[1].joined);
+  EXPECT_TRUE(marks[2].joined);
+  SaveScreenshot(chart, "assessment_chart_HC_is");
+
+  // Arm circumference has no value at 90 days: the track breaks there.
+  click(FindChild<QRadioButton>(chart, "RadioButtonMuac"));
+  EXPECT_EQ(ChartCode, "MUAC_is");
+  const std::vector<ChartMark>& muac = chart->lastChart().marks;
+  ASSERT_EQ(muac.size(), 3u);
+  EXPECT_TRUE(muac[0].shown) << "beyond +3 SD, still on the chart";
+  EXPECT_TRUE(muac[1].shown);
+  EXPECT_FALSE(muac[2].shown);
+  EXPECT_EQ(chart->lastChart().outOfRangeMessages, 1);
+  SaveScreenshot(chart, "assessment_chart_MUAC_is");
 }
 
 }  // namespace
