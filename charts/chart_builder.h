@@ -30,8 +30,9 @@ class ChartBuilder {
   explicit ChartBuilder(const ChartJob& job);
 
  protected:
+  // The first five charts keep the cost of the four-indicator run.
   void Run() {
-    if (more_)
+    if (more_ && code_.further())
       CalculateIndicators(engine_, curves_, req_.reference, table_, *more_);
     else
       CalculateIndicators(engine_, curves_, req_.reference, table_);
