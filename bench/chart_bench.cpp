@@ -28,6 +28,15 @@ const ReferenceTableData& Table() {
   return *table;
 }
 
+const AdditionalReferenceTableData& MoreTable() {
+  static const std::unique_ptr<AdditionalReferenceTableData> table = [] {
+    auto t = std::make_unique<AdditionalReferenceTableData>();
+    LoadAdditionalTableFrom(MENSOR_BIN_DIR "/mensor_qor2005_more.dat", *t);
+    return t;
+  }();
+  return *table;
+}
+
 // Ten visits of a girl from one month to four years.
 class Visits : public ChartVisitSource {
  public:
@@ -70,6 +79,7 @@ void Redraw(benchmark::State& state, const QString& code, const ChartVisitSource
   child.height_x1000 = 74500;
   child.position = 'l';
   child.oedema = 'n';
+  child.hc_x1000 = 45000;
   ChartRequest request;
   request.code = code;
   request.reference = kReferenceGrowthStandard;
@@ -80,16 +90,16 @@ void Redraw(benchmark::State& state, const QString& code, const ChartVisitSource
   CalcRecordData engine = child;
   ReferenceCurvesData curves;
   {
-    const GrowthChart chart = BuildGrowthChart(request, engine, curves, Table());
+    const GrowthChart chart = BuildGrowthChart(request, engine, curves, Table(), &MoreTable());
     if (chart.marks.empty() || !chart.marks.front().shown) {
-      state.SkipWithError("the child is not plotted: is mensor_qor2005.dat built?");
+      state.SkipWithError("the child is not plotted: are the reference files built?");
       return;
     }
   }
   for (auto _ : state) {
     engine = child;
-    const auto chart =
-        std::make_unique<GrowthChart>(BuildGrowthChart(request, engine, curves, Table()));
+    const auto chart = std::make_unique<GrowthChart>(
+        BuildGrowthChart(request, engine, curves, Table(), &MoreTable()));
     QPainter painter(&image);
     PaintGrowthChart(*chart, painter, 1);
     painter.end();
@@ -111,6 +121,10 @@ BENCHMARK(BM_WeightForAgeMultiplePercent)->Unit(benchmark::kMillisecond);
 // BMI-for-age draws all seven curves.
 void BM_BmiForAgeOne(benchmark::State& state) { Redraw(state, "BMI", nullptr); }
 BENCHMARK(BM_BmiForAgeOne)->Unit(benchmark::kMillisecond);
+
+// Head circumference-for-age, from the second table.
+void BM_HeadCircumferenceForAgeOne(benchmark::State& state) { Redraw(state, "HC", nullptr); }
+BENCHMARK(BM_HeadCircumferenceForAgeOne)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

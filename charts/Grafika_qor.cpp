@@ -1,5 +1,6 @@
 #include "charts/Grafika_qor.h"
 
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
@@ -96,15 +97,23 @@ void TGrafikmensor_qor::FormCreate() {
   if (ReferenceSelector == kReferenceNchs) {
     ui_->RadioButton3->hide();
     ui_->RadioButton4->hide();
+    ui_->GroupBox3->hide();  // the four further indicators are the growth standard's
     ui_->RadioButton7->move(4, ui_->RadioButton7->y());
   }
   layOutIndicatorGroup();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
+  // The indicators of both groups are one choice.
+  auto* indicators = new QButtonGroup(this);
+  for (QRadioButton* radio : {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3,
+                              ui_->RadioButton4, ui_->RadioButton7, ui_->RadioButtonHc,
+                              ui_->RadioButtonMuac, ui_->RadioButtonTsf, ui_->RadioButtonSsf})
+    indicators->addButton(radio);
   for (QRadioButton* radio :
        {ui_->RadioButton1, ui_->RadioButton2, ui_->RadioButton3, ui_->RadioButton4,
-        ui_->RadioButton7, ui_->RadioButton5, ui_->RadioButton6, ui_->g_op, ui_->g_mp}) {
+        ui_->RadioButton7, ui_->RadioButtonHc, ui_->RadioButtonMuac, ui_->RadioButtonTsf,
+        ui_->RadioButtonSsf, ui_->RadioButton5, ui_->RadioButton6, ui_->g_op, ui_->g_mp}) {
     connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
       if (checked) RadioButton1Click();
     });
@@ -153,6 +162,14 @@ QRadioButton* TGrafikmensor_qor::indicatorButton(ChartIndicator indicator) const
       return ui_->RadioButton7;
     case ChartIndicator::BmiForAge:
       return ui_->RadioButton4;
+    case ChartIndicator::HeadCircumferenceForAge:
+      return ui_->RadioButtonHc;
+    case ChartIndicator::ArmCircumferenceForAge:
+      return ui_->RadioButtonMuac;
+    case ChartIndicator::TricepsSkinfoldForAge:
+      return ui_->RadioButtonTsf;
+    case ChartIndicator::SubscapularSkinfoldForAge:
+      return ui_->RadioButtonSsf;
   }
   return ui_->RadioButton1;
 }
@@ -169,7 +186,9 @@ void TGrafikmensor_qor::RadioButton1Click() {
   }
   for (const ChartIndicator indicator :
        {ChartIndicator::WeightForAge, ChartIndicator::HeightForAge, ChartIndicator::WeightForLength,
-        ChartIndicator::BmiForAge, ChartIndicator::WeightForHeight}) {
+        ChartIndicator::BmiForAge, ChartIndicator::WeightForHeight,
+        ChartIndicator::HeadCircumferenceForAge, ChartIndicator::ArmCircumferenceForAge,
+        ChartIndicator::TricepsSkinfoldForAge, ChartIndicator::SubscapularSkinfoldForAge}) {
     if (indicatorButton(indicator)->isChecked()) {
       code.indicator = indicator;
       break;
@@ -188,8 +207,8 @@ bool TGrafikmensor_qor::DrawSign(QObject* sender, QPaintDevice* canvas) {
   request.saved = saved_;
   request.scaleFactor = ScaleFactor;
   request.visits = visits();
-  auto chart = std::make_unique<GrowthChart>(
-      BuildGrowthChart(request, CalcRecord, ReferenceCurves, ReferenceTable));
+  auto chart = std::make_unique<GrowthChart>(BuildGrowthChart(
+      request, CalcRecord, ReferenceCurves, ReferenceTable, &AdditionalReferenceTable));
 
   QPainter painter;
   if (!painter.begin(canvas)) return false;

@@ -24,6 +24,7 @@ ChartBuilder::ChartBuilder(const ChartJob& job)
       engine_(job.engine),
       curves_(job.curves),
       table_(job.table),
+      more_(job.more),
       out_(job.out),
       draw_(job.out.ops, job.request.scaleFactor) {
   if (req_.visits) {

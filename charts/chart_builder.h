@@ -21,6 +21,7 @@ struct ChartJob {
   CalcRecordData& engine;
   ReferenceCurvesData& curves;
   const ReferenceTableData& table;
+  const AdditionalReferenceTableData* more;  // nullptr: the four further indicators stay out
   GrowthChart& out;
 };
 
@@ -29,7 +30,13 @@ class ChartBuilder {
   explicit ChartBuilder(const ChartJob& job);
 
  protected:
-  void Run() { CalculateIndicators(engine_, curves_, req_.reference, table_); }
+  // The first five charts keep the cost of the four-indicator run.
+  void Run() {
+    if (more_ && code_.further())
+      CalculateIndicators(engine_, curves_, req_.reference, table_, *more_);
+    else
+      CalculateIndicators(engine_, curves_, req_.reference, table_);
+  }
   // Written at the device's own top-left corner, also on paper.
   void OutOfRange();
   // One plotted measurement: the track joins it to the previous one when
@@ -85,6 +92,7 @@ class ChartBuilder {
   CalcRecordData& engine_;
   ReferenceCurvesData& curves_;
   const ReferenceTableData& table_;
+  const AdditionalReferenceTableData* more_;
   GrowthChart& out_;
   ChartCommands draw_;
   const TextTable* visits_ = nullptr;

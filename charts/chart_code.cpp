@@ -5,12 +5,16 @@
 
 namespace {
 
-constexpr std::array<std::pair<ChartIndicator, const char*>, 5> kIndicatorCodes = {{
+constexpr std::array<std::pair<ChartIndicator, const char*>, 9> kIndicatorCodes = {{
     {ChartIndicator::WeightForAge, "WA"},
     {ChartIndicator::HeightForAge, "HA"},
     {ChartIndicator::WeightForLength, "WL"},
     {ChartIndicator::WeightForHeight, "WH"},
     {ChartIndicator::BmiForAge, "BMI"},
+    {ChartIndicator::HeadCircumferenceForAge, "HC"},
+    {ChartIndicator::ArmCircumferenceForAge, "MUAC"},
+    {ChartIndicator::TricepsSkinfoldForAge, "TSF"},
+    {ChartIndicator::SubscapularSkinfoldForAge, "SSF"},
 }};
 
 constexpr const char* kMultipleSuffix = "_is";
@@ -53,6 +57,13 @@ QString ParsedChartCode::text() const {
 }
 
 bool ParsedChartCode::byAge() const {
-  return indicator == ChartIndicator::WeightForAge || indicator == ChartIndicator::HeightForAge ||
-         indicator == ChartIndicator::BmiForAge;
+  return indicator != ChartIndicator::WeightForLength &&
+         indicator != ChartIndicator::WeightForHeight;
+}
+
+bool ParsedChartCode::further() const {
+  return indicator == ChartIndicator::HeadCircumferenceForAge ||
+         indicator == ChartIndicator::ArmCircumferenceForAge ||
+         indicator == ChartIndicator::TricepsSkinfoldForAge ||
+         indicator == ChartIndicator::SubscapularSkinfoldForAge;
 }

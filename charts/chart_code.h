@@ -1,6 +1,7 @@
 // The chart code handed between the openers and the growth chart: the
-// indicator ("WA", "HA", "WL", "WH", "BMI"), then "_is" for every visit of
-// the table, then "_percent" for percentile curves.
+// indicator ("WA", "HA", "WL", "WH", "BMI", or one of the four further
+// indicators of the growth standard "HC", "MUAC", "TSF", "SSF"), then "_is"
+// for every visit of the table, then "_percent" for percentile curves.
 #pragma once
 
 #include <QString>
@@ -11,7 +12,13 @@ enum class ChartIndicator {
   HeightForAge,
   WeightForLength,
   WeightForHeight,
-  BmiForAge
+  BmiForAge,
+  // Growth standard only: head and mid-upper arm circumference, triceps and
+  // subscapular skinfold, each for age.
+  HeadCircumferenceForAge,
+  ArmCircumferenceForAge,
+  TricepsSkinfoldForAge,
+  SubscapularSkinfoldForAge
 };
 
 struct ParsedChartCode {
@@ -25,7 +32,9 @@ struct ParsedChartCode {
   QString text() const;
   // Plotted against age (the other two against length or height).
   bool byAge() const;
+  // One of the four further indicators.
+  bool further() const;
 };
 
-// "WA", "HA", "WL", "WH" or "BMI".
+// "WA", "HA", "WL", "WH", "BMI", "HC", "MUAC", "TSF" or "SSF".
 QString IndicatorCode(ChartIndicator indicator);

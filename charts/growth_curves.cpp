@@ -14,6 +14,10 @@ SavedInputs TakeSavedInputs(const CalcRecordData& rec) {
   saved.weight_g = rec.weight_g;
   saved.oedema = rec.oedema;
   saved.position = rec.position;
+  saved.hc_x1000 = rec.hc_x1000;
+  saved.muac_x1000 = rec.muac_x1000;
+  saved.tsf_x1000 = rec.tsf_x1000;
+  saved.ssf_x1000 = rec.ssf_x1000;
   return saved;
 }
 
@@ -23,6 +27,10 @@ void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec) {
   rec.weight_g = saved.weight_g;
   rec.oedema = saved.oedema;
   rec.position = saved.position;
+  rec.hc_x1000 = saved.hc_x1000;
+  rec.muac_x1000 = saved.muac_x1000;
+  rec.tsf_x1000 = saved.tsf_x1000;
+  rec.ssf_x1000 = saved.ssf_x1000;
 }
 
 namespace {
@@ -46,6 +54,14 @@ QString Title(ChartIndicator indicator, char reference) {
                                          : LangOr(LangText::ChartWeightForHeight);
     case ChartIndicator::BmiForAge:
       return LangOr(LangText::ChartBmiForAge);
+    case ChartIndicator::HeadCircumferenceForAge:
+      return QStringLiteral("Head circumference-for-age");
+    case ChartIndicator::ArmCircumferenceForAge:
+      return QStringLiteral("Arm circumference-for-age");
+    case ChartIndicator::TricepsSkinfoldForAge:
+      return QStringLiteral("Triceps skinfold-for-age");
+    case ChartIndicator::SubscapularSkinfoldForAge:
+      return QStringLiteral("Subscapular skinfold-for-age");
   }
   return {};
 }
@@ -75,11 +91,12 @@ void DrawFrame(const ChartJob& job, bool parsed) {
 }  // namespace
 
 GrowthChart BuildGrowthChart(const ChartRequest& request, CalcRecordData& engine,
-                             ReferenceCurvesData& curves, const ReferenceTableData& table) {
+                             ReferenceCurvesData& curves, const ReferenceTableData& table,
+                             const AdditionalReferenceTableData* more) {
   GrowthChart chart;
   chart.ops.reserve(16384);
   const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(request.code);
-  const ChartJob job{request, code.value_or(ParsedChartCode{}), engine, curves, table, chart};
+  const ChartJob job{request, code.value_or(ParsedChartCode{}), engine, curves, table, more, chart};
   DrawFrame(job, code.has_value());
   // Any other code has only the frame.
   if (!code) return chart;

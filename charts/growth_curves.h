@@ -40,6 +40,11 @@ struct SavedInputs {
   int32_t weight_g = 0;
   char oedema = 'n';
   char position = 0;
+  // The four further measurements (thousandths of a cm or mm).
+  int32_t hc_x1000 = 0;
+  int32_t muac_x1000 = 0;
+  int32_t tsf_x1000 = 0;
+  int32_t ssf_x1000 = 0;
 };
 SavedInputs TakeSavedInputs(const CalcRecordData& rec);
 void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec);
@@ -71,9 +76,12 @@ struct ChartRequest {
 
 // Draws the whole chart as data. `engine` is the engine's input/output record
 // (the window passes CalcRecord): its inputs are set for every curve step and
-// every plotted measurement, and stay as the last run needed them.
+// every plotted measurement, and stay as the last run needed them. `more` is
+// the second table, of the four further indicators; without it their charts
+// show the frame and the axes only.
 GrowthChart BuildGrowthChart(const ChartRequest& request, CalcRecordData& engine,
-                             ReferenceCurvesData& curves, const ReferenceTableData& table);
+                             ReferenceCurvesData& curves, const ReferenceTableData& table,
+                             const AdditionalReferenceTableData* more = nullptr);
 
 // The curve colours.
 inline const QColor kMedianGreen{0, 128, 0};

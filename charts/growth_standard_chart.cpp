@@ -1,5 +1,7 @@
 // The growth-standard charts: five indicators, told apart by a table of
 // their axis ranges and the engine inputs their curves step with.
+#include <algorithm>
+
 #include "charts/chart_builder.h"
 #include "charts/chart_source.h"
 #include "common/language_entries.h"
@@ -55,8 +57,48 @@ const GrowthStandardLayout kLayouts[] = {
      &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'h', 1000},
     {ChartIndicator::BmiForAge,       {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, "BMI", 15,
      &ReferenceCurvesData::bmi, &CalcRecordData::z_bmi, false, true,  true,  true,  0,   0},
+    // The four further indicators: by age like weight-for-age, oedema plays
+    // no part.
+    {ChartIndicator::HeadCircumferenceForAge,   {{30, 5, 1, 30}, {60, 12, 1, 0}, 12}, "cm", 18,
+     &ReferenceCurvesData::hc,   &CalcRecordData::z_hc,   false, false, false, false, 0, 0},
+    {ChartIndicator::ArmCircumferenceForAge,    {{16, 2, 1, 8},  {60, 12, 1, 0}, 12}, "cm", 18,
+     &ReferenceCurvesData::muac, &CalcRecordData::z_muac, false, false, false, false, 0, 0},
+    {ChartIndicator::TricepsSkinfoldForAge,     {{20, 2, 1, 2},  {60, 12, 1, 0}, 12}, "mm", 18,
+     &ReferenceCurvesData::tsf,  &CalcRecordData::z_tsf,  false, false, false, false, 0, 0},
+    {ChartIndicator::SubscapularSkinfoldForAge, {{18, 2, 1, 2},  {60, 12, 1, 0}, 12}, "mm", 18,
+     &ReferenceCurvesData::ssf,  &CalcRecordData::z_ssf,  false, false, false, false, 0, 0},
 };
 // clang-format on
+
+// Where the four further measurements come from and where their tables
+// begin (arm circumference and the skinfolds at three months).
+struct FurtherMeasure {
+  ChartIndicator indicator;
+  int32_t CalcRecordData::*engine;
+  int32_t SavedInputs::*saved;
+  int32_t VisitRowInputs::*visit;
+  int firstDay;
+};
+const FurtherMeasure kFurtherMeasures[] = {
+    {ChartIndicator::HeadCircumferenceForAge, &CalcRecordData::hc_x1000, &SavedInputs::hc_x1000,
+     &VisitRowInputs::hc_x1000, 0},
+    {ChartIndicator::ArmCircumferenceForAge, &CalcRecordData::muac_x1000, &SavedInputs::muac_x1000,
+     &VisitRowInputs::muac_x1000, 91},
+    {ChartIndicator::TricepsSkinfoldForAge, &CalcRecordData::tsf_x1000, &SavedInputs::tsf_x1000,
+     &VisitRowInputs::tsf_x1000, 91},
+    {ChartIndicator::SubscapularSkinfoldForAge, &CalcRecordData::ssf_x1000, &SavedInputs::ssf_x1000,
+     &VisitRowInputs::ssf_x1000, 91},
+};
+
+const FurtherMeasure* FurtherMeasureOf(ChartIndicator indicator) {
+  for (const FurtherMeasure& m : kFurtherMeasures)
+    if (m.indicator == indicator) return &m;
+  return nullptr;
+}
+
+// The engine gives a further indicator's curves only with a measurement;
+// any positive one will do, as for the substitute weight and height.
+constexpr int32_t kSubstituteFurtherX1000 = 10000;
 
 const GrowthStandardLayout& LayoutOf(ChartIndicator indicator) {
   for (const GrowthStandardLayout& layout : kLayouts)
@@ -73,7 +115,10 @@ bool InPlot(int y) { return kPlotTop < y && y < PlotBaseline; }
 class GrowthStandardChart : public ChartBuilder {
  public:
   explicit GrowthStandardChart(const ChartJob& job)
-      : ChartBuilder(job), layout_(LayoutOf(job.code.indicator)), byAge_(job.code.byAge()) {}
+      : ChartBuilder(job),
+        layout_(LayoutOf(job.code.indicator)),
+        further_(FurtherMeasureOf(job.code.indicator)),
+        byAge_(job.code.byAge()) {}
 
   void Draw() {
     const GrowthStandardLayout& l = layout_;
@@ -107,32 +152,42 @@ class GrowthStandardChart : public ChartBuilder {
     const CurveBlock& block = curves_.*l.curves;
     auto y = [&axes](double v) { return axes.Y(v); };
     CurveTable& t = out_.table;
+    int first = 0;
     int last = 0;
     if (byAge_) {
-      for (int i = 1; i <= kLastCurveDay; ++i) {
+      // The further tables begin later; their curves begin with them.
+      const int firstDay = further_ ? std::max(further_->firstDay, 1) : 1;
+      if (further_ && engine_.*further_->engine <= 0)
+        engine_.*further_->engine = kSubstituteFurtherX1000;
+      for (int i = firstDay; i <= kLastCurveDay; ++i) {
         engine_.age_days = i;
         if (l.curvesWithoutOedema) engine_.oedema = 'n';
         Run();
         t[i - 1].x = ChartRound(i * static_cast<double>(kPlotWidth) / kLastCurveDay) + kPlotLeft;
         FillRow(t[i - 1], block, y, false, l.derivedOneSd);
       }
+      if (further_) engine_.*further_->engine = req_.saved.*further_->saved;
+      first = firstDay - 1;
       last = kLastCurveDay - 1;
     } else {
-      const int first = axes.x.offset;
-      for (int cm = first; cm <= first + axes.x.range; ++cm) {
+      const int firstCm = axes.x.offset;
+      for (int cm = firstCm; cm <= firstCm + axes.x.range; ++cm) {
         engine_.height_x1000 = cm * 1000;
         engine_.position = l.stepPosition;
         engine_.age_days = l.stepAgeDays;
         engine_.oedema = 'n';
         Run();
-        t[cm - first].x = axes.X(cm);
-        FillRow(t[cm - first], block, y, false, l.derivedOneSd);
+        t[cm - firstCm].x = axes.X(cm);
+        FillRow(t[cm - firstCm], block, y, false, l.derivedOneSd);
       }
       engine_.position = req_.saved.position;
       last = axes.x.range;
     }
     if (l.curvesWithoutOedema) engine_.oedema = req_.saved.oedema;
-    Line_Fill(0, last);
+    // Without the second table (or with its file missing) the engine gave
+    // no curves: nothing to join.
+    if (further_ && block.p50 <= 0) return;
+    Line_Fill(first, last);
   }
 
   bool Shows(int x, int y, int age, char oedema) const {
@@ -152,6 +207,17 @@ class GrowthStandardChart : public ChartBuilder {
 
   // The opener's measurement.
   void One() {
+    if (further_) {
+      const int age = req_.saved.age_days;
+      const int32_t value = req_.saved.*further_->saved;
+      engine_.age_days = age;
+      engine_.*further_->engine = value;
+      Run();
+      const int x = AgeX(age);
+      const int y = layout_.axes.Y(value / 1000.0);
+      Place(x, y, Shows(x, y, age, 'n'), false);
+      return;
+    }
     const ChartAxes& axes = layout_.axes;
     const SavedInputs& s = req_.saved;
     const int age = s.age_days;
@@ -211,6 +277,11 @@ class GrowthStandardChart : public ChartBuilder {
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
+      case ChartIndicator::HeadCircumferenceForAge:
+      case ChartIndicator::ArmCircumferenceForAge:
+      case ChartIndicator::TricepsSkinfoldForAge:
+      case ChartIndicator::SubscapularSkinfoldForAge:
+        break;  // placed above
     }
   }
 
@@ -229,6 +300,15 @@ class GrowthStandardChart : public ChartBuilder {
       engine_.age_days = age;
       int x = 0;
       int y = 0;
+      if (further_) {
+        const int32_t value = visit.*further_->visit;
+        engine_.*further_->engine = value;
+        Run();
+        x = AgeX(age);
+        y = axes.Y(value / 1000.0);
+        Place(x, y, Shows(x, y, age, 'n'), true);
+        continue;
+      }
       switch (code_.indicator) {
         case ChartIndicator::WeightForAge:
           engine_.weight_g = visit.weight_g;
@@ -273,12 +353,18 @@ class GrowthStandardChart : public ChartBuilder {
           y = axes.Y(bmi);
           break;
         }
+        case ChartIndicator::HeadCircumferenceForAge:
+        case ChartIndicator::ArmCircumferenceForAge:
+        case ChartIndicator::TricepsSkinfoldForAge:
+        case ChartIndicator::SubscapularSkinfoldForAge:
+          break;  // placed above
       }
       Place(x, y, Shows(x, y, age, oedema), true);
     }
   }
 
   const GrowthStandardLayout& layout_;
+  const FurtherMeasure* further_;  // nullptr for the first five
   const bool byAge_;
 };
 

@@ -42,9 +42,14 @@ class NchsChart : public ChartBuilder {
         else
           Single();
         break;
-      // The reference has no weight-for-length or BMI: the frame only.
+      // The reference has no weight-for-length, BMI or the four further
+      // indicators: the frame only.
       case ChartIndicator::WeightForLength:
       case ChartIndicator::BmiForAge:
+      case ChartIndicator::HeadCircumferenceForAge:
+      case ChartIndicator::ArmCircumferenceForAge:
+      case ChartIndicator::TricepsSkinfoldForAge:
+      case ChartIndicator::SubscapularSkinfoldForAge:
         break;
     }
   }

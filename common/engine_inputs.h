@@ -25,6 +25,10 @@ inline constexpr int kWeight = 3;   // kg
 inline constexpr int kOedema = 4;   // "y" / "n"
 inline constexpr int kMeasure = 5;  // "l" lying, "h" standing
 inline constexpr int kLength = 6;   // length/height, cm
+inline constexpr int kMuac = 7;     // mid-upper arm circumference, cm
+inline constexpr int kHc = 8;       // head circumference, cm
+inline constexpr int kTsf = 9;      // triceps skinfold, mm
+inline constexpr int kSsf = 10;     // subscapular skinfold, mm
 }  // namespace VisitInputColumn
 
 // One visit row as the engine needs it.
@@ -37,6 +41,11 @@ struct VisitRowInputs {
   int32_t height_x1000 = 0;
   char oedema = 'n';  // the cell's first letter; 'n' when empty
   char measure = 0;   // the cell's first letter; 0 when empty
+  // EngineThousandths of the four further measurements (cm, cm, mm, mm).
+  int32_t muac_x1000 = 0;
+  int32_t hc_x1000 = 0;
+  int32_t tsf_x1000 = 0;
+  int32_t ssf_x1000 = 0;
 };
 
 // Reads row `row` of a visit table; `birth` is invalid when the date of

@@ -67,8 +67,9 @@ qint64 NextFreeChildId(ChildDatabase& database) {
 
 const QColor kLightBlue(135, 206, 250);
 
-// Lines of the indicator panel, top to bottom.
-enum Line { kWhLine, kHaLine, kWaLine, kBmiLine };
+// Lines of the indicator panel, top to bottom, then those of the panel of
+// the four further indicators.
+enum Line { kWhLine, kHaLine, kWaLine, kBmiLine, kMuacLine, kHcLine, kTsfLine, kSsfLine };
 
 // Column 6 of a first row from the engine's record.
 QString LengthText(int32_t heightX1000) {
@@ -314,9 +315,6 @@ void Tmens_cf_qor::setUpControls() {
   ui_->WaCaption->setText(LangOr(LangText::WeightForAgeRow));
   ui_->BmiCaption->setText(LangOr(LangText::BmiForAgeRow));
   ui_->ReferenceLabel->setText(LangOr(LangText::GrowthStandardName));
-
-  for (QLabel* z : {ui_->AdditionalZ1, ui_->AdditionalZ2, ui_->AdditionalZ3, ui_->AdditionalZ4})
-    Paint(z, QColor(192, 192, 192));
 }
 
 void Tmens_cf_qor::setUpTables() {
@@ -403,9 +401,12 @@ void Tmens_cf_qor::connectControls() {
         return ChartClick(kBmiLine);
     }
   });
-  for (QPushButton* graph :
-       {ui_->AdditionalGraph1, ui_->AdditionalGraph2, ui_->AdditionalGraph3, ui_->AdditionalGraph4})
-    connect(graph, &QPushButton::clicked, this, [] { Dialogs::Inform("Under construction"); });
+  const std::pair<QPushButton*, Line> furtherGraphs[] = {{ui_->AdditionalGraph1, kMuacLine},
+                                                         {ui_->AdditionalGraph2, kHcLine},
+                                                         {ui_->AdditionalGraph3, kTsfLine},
+                                                         {ui_->AdditionalGraph4, kSsfLine}};
+  for (const auto& [graph, line] : furtherGraphs)
+    connect(graph, &QPushButton::clicked, this, [this, line = line] { ChartClick(line); });
 }
 
 void Tmens_cf_qor::watchTabPageEdits() {
@@ -1040,6 +1041,29 @@ void Tmens_cf_qor::WertMensorChange() {
 
 void Tmens_cf_qor::showIndicators() {
   ui_->Indicators->show(CalcRecord);
+  // The right-hand panel by the same rules.
+  const struct {
+    PercentileBar* bar;
+    QLabel* percentile;
+    QLabel* z;
+    double zScore;
+    double pct;
+  } further[] = {
+      {ui_->AdditionalBar1, ui_->AdditionalPercentile1, ui_->AdditionalZ1, CalcRecord.z_muac,
+       CalcRecord.pct_muac},
+      {ui_->AdditionalBar2, ui_->AdditionalPercentile2, ui_->AdditionalZ2, CalcRecord.z_hc,
+       CalcRecord.pct_hc},
+      {ui_->AdditionalBar3, ui_->AdditionalPercentile3, ui_->AdditionalZ3, CalcRecord.z_tsf,
+       CalcRecord.pct_tsf},
+      {ui_->AdditionalBar4, ui_->AdditionalPercentile4, ui_->AdditionalZ4, CalcRecord.z_ssf,
+       CalcRecord.pct_ssf},
+  };
+  for (const auto& line : further) {
+    DrawSign(line.bar, line.pct);
+    LabelColor(line.z, line.bar, line.zScore);
+    line.percentile->setText(std::fabs(line.zScore) > 3 ? QStringLiteral("NA")
+                                                        : FormatPadded(3, 1, line.pct));
+  }
   AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::kLengthForAge),
            ui_->Indicators->caption(Indicator::kWeightForLength));
   ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
@@ -1086,6 +1110,18 @@ void Tmens_cf_qor::ChartClick(int line) {
     case kBmiLine:
       ChartCode = "BMI";
       break;
+    case kMuacLine:
+      ChartCode = "MUAC";
+      break;
+    case kHcLine:
+      ChartCode = "HC";
+      break;
+    case kTsfLine:
+      ChartCode = "TSF";
+      break;
+    case kSsfLine:
+      ChartCode = "SSF";
+      break;
     default:
       ChartCode = measure == QLatin1String("l") && ReferenceSelector != kReferenceNchs
                       ? QStringLiteral("WL")
@@ -1098,6 +1134,10 @@ void Tmens_cf_qor::ChartClick(int line) {
   CalcRecord.age_days = inputs.age_days;
   CalcRecord.weight_g = inputs.weight_g;
   CalcRecord.height_x1000 = inputs.height_x1000;
+  CalcRecord.hc_x1000 = inputs.hc_x1000;
+  CalcRecord.muac_x1000 = inputs.muac_x1000;
+  CalcRecord.tsf_x1000 = inputs.tsf_x1000;
+  CalcRecord.ssf_x1000 = inputs.ssf_x1000;
   if (!measure.isEmpty()) CalcRecord.position = measure.at(0).toLatin1();
   ChartMode = "multi";
   ActiveModule = "ia";

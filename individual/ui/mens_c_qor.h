@@ -75,9 +75,10 @@ class Tmens_cf_qor : public QMainWindow {
   // The current cell of the visit table moved to (column, row) or was
   // clicked.
   void VisitCellEntered(int column, int row);
-  // A Graph button of the indicator panel: the growth chart of the child's
+  // A Graph button of the indicator panels: the growth chart of the child's
   // visits for that line (0 weight-for-length/height, 1 length/height-for-
-  // age, 2 weight-for-age, 3 BMI-for-age).
+  // age, 2 weight-for-age, 3 BMI-for-age; on the right 4 arm circumference,
+  // 5 head circumference, 6 triceps and 7 subscapular skinfold).
   void ChartClick(int line);
   // The motor milestones window for the current visit.
   void MotorMilestones1Click();

@@ -191,6 +191,10 @@ void FillMeasurements(const VisitRowInputs& inputs) {
   CalcRecord.height_x1000 = inputs.height_x1000;
   CalcRecord.oedema = inputs.oedema;
   CalcRecord.position = inputs.measure == 0 ? ' ' : inputs.measure;
+  CalcRecord.hc_x1000 = inputs.hc_x1000;
+  CalcRecord.muac_x1000 = inputs.muac_x1000;
+  CalcRecord.tsf_x1000 = inputs.tsf_x1000;
+  CalcRecord.ssf_x1000 = inputs.ssf_x1000;
 }
 
 QString MilestoneSummary(const TextTable& visits, int row) {
@@ -218,6 +222,11 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
     visits.setText(VisitColumn::kHaz, r, ZCell(CalcRecord.z_ha, false));
     visits.setText(VisitColumn::kWhz, r, ZCell(CalcRecord.z_wh, oedema));
     visits.setText(VisitColumn::kBaz, r, ZCell(CalcRecord.z_bmi, oedema));
+    // Oedema does not matter for the four further indicators.
+    visits.setText(VisitColumn::kHcz, r, ZCell(CalcRecord.z_hc, false));
+    visits.setText(VisitColumn::kMuacz, r, ZCell(CalcRecord.z_muac, false));
+    visits.setText(VisitColumn::kTsfz, r, ZCell(CalcRecord.z_tsf, false));
+    visits.setText(VisitColumn::kSsfz, r, ZCell(CalcRecord.z_ssf, false));
     visits.setText(VisitColumn::kMilestones, r, MilestoneSummary(visits, r));
   }
 }

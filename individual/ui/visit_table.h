@@ -32,6 +32,10 @@ inline constexpr int kWaz = 12;
 inline constexpr int kHaz = 13;
 inline constexpr int kWhz = 14;
 inline constexpr int kBaz = 15;
+inline constexpr int kHcz = 16;
+inline constexpr int kMuacz = 17;
+inline constexpr int kTsfz = 18;
+inline constexpr int kSsfz = 19;
 inline constexpr int kFirstMilestone = 20;  // M1ass; M1obs .. M6obs follow
 inline constexpr int kLastMilestone = 31;
 inline constexpr int kUnused = 32;  // holds nothing
@@ -99,14 +103,15 @@ bool HasVisitDate(const TextTable& visits, int row);
 // The date of birth a visit's age counts from: none when it is unknown.
 QDate BirthOf(const VisitContext& context);
 
-// The engine's inputs of one row besides its age: measurements, oedema
-// ("n" when empty) and position (blank when empty).
+// The engine's inputs of one row besides its age: measurements (also the
+// four further ones), oedema ("n" when empty) and position (blank when
+// empty).
 void FillMeasurements(const VisitRowInputs& inputs);
 
 // Column 11: "a ass., o obs." from the "y" cells of the milestone columns.
 QString MilestoneSummary(const TextTable& visits, int row);
 
-// Writes the computed columns 11 to 15 of every row with a visit date,
+// Writes the computed columns 11 to 19 of every row with a visit date,
 // from the top, through the engine's shared record (which afterwards holds
 // the last computed row). An unreadable visit date ends the computation at
 // that row; the rows below keep their cells. The birth and visit date

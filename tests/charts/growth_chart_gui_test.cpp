@@ -157,6 +157,95 @@ TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
   SaveScreenshot(chart, "growth_chart_calculator_WA");
 }
 
+// Head circumference, arm circumference and the skinfolds: age charts like
+// weight-for-age, each on its own y range. The expected places are worked
+// out by hand: a boy of 403 days sits at x = Round(403 / 30.4375 * 106 / 12)
+// + 30 = 147; the boys' head circumference median at day 1827 (M 50.7384)
+// at y = 345 - Round((50.7384 - 30) * 10) = 138; the arm circumference
+// median at day 91, where its table begins (M 13.4779), at x = Round(91 *
+// 530 / 1827) + 30 = 56 and y = 345 - Round((13.4779 - 8) * 300 / 16) = 242.
+TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
+  ASSERT_GT(LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, AdditionalReferenceTable), 0);
+  const struct {
+    const char* code;
+    const char* button;
+    int32_t CalcRecordData::*measurement;
+    int32_t value;
+    int markerY;
+  } cases[] = {
+      {"HC", "RadioButtonHc", &CalcRecordData::hc_x1000, 46000, 345 - 160},        // (46 - 30) * 10
+      {"MUAC", "RadioButtonMuac", &CalcRecordData::muac_x1000, 15000, 345 - 131},  // 7 * 300 / 16
+      {"TSF", "RadioButtonTsf", &CalcRecordData::tsf_x1000, 9000, 345 - 105},      // 7 * 300 / 20
+      {"SSF", "RadioButtonSsf", &CalcRecordData::ssf_x1000, 6000, 345 - 67},       // 4 * 300 / 18
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    CalcRecordData child = Measurement('m', 403, 10.2, 78.5, 'h');
+    child.*c.measurement = c.value;
+    TGrafikmensor_qor* chart = OpenFromCalculator(c.code, child);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    EXPECT_TRUE(FindChild<QRadioButton>(chart, c.button)->isChecked());
+    EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton1")->isChecked());
+    const GrowthChart& drawn = chart->lastChart();
+    const QImage& image = chart->image();
+    ASSERT_EQ(drawn.marks.size(), 1u);
+    EXPECT_EQ(drawn.marks[0].at, QPoint(147, c.markerY));
+    EXPECT_TRUE(drawn.marks[0].shown);
+    EXPECT_TRUE(HasMarker(image, drawn.marks[0].at));
+    EXPECT_EQ(drawn.outOfRangeMessages, 0);
+    // In z-scores the median, +-2 and +-3 SD, as weight-for-age.
+    EXPECT_EQ(drawn.lastRow, 1826);
+    const CurvePoint& row = drawn.table[1500];
+    EXPECT_EQ(image.pixelColor(row.x, row.y_med), kMedianGreen);
+    EXPECT_EQ(image.pixelColor(row.x, row.y_hi2), kTwoSdRed);
+    EXPECT_EQ(image.pixelColor(row.x, row.y_m3), kBlack);
+    EXPECT_FALSE(HasColour(image, kOneSdOrange));
+    SaveScreenshot(chart, QStringLiteral("growth_chart_calculator_%1").arg(c.code));
+    delete chart;
+  }
+
+  TGrafikmensor_qor* chart = OpenFromCalculator("HC", Measurement('m', 403, 10.2, 78.5, 'h'));
+  EXPECT_EQ(chart->lastChart().table[1826].x, 560);
+  EXPECT_EQ(chart->lastChart().table[1826].y_med, 138);
+  EXPECT_EQ(chart->lastChart().firstRow, 0);
+  EXPECT_EQ(chart->image().pixelColor(560, 138), kMedianGreen);
+  // Without a measurement the curves are there, the point is not.
+  EXPECT_EQ(chart->lastChart().outOfRangeMessages, 1);
+
+  // Arm circumference begins at day 91: nothing of the curves before it.
+  Click(chart, "RadioButtonMuac");
+  EXPECT_EQ(ChartCode, "MUAC");
+  const GrowthChart& muac = chart->lastChart();
+  EXPECT_EQ(muac.firstRow, 90);
+  EXPECT_EQ(muac.table[90].x, 56);
+  EXPECT_EQ(muac.table[90].y_med, 242);
+  for (int x = 31; x < 56 - 1; ++x)  // the median pen is 3 wide
+    for (int y = 46; y < 345; ++y)
+      ASSERT_NE(chart->image().pixelColor(x, y), kMedianGreen) << x << "," << y;
+  // Percentiles: the 15th and 85th join the curves.
+  Click(chart, "RadioButton6");
+  EXPECT_EQ(ChartCode, "MUAC_percent");
+  EXPECT_TRUE(HasColour(chart->image(), kOneSdOrange));
+  SaveScreenshot(chart, "growth_chart_calculator_MUAC_percent");
+  delete chart;
+
+  // Without the second file: the frame and the axes, no curves, no point.
+  AdditionalReferenceTable = AdditionalReferenceTableData{};
+  CalcRecordData child = Measurement('m', 403, 10.2, 78.5, 'h');
+  child.hc_x1000 = 46000;
+  chart = OpenFromCalculator("HC", child);
+  EXPECT_LT(chart->lastChart().lastRow, chart->lastChart().firstRow);
+  EXPECT_FALSE(HasColour(chart->image(), kMedianGreen));
+  EXPECT_EQ(chart->lastChart().outOfRangeMessages, 1);
+  delete chart;
+
+  // The NCHS reference has none of the four.
+  ReferenceSelector = kReferenceNchs;
+  chart = OpenFromCalculator("WA", Measurement('m', 403, 10.2, 78.5, 'h'));
+  EXPECT_FALSE(FindChild<QGroupBox>(chart, "GroupBox3")->isVisible());
+  delete chart;
+}
+
 TEST_F(GrowthChartWindowTest, OpenerCodeSelectsItsButtonAndRedraws) {
   TGrafikmensor_qor* chart = OpenFromCalculator("WL", Measurement('m', 400, 9.8, 76.5, 'l'));
   EXPECT_TRUE(FindChild<QRadioButton>(chart, "RadioButton3")->isChecked());

@@ -74,7 +74,7 @@ TEST_F(AssessmentTest, TablesCarryTheirHeadersWidthsAndLanguageTexts) {
   EXPECT_EQ(label("MotherBmi")->palette().color(QPalette::Window), QColor(135, 206, 250));
 }
 
-TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
+TEST_F(AssessmentTest, UnavailableCommandsAreDisabled) {
   open();
   for (const char* name : {"Handheld5", "Handheld6"}) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
@@ -88,10 +88,6 @@ TEST_F(AssessmentTest, UnavailableCommandsAreDisabledOrSayUnderConstruction) {
   // No hand-held program here: its buttons are hidden.
   EXPECT_FALSE(action("Handheld1")->isVisible());
   EXPECT_FALSE(get<QTabWidget>("UpperTabs")->isTabVisible(3));
-
-  // The right-hand panel computes nothing; its buttons say so.
-  dialogs.expectInform("Under construction");
-  get<QPushButton>("AdditionalGraph2")->click();
 }
 
 // The panel's Graph buttons hand the current visit to a chart of all visits.
