@@ -235,6 +235,19 @@ void Tcalcf::openChart(int which) {
     case 4:
       ChartCode = "BMI";
       break;
+    // The additional page, in the order of its rows.
+    case 5:
+      ChartCode = "MUAC";
+      break;
+    case 6:
+      ChartCode = "HC";
+      break;
+    case 7:
+      ChartCode = "TSF";
+      break;
+    case 8:
+      ChartCode = "SSF";
+      break;
     default:
       return;
   }
@@ -248,12 +261,9 @@ void Tcalcf::openChart(int which) {
 
 void Tcalcf::setUpAdditionalPage() {
   Ui::Tcalcf& ui = *ui_;
-  // The page was a placeholder; now everything on it works except the
-  // Graph buttons, whose charts do not exist yet.
+  // The page was a placeholder in the form; everything on it works now.
   for (QWidget* w : ui.TabSheet2->findChildren<QWidget*>()) w->setEnabled(true);
-  for (QPushButton* graph : {ui.Graph1_2, ui.Graph2_2, ui.Graph3_2, ui.Graph4_2})
-    graph->setEnabled(false);
-  ui.Label8_2->setText(QStringLiteral("Graphs of these indicators are not yet available"));
+  ui.Label8_2->setText(QStringLiteral("The following QOR child growth standards are available"));
   ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
   for (PercentileBar* bar : {ui.Bar1_2, ui.Bar2_2, ui.Bar3_2, ui.Bar4_2}) DrawSign(bar, 50);
 }
@@ -289,6 +299,9 @@ void Tcalcf::connectAdditionalPage() {
   });
   for (DecimalSpinField* field : {ui.Measure1_2, ui.Measure2_2, ui.Measure3_2, ui.Measure4_2})
     connect(field, &DecimalSpinField::changed, this, &Tcalcf::Recompute);
+  int which = 5;
+  for (QPushButton* graph : {ui.Graph1_2, ui.Graph2_2, ui.Graph3_2, ui.Graph4_2})
+    connect(graph, &QPushButton::clicked, this, [this, which = which++] { openChart(which); });
 }
 
 // Called while filling: the copies raise no handler.

@@ -243,17 +243,16 @@ TEST_F(CalculatorTest, OpeningState) {
   auto* pages = get<QTabWidget>("PageControl1");
   EXPECT_EQ(pages->tabText(0), "Basic indicators");
   EXPECT_EQ(pages->tabText(1), "Additional indicators");
-  // The second page works, apart from its Graph buttons; it shows the same
-  // child as the first.
+  // The second page works, its Graph buttons too; it shows the same child
+  // as the first.
   const auto inputs = get<QWidget>("TabSheet2")->findChildren<QWidget*>();
   EXPECT_GT(std::count_if(inputs.begin(), inputs.end(),
                           [](QWidget* w) { return qobject_cast<QLineEdit*>(w); }),
             4);
   for (QWidget* w : inputs) {
-    const bool graph = w->objectName().startsWith("Graph");
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
         qobject_cast<QDateEdit*>(w)) {
-      EXPECT_EQ(w->isEnabled(), !graph) << w->objectName().toStdString();
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     }
   }
   EXPECT_EQ(date("examdate_2")->date(), kToday);
@@ -593,7 +592,7 @@ TEST_F(CalculatorTest, AdditionalIndicatorsFromTheSecondPage) {
   EXPECT_EQ(label("ZScore1_2")->text(), "NA");
   EXPECT_EQ(label("Label55")->text(), "NA");  // weight-for-age needs the age too
   for (const char* name : {"Graph1_2", "Graph2_2", "Graph3_2", "Graph4_2"})
-    EXPECT_FALSE(get<QPushButton>(name)->isEnabled());
+    EXPECT_TRUE(get<QPushButton>(name)->isEnabled());
   SaveScreenshot(window.get(), "calculator_additional_indicators");
 
   // Without the second reference file only this page shows "NA".
@@ -670,6 +669,31 @@ TEST_F(CalculatorTest, GraphHandOver) {
     EXPECT_EQ(saved.weight_g, 9000);
     EXPECT_EQ(saved.height_x1000, 73000);
     EXPECT_EQ(CalcRecord.sex, 'm');
+    delete charts[0];
+  }
+
+  // The additional page's buttons: each row's chart, with its measurement.
+  struct Further {
+    const char* button;
+    const char* field;
+    const char* typed;
+    const char* code;
+    int32_t SavedInputs::*saved;
+    int32_t thousandths;
+  };
+  const Further further[] = {
+      {"Graph1_2", "Measure1_2", "14.2", "MUAC", &SavedInputs::muac_x1000, 14200},
+      {"Graph2_2", "Measure2_2", "45.5", "HC", &SavedInputs::hc_x1000, 45500},
+      {"Graph3_2", "Measure3_2", "9.5", "TSF", &SavedInputs::tsf_x1000, 9500},
+      {"Graph4_2", "Measure4_2", "7.25", "SSF", &SavedInputs::ssf_x1000, 7250},
+  };
+  for (const Further& f : further) {
+    type(spin(f.field)->editor(), f.typed);
+    click(get<QPushButton>(f.button));
+    const std::vector<TGrafikmensor_qor*> charts = openCharts();
+    ASSERT_EQ(charts.size(), 1u) << f.code;
+    EXPECT_TRUE(ChartCode.startsWith(f.code)) << ChartCode.toStdString();
+    EXPECT_EQ(charts[0]->savedInputs().*f.saved, f.thousandths) << f.code;
     delete charts[0];
   }
 
