@@ -193,7 +193,16 @@ TMens_s_qorf::~TMens_s_qorf() {
 
 SurveyGrid* TMens_s_qorf::grid() const { return ui_->PG; }
 
-SurveyReference TMens_s_qorf::reference() const { return {doc_.selector, &ReferenceTable}; }
+namespace {
+// The table of the four further indicators, when its file was loaded.
+const AdditionalReferenceTableData* MoreTable() {
+  return AdditionalReferenceTableLoaded() ? &AdditionalReferenceTable : nullptr;
+}
+}  // namespace
+
+SurveyReference TMens_s_qorf::reference() const {
+  return {doc_.selector, &ReferenceTable, MoreTable()};
+}
 
 // --- Building the window ---------------------------------------------------------------
 
@@ -952,7 +961,7 @@ void TMens_s_qorf::openFile(const QString& path) {
   {
     const TableEdit edit(*this);
     ReferenceSelector = kReferenceGrowthStandard;
-    result = OpenSurvey(doc_, path, &ReferenceTable, Today());
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable());
     proposedName_.clear();
   }
   GridDef();
