@@ -35,6 +35,7 @@
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
+#include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
 #include "ui_mens_s_qor.h"
 #include "widgets/birth_date_box.h"
@@ -338,8 +339,13 @@ void TMens_s_qorf::setUpControls() {
   u.BirthGroup->unknownBox()->hide();
   Paint(u.BirthGroup->ageLabel(), kLightBlue);
 
-  u.chartPicture->setFixedSize(449, 345);
-  Paint(u.chartPicture, Qt::white);
+  chart_ = ReplaceWithChartView(u.chartPicture);
+  u.chartPicture = nullptr;
+  for (QRadioButton* choice :
+       {u.RadioButtonAll, u.RadioButtonSex, u.RadioButtonCluster, u.RadioButtonAge, u.RadioButton3,
+        u.RadioButton4, u.RadioButton5, u.RadioButton6})
+    choice->setEnabled(true);
+  u.ClipboardButton->setEnabled(true);
 
   u.PG->setTextModel(model_, SurveyColumnWidth);
   u.PG->verticalHeader()->setDefaultSectionSize(24);
@@ -406,10 +412,12 @@ void TMens_s_qorf::connectControls() {
       leaveVariableView();
     }
   });
-  connect(u.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-    ui_->PageControl2->setCurrentIndex(0);
-    if (index == 1) ui_->FlagOnly->setChecked(false);
-  });
+  connect(u.PageControl1, &QTabWidget::currentChanged, this, &TMens_s_qorf::PageControl1Change);
+  for (QRadioButton* choice :
+       {u.RadioButtonAll, u.RadioButtonSex, u.RadioButtonCluster, u.RadioButtonAge, u.RadioButton3,
+        u.RadioButton4, u.RadioButton5, u.RadioButton6})
+    connect(choice, &QRadioButton::clicked, this, &TMens_s_qorf::RadioButton3Click);
+  connect(u.ClipboardButton, &QPushButton::clicked, this, &TMens_s_qorf::ClipboardButtonClick);
 
   BirthDateBox* box = u.BirthGroup;
   connect(box, &BirthDateBox::typedDateChanged, this, &TMens_s_qorf::b_yearChange);
@@ -702,6 +710,32 @@ void TMens_s_qorf::CheckBox2Click(bool byUser) {
     b_yearChange();
   }
 }
+
+// --- The results page ---------------------------------------------------------------------
+
+void TMens_s_qorf::PageControl1Change(int index) {
+  ui_->PageControl2->setCurrentIndex(0);
+  if (index != 1) return;
+  commitEditing();
+  ui_->FlagOnly->setChecked(false);
+  ui_->RadioButton3->setChecked(true);
+  RadioButton3Click();
+}
+
+void TMens_s_qorf::RadioButton3Click() {
+  const Ui::TMens_s_qorf& u = *ui_;
+  const ResultsIndicator indicator = u.RadioButton4->isChecked()   ? ResultsIndicator::Haz
+                                     : u.RadioButton5->isChecked() ? ResultsIndicator::Waz
+                                     : u.RadioButton6->isChecked() ? ResultsIndicator::Baz
+                                                                   : ResultsIndicator::Whz;
+  const ResultsGrouping grouping = u.RadioButtonSex->isChecked()       ? ResultsGrouping::Sex
+                                   : u.RadioButtonCluster->isChecked() ? ResultsGrouping::Cluster
+                                   : u.RadioButtonAge->isChecked()     ? ResultsGrouping::Age
+                                                                       : ResultsGrouping::All;
+  RedrawResultsChart(*chart_, doc_.survey, indicator, grouping, doc_.selector);
+}
+
+void TMens_s_qorf::ClipboardButtonClick() { CopyResultsChart(*chart_); }
 
 // --- Rows ----------------------------------------------------------------------------------------
 

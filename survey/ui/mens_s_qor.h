@@ -20,6 +20,7 @@ class TMens_s_qorf;
 }
 
 class QAction;
+class SurveyChartView;
 class SurveyGrid;
 
 class TMens_s_qorf : public QMainWindow {
@@ -85,6 +86,12 @@ class TMens_s_qorf : public QMainWindow {
   void b_yearChange();
   void birthdateChange();
   void CheckBox2Click(bool byUser);
+  // The results page: shown with weight-for-height drawn; any grouping or
+  // indicator choice draws anew; the picture onto the clipboard.
+  void PageControl1Change(int index);
+  void RadioButton3Click();
+  void ClipboardButtonClick();
+  SurveyChartView* chartView() const { return chart_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -149,6 +156,7 @@ class TMens_s_qorf : public QMainWindow {
   TextTableModel* variableModel_ = nullptr;
 
   std::unique_ptr<Ui::TMens_s_qorf> ui_;
+  SurveyChartView* chart_ = nullptr;  // in place of the form's picture
   QAction* actionSave_ = nullptr;     // the menu's
   QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
   std::array<QAction*, 4> recent_{};  // the recent-file entries

@@ -56,8 +56,11 @@ TEST_F(SurveyWindow, OpeningState) {
   EXPECT_FALSE(get<QPushButton>("buttonFilter")->isEnabled());
   for (int k = 1; k <= 6; ++k)
     EXPECT_FALSE(action(QStringLiteral("Handheld%1").arg(k).toLatin1().constData())->isVisible());
-  EXPECT_EQ(get<QLabel>("chartPicture")->size(), QSize(449, 345));
+  EXPECT_EQ(get<QWidget>("chartPicture")->size(), QSize(449, 345));
   SaveScreenshot(window, "survey_window_new");
+  // The results page draws weight-for-height at once: an empty survey has
+  // too few children for it.
+  dialogs.expectInform("Too few children");
   get<QTabWidget>("PageControl1")->setCurrentIndex(1);
   SaveScreenshot(window, "survey_window_results_page");
 }
