@@ -32,6 +32,8 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/reference_table.h"
+#include "survey/companions/as_options.h"
+#include "survey/companions/filter_a_qor.h"
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
@@ -246,7 +248,7 @@ void TMens_s_qorf::buildMenus() {
   add(extras, "actionReport", Text(1039, "Report in Excel"), true, [this] { ReportClick(false); });
   add(extras, "actionMilestoneReport", Text(1038, "Report Motormilestones in Word"), true,
       [this] { ReportMotormilestonesinWord1Click(); });
-  add(extras, "actionOptions", QStringLiteral("Options"), false);
+  add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { Options1Click(); });
 }
 
 void TMens_s_qorf::buildToolBar() {
@@ -346,6 +348,7 @@ void TMens_s_qorf::setUpControls() {
         u.RadioButton4, u.RadioButton5, u.RadioButton6})
     choice->setEnabled(true);
   u.ClipboardButton->setEnabled(true);
+  u.buttonFilter->setEnabled(true);
 
   u.PG->setTextModel(model_, SurveyColumnWidth);
   u.PG->verticalHeader()->setDefaultSectionSize(24);
@@ -401,6 +404,7 @@ void TMens_s_qorf::connectControls() {
   connect(u.Button1, &QPushButton::clicked, this, &TMens_s_qorf::Button1Click);
   connect(u.Button2, &QPushButton::clicked, this, &TMens_s_qorf::Button2Click);
   connect(u.SortButton, &QPushButton::clicked, this, &TMens_s_qorf::SortClick);
+  connect(u.buttonFilter, &QPushButton::clicked, this, &TMens_s_qorf::FilterClick);
   connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
   connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
   connect(u.BitBtn2, &QPushButton::clicked, this, &TMens_s_qorf::ReportMotormilestonesinWord1Click);
@@ -487,6 +491,7 @@ void TMens_s_qorf::GridDef() {
   showBirthDate(grid()->currentTableRow());
   setUnsaved(false);
   Caption_Mensor();
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
   ui_->ReferenceLabel->setText(Text(1078, "Results") + QLatin1Char(' ') +
                                (doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference")
                                                                 : Text(1076, "QOR standards")));
@@ -583,6 +588,7 @@ void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
     doc_.survey = std::move(survey);
     doc_.fileName.clear();
     doc_.filterActive = false;
+    filter_.forget();
     ReferenceSelector = doc_.selector;
     RecalculateAll(doc_.survey, reference());
   }
@@ -736,6 +742,30 @@ void TMens_s_qorf::RadioButton3Click() {
 }
 
 void TMens_s_qorf::ClipboardButtonClick() { CopyResultsChart(*chart_); }
+
+// --- Filter and options ------------------------------------------------------------------
+
+SurveyWindowHooks TMens_s_qorf::companionHooks() {
+  SurveyWindowHooks hooks;
+  hooks.tableChanged = [this] { surveyReplaced(); };
+  hooks.markUnsaved = [this] { markUnsaved(); };
+  return hooks;
+}
+
+void TMens_s_qorf::FilterClick() {
+  commitEditing();
+  auto* filter = new TFilter_Form_qor(doc_, filter_, grid()->currentTableColumn(), &ReferenceTable,
+                                      companionHooks(), this, MoreTable());
+  filter->show();
+}
+
+void TMens_s_qorf::Options1Click() {
+  commitEditing();
+  auto* options = new TOptions_as(doc_, &ReferenceTable, companionHooks(), this, MoreTable());
+  options->show();
+  // The options travel with the survey file.
+  markUnsaved();
+}
 
 // --- Rows ----------------------------------------------------------------------------------------
 
@@ -950,6 +980,7 @@ void TMens_s_qorf::NewSurvey1Click() {
   {
     const TableEdit edit(*this);
     NewSurvey(doc_, Today());
+    filter_.forget();
     proposedName_.clear();
   }
   GridDef();
@@ -996,6 +1027,7 @@ void TMens_s_qorf::openFile(const QString& path) {
     const TableEdit edit(*this);
     ReferenceSelector = kReferenceGrowthStandard;
     result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable());
+    filter_.forget();
     proposedName_.clear();
   }
   GridDef();
@@ -1095,7 +1127,10 @@ bool TMens_s_qorf::Saveas1Click() {
     return false;
   }
   proposedName_.clear();
-  ui_->buttonFilter->setText(Text(836, "Filter"));
+  // The filtered rows are that file's now: removing the filter asks only
+  // about later changes.
+  filter_.noteSaved(doc_);
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
   Caption_Mensor();
   return true;
 }

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "common/text_table.h"
+#include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
+#include "survey/survey_filter.h"
 #include "survey/survey_rows.h"
 #include "widgets/text_grid.h"
 
@@ -89,6 +91,10 @@ class TMens_s_qorf : public QMainWindow {
   // The results page: shown with weight-for-height drawn; any grouping or
   // indicator choice draws anew; the picture onto the clipboard.
   void PageControl1Change(int index);
+  // The filter window and the options window, each on this window's survey.
+  void FilterClick();
+  void Options1Click();
+  const SurveyFilter& filter() const { return filter_; }
   void RadioButton3Click();
   void ClipboardButtonClick();
   SurveyChartView* chartView() const { return chart_; }
@@ -142,7 +148,11 @@ class TMens_s_qorf : public QMainWindow {
     TextTableModel::EditScope scope_;
   };
 
+  // The window's hooks for its companions.
+  SurveyWindowHooks companionHooks();
+
   SurveyDocument doc_;
+  SurveyFilter filter_;   // keeps the full table while a filter is active
   QString proposedName_;  // what Save as proposes for a survey without a file
   bool unsaved_ = false;
   bool setupMarker_ = true;

@@ -51,9 +51,10 @@ TEST_F(SurveyWindow, OpeningState) {
   EXPECT_FALSE(window->unsaved());
   EXPECT_FALSE(action("toolSave")->isEnabled());
   // What other developers wire later is there and disabled.
-  for (const char* name : {"actionImport", "actionOptions"})
-    EXPECT_FALSE(action(name)->isEnabled()) << name;
-  EXPECT_FALSE(get<QPushButton>("buttonFilter")->isEnabled());
+  EXPECT_FALSE(action("actionImport")->isEnabled());
+  EXPECT_TRUE(action("actionOptions")->isEnabled());
+  EXPECT_TRUE(get<QPushButton>("buttonFilter")->isEnabled());
+  EXPECT_EQ(get<QPushButton>("buttonFilter")->text(), "Filter");
   for (int k = 1; k <= 6; ++k)
     EXPECT_FALSE(action(QStringLiteral("Handheld%1").arg(k).toLatin1().constData())->isVisible());
   EXPECT_EQ(get<QWidget>("chartPicture")->size(), QSize(449, 345));
