@@ -34,9 +34,11 @@
 #include "engine/reference_table.h"
 #include "survey/companions/as_options.h"
 #include "survey/companions/filter_a_qor.h"
+#include "survey/import_ui/epi_qor.h"
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
+#include "survey/survey_import.h"
 #include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
 #include "ui_mens_s_qor.h"
@@ -57,6 +59,8 @@ namespace {
 const QColor kLightBlue(135, 206, 250);
 constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
 constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
+constexpr const char* kImportFilter =
+    "Epi Info, dBase and CSV files (*.rec *.REC *.dbf *.DBF *.csv *.CSV);;All files (*)";
 constexpr const char* kExportFileName = "Mensor_NS.txt";
 constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
 constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
@@ -225,7 +229,7 @@ void TMens_s_qorf::buildMenus() {
   add(files, "actionOpen", Text(1028, "Open"), true, [this] { OpenSurvey1Click(); });
   actionSave_ = add(files, "actionSave", Text(1029, "Save"), true, [this] { SaveClick(); });
   add(files, "actionSaveAs", Text(1030, "Save as"), true, [this] { Saveas1Click(); });
-  add(files, "actionImport", Text(1031, "Import EPI Info File"), false);
+  add(files, "actionImport", Text(1031, "Import EPI Info File"), true, [this] { ImportClick(); });
   add(files, "actionExit", Text(1032, "Exit"), true, [this] { Exit1Click(); });
   files->addSeparator();
   for (int k = 0; k < 4; ++k) {
@@ -742,6 +746,47 @@ void TMens_s_qorf::RadioButton3Click() {
 }
 
 void TMens_s_qorf::ClipboardButtonClick() { CopyResultsChart(*chart_); }
+
+// --- Import ----------------------------------------------------------------------------------
+
+void TMens_s_qorf::ImportClick() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) return;
+  const std::optional<QString> path =
+      Dialogs::AskOpenFileName(Text(1031, "Import EPI Info File"), Settings.survey_directory,
+                               QString::fromLatin1(kImportFilter));
+  if (!path || path->isEmpty()) return;
+  const ImportReadResult read = ReadImportSource(*path);
+  if (!read.ok) {
+    const QString text =
+        read.source.kind == ImportFileKind::DBase || ImportKindOf(*path) == ImportFileKind::DBase
+            ? Text(884, "The header of this dBase file cannot be read.") + QStringLiteral("\n\n") +
+                  read.error
+            : read.error;
+    Dialogs::Inform(text, Dialogs::Icon::Critical);
+    return;
+  }
+  const std::optional<ImportMapping> mapping = AskImportMapping(read.source.fields, *path, this);
+  if (!mapping) return;  // closed without OK: nothing imported
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ReferenceSelector = doc_.selector;
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, *mapping, reference());
+  QApplication::restoreOverrideCursor();
+  if (!outcome.ok) {
+    // The survey on screen stays as it was.
+    Dialogs::Inform(outcome.error, Dialogs::Icon::Critical);
+    return;
+  }
+  if (outcome.manyFields)
+    Dialogs::Inform(Text(883, "The file has more than 214 fields."), Dialogs::Icon::Warning);
+  adoptNewSurvey(std::move(outcome.survey), ImportProposedName(*path));
+  if (outcome.deletedRecords > 0)
+    Dialogs::Inform(QStringLiteral("%1 records of the file are marked as deleted and were not "
+                                   "imported.")
+                        .arg(outcome.deletedRecords),
+                    Dialogs::Icon::Information);
+}
 
 // --- Filter and options ------------------------------------------------------------------
 

@@ -93,6 +93,9 @@ class TMens_s_qorf : public QMainWindow {
   void PageControl1Change(int index);
   // The filter window and the options window, each on this window's survey.
   void FilterClick();
+  // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
+  // window into a new, unsaved survey.
+  void ImportClick();
   void Options1Click();
   const SurveyFilter& filter() const { return filter_; }
   void RadioButton3Click();

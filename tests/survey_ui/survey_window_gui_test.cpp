@@ -50,8 +50,8 @@ TEST_F(SurveyWindow, OpeningState) {
   EXPECT_EQ(window->table().columnCount(), 40);
   EXPECT_FALSE(window->unsaved());
   EXPECT_FALSE(action("toolSave")->isEnabled());
-  // What other developers wire later is there and disabled.
-  EXPECT_FALSE(action("actionImport")->isEnabled());
+  // The companions' commands; the hand-held ones only with the program.
+  EXPECT_TRUE(action("actionImport")->isEnabled());
   EXPECT_TRUE(action("actionOptions")->isEnabled());
   EXPECT_TRUE(get<QPushButton>("buttonFilter")->isEnabled());
   EXPECT_EQ(get<QPushButton>("buttonFilter")->text(), "Filter");
