@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,12 +26,14 @@
 #include "common/cp1252.h"
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/handheld.h"
 #include "common/handover.h"
 #include "common/language.h"
 #include "common/regional.h"
 #include "common/reports.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "common/ui/pw.h"
 #include "engine/reference_table.h"
 #include "survey/companions/as_options.h"
 #include "survey/companions/filter_a_qor.h"
@@ -160,7 +163,9 @@ void SaveSettingsOrTell() {
 }  // namespace
 
 TMens_s_qorf::TMens_s_qorf(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::TMens_s_qorf>()) {
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TMens_s_qorf>()),
+      handheldTimeoutMs_(kHandheldTimeoutMs) {
   setObjectName("Mens_s_qorf");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
@@ -180,10 +185,8 @@ TMens_s_qorf::TMens_s_qorf(QWidget* parent)
   connectControls();
   resize(1180, 800);
 
-  // The hand-held buttons only where the outside program is installed; the
-  // exchange itself comes with the hand-held side.
-  const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
-                        QFile::exists(ProgramDirectory + "EpiHandyCmd");
+  // The hand-held buttons only where the outside program is installed.
+  const bool handheld = !FindHandheldProgram().isEmpty();
   for (QAction* action : handheld_) action->setVisible(handheld);
 
   DateiListe();
@@ -287,10 +290,19 @@ void TMens_s_qorf::buildToolBar() {
   const char* hints[] = {"Open PDA Database",   "Save PDA Database",
                          "PDA Database Backup", "PDA Questionnaire Maker",
                          "PDA User Management", "PDA Database Connection"};
+  // "Save PDA Database" and "PDA Database Backup" have no command.
+  const char* commands[] = {"open_database", nullptr, nullptr,
+                            "questionaire",  "userm", "connectivity"};
   for (size_t k = 0; k < handheld_.size(); ++k) {
     handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), hints[k]);
     handheld_[k]->setObjectName(QStringLiteral("Handheld%1").arg(k + 1));
-    handheld_[k]->setEnabled(false);
+    if (commands[k] == nullptr) {
+      handheld_[k]->setEnabled(false);
+      continue;
+    }
+    const QString command = QString::fromLatin1(commands[k]);
+    connect(handheld_[k], &QAction::triggered, this,
+            [this, command] { OpenPDAdatabaseClick(command); });
   }
 }
 
@@ -786,6 +798,50 @@ void TMens_s_qorf::ImportClick() {
                                    "imported.")
                         .arg(outcome.deletedRecords),
                     Dialogs::Icon::Information);
+}
+
+// --- The hand-held program ----------------------------------------------------------------
+
+void TMens_s_qorf::OpenPDAdatabaseClick(const QString& command) {
+  commitEditing();
+  const std::optional<HandheldRun> run = RunHandheldCommand(
+      command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+      handheldTimeoutMs_);
+  if (!run) return;  // the user data were cancelled: nothing started
+  if (!run->message.isEmpty())
+    Dialogs::Inform(run->message,
+                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
+  if (run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
+}
+
+void TMens_s_qorf::readHandheldSurvey(const QByteArray& bytes, const QString& path) {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) {
+    Dialogs::Inform(QStringLiteral("The survey from the hand-held program was not opened, since "
+                                   "the survey on screen was not saved. It is kept in %1.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    Dialogs::Icon::Warning);
+    return;
+  }
+  SurveyDocument fetched;
+  NewSurvey(fetched, Today());
+  const SurveyReadResult result = ParseHandheldExport(bytes, fetched.survey);
+  if (!result.ok) {
+    Dialogs::Inform(QStringLiteral("%1 from the hand-held program holds no survey (%2). Nothing "
+                                   "was read.")
+                        .arg(QDir::toNativeSeparators(path), result.error),
+                    Dialogs::Icon::Warning);
+    return;
+  }
+  ApplyColumnDefinition(fetched.survey);
+  // As a new survey: the growth standard. The survey has no file: Save asks
+  // for a name, so nothing is ever written into the export file.
+  doc_.selector = fetched.selector;
+  adoptNewSurvey(std::move(fetched.survey), QString());
+  QFile::remove(path);
+  if (!result.problems.empty())
+    Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
 }
 
 // --- Filter and options ------------------------------------------------------------------

@@ -96,6 +96,12 @@ class TMens_s_qorf : public QMainWindow {
   // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
   // window into a new, unsaved survey.
   void ImportClick();
+  // A hand-held button: "open_database", "questionaire", "userm" or
+  // "connectivity". Open PDA Database reads the program's export into a
+  // new, unnamed survey.
+  void OpenPDAdatabaseClick(const QString& command);
+  // How long the hand-held program may run (shorter in tests).
+  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
   void Options1Click();
   const SurveyFilter& filter() const { return filter_; }
   void RadioButton3Click();
@@ -135,6 +141,8 @@ class TMens_s_qorf : public QMainWindow {
   // Enter or Tab in the grid; true when the current cell was moved here.
   bool enterMove(int column, int row);
   bool writeSurvey();
+  // The hand-held program's export read into a new survey.
+  void readHandheldSurvey(const QByteArray& bytes, const QString& path);
 
   // Changes made to the table directly, shown when the scope closes.
   class TableEdit {
@@ -174,4 +182,5 @@ class TMens_s_qorf : public QMainWindow {
   QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
   std::array<QAction*, 4> recent_{};  // the recent-file entries
   std::array<QAction*, 6> handheld_{};
+  int handheldTimeoutMs_;
 };
