@@ -1,6 +1,11 @@
 // The four further indicators (arm and head circumference, skinfolds) in the
 // survey window: computed for typed and opened rows when their table was
 // loaded, left as read when it was not.
+#include <QRadioButton>
+#include <QTimer>
+
+#include "survey/companions/as_options.h"
+#include "survey/import_ui/epi_qor.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -67,6 +72,47 @@ TEST_F(SurveyWindowFurtherIndicators, TypingAMeasurementComputesItsZScore) {
   type("14.2");
   press(Qt::Key_Return);
   EXPECT_EQ(cell(MuacZ, 1), " 0,71");
+}
+
+TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo) {
+  open();
+  dialogs.expectOpenFile(writeSurvey());
+  window->OpenSurvey1Click();
+  Settle();
+  action("actionOptions")->trigger();
+  Settle();
+  auto* options = window->findChild<TOptions_as*>();
+  ASSERT_NE(options, nullptr);
+  FindChild<QRadioButton>(options, "NchsReference")->click();
+  Settle();
+  EXPECT_EQ(cell(MuacZ, 1), "");  // not under NCHS
+  FindChild<QRadioButton>(options, "QorStandards")->click();
+  Settle();
+  EXPECT_EQ(cell(MuacZ, 1), " 0,71");
+  EXPECT_EQ(cell(HcZ, 2), "-4,19");
+  options->close();
+  Settle();
+
+  // The imported children have their arm circumference: the typed file of
+  // the same children gives the same z-scores.
+  dialogs.expectAsk("The data have been changed", Dialogs::Answer::No)
+      .expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/children_typed.qns"));
+  window->OpenSurvey1Click();
+  Settle();
+  QStringList typed;
+  for (int r = 1; r <= 6; ++r) typed << cell(MuacZ, r);
+  EXPECT_FALSE(typed.join("").trimmed().isEmpty());
+  dialogs.expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/calc_children.dbf"));
+  QTimer::singleShot(0, [] {
+    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
+    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<Tepif_qor>(), "BitBtn1"),
+                      Qt::LeftButton);
+  });
+  action("actionImport")->trigger();
+  Settle();
+  QStringList imported;
+  for (int r = 1; r <= 6; ++r) imported << cell(MuacZ, r);
+  EXPECT_EQ(imported, typed);
 }
 
 TEST_F(SurveyWindowFurtherIndicators, WithoutTheirTableTheCellsStayAsRead) {
