@@ -29,6 +29,7 @@
 #include "common/handheld.h"
 #include "common/handover.h"
 #include "common/language.h"
+#include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/reports.h"
 #include "common/settings.h"
@@ -67,8 +68,6 @@ constexpr const char* kImportFilter =
 constexpr const char* kExportFileName = "Mensor_NS.txt";
 constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
 constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
-
-QString Text(int entry, const char* fallback) { return LangOr(entry, fallback); }
 
 // Pixel width of a table column.
 int SurveyColumnWidth(int column) {
@@ -226,34 +225,36 @@ void TMens_s_qorf::buildMenus() {
     if (handler) connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  QMenu* files = bar->addMenu(Text(1026, "&Files"));
+  QMenu* files = bar->addMenu(LangOr(LangText::SurveyFilesMenu));
   files->setObjectName("FilesMenu");
-  add(files, "actionNew", Text(1027, "New"), true, [this] { NewSurvey1Click(); });
-  add(files, "actionOpen", Text(1028, "Open"), true, [this] { OpenSurvey1Click(); });
-  actionSave_ = add(files, "actionSave", Text(1029, "Save"), true, [this] { SaveClick(); });
-  add(files, "actionSaveAs", Text(1030, "Save as"), true, [this] { Saveas1Click(); });
-  add(files, "actionImport", Text(1031, "Import EPI Info File"), true, [this] { ImportClick(); });
-  add(files, "actionExit", Text(1032, "Exit"), true, [this] { Exit1Click(); });
+  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] { NewSurvey1Click(); });
+  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] { OpenSurvey1Click(); });
+  actionSave_ =
+      add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { SaveClick(); });
+  add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { Saveas1Click(); });
+  add(files, "actionImport", LangOr(LangText::SurveyMenuImport), true, [this] { ImportClick(); });
+  add(files, "actionExit", LangOr(LangText::SurveyMenuExit), true, [this] { Exit1Click(); });
   files->addSeparator();
   for (int k = 0; k < 4; ++k) {
     recent_[static_cast<size_t>(k)] = add(files, "", QString(), true, [this, k] { N4Click(k); });
     recent_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
   }
 
-  QMenu* extras = bar->addMenu(Text(1033, "E&xtras"));
+  QMenu* extras = bar->addMenu(LangOr(LangText::SurveyExtrasMenu));
   extras->setObjectName("ExtrasMenu");
-  add(extras, "actionQuestionnaire", Text(1034, "Form for anthropometric survey"), true,
+  add(extras, "actionQuestionnaire", LangOr(LangText::SurveyMenuQuestionnaire), true,
       [this] { Questionaireforanthropometricsurvey1Click(); });
-  add(extras, "actionCopyToExcel", Text(1035, "Copy Data to Excel"), true,
+  add(extras, "actionCopyToExcel", LangOr(LangText::SurveyCopyToExcel), true,
       [this] { CopytoExcel1Click(); });
-  QAction* copy = add(extras, "actionCopy", Text(1037, "Copy from spreadsheet"), true,
+  QAction* copy = add(extras, "actionCopy", LangOr(LangText::SurveyCopy), true,
                       [this] { Copyfromspreadsheet1Click(); });
   copy->setShortcut(QKeySequence::Copy);
-  QAction* paste = add(extras, "actionPaste", Text(1036, "Paste Data from Clipboard"), true,
-                       [this] { ApasteClick(); });
+  QAction* paste =
+      add(extras, "actionPaste", LangOr(LangText::SurveyPaste), true, [this] { ApasteClick(); });
   paste->setShortcut(QKeySequence::Paste);
-  add(extras, "actionReport", Text(1039, "Report in Excel"), true, [this] { ReportClick(false); });
-  add(extras, "actionMilestoneReport", Text(1038, "Report Motormilestones in Word"), true,
+  add(extras, "actionReport", LangOr(LangText::SurveyMenuReport), true,
+      [this] { ReportClick(false); });
+  add(extras, "actionMilestoneReport", LangOr(LangText::SurveyMilestoneReport), true,
       [this] { ReportMotormilestonesinWord1Click(); });
   add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { Options1Click(); });
 }
@@ -272,20 +273,20 @@ void TMens_s_qorf::buildToolBar() {
     if (handler) connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  add("toolNew", Text(1054, "New survey"), s->standardIcon(QStyle::SP_FileIcon),
+  add("toolNew", LangOr(LangText::SurveyToolNew), s->standardIcon(QStyle::SP_FileIcon),
       [this] { NewSurvey1Click(); });
-  add("toolOpen", Text(1055, "Open survey"), s->standardIcon(QStyle::SP_DialogOpenButton),
+  add("toolOpen", LangOr(LangText::SurveyToolOpen), s->standardIcon(QStyle::SP_DialogOpenButton),
       [this] { OpenSurvey1Click(); });
-  toolSave_ = add("toolSave", Text(1056, "Save survey"),
+  toolSave_ = add("toolSave", LangOr(LangText::SurveyToolSave),
                   s->standardIcon(QStyle::SP_DialogSaveButton), [this] { SaveClick(); });
-  add("toolExcel", Text(1035, "Copy Data to Excel"),
+  add("toolExcel", LangOr(LangText::SurveyCopyToExcel),
       s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { CopytoExcel1Click(); });
-  add("toolCopy", Text(1037, "Copy from spreadsheet"), s->standardIcon(QStyle::SP_FileLinkIcon),
+  add("toolCopy", LangOr(LangText::SurveyCopy), s->standardIcon(QStyle::SP_FileLinkIcon),
       [this] { Copyfromspreadsheet1Click(); });
-  add("toolPaste", Text(1036, "Paste Data from Clipboard"), s->standardIcon(QStyle::SP_ArrowDown),
+  add("toolPaste", LangOr(LangText::SurveyPaste), s->standardIcon(QStyle::SP_ArrowDown),
       [this] { ApasteClick(); });
-  add("toolReport", Text(1060, "Report Excel"), s->standardIcon(QStyle::SP_FileDialogInfoView),
-      [this] { ReportClick(false); });
+  add("toolReport", LangOr(LangText::SurveyToolReport),
+      s->standardIcon(QStyle::SP_FileDialogInfoView), [this] { ReportClick(false); });
   tools->addSeparator();
   const char* hints[] = {"Open PDA Database",   "Save PDA Database",
                          "PDA Database Backup", "PDA Questionnaire Maker",
@@ -308,34 +309,34 @@ void TMens_s_qorf::buildToolBar() {
 
 void TMens_s_qorf::setUpControls() {
   Ui::TMens_s_qorf& u = *ui_;
-  u.Headline->setText(Text(962, "Nutritional survey: data entry"));
-  u.PageControl1->setTabText(0, Text(1023, "Data Entry Anthropometry"));
-  u.PageControl1->setTabText(1, Text(1024, "Results Anthropometry"));
-  u.PageControl2->setTabText(0, Text(981, "Data"));
-  u.PageControl2->setTabText(1, Text(982, "Variable View"));
-  u.PercentileCaption->setText(Text(967, "Percentile"));
-  u.ColumnBox->setTitle(QLatin1Char(' ') + Text(968, "Column/Variable") + QLatin1Char(' '));
-  u.GoToBox->setTitle(Text(971, "Go To"));
-  u.GraphsBox->setTitle(QLatin1Char(' ') + Text(984, "Graphs") + QLatin1Char(' '));
-  u.Button1->setText(Text(972, "Add"));
-  u.Button2->setText(Text(973, "Delete"));
-  u.SortButton->setText(Text(974, "Sort"));
-  u.NewData->setText(Text(976, "&New"));
-  u.Button5->setText(Text(977, "&Insert"));
-  u.deleteb->setText(Text(978, "&Delete"));
-  u.buttonFilter->setText(Text(836, "Filter"));
-  u.ResultsHeadline->setText(Text(983, "Results of the survey"));
-  u.RadioButtonAll->setText(Text(985, "All"));
-  u.RadioButtonSex->setText(Text(986, "Sex"));
-  u.RadioButtonCluster->setText(Text(987, "Cluster"));
-  u.RadioButtonAge->setText(Text(988, "Age"));
-  u.RadioButton3->setText(Text(886, "Weight-for-height"));
-  u.RadioButton4->setText(Text(885, "Height-for-age"));
-  u.RadioButton5->setText(Text(839, "Weight-for-age"));
-  u.RadioButton6->setText(Text(1044, "BMI-for-age"));
-  u.ClipboardButton->setText(Text(989, "Clipboard"));
-  u.StandardTable->setText(Text(991, "Standard table"));
-  u.DatabaseReport->setText(Text(993, "Kelvora table"));
+  u.Headline->setText(LangOr(LangText::SurveyHeadline));
+  u.PageControl1->setTabText(0, LangOr(LangText::SurveyDataPage));
+  u.PageControl1->setTabText(1, LangOr(LangText::SurveyResultsPage));
+  u.PageControl2->setTabText(0, LangOr(LangText::SurveyDataTab));
+  u.PageControl2->setTabText(1, LangOr(LangText::SurveyVariableTab));
+  u.PercentileCaption->setText(LangOr(LangText::SurveyPercentileCaption));
+  u.ColumnBox->setTitle(QLatin1Char(' ') + LangOr(LangText::SurveyColumnBox) + QLatin1Char(' '));
+  u.GoToBox->setTitle(LangOr(LangText::SurveyGoToBox));
+  u.GraphsBox->setTitle(QLatin1Char(' ') + LangOr(LangText::SurveyGraphsBox) + QLatin1Char(' '));
+  u.Button1->setText(LangOr(LangText::SurveyAddVariable));
+  u.Button2->setText(LangOr(LangText::SurveyDeleteVariable));
+  u.SortButton->setText(LangOr(LangText::SurveySort));
+  u.NewData->setText(LangOr(LangText::SurveyNewRow));
+  u.Button5->setText(LangOr(LangText::SurveyInsertRow));
+  u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
+  u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
+  u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
+  u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
+  u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
+  u.RadioButtonCluster->setText(LangOr(LangText::SurveyGroupCluster));
+  u.RadioButtonAge->setText(LangOr(LangText::SurveyGroupAge));
+  u.RadioButton3->setText(LangOr(LangText::SurveyChoiceWeightForHeight));
+  u.RadioButton4->setText(LangOr(LangText::SurveyChoiceHeightForAge));
+  u.RadioButton5->setText(LangOr(LangText::ChartWeightForAge));
+  u.RadioButton6->setText(LangOr(LangText::ChartBmiForAge));
+  u.ClipboardButton->setText(LangOr(LangText::SurveyClipboard));
+  u.StandardTable->setText(LangOr(LangText::SurveyStandardTable));
+  u.DatabaseReport->setText(LangOr(LangText::SurveyDatabaseReport));
 
   u.Indicators->setRow(Indicator::kWeightForLength,
                        {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
@@ -346,10 +347,10 @@ void TMens_s_qorf::setUpControls() {
   u.Indicators->setRow(Indicator::kBmiForAge,
                        {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
   u.Indicators->setBmiValue(u.BmiValue);
-  u.WhCaption->setText(Text(841, "Weight-for-height"));
-  u.HaCaption->setText(Text(840, "Height-for-age"));
-  u.WaCaption->setText(Text(839, "Weight-for-age"));
-  u.BmiCaption->setText(Text(1044, "BMI-for-age"));
+  u.WhCaption->setText(LangOr(LangText::SurveyWeightForHeightRow));
+  u.HaCaption->setText(LangOr(LangText::SurveyHeightForAgeRow));
+  u.WaCaption->setText(LangOr(LangText::ChartWeightForAge));
+  u.BmiCaption->setText(LangOr(LangText::ChartBmiForAge));
   for (PercentileBar* bar : {u.WhBar, u.HaBar, u.WaBar, u.BmiBar}) DrawSign(bar, 50);
   Paint(u.BmiValue, kLightBlue);
 
@@ -508,9 +509,10 @@ void TMens_s_qorf::GridDef() {
   setUnsaved(false);
   Caption_Mensor();
   ui_->buttonFilter->setText(FilterButtonText(doc_));
-  ui_->ReferenceLabel->setText(Text(1078, "Results") + QLatin1Char(' ') +
-                               (doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference")
-                                                                : Text(1076, "QOR standards")));
+  ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
+                               (doc_.selector == kReferenceNchs
+                                    ? LangOr(LangText::NchsName)
+                                    : LangOr(LangText::GrowthStandardName)));
 }
 
 void TMens_s_qorf::Caption_Mensor() {
@@ -651,8 +653,8 @@ bool TMens_s_qorf::enterMove(int column, int row) {
 }
 
 void TMens_s_qorf::nameTypedColumn(int column, int row) {
-  const std::optional<QString> typed = Dialogs::AskText(
-      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  const std::optional<QString> typed = Dialogs::AskText(LangOr(LangText::SurveyNewVariable),
+                                                        LangOr(LangText::SurveyNewVariablePrompt));
   const QString name = typed ? VariableName(typed->trimmed()) : QString();
   const TableEdit edit(*this);
   if (name.isEmpty()) {
@@ -766,15 +768,14 @@ void TMens_s_qorf::ImportClick() {
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) return;
   const std::optional<QString> path =
-      Dialogs::AskOpenFileName(Text(1031, "Import EPI Info File"), Settings.survey_directory,
+      Dialogs::AskOpenFileName(LangOr(LangText::SurveyMenuImport), Settings.survey_directory,
                                QString::fromLatin1(kImportFilter));
   if (!path || path->isEmpty()) return;
   const ImportReadResult read = ReadImportSource(*path);
   if (!read.ok) {
     const QString text =
         read.source.kind == ImportFileKind::DBase || ImportKindOf(*path) == ImportFileKind::DBase
-            ? Text(884, "The header of this dBase file cannot be read.") + QStringLiteral("\n\n") +
-                  read.error
+            ? LangOr(LangText::SurveyImportDBaseHeader) + QStringLiteral("\n\n") + read.error
             : read.error;
     Dialogs::Inform(text, Dialogs::Icon::Critical);
     return;
@@ -791,7 +792,7 @@ void TMens_s_qorf::ImportClick() {
     return;
   }
   if (outcome.manyFields)
-    Dialogs::Inform(Text(883, "The file has more than 214 fields."), Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::SurveyImportManyFields), Dialogs::Icon::Warning);
   adoptNewSurvey(std::move(outcome.survey), ImportProposedName(*path));
   if (outcome.deletedRecords > 0)
     Dialogs::Inform(QStringLiteral("%1 records of the file are marked as deleted and were not "
@@ -900,7 +901,7 @@ void TMens_s_qorf::deletebClick() {
   for (const QModelIndex& index : grid()->selectionModel()->selectedIndexes())
     rows.insert(TextTableModel::tableRow(index));
   if (rows.empty()) rows.insert(grid()->currentTableRow());
-  if (Dialogs::Ask(Text(882, "Delete the selected rows?"), Dialogs::Buttons::YesNo) !=
+  if (Dialogs::Ask(LangOr(LangText::SurveyDeleteRows), Dialogs::Buttons::YesNo) !=
       Dialogs::Answer::Yes)
     return;
   {
@@ -920,13 +921,13 @@ void TMens_s_qorf::Button8Click() {
 
 void TMens_s_qorf::Button3Click() {
   const std::optional<QString> id =
-      Dialogs::AskText(QStringLiteral("GoTo ID"), Text(857, "ID of the child:"));
+      Dialogs::AskText(QStringLiteral("GoTo ID"), LangOr(LangText::SurveyGoToIdPrompt));
   if (!id) return;
   const int row = FindIdRow(table(), *id);
   if (row > 0) {
     grid()->setCurrentCell(grid()->currentTableColumn(), row);
   } else {
-    Dialogs::Inform(Text(852, "No child with this ID was found in the table."));
+    Dialogs::Inform(LangOr(LangText::SurveyIdNotFound));
   }
 }
 
@@ -936,11 +937,11 @@ void TMens_s_qorf::Button1Click() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (column < kFirstUserColumn) {
-    Dialogs::Inform(Text(878, "New variables are added after the standard columns."));
+    Dialogs::Inform(LangOr(LangText::SurveyVariableAfterStandard));
     return;
   }
-  const std::optional<QString> typed = Dialogs::AskText(
-      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  const std::optional<QString> typed = Dialogs::AskText(LangOr(LangText::SurveyNewVariable),
+                                                        LangOr(LangText::SurveyNewVariablePrompt));
   if (!typed) return;
   const QString name = VariableName(*typed);
   if (name.isEmpty()) return;
@@ -961,12 +962,11 @@ void TMens_s_qorf::Button2Click() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (column <= kStandardCount) {
-    Dialogs::Inform(Text(880, "The standard columns cannot be deleted."));
+    Dialogs::Inform(LangOr(LangText::SurveyStandardColumnsKept));
     return;
   }
-  if (Dialogs::Ask(
-          table().text(column, 0) + Text(879, ": delete this variable and all of its values?"),
-          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(table().text(column, 0) + LangOr(LangText::SurveyDeleteVariableTail),
+                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
     const TableEdit edit(*this);
@@ -981,8 +981,10 @@ void TMens_s_qorf::enterVariableView() {
   inVariableView_ = true;
   const TextTableModel::EditScope scope(*variableModel_);
   TextTable& v = variableTable_;
-  const char* fallback[] = {"Name", "Type", "Label", "Comment", "Min", "Max"};
-  for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, 0, Text(935 + f, fallback[f]));
+  const LangText headers[] = {LangText::SurveyVariableName,  LangText::SurveyVariableType,
+                              LangText::SurveyVariableLabel, LangText::SurveyVariableComment,
+                              LangText::SurveyVariableMin,   LangText::SurveyVariableMax};
+  for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, 0, LangOr(headers[f]));
   const TextTable& t = table();
   for (int c = 1; c < t.columnCount() && c < kVariableListSize && !t.text(c, 0).isEmpty(); ++c)
     doc_.survey.variables[static_cast<size_t>(c)].name = t.text(c, 0);
@@ -1024,7 +1026,7 @@ void TMens_s_qorf::SortClick() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (Dialogs::Ask(
-          Text(934, "Sort all rows by the column:") + QLatin1Char(' ') + table().text(column, 0),
+          LangOr(LangText::SurveySortQuestion) + QLatin1Char(' ') + table().text(column, 0),
           Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
@@ -1039,8 +1041,8 @@ void TMens_s_qorf::ApasteClick() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   grid()->commitEditing();
-  if (Dialogs::Ask(Text(933, "Paste the data from the clipboard at the current cell?"),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(LangOr(LangText::SurveyPasteQuestion), Dialogs::Buttons::YesNo) !=
+      Dialogs::Answer::Yes)
     return;
   const std::vector<QStringList> cells = ParseTabText(QGuiApplication::clipboard()->text());
   {
@@ -1064,7 +1066,7 @@ bool TMens_s_qorf::settle(bool withCancel) {
   commitEditing();
   if (!unsaved_) return true;
   const Dialogs::Answer answer =
-      Dialogs::Ask(Text(848, "The data have been changed. Do you want to save the changes?"),
+      Dialogs::Ask(LangOr(LangText::SurveySaveChanges),
                    withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
                    withCancel ? Dialogs::Icon::Warning : Dialogs::Icon::Question);
   if (answer == Dialogs::Answer::Cancel) return false;
@@ -1097,8 +1099,9 @@ void TMens_s_qorf::OpenSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) return;
-  const std::optional<QString> path = Dialogs::AskOpenFileName(
-      Text(1055, "Open survey"), Settings.survey_directory, QString::fromLatin1(kOpenFilter));
+  const std::optional<QString> path =
+      Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
+                               QString::fromLatin1(kOpenFilter));
   if (!path || path->isEmpty()) return;
   Settings.survey_directory = QFileInfo(*path).absolutePath();
   std::array<QString, 4> recent = RecentFiles();
@@ -1141,7 +1144,7 @@ void TMens_s_qorf::openFile(const QString& path) {
   QApplication::restoreOverrideCursor();
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
-    Dialogs::Inform(noHeader ? Text(851, "This file holds no survey data.") : result.error,
+    Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
                     noHeader ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
   } else if (!result.problems.empty()) {
     Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
@@ -1185,7 +1188,7 @@ bool TMens_s_qorf::SaveClick() {
   const SaveDecision decision = DecideSave(doc_);
   switch (decision.step) {
     case SaveStep::Refuse:
-      Dialogs::Inform(Text(853, "A filter is active: the table is not saved."));
+      Dialogs::Inform(LangOr(LangText::SurveyFilterRefusesSave));
       return false;
     case SaveStep::SaveAs: {
       const QString proposal =
@@ -1204,16 +1207,15 @@ bool TMens_s_qorf::Saveas1Click() {
   const QString start = !proposedName_.isEmpty()   ? proposedName_
                         : !doc_.fileName.isEmpty() ? doc_.fileName
                                                    : Settings.survey_directory;
-  const std::optional<QString> typed =
-      Dialogs::AskSaveFileName(Text(1030, "Save as"), start, QString::fromLatin1(kSurveyFilter));
+  const std::optional<QString> typed = Dialogs::AskSaveFileName(
+      LangOr(LangText::SurveyMenuSaveAs), start, QString::fromLatin1(kSurveyFilter));
   if (!typed || typed->isEmpty()) {
     Caption_Mensor();
     return false;
   }
   const QString name = SaveAsName(*typed);
-  if (QFile::exists(name) &&
-      Dialogs::Ask(Text(860, "A file of this name already exists. Do you want to replace it?"),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+  if (QFile::exists(name) && Dialogs::Ask(LangOr(LangText::SurveyReplaceFile),
+                                          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
     Caption_Mensor();
     return false;
   }
@@ -1240,17 +1242,18 @@ void TMens_s_qorf::Exit1Click() { close(); }
 
 void TMens_s_qorf::CopytoExcel1Click() {
   commitEditing();
-  const QString referenceName =
-      doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference") : Text(1076, "QOR standards");
-  ReportBuffer =
-      SpreadsheetExport(doc_.survey, Text(895, "Reference:") + QLatin1Char(' ') + referenceName);
+  const QString referenceName = doc_.selector == kReferenceNchs
+                                    ? LangOr(LangText::NchsName)
+                                    : LangOr(LangText::GrowthStandardName);
+  ReportBuffer = SpreadsheetExport(
+      doc_.survey, LangOr(LangText::ReferenceLabel) + QLatin1Char(' ') + referenceName);
   ShowOutcome(OpenInExcel(QString::fromLatin1(kExportFileName), AskToClose));
 }
 
 void TMens_s_qorf::Questionaireforanthropometricsurvey1Click() {
   QFile file(ProgramDirectory + QLatin1String(kQuestionnaireForm));
   if (!file.open(QIODevice::ReadOnly)) {
-    Dialogs::Inform(Text(890, "The questionnaire form was not found in the program folder."));
+    Dialogs::Inform(LangOr(LangText::SurveyQuestionnaireMissing));
     return;
   }
   QString text = FromCp1252(file.readAll());
