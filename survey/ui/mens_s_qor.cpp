@@ -774,7 +774,7 @@ void TMens_s_qorf::ImportClick() {
   const ImportReadResult read = ReadImportSource(*path);
   if (!read.ok) {
     const QString text =
-        read.source.kind == ImportFileKind::DBase || ImportKindOf(*path) == ImportFileKind::DBase
+        ImportKindOf(*path) == ImportFileKind::DBase
             ? LangOr(LangText::SurveyImportDBaseHeader) + QStringLiteral("\n\n") + read.error
             : read.error;
     Dialogs::Inform(text, Dialogs::Icon::Critical);
