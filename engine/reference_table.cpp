@@ -252,3 +252,11 @@ ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
 ReferenceLoadResult LoadAdditionalReferenceTable() {
   return LoadCheckedAdditionalTable(kAdditionalReferenceFileName, AdditionalReferenceTable);
 }
+
+bool AdditionalReferenceTableLoaded() {
+  // A missing or refused file leaves every record zero.
+  for (int n = 1; n <= kAdditionalRecordCount; ++n) {
+    if (AdditionalReferenceTable[n].M != 0) return true;
+  }
+  return false;
+}

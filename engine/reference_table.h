@@ -126,6 +126,10 @@ extern AdditionalReferenceTableData AdditionalReferenceTable;
 // AdditionalReferenceTable, checked as LoadCheckedAdditionalTable does.
 ReferenceLoadResult LoadAdditionalReferenceTable();
 
+// Whether AdditionalReferenceTable holds records (its file was loaded): the
+// windows then compute the four further indicators.
+bool AdditionalReferenceTableLoaded();
+
 // The same checks as LoadCheckedReferenceTable (checksum beside the file,
 // known published records), for the second file.
 ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,

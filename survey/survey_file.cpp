@@ -733,9 +733,10 @@ void NewSurvey(SurveyDocument& document, const QDate& today) {
 }
 
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
-                            const ReferenceTableData* table, const QDate& today) {
+                            const ReferenceTableData* table, const QDate& today,
+                            const AdditionalReferenceTableData* more) {
   NewSurvey(document, today);
-  SurveyReadResult result = ReadSurvey(path, document.survey, {document.selector, table});
+  SurveyReadResult result = ReadSurvey(path, document.survey, {document.selector, table, more});
   if (result.ok) document.fileName = path;
   return result;
 }

@@ -94,8 +94,10 @@ void NewSurvey(SurveyDocument& document, const QDate& today);
 // Open and the recent-file entries after the questions: New, then the file
 // read. The file name is kept only when the file could be read, so a later
 // Save never overwrites a file that failed to read.
+// `more`, when given, computes the four further indicators too.
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
-                            const ReferenceTableData* table, const QDate& today);
+                            const ReferenceTableData* table, const QDate& today,
+                            const AdditionalReferenceTableData* more = nullptr);
 
 enum class SaveStep {
   Write,   // write to document.fileName

@@ -116,14 +116,15 @@ bool SurveyFilter::restoreDiffersFromFile(const SurveyDocument& document) const 
   return hasBackup_ && document.fileName != backupFileName_;
 }
 
-bool SurveyFilter::remove(SurveyDocument& document, const ReferenceTableData* table) {
+bool SurveyFilter::remove(SurveyDocument& document, const ReferenceTableData* table,
+                          const AdditionalReferenceTableData* more) {
   if (!hasBackup_) return false;
   document.survey.table = std::move(backup_);
   const bool referenceChanged = backupSelector_ != document.selector;
   forget();
   document.filterActive = false;
   if (referenceChanged)
-    SwitchReference(document.survey, {document.selector, table});
+    SwitchReference(document.survey, {document.selector, table, more});
   else
     Coloring(document.survey, document.selector);
   return true;

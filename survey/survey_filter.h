@@ -70,7 +70,8 @@ class SurveyFilter {
   // "Remove Filter": the table as it was before the first filter, every row
   // recomputed when the reference changed meanwhile; the backup emptied and
   // the filter state none. False when there is no backup.
-  bool remove(SurveyDocument& document, const ReferenceTableData* table);
+  bool remove(SurveyDocument& document, const ReferenceTableData* table,
+              const AdditionalReferenceTableData* more = nullptr);
 
   // New, Open, import and a hand-held fetch: the backup belongs to a survey
   // that is gone, so it is dropped.

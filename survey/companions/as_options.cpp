@@ -33,12 +33,14 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QRect& geometry) {
 }  // namespace
 
 TOptions_as::TOptions_as(SurveyDocument& document, const ReferenceTableData* table,
-                         SurveyWindowHooks hooks, QWidget* parent)
+                         SurveyWindowHooks hooks, QWidget* parent,
+                         const AdditionalReferenceTableData* more)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       document_(document),
       table_(table),
+      more_(more),
       hooks_(std::move(hooks)) {
   setObjectName("Options_as");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -146,7 +148,7 @@ void TOptions_as::RadioButton11Click() {
   document_.selector = selector;
   ReferenceSelector = selector;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  SwitchReference(document_.survey, {selector, table_});
+  SwitchReference(document_.survey, {selector, table_, more_});
   QGuiApplication::restoreOverrideCursor();
   // The computed columns are stored with the survey.
   if (hooks_.markUnsaved) hooks_.markUnsaved();
@@ -161,7 +163,7 @@ void TOptions_as::Button10Click() {
   // it, so that no row keeps a value of the other reference.
   document_.selector = kReferenceGrowthStandard;
   ReferenceSelector = kReferenceGrowthStandard;
-  SwitchReference(document_.survey, {kReferenceGrowthStandard, table_});
+  SwitchReference(document_.survey, {kReferenceGrowthStandard, table_, more_});
   QGuiApplication::restoreOverrideCursor();
   Options_New();
   if (hooks_.markUnsaved) hooks_.markUnsaved();

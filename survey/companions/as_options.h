@@ -22,7 +22,7 @@ class TOptions_as : public QWidget {
   // window is its parent). Opening sets the controls and changes nothing.
   // Frees itself when closed.
   TOptions_as(SurveyDocument& document, const ReferenceTableData* table, SurveyWindowHooks hooks,
-              QWidget* parent = nullptr);
+              QWidget* parent = nullptr, const AdditionalReferenceTableData* more = nullptr);
   ~TOptions_as() override;
 
   void FormCreate();
@@ -43,6 +43,7 @@ class TOptions_as : public QWidget {
 
   SurveyDocument& document_;
   const ReferenceTableData* table_;
+  const AdditionalReferenceTableData* more_;  // null: the four further indicators stay as read
   SurveyWindowHooks hooks_;
   bool filling_ = false;  // controls being set by Options_New
 

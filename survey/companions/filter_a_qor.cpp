@@ -31,12 +31,14 @@ QString FilterButtonText(const SurveyDocument& document) {
 
 TFilter_Form_qor::TFilter_Form_qor(SurveyDocument& document, SurveyFilter& filter,
                                    int currentColumn, const ReferenceTableData* table,
-                                   SurveyWindowHooks hooks, QWidget* parent)
+                                   SurveyWindowHooks hooks, QWidget* parent,
+                                   const AdditionalReferenceTableData* more)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       document_(document),
       filter_(filter),
       table_(table),
+      more_(more),
       hooks_(std::move(hooks)),
       currentColumn_(currentColumn) {
   setObjectName("Filter_Form_qor");
@@ -142,7 +144,7 @@ void TFilter_Form_qor::Button5Click() {
   }
   const bool notTheFile = filter_.restoreDiffersFromFile(document_);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  filter_.remove(document_, table_);
+  filter_.remove(document_, table_, more_);
   QGuiApplication::restoreOverrideCursor();
   if (notTheFile && hooks_.markUnsaved) hooks_.markUnsaved();
   if (hooks_.tableChanged) hooks_.tableChanged();

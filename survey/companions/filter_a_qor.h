@@ -26,7 +26,7 @@ class TFilter_Form_qor : public QWidget {
   // Frees itself when closed.
   TFilter_Form_qor(SurveyDocument& document, SurveyFilter& filter, int currentColumn,
                    const ReferenceTableData* table, SurveyWindowHooks hooks,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const AdditionalReferenceTableData* more = nullptr);
   ~TFilter_Form_qor() override;
 
   // Captions, the variable list, and whether "Remove Filter" can be used.
@@ -40,6 +40,7 @@ class TFilter_Form_qor : public QWidget {
   SurveyDocument& document_;
   SurveyFilter& filter_;
   const ReferenceTableData* table_;
+  const AdditionalReferenceTableData* more_;  // null: the four further indicators stay as read
   SurveyWindowHooks hooks_;
   int currentColumn_;
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,16 +26,24 @@
 #include "common/cp1252.h"
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/handheld.h"
 #include "common/handover.h"
 #include "common/language.h"
+#include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/reports.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "common/ui/pw.h"
 #include "engine/reference_table.h"
+#include "survey/companions/as_options.h"
+#include "survey/companions/filter_a_qor.h"
+#include "survey/import_ui/epi_qor.h"
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
+#include "survey/survey_import.h"
+#include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
 #include "ui_mens_s_qor.h"
 #include "widgets/birth_date_box.h"
@@ -54,11 +63,11 @@ namespace {
 const QColor kLightBlue(135, 206, 250);
 constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
 constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
+constexpr const char* kImportFilter =
+    "Epi Info, dBase and CSV files (*.rec *.REC *.dbf *.DBF *.csv *.CSV);;All files (*)";
 constexpr const char* kExportFileName = "Mensor_NS.txt";
 constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
 constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
-
-QString Text(int entry, const char* fallback) { return LangOr(entry, fallback); }
 
 // Pixel width of a table column.
 int SurveyColumnWidth(int column) {
@@ -153,7 +162,9 @@ void SaveSettingsOrTell() {
 }  // namespace
 
 TMens_s_qorf::TMens_s_qorf(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::TMens_s_qorf>()) {
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TMens_s_qorf>()),
+      handheldTimeoutMs_(kHandheldTimeoutMs) {
   setObjectName("Mens_s_qorf");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
@@ -173,10 +184,8 @@ TMens_s_qorf::TMens_s_qorf(QWidget* parent)
   connectControls();
   resize(1180, 800);
 
-  // The hand-held buttons only where the outside program is installed; the
-  // exchange itself comes with the hand-held side.
-  const bool handheld = QFile::exists(ProgramDirectory + "EpiHandyCmd.exe") ||
-                        QFile::exists(ProgramDirectory + "EpiHandyCmd");
+  // The hand-held buttons only where the outside program is installed.
+  const bool handheld = !FindHandheldProgram().isEmpty();
   for (QAction* action : handheld_) action->setVisible(handheld);
 
   DateiListe();
@@ -193,7 +202,16 @@ TMens_s_qorf::~TMens_s_qorf() {
 
 SurveyGrid* TMens_s_qorf::grid() const { return ui_->PG; }
 
-SurveyReference TMens_s_qorf::reference() const { return {doc_.selector, &ReferenceTable}; }
+namespace {
+// The table of the four further indicators, when its file was loaded.
+const AdditionalReferenceTableData* MoreTable() {
+  return AdditionalReferenceTableLoaded() ? &AdditionalReferenceTable : nullptr;
+}
+}  // namespace
+
+SurveyReference TMens_s_qorf::reference() const {
+  return {doc_.selector, &ReferenceTable, MoreTable()};
+}
 
 // --- Building the window ---------------------------------------------------------------
 
@@ -207,36 +225,38 @@ void TMens_s_qorf::buildMenus() {
     if (handler) connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  QMenu* files = bar->addMenu(Text(1026, "&Files"));
+  QMenu* files = bar->addMenu(LangOr(LangText::SurveyFilesMenu));
   files->setObjectName("FilesMenu");
-  add(files, "actionNew", Text(1027, "New"), true, [this] { NewSurvey1Click(); });
-  add(files, "actionOpen", Text(1028, "Open"), true, [this] { OpenSurvey1Click(); });
-  actionSave_ = add(files, "actionSave", Text(1029, "Save"), true, [this] { SaveClick(); });
-  add(files, "actionSaveAs", Text(1030, "Save as"), true, [this] { Saveas1Click(); });
-  add(files, "actionImport", Text(1031, "Import EPI Info File"), false);
-  add(files, "actionExit", Text(1032, "Exit"), true, [this] { Exit1Click(); });
+  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] { NewSurvey1Click(); });
+  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] { OpenSurvey1Click(); });
+  actionSave_ =
+      add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { SaveClick(); });
+  add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { Saveas1Click(); });
+  add(files, "actionImport", LangOr(LangText::SurveyMenuImport), true, [this] { ImportClick(); });
+  add(files, "actionExit", LangOr(LangText::SurveyMenuExit), true, [this] { Exit1Click(); });
   files->addSeparator();
   for (int k = 0; k < 4; ++k) {
     recent_[static_cast<size_t>(k)] = add(files, "", QString(), true, [this, k] { N4Click(k); });
     recent_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
   }
 
-  QMenu* extras = bar->addMenu(Text(1033, "E&xtras"));
+  QMenu* extras = bar->addMenu(LangOr(LangText::SurveyExtrasMenu));
   extras->setObjectName("ExtrasMenu");
-  add(extras, "actionQuestionnaire", Text(1034, "Form for anthropometric survey"), true,
+  add(extras, "actionQuestionnaire", LangOr(LangText::SurveyMenuQuestionnaire), true,
       [this] { Questionaireforanthropometricsurvey1Click(); });
-  add(extras, "actionCopyToExcel", Text(1035, "Copy Data to Excel"), true,
+  add(extras, "actionCopyToExcel", LangOr(LangText::SurveyCopyToExcel), true,
       [this] { CopytoExcel1Click(); });
-  QAction* copy = add(extras, "actionCopy", Text(1037, "Copy from spreadsheet"), true,
+  QAction* copy = add(extras, "actionCopy", LangOr(LangText::SurveyCopy), true,
                       [this] { Copyfromspreadsheet1Click(); });
   copy->setShortcut(QKeySequence::Copy);
-  QAction* paste = add(extras, "actionPaste", Text(1036, "Paste Data from Clipboard"), true,
-                       [this] { ApasteClick(); });
+  QAction* paste =
+      add(extras, "actionPaste", LangOr(LangText::SurveyPaste), true, [this] { ApasteClick(); });
   paste->setShortcut(QKeySequence::Paste);
-  add(extras, "actionReport", Text(1039, "Report in Excel"), true, [this] { ReportClick(false); });
-  add(extras, "actionMilestoneReport", Text(1038, "Report Motormilestones in Word"), true,
+  add(extras, "actionReport", LangOr(LangText::SurveyMenuReport), true,
+      [this] { ReportClick(false); });
+  add(extras, "actionMilestoneReport", LangOr(LangText::SurveyMilestoneReport), true,
       [this] { ReportMotormilestonesinWord1Click(); });
-  add(extras, "actionOptions", QStringLiteral("Options"), false);
+  add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { Options1Click(); });
 }
 
 void TMens_s_qorf::buildToolBar() {
@@ -253,61 +273,70 @@ void TMens_s_qorf::buildToolBar() {
     if (handler) connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  add("toolNew", Text(1054, "New survey"), s->standardIcon(QStyle::SP_FileIcon),
+  add("toolNew", LangOr(LangText::SurveyToolNew), s->standardIcon(QStyle::SP_FileIcon),
       [this] { NewSurvey1Click(); });
-  add("toolOpen", Text(1055, "Open survey"), s->standardIcon(QStyle::SP_DialogOpenButton),
+  add("toolOpen", LangOr(LangText::SurveyToolOpen), s->standardIcon(QStyle::SP_DialogOpenButton),
       [this] { OpenSurvey1Click(); });
-  toolSave_ = add("toolSave", Text(1056, "Save survey"),
+  toolSave_ = add("toolSave", LangOr(LangText::SurveyToolSave),
                   s->standardIcon(QStyle::SP_DialogSaveButton), [this] { SaveClick(); });
-  add("toolExcel", Text(1035, "Copy Data to Excel"),
+  add("toolExcel", LangOr(LangText::SurveyCopyToExcel),
       s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { CopytoExcel1Click(); });
-  add("toolCopy", Text(1037, "Copy from spreadsheet"), s->standardIcon(QStyle::SP_FileLinkIcon),
+  add("toolCopy", LangOr(LangText::SurveyCopy), s->standardIcon(QStyle::SP_FileLinkIcon),
       [this] { Copyfromspreadsheet1Click(); });
-  add("toolPaste", Text(1036, "Paste Data from Clipboard"), s->standardIcon(QStyle::SP_ArrowDown),
+  add("toolPaste", LangOr(LangText::SurveyPaste), s->standardIcon(QStyle::SP_ArrowDown),
       [this] { ApasteClick(); });
-  add("toolReport", Text(1060, "Report Excel"), s->standardIcon(QStyle::SP_FileDialogInfoView),
-      [this] { ReportClick(false); });
+  add("toolReport", LangOr(LangText::SurveyToolReport),
+      s->standardIcon(QStyle::SP_FileDialogInfoView), [this] { ReportClick(false); });
   tools->addSeparator();
   const char* hints[] = {"Open PDA Database",   "Save PDA Database",
                          "PDA Database Backup", "PDA Questionnaire Maker",
                          "PDA User Management", "PDA Database Connection"};
+  // "Save PDA Database" and "PDA Database Backup" have no command.
+  const char* commands[] = {"open_database", nullptr, nullptr,
+                            "questionaire",  "userm", "connectivity"};
   for (size_t k = 0; k < handheld_.size(); ++k) {
     handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), hints[k]);
     handheld_[k]->setObjectName(QStringLiteral("Handheld%1").arg(k + 1));
-    handheld_[k]->setEnabled(false);
+    if (commands[k] == nullptr) {
+      handheld_[k]->setEnabled(false);
+      continue;
+    }
+    const QString command = QString::fromLatin1(commands[k]);
+    connect(handheld_[k], &QAction::triggered, this,
+            [this, command] { OpenPDAdatabaseClick(command); });
   }
 }
 
 void TMens_s_qorf::setUpControls() {
   Ui::TMens_s_qorf& u = *ui_;
-  u.Headline->setText(Text(962, "Nutritional survey: data entry"));
-  u.PageControl1->setTabText(0, Text(1023, "Data Entry Anthropometry"));
-  u.PageControl1->setTabText(1, Text(1024, "Results Anthropometry"));
-  u.PageControl2->setTabText(0, Text(981, "Data"));
-  u.PageControl2->setTabText(1, Text(982, "Variable View"));
-  u.PercentileCaption->setText(Text(967, "Percentile"));
-  u.ColumnBox->setTitle(QLatin1Char(' ') + Text(968, "Column/Variable") + QLatin1Char(' '));
-  u.GoToBox->setTitle(Text(971, "Go To"));
-  u.GraphsBox->setTitle(QLatin1Char(' ') + Text(984, "Graphs") + QLatin1Char(' '));
-  u.Button1->setText(Text(972, "Add"));
-  u.Button2->setText(Text(973, "Delete"));
-  u.SortButton->setText(Text(974, "Sort"));
-  u.NewData->setText(Text(976, "&New"));
-  u.Button5->setText(Text(977, "&Insert"));
-  u.deleteb->setText(Text(978, "&Delete"));
-  u.buttonFilter->setText(Text(836, "Filter"));
-  u.ResultsHeadline->setText(Text(983, "Results of the survey"));
-  u.RadioButtonAll->setText(Text(985, "All"));
-  u.RadioButtonSex->setText(Text(986, "Sex"));
-  u.RadioButtonCluster->setText(Text(987, "Cluster"));
-  u.RadioButtonAge->setText(Text(988, "Age"));
-  u.RadioButton3->setText(Text(886, "Weight-for-height"));
-  u.RadioButton4->setText(Text(885, "Height-for-age"));
-  u.RadioButton5->setText(Text(839, "Weight-for-age"));
-  u.RadioButton6->setText(Text(1044, "BMI-for-age"));
-  u.ClipboardButton->setText(Text(989, "Clipboard"));
-  u.StandardTable->setText(Text(991, "Standard table"));
-  u.DatabaseReport->setText(Text(993, "Kelvora table"));
+  u.Headline->setText(LangOr(LangText::SurveyHeadline));
+  u.PageControl1->setTabText(0, LangOr(LangText::SurveyDataPage));
+  u.PageControl1->setTabText(1, LangOr(LangText::SurveyResultsPage));
+  u.PageControl2->setTabText(0, LangOr(LangText::SurveyDataTab));
+  u.PageControl2->setTabText(1, LangOr(LangText::SurveyVariableTab));
+  u.PercentileCaption->setText(LangOr(LangText::SurveyPercentileCaption));
+  u.ColumnBox->setTitle(QLatin1Char(' ') + LangOr(LangText::SurveyColumnBox) + QLatin1Char(' '));
+  u.GoToBox->setTitle(LangOr(LangText::SurveyGoToBox));
+  u.GraphsBox->setTitle(QLatin1Char(' ') + LangOr(LangText::SurveyGraphsBox) + QLatin1Char(' '));
+  u.Button1->setText(LangOr(LangText::SurveyAddVariable));
+  u.Button2->setText(LangOr(LangText::SurveyDeleteVariable));
+  u.SortButton->setText(LangOr(LangText::SurveySort));
+  u.NewData->setText(LangOr(LangText::SurveyNewRow));
+  u.Button5->setText(LangOr(LangText::SurveyInsertRow));
+  u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
+  u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
+  u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
+  u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
+  u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
+  u.RadioButtonCluster->setText(LangOr(LangText::SurveyGroupCluster));
+  u.RadioButtonAge->setText(LangOr(LangText::SurveyGroupAge));
+  u.RadioButton3->setText(LangOr(LangText::SurveyChoiceWeightForHeight));
+  u.RadioButton4->setText(LangOr(LangText::SurveyChoiceHeightForAge));
+  u.RadioButton5->setText(LangOr(LangText::ChartWeightForAge));
+  u.RadioButton6->setText(LangOr(LangText::ChartBmiForAge));
+  u.ClipboardButton->setText(LangOr(LangText::SurveyClipboard));
+  u.StandardTable->setText(LangOr(LangText::SurveyStandardTable));
+  u.DatabaseReport->setText(LangOr(LangText::SurveyDatabaseReport));
 
   u.Indicators->setRow(Indicator::kWeightForLength,
                        {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
@@ -318,10 +347,10 @@ void TMens_s_qorf::setUpControls() {
   u.Indicators->setRow(Indicator::kBmiForAge,
                        {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
   u.Indicators->setBmiValue(u.BmiValue);
-  u.WhCaption->setText(Text(841, "Weight-for-height"));
-  u.HaCaption->setText(Text(840, "Height-for-age"));
-  u.WaCaption->setText(Text(839, "Weight-for-age"));
-  u.BmiCaption->setText(Text(1044, "BMI-for-age"));
+  u.WhCaption->setText(LangOr(LangText::SurveyWeightForHeightRow));
+  u.HaCaption->setText(LangOr(LangText::SurveyHeightForAgeRow));
+  u.WaCaption->setText(LangOr(LangText::ChartWeightForAge));
+  u.BmiCaption->setText(LangOr(LangText::ChartBmiForAge));
   for (PercentileBar* bar : {u.WhBar, u.HaBar, u.WaBar, u.BmiBar}) DrawSign(bar, 50);
   Paint(u.BmiValue, kLightBlue);
 
@@ -329,8 +358,14 @@ void TMens_s_qorf::setUpControls() {
   u.BirthGroup->unknownBox()->hide();
   Paint(u.BirthGroup->ageLabel(), kLightBlue);
 
-  u.chartPicture->setFixedSize(449, 345);
-  Paint(u.chartPicture, Qt::white);
+  chart_ = ReplaceWithChartView(u.chartPicture);
+  u.chartPicture = nullptr;
+  for (QRadioButton* choice :
+       {u.RadioButtonAll, u.RadioButtonSex, u.RadioButtonCluster, u.RadioButtonAge, u.RadioButton3,
+        u.RadioButton4, u.RadioButton5, u.RadioButton6})
+    choice->setEnabled(true);
+  u.ClipboardButton->setEnabled(true);
+  u.buttonFilter->setEnabled(true);
 
   u.PG->setTextModel(model_, SurveyColumnWidth);
   u.PG->verticalHeader()->setDefaultSectionSize(24);
@@ -386,6 +421,7 @@ void TMens_s_qorf::connectControls() {
   connect(u.Button1, &QPushButton::clicked, this, &TMens_s_qorf::Button1Click);
   connect(u.Button2, &QPushButton::clicked, this, &TMens_s_qorf::Button2Click);
   connect(u.SortButton, &QPushButton::clicked, this, &TMens_s_qorf::SortClick);
+  connect(u.buttonFilter, &QPushButton::clicked, this, &TMens_s_qorf::FilterClick);
   connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
   connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
   connect(u.BitBtn2, &QPushButton::clicked, this, &TMens_s_qorf::ReportMotormilestonesinWord1Click);
@@ -397,10 +433,12 @@ void TMens_s_qorf::connectControls() {
       leaveVariableView();
     }
   });
-  connect(u.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-    ui_->PageControl2->setCurrentIndex(0);
-    if (index == 1) ui_->FlagOnly->setChecked(false);
-  });
+  connect(u.PageControl1, &QTabWidget::currentChanged, this, &TMens_s_qorf::PageControl1Change);
+  for (QRadioButton* choice :
+       {u.RadioButtonAll, u.RadioButtonSex, u.RadioButtonCluster, u.RadioButtonAge, u.RadioButton3,
+        u.RadioButton4, u.RadioButton5, u.RadioButton6})
+    connect(choice, &QRadioButton::clicked, this, &TMens_s_qorf::RadioButton3Click);
+  connect(u.ClipboardButton, &QPushButton::clicked, this, &TMens_s_qorf::ClipboardButtonClick);
 
   BirthDateBox* box = u.BirthGroup;
   connect(box, &BirthDateBox::typedDateChanged, this, &TMens_s_qorf::b_yearChange);
@@ -470,9 +508,11 @@ void TMens_s_qorf::GridDef() {
   showBirthDate(grid()->currentTableRow());
   setUnsaved(false);
   Caption_Mensor();
-  ui_->ReferenceLabel->setText(Text(1078, "Results") + QLatin1Char(' ') +
-                               (doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference")
-                                                                : Text(1076, "QOR standards")));
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
+  ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
+                               (doc_.selector == kReferenceNchs
+                                    ? LangOr(LangText::NchsName)
+                                    : LangOr(LangText::GrowthStandardName)));
 }
 
 void TMens_s_qorf::Caption_Mensor() {
@@ -566,6 +606,7 @@ void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
     doc_.survey = std::move(survey);
     doc_.fileName.clear();
     doc_.filterActive = false;
+    filter_.forget();
     ReferenceSelector = doc_.selector;
     RecalculateAll(doc_.survey, reference());
   }
@@ -612,8 +653,8 @@ bool TMens_s_qorf::enterMove(int column, int row) {
 }
 
 void TMens_s_qorf::nameTypedColumn(int column, int row) {
-  const std::optional<QString> typed = Dialogs::AskText(
-      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  const std::optional<QString> typed = Dialogs::AskText(LangOr(LangText::SurveyNewVariable),
+                                                        LangOr(LangText::SurveyNewVariablePrompt));
   const QString name = typed ? VariableName(typed->trimmed()) : QString();
   const TableEdit edit(*this);
   if (name.isEmpty()) {
@@ -694,6 +735,140 @@ void TMens_s_qorf::CheckBox2Click(bool byUser) {
   }
 }
 
+// --- The results page ---------------------------------------------------------------------
+
+void TMens_s_qorf::PageControl1Change(int index) {
+  ui_->PageControl2->setCurrentIndex(0);
+  if (index != 1) return;
+  commitEditing();
+  ui_->FlagOnly->setChecked(false);
+  ui_->RadioButton3->setChecked(true);
+  RadioButton3Click();
+}
+
+void TMens_s_qorf::RadioButton3Click() {
+  const Ui::TMens_s_qorf& u = *ui_;
+  const ResultsIndicator indicator = u.RadioButton4->isChecked()   ? ResultsIndicator::Haz
+                                     : u.RadioButton5->isChecked() ? ResultsIndicator::Waz
+                                     : u.RadioButton6->isChecked() ? ResultsIndicator::Baz
+                                                                   : ResultsIndicator::Whz;
+  const ResultsGrouping grouping = u.RadioButtonSex->isChecked()       ? ResultsGrouping::Sex
+                                   : u.RadioButtonCluster->isChecked() ? ResultsGrouping::Cluster
+                                   : u.RadioButtonAge->isChecked()     ? ResultsGrouping::Age
+                                                                       : ResultsGrouping::All;
+  RedrawResultsChart(*chart_, doc_.survey, indicator, grouping, doc_.selector);
+}
+
+void TMens_s_qorf::ClipboardButtonClick() { CopyResultsChart(*chart_); }
+
+// --- Import ----------------------------------------------------------------------------------
+
+void TMens_s_qorf::ImportClick() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) return;
+  const std::optional<QString> path =
+      Dialogs::AskOpenFileName(LangOr(LangText::SurveyMenuImport), Settings.survey_directory,
+                               QString::fromLatin1(kImportFilter));
+  if (!path || path->isEmpty()) return;
+  const ImportReadResult read = ReadImportSource(*path);
+  if (!read.ok) {
+    const QString text =
+        ImportKindOf(*path) == ImportFileKind::DBase
+            ? LangOr(LangText::SurveyImportDBaseHeader) + QStringLiteral("\n\n") + read.error
+            : read.error;
+    Dialogs::Inform(text, Dialogs::Icon::Critical);
+    return;
+  }
+  const std::optional<ImportMapping> mapping = AskImportMapping(read.source.fields, *path, this);
+  if (!mapping) return;  // closed without OK: nothing imported
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ReferenceSelector = doc_.selector;
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, *mapping, reference());
+  QApplication::restoreOverrideCursor();
+  if (!outcome.ok) {
+    // The survey on screen stays as it was.
+    Dialogs::Inform(outcome.error, Dialogs::Icon::Critical);
+    return;
+  }
+  if (outcome.manyFields)
+    Dialogs::Inform(LangOr(LangText::SurveyImportManyFields), Dialogs::Icon::Warning);
+  adoptNewSurvey(std::move(outcome.survey), ImportProposedName(*path));
+  if (outcome.deletedRecords > 0)
+    Dialogs::Inform(QStringLiteral("%1 records of the file are marked as deleted and were not "
+                                   "imported.")
+                        .arg(outcome.deletedRecords),
+                    Dialogs::Icon::Information);
+}
+
+// --- The hand-held program ----------------------------------------------------------------
+
+void TMens_s_qorf::OpenPDAdatabaseClick(const QString& command) {
+  commitEditing();
+  const std::optional<HandheldRun> run = RunHandheldCommand(
+      command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+      handheldTimeoutMs_);
+  if (!run) return;  // the user data were cancelled: nothing started
+  if (!run->message.isEmpty())
+    Dialogs::Inform(run->message,
+                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
+  if (run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
+}
+
+void TMens_s_qorf::readHandheldSurvey(const QByteArray& bytes, const QString& path) {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(false)) {
+    Dialogs::Inform(QStringLiteral("The survey from the hand-held program was not opened, since "
+                                   "the survey on screen was not saved. It is kept in %1.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    Dialogs::Icon::Warning);
+    return;
+  }
+  SurveyDocument fetched;
+  NewSurvey(fetched, Today());
+  const SurveyReadResult result = ParseHandheldExport(bytes, fetched.survey);
+  if (!result.ok) {
+    Dialogs::Inform(QStringLiteral("%1 from the hand-held program holds no survey (%2). Nothing "
+                                   "was read.")
+                        .arg(QDir::toNativeSeparators(path), result.error),
+                    Dialogs::Icon::Warning);
+    return;
+  }
+  ApplyColumnDefinition(fetched.survey);
+  // As a new survey: the growth standard. The survey has no file: Save asks
+  // for a name, so nothing is ever written into the export file.
+  doc_.selector = fetched.selector;
+  adoptNewSurvey(std::move(fetched.survey), QString());
+  QFile::remove(path);
+  if (!result.problems.empty())
+    Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
+}
+
+// --- Filter and options ------------------------------------------------------------------
+
+SurveyWindowHooks TMens_s_qorf::companionHooks() {
+  SurveyWindowHooks hooks;
+  hooks.tableChanged = [this] { surveyReplaced(); };
+  hooks.markUnsaved = [this] { markUnsaved(); };
+  return hooks;
+}
+
+void TMens_s_qorf::FilterClick() {
+  commitEditing();
+  auto* filter = new TFilter_Form_qor(doc_, filter_, grid()->currentTableColumn(), &ReferenceTable,
+                                      companionHooks(), this, MoreTable());
+  filter->show();
+}
+
+void TMens_s_qorf::Options1Click() {
+  commitEditing();
+  auto* options = new TOptions_as(doc_, &ReferenceTable, companionHooks(), this, MoreTable());
+  options->show();
+  // The options travel with the survey file.
+  markUnsaved();
+}
+
 // --- Rows ----------------------------------------------------------------------------------------
 
 void TMens_s_qorf::NewDataClick() {
@@ -726,7 +901,7 @@ void TMens_s_qorf::deletebClick() {
   for (const QModelIndex& index : grid()->selectionModel()->selectedIndexes())
     rows.insert(TextTableModel::tableRow(index));
   if (rows.empty()) rows.insert(grid()->currentTableRow());
-  if (Dialogs::Ask(Text(882, "Delete the selected rows?"), Dialogs::Buttons::YesNo) !=
+  if (Dialogs::Ask(LangOr(LangText::SurveyDeleteRows), Dialogs::Buttons::YesNo) !=
       Dialogs::Answer::Yes)
     return;
   {
@@ -746,13 +921,13 @@ void TMens_s_qorf::Button8Click() {
 
 void TMens_s_qorf::Button3Click() {
   const std::optional<QString> id =
-      Dialogs::AskText(QStringLiteral("GoTo ID"), Text(857, "ID of the child:"));
+      Dialogs::AskText(QStringLiteral("GoTo ID"), LangOr(LangText::SurveyGoToIdPrompt));
   if (!id) return;
   const int row = FindIdRow(table(), *id);
   if (row > 0) {
     grid()->setCurrentCell(grid()->currentTableColumn(), row);
   } else {
-    Dialogs::Inform(Text(852, "No child with this ID was found in the table."));
+    Dialogs::Inform(LangOr(LangText::SurveyIdNotFound));
   }
 }
 
@@ -762,11 +937,11 @@ void TMens_s_qorf::Button1Click() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (column < kFirstUserColumn) {
-    Dialogs::Inform(Text(878, "New variables are added after the standard columns."));
+    Dialogs::Inform(LangOr(LangText::SurveyVariableAfterStandard));
     return;
   }
-  const std::optional<QString> typed = Dialogs::AskText(
-      Text(876, "New variable"), Text(877, "Name of the new variable (up to 8 characters):"));
+  const std::optional<QString> typed = Dialogs::AskText(LangOr(LangText::SurveyNewVariable),
+                                                        LangOr(LangText::SurveyNewVariablePrompt));
   if (!typed) return;
   const QString name = VariableName(*typed);
   if (name.isEmpty()) return;
@@ -787,12 +962,11 @@ void TMens_s_qorf::Button2Click() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (column <= kStandardCount) {
-    Dialogs::Inform(Text(880, "The standard columns cannot be deleted."));
+    Dialogs::Inform(LangOr(LangText::SurveyStandardColumnsKept));
     return;
   }
-  if (Dialogs::Ask(
-          table().text(column, 0) + Text(879, ": delete this variable and all of its values?"),
-          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(table().text(column, 0) + LangOr(LangText::SurveyDeleteVariableTail),
+                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
     const TableEdit edit(*this);
@@ -807,8 +981,10 @@ void TMens_s_qorf::enterVariableView() {
   inVariableView_ = true;
   const TextTableModel::EditScope scope(*variableModel_);
   TextTable& v = variableTable_;
-  const char* fallback[] = {"Name", "Type", "Label", "Comment", "Min", "Max"};
-  for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, 0, Text(935 + f, fallback[f]));
+  const LangText headers[] = {LangText::SurveyVariableName,  LangText::SurveyVariableType,
+                              LangText::SurveyVariableLabel, LangText::SurveyVariableComment,
+                              LangText::SurveyVariableMin,   LangText::SurveyVariableMax};
+  for (int f = 0; f < kVariableFields; ++f) v.setText(f + 1, 0, LangOr(headers[f]));
   const TextTable& t = table();
   for (int c = 1; c < t.columnCount() && c < kVariableListSize && !t.text(c, 0).isEmpty(); ++c)
     doc_.survey.variables[static_cast<size_t>(c)].name = t.text(c, 0);
@@ -850,7 +1026,7 @@ void TMens_s_qorf::SortClick() {
   grid()->commitEditing();
   const int column = grid()->currentTableColumn();
   if (Dialogs::Ask(
-          Text(934, "Sort all rows by the column:") + QLatin1Char(' ') + table().text(column, 0),
+          LangOr(LangText::SurveySortQuestion) + QLatin1Char(' ') + table().text(column, 0),
           Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
     return;
   {
@@ -865,8 +1041,8 @@ void TMens_s_qorf::ApasteClick() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   grid()->commitEditing();
-  if (Dialogs::Ask(Text(933, "Paste the data from the clipboard at the current cell?"),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(LangOr(LangText::SurveyPasteQuestion), Dialogs::Buttons::YesNo) !=
+      Dialogs::Answer::Yes)
     return;
   const std::vector<QStringList> cells = ParseTabText(QGuiApplication::clipboard()->text());
   {
@@ -890,7 +1066,7 @@ bool TMens_s_qorf::settle(bool withCancel) {
   commitEditing();
   if (!unsaved_) return true;
   const Dialogs::Answer answer =
-      Dialogs::Ask(Text(848, "The data have been changed. Do you want to save the changes?"),
+      Dialogs::Ask(LangOr(LangText::SurveySaveChanges),
                    withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
                    withCancel ? Dialogs::Icon::Warning : Dialogs::Icon::Question);
   if (answer == Dialogs::Answer::Cancel) return false;
@@ -907,6 +1083,7 @@ void TMens_s_qorf::NewSurvey1Click() {
   {
     const TableEdit edit(*this);
     NewSurvey(doc_, Today());
+    filter_.forget();
     proposedName_.clear();
   }
   GridDef();
@@ -922,8 +1099,9 @@ void TMens_s_qorf::OpenSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) return;
-  const std::optional<QString> path = Dialogs::AskOpenFileName(
-      Text(1055, "Open survey"), Settings.survey_directory, QString::fromLatin1(kOpenFilter));
+  const std::optional<QString> path =
+      Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
+                               QString::fromLatin1(kOpenFilter));
   if (!path || path->isEmpty()) return;
   Settings.survey_directory = QFileInfo(*path).absolutePath();
   std::array<QString, 4> recent = RecentFiles();
@@ -952,7 +1130,8 @@ void TMens_s_qorf::openFile(const QString& path) {
   {
     const TableEdit edit(*this);
     ReferenceSelector = kReferenceGrowthStandard;
-    result = OpenSurvey(doc_, path, &ReferenceTable, Today());
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable());
+    filter_.forget();
     proposedName_.clear();
   }
   GridDef();
@@ -965,7 +1144,7 @@ void TMens_s_qorf::openFile(const QString& path) {
   QApplication::restoreOverrideCursor();
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
-    Dialogs::Inform(noHeader ? Text(851, "This file holds no survey data.") : result.error,
+    Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
                     noHeader ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
   } else if (!result.problems.empty()) {
     Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
@@ -1009,7 +1188,7 @@ bool TMens_s_qorf::SaveClick() {
   const SaveDecision decision = DecideSave(doc_);
   switch (decision.step) {
     case SaveStep::Refuse:
-      Dialogs::Inform(Text(853, "A filter is active: the table is not saved."));
+      Dialogs::Inform(LangOr(LangText::SurveyFilterRefusesSave));
       return false;
     case SaveStep::SaveAs: {
       const QString proposal =
@@ -1028,16 +1207,15 @@ bool TMens_s_qorf::Saveas1Click() {
   const QString start = !proposedName_.isEmpty()   ? proposedName_
                         : !doc_.fileName.isEmpty() ? doc_.fileName
                                                    : Settings.survey_directory;
-  const std::optional<QString> typed =
-      Dialogs::AskSaveFileName(Text(1030, "Save as"), start, QString::fromLatin1(kSurveyFilter));
+  const std::optional<QString> typed = Dialogs::AskSaveFileName(
+      LangOr(LangText::SurveyMenuSaveAs), start, QString::fromLatin1(kSurveyFilter));
   if (!typed || typed->isEmpty()) {
     Caption_Mensor();
     return false;
   }
   const QString name = SaveAsName(*typed);
-  if (QFile::exists(name) &&
-      Dialogs::Ask(Text(860, "A file of this name already exists. Do you want to replace it?"),
-                   Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+  if (QFile::exists(name) && Dialogs::Ask(LangOr(LangText::SurveyReplaceFile),
+                                          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
     Caption_Mensor();
     return false;
   }
@@ -1052,7 +1230,10 @@ bool TMens_s_qorf::Saveas1Click() {
     return false;
   }
   proposedName_.clear();
-  ui_->buttonFilter->setText(Text(836, "Filter"));
+  // The filtered rows are that file's now: removing the filter asks only
+  // about later changes.
+  filter_.noteSaved(doc_);
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
   Caption_Mensor();
   return true;
 }
@@ -1061,17 +1242,18 @@ void TMens_s_qorf::Exit1Click() { close(); }
 
 void TMens_s_qorf::CopytoExcel1Click() {
   commitEditing();
-  const QString referenceName =
-      doc_.selector == kReferenceNchs ? Text(1077, "NCHS reference") : Text(1076, "QOR standards");
-  ReportBuffer =
-      SpreadsheetExport(doc_.survey, Text(895, "Reference:") + QLatin1Char(' ') + referenceName);
+  const QString referenceName = doc_.selector == kReferenceNchs
+                                    ? LangOr(LangText::NchsName)
+                                    : LangOr(LangText::GrowthStandardName);
+  ReportBuffer = SpreadsheetExport(
+      doc_.survey, LangOr(LangText::ReferenceLabel) + QLatin1Char(' ') + referenceName);
   ShowOutcome(OpenInExcel(QString::fromLatin1(kExportFileName), AskToClose));
 }
 
 void TMens_s_qorf::Questionaireforanthropometricsurvey1Click() {
   QFile file(ProgramDirectory + QLatin1String(kQuestionnaireForm));
   if (!file.open(QIODevice::ReadOnly)) {
-    Dialogs::Inform(Text(890, "The questionnaire form was not found in the program folder."));
+    Dialogs::Inform(LangOr(LangText::SurveyQuestionnaireMissing));
     return;
   }
   QString text = FromCp1252(file.readAll());

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "common/text_table.h"
+#include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
+#include "survey/survey_filter.h"
 #include "survey/survey_rows.h"
 #include "widgets/text_grid.h"
 
@@ -20,6 +22,7 @@ class TMens_s_qorf;
 }
 
 class QAction;
+class SurveyChartView;
 class SurveyGrid;
 
 class TMens_s_qorf : public QMainWindow {
@@ -85,6 +88,25 @@ class TMens_s_qorf : public QMainWindow {
   void b_yearChange();
   void birthdateChange();
   void CheckBox2Click(bool byUser);
+  // The results page: shown with weight-for-height drawn; any grouping or
+  // indicator choice draws anew; the picture onto the clipboard.
+  void PageControl1Change(int index);
+  // The filter window and the options window, each on this window's survey.
+  void FilterClick();
+  // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
+  // window into a new, unsaved survey.
+  void ImportClick();
+  // A hand-held button: "open_database", "questionaire", "userm" or
+  // "connectivity". Open PDA Database reads the program's export into a
+  // new, unnamed survey.
+  void OpenPDAdatabaseClick(const QString& command);
+  // How long the hand-held program may run (shorter in tests).
+  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
+  void Options1Click();
+  const SurveyFilter& filter() const { return filter_; }
+  void RadioButton3Click();
+  void ClipboardButtonClick();
+  SurveyChartView* chartView() const { return chart_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -119,6 +141,8 @@ class TMens_s_qorf : public QMainWindow {
   // Enter or Tab in the grid; true when the current cell was moved here.
   bool enterMove(int column, int row);
   bool writeSurvey();
+  // The hand-held program's export read into a new survey.
+  void readHandheldSurvey(const QByteArray& bytes, const QString& path);
 
   // Changes made to the table directly, shown when the scope closes.
   class TableEdit {
@@ -135,7 +159,11 @@ class TMens_s_qorf : public QMainWindow {
     TextTableModel::EditScope scope_;
   };
 
+  // The window's hooks for its companions.
+  SurveyWindowHooks companionHooks();
+
   SurveyDocument doc_;
+  SurveyFilter filter_;   // keeps the full table while a filter is active
   QString proposedName_;  // what Save as proposes for a survey without a file
   bool unsaved_ = false;
   bool setupMarker_ = true;
@@ -149,8 +177,10 @@ class TMens_s_qorf : public QMainWindow {
   TextTableModel* variableModel_ = nullptr;
 
   std::unique_ptr<Ui::TMens_s_qorf> ui_;
+  SurveyChartView* chart_ = nullptr;  // in place of the form's picture
   QAction* actionSave_ = nullptr;     // the menu's
   QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
   std::array<QAction*, 4> recent_{};  // the recent-file entries
   std::array<QAction*, 6> handheld_{};
+  int handheldTimeoutMs_;
 };

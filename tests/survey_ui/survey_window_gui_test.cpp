@@ -50,14 +50,18 @@ TEST_F(SurveyWindow, OpeningState) {
   EXPECT_EQ(window->table().columnCount(), 40);
   EXPECT_FALSE(window->unsaved());
   EXPECT_FALSE(action("toolSave")->isEnabled());
-  // What other developers wire later is there and disabled.
-  for (const char* name : {"actionImport", "actionOptions"})
-    EXPECT_FALSE(action(name)->isEnabled()) << name;
-  EXPECT_FALSE(get<QPushButton>("buttonFilter")->isEnabled());
+  // The companions' commands; the hand-held ones only with the program.
+  EXPECT_TRUE(action("actionImport")->isEnabled());
+  EXPECT_TRUE(action("actionOptions")->isEnabled());
+  EXPECT_TRUE(get<QPushButton>("buttonFilter")->isEnabled());
+  EXPECT_EQ(get<QPushButton>("buttonFilter")->text(), "Filter");
   for (int k = 1; k <= 6; ++k)
     EXPECT_FALSE(action(QStringLiteral("Handheld%1").arg(k).toLatin1().constData())->isVisible());
-  EXPECT_EQ(get<QLabel>("chartPicture")->size(), QSize(449, 345));
+  EXPECT_EQ(get<QWidget>("chartPicture")->size(), QSize(449, 345));
   SaveScreenshot(window, "survey_window_new");
+  // The results page draws weight-for-height at once: an empty survey has
+  // too few children for it.
+  dialogs.expectInform("Too few children");
   get<QTabWidget>("PageControl1")->setCurrentIndex(1);
   SaveScreenshot(window, "survey_window_results_page");
 }

@@ -1,0 +1,164 @@
+// Import EPI Info File in the survey window: the file dialog, the mapping
+// window, the new unsaved survey with its recomputed rows, and the
+// messages for a damaged header, many fields and deleted records.
+#include <QFileInfo>
+#include <QTimer>
+
+#include "survey/import_ui/epi_qor.h"
+#include "survey_window_support.h"
+
+namespace survey_ui_test {
+namespace {
+
+const QString kImport = QStringLiteral(MENSOR_FIXTURES_DIR "/import/");
+
+class ImportInWindow : public SurveyWindowTest {
+ protected:
+  // The mapping window, once it is up, closed with OK (or without).
+  static void answerMapping(bool ok) {
+    QTimer::singleShot(0, [ok] {
+      ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
+      Tepif_qor* w = VisibleTopLevel<Tepif_qor>();
+      if (ok) {
+        QTest::mouseClick(FindChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+      } else {
+        w->close();
+      }
+    });
+  }
+  // `told`: the message expected after the import.
+  void import(const QString& path, bool ok = true, const QString& told = {}) {
+    dialogs.expectOpenFile(path);
+    if (!told.isEmpty()) dialogs.expectInform(told);
+    answerMapping(ok);
+    action("actionImport")->trigger();
+    Settle();
+  }
+  // A copy of a fixture in the test's folder, so that nothing can change
+  // the committed one.
+  QString copy(const QString& name) {
+    const QString path = folder.file(name);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(kImport + name, path));
+    return path;
+  }
+  // The cells that must come out of every import as they do from the
+  // children typed by hand.
+  static constexpr int kCompared[] = {SurveyDate, Cluster, Team, Id,  Household, Sex, BirthDate,
+                                      Oedema,     Measure, Whz,  Haz, Waz,       Baz, Flag};
+  std::vector<QStringList> comparedRows() const {
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 6; ++r) {
+      QStringList cells;
+      for (int c : kCompared) cells << cell(c, r);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+};
+
+TEST_F(ImportInWindow, EveryFixtureGivesTheChildrenTypedByHand) {
+  open();
+  dialogs.expectOpenFile(copy("children_typed.qns"));
+  window->OpenSurvey1Click();
+  Settle();
+  const std::vector<QStringList> typed = comparedRows();
+  ASSERT_FALSE(typed[0][9].isEmpty());  // a WHZ
+
+  const struct {
+    const char* file;
+    int deleted;
+  } fixtures[] = {{"children.rec", 0},
+                  {"calc_children.dbf", 0},
+                  {"shapelib_children.dbf", 1},
+                  {"phone_comma_bom.csv", 0},
+                  {"desktop_semicolon_1252.csv", 0}};
+  bool first = true;
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    const QString source = copy(f.file);
+    const QByteArray bytes = ReadBytes(source);
+    // Importing again asks about the unsaved import first.
+    if (!first) dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
+    first = false;
+    import(source, true, f.deleted > 0 ? "1 records of the file are marked as deleted" : "");
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    EXPECT_TRUE(window->windowTitle().endsWith("(6 records)"))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(comparedRows(), typed);
+    EXPECT_EQ(cell(kFirstUserColumn, 0).toUpper(), "REGION");
+    // A new survey without a file, unsaved; the source is never written.
+    EXPECT_TRUE(window->document().fileName.isEmpty());
+    EXPECT_TRUE(window->unsaved());
+    EXPECT_EQ(ReadBytes(source), bytes);
+  }
+  dialogs.expectAsk("The data have been changed", Dialogs::Answer::No).expectOpenFile(std::nullopt);
+  action("actionImport")->trigger();
+  Settle();
+  SaveScreenshot(window, "survey_imported");
+}
+
+TEST_F(ImportInWindow, SaveAfterImportAsksForANameAndLeavesTheSourceAlone) {
+  open();
+  const QString source = copy("calc_children.dbf");
+  const QByteArray bytes = ReadBytes(source);
+  import(source);
+  const QString saved = folder.file("imported.qns");
+  dialogs.expectSaveFile(saved);
+  ASSERT_TRUE(window->SaveClick());
+  EXPECT_EQ(window->document().fileName, saved);
+  EXPECT_FALSE(window->unsaved());
+  EXPECT_EQ(ReadBytes(source), bytes);
+  EXPECT_FALSE(QFileInfo::exists(folder.file("calc_children.bak")));
+  Survey back;
+  ASSERT_TRUE(ReadSurvey(saved, back, window->reference()).ok);
+  EXPECT_EQ(back.table.text(Id, 6), "6");
+}
+
+TEST_F(ImportInWindow, NothingChangesWhenTheImportStops) {
+  open();
+  enter(Sex, 1, "f");
+  ASSERT_TRUE(window->unsaved());
+  const struct {
+    const char* what;
+    QByteArray bytes;  // written as damaged.dbf; empty: the mapping window is closed
+    const char* message;
+  } cases[] = {
+      {"mapping window closed", {}, nullptr},
+      {"dBase header too short", ReadBytes(kImport + "calc_children.dbf").left(20),
+       "The header of this dBase file cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
+    if (c.bytes.isEmpty()) {
+      import(copy("calc_children.dbf"), false);
+    } else {
+      const QString damaged = folder.file("damaged.dbf");
+      WriteBytes(damaged, c.bytes);
+      dialogs.expectOpenFile(damaged).expectInform(c.message);
+      action("actionImport")->trigger();
+      Settle();
+    }
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    EXPECT_EQ(cell(Sex, 1), "f");
+    EXPECT_TRUE(window->unsaved());
+  }
+}
+
+TEST_F(ImportInWindow, ManyFieldsAreTold) {
+  QStringList names, values;
+  for (int i = 1; i <= 215; ++i) {
+    names << QStringLiteral("V%1").arg(i);
+    values << QString::number(i);
+  }
+  const QString csv = folder.file("wide.csv");
+  WriteBytes(csv, (names.join(',') + "\n" + values.join(',') + "\n").toLatin1());
+  open();
+  import(csv, true, "more than 214 fields");
+  EXPECT_EQ(window->table().columnCount(), 255);
+  EXPECT_EQ(cell(kFirstUserColumn + 214, 0), "V215");
+}
+
+}  // namespace
+}  // namespace survey_ui_test
