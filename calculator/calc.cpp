@@ -29,8 +29,9 @@ namespace {
 // The global chart code while the window is busy.
 const QString kBusy = QStringLiteral("first");
 
-constexpr Indicator kIndicators[] = {Indicator::kWeightForAge, Indicator::kLengthForAge,
-                                     Indicator::kWeightForLength, Indicator::kBmiForAge};
+constexpr PanelIndicator kIndicators[] = {
+    PanelIndicator::kWeightForAge, PanelIndicator::kLengthForAge, PanelIndicator::kWeightForLength,
+    PanelIndicator::kBmiForAge};
 
 }  // namespace
 
@@ -66,7 +67,7 @@ Tcalcf::Tcalcf(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Tcal
   ui_->GroupBox1->picker()->setDate(today.addDays(-365));
   ui_->Weight->setValue(9);
   ui_->Height->setValue(73);
-  for (const Indicator indicator : kIndicators) DrawSign(ui_->ResultRows->bar(indicator), 50);
+  for (const PanelIndicator indicator : kIndicators) DrawSign(ui_->ResultRows->bar(indicator), 50);
   Recompute();  // nothing yet: the window is still busy
 }
 
@@ -85,11 +86,14 @@ void Tcalcf::setUpControls() {
   ui.Label13->setText(LangOr(LangText::GrowthStandardName));
 
   IndicatorPanel* rows = ui.ResultRows;
-  rows->setRow(Indicator::kWeightForLength,
+  rows->setRow(PanelIndicator::kWeightForLength,
                {ui.Label41, ui.Image9, ui.Label51, ui.Label57, ui.gb3});
-  rows->setRow(Indicator::kLengthForAge, {ui.Label40, ui.Image2, ui.Label50, ui.Label56, ui.gb2});
-  rows->setRow(Indicator::kWeightForAge, {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
-  rows->setRow(Indicator::kBmiForAge, {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
+  rows->setRow(PanelIndicator::kLengthForAge,
+               {ui.Label40, ui.Image2, ui.Label50, ui.Label56, ui.gb2});
+  rows->setRow(PanelIndicator::kWeightForAge,
+               {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
+  rows->setRow(PanelIndicator::kBmiForAge,
+               {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
   rows->setBmiValue(ui.Label14);
   ui.Label41->setText(LangOr(LangText::WeightForLengthRow));
   ui.Label40->setText(LangOr(LangText::HeightForAgeRow));
@@ -99,15 +103,15 @@ void Tcalcf::setUpControls() {
 
 void Tcalcf::connectControls() {
   Ui::Tcalcf& ui = *ui_;
-  connect(ui.ResultRows, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
+  connect(ui.ResultRows, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
     switch (indicator) {
-      case Indicator::kWeightForAge:
+      case PanelIndicator::kWeightForAge:
         return openChart(1);
-      case Indicator::kLengthForAge:
+      case PanelIndicator::kLengthForAge:
         return openChart(2);
-      case Indicator::kWeightForLength:
+      case PanelIndicator::kWeightForLength:
         return openChart(3);
-      case Indicator::kBmiForAge:
+      case PanelIndicator::kBmiForAge:
         return openChart(4);
     }
   });
@@ -176,8 +180,9 @@ void Tcalcf::Recompute() {
   const Filling filling(*this);
   splitBirthdate();
   copyInputsToAdditionalPage();
-  AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(), rows->caption(Indicator::kLengthForAge),
-           rows->caption(Indicator::kWeightForLength));
+  AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(),
+           rows->caption(PanelIndicator::kLengthForAge),
+           rows->caption(PanelIndicator::kWeightForLength));
 }
 
 void Tcalcf::TypedDateChange() {

@@ -9,7 +9,7 @@
 
 IndicatorPanel::IndicatorPanel(QWidget* parent) : QFrame(parent) {}
 
-void IndicatorPanel::setRow(Indicator indicator, const Row& row) {
+void IndicatorPanel::setRow(PanelIndicator indicator, const Row& row) {
   Row& slot = rows_[static_cast<size_t>(indicator)];
   if (slot.graph != nullptr) disconnect(slot.graph, nullptr, this, nullptr);
   slot = row;
@@ -20,14 +20,14 @@ void IndicatorPanel::setRow(Indicator indicator, const Row& row) {
 
 void IndicatorPanel::show(const CalcRecordData& record) {
   struct Result {
-    Indicator indicator;
+    PanelIndicator indicator;
     double z;
     double percentile;
   };
-  const Result results[] = {{Indicator::kWeightForAge, record.z_wa, record.pct_wa},
-                            {Indicator::kLengthForAge, record.z_ha, record.pct_ha},
-                            {Indicator::kWeightForLength, record.z_wh, record.pct_wh},
-                            {Indicator::kBmiForAge, record.z_bmi, record.pct_bmi}};
+  const Result results[] = {{PanelIndicator::kWeightForAge, record.z_wa, record.pct_wa},
+                            {PanelIndicator::kLengthForAge, record.z_ha, record.pct_ha},
+                            {PanelIndicator::kWeightForLength, record.z_wh, record.pct_wh},
+                            {PanelIndicator::kBmiForAge, record.z_bmi, record.pct_bmi}};
   for (const Result& r : results) {
     const Row& line = row(r.indicator);
     if (line.bar == nullptr || line.z == nullptr || line.percentile == nullptr) continue;

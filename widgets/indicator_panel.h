@@ -13,7 +13,7 @@ class PercentileBar;
 class QLabel;
 class QPushButton;
 
-enum class Indicator { kWeightForAge, kLengthForAge, kWeightForLength, kBmiForAge };
+enum class PanelIndicator { kWeightForAge, kLengthForAge, kWeightForLength, kBmiForAge };
 
 class IndicatorPanel : public QFrame {
   Q_OBJECT
@@ -31,14 +31,14 @@ class IndicatorPanel : public QFrame {
 
   // The widgets of one indicator's row; its Graph button then asks for the
   // indicator's chart.
-  void setRow(Indicator indicator, const Row& row);
+  void setRow(PanelIndicator indicator, const Row& row);
   void setBmiValue(QLabel* label) { bmi_ = label; }
 
-  QLabel* caption(Indicator indicator) const { return row(indicator).caption; }
-  PercentileBar* bar(Indicator indicator) const { return row(indicator).bar; }
-  QLabel* percentile(Indicator indicator) const { return row(indicator).percentile; }
-  QLabel* zScore(Indicator indicator) const { return row(indicator).z; }
-  QPushButton* graphButton(Indicator indicator) const { return row(indicator).graph; }
+  QLabel* caption(PanelIndicator indicator) const { return row(indicator).caption; }
+  PercentileBar* bar(PanelIndicator indicator) const { return row(indicator).bar; }
+  QLabel* percentile(PanelIndicator indicator) const { return row(indicator).percentile; }
+  QLabel* zScore(PanelIndicator indicator) const { return row(indicator).z; }
+  QPushButton* graphButton(PanelIndicator indicator) const { return row(indicator).graph; }
   QLabel* bmiValue() const { return bmi_; }
 
   using QFrame::show;
@@ -47,10 +47,10 @@ class IndicatorPanel : public QFrame {
   void show(const CalcRecordData& record);
 
  signals:
-  void chartRequested(Indicator indicator);
+  void chartRequested(PanelIndicator indicator);
 
  private:
-  const Row& row(Indicator indicator) const { return rows_[static_cast<size_t>(indicator)]; }
+  const Row& row(PanelIndicator indicator) const { return rows_[static_cast<size_t>(indicator)]; }
 
   std::array<Row, 4> rows_{};
   QLabel* bmi_ = nullptr;

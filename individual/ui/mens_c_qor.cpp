@@ -300,14 +300,15 @@ void Tmens_cf_qor::setUpControls() {
   address_ = {ui_->Street,   ui_->Place,    ui_->PostalCode, ui_->Phone,  ui_->Email,
               ui_->District, ui_->Province, ui_->State,      ui_->Country};
 
-  ui_->Indicators->setRow(Indicator::kWeightForLength,
+  ui_->Indicators->setRow(PanelIndicator::kWeightForLength,
                           {ui_->WhCaption, ui_->WhBar, ui_->WhPercentile, ui_->WhZ, ui_->WhGraph});
-  ui_->Indicators->setRow(Indicator::kLengthForAge,
+  ui_->Indicators->setRow(PanelIndicator::kLengthForAge,
                           {ui_->HaCaption, ui_->HaBar, ui_->HaPercentile, ui_->HaZ, ui_->HaGraph});
-  ui_->Indicators->setRow(Indicator::kWeightForAge,
+  ui_->Indicators->setRow(PanelIndicator::kWeightForAge,
                           {ui_->WaCaption, ui_->WaBar, ui_->WaPercentile, ui_->WaZ, ui_->WaGraph});
-  ui_->Indicators->setRow(Indicator::kBmiForAge, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile,
-                                                  ui_->BmiZ, ui_->BmiGraph});
+  ui_->Indicators->setRow(
+      PanelIndicator::kBmiForAge,
+      {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
   ui_->Indicators->setBmiValue(ui_->BmiValue);
   Paint(ui_->BmiValue, kLightBlue);
   ui_->WhCaption->setText(LangOr(LangText::WeightForLengthRow));
@@ -389,15 +390,15 @@ void Tmens_cf_qor::connectControls() {
     ui_->ScrollBar1->setValue(row);
   });
 
-  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](Indicator indicator) {
+  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
     switch (indicator) {
-      case Indicator::kWeightForLength:
+      case PanelIndicator::kWeightForLength:
         return ChartClick(kWhLine);
-      case Indicator::kLengthForAge:
+      case PanelIndicator::kLengthForAge:
         return ChartClick(kHaLine);
-      case Indicator::kWeightForAge:
+      case PanelIndicator::kWeightForAge:
         return ChartClick(kWaLine);
-      case Indicator::kBmiForAge:
+      case PanelIndicator::kBmiForAge:
         return ChartClick(kBmiLine);
     }
   });
@@ -1064,9 +1065,10 @@ void Tmens_cf_qor::showIndicators() {
     line.percentile->setText(std::fabs(line.zScore) > 3 ? QStringLiteral("NA")
                                                         : FormatPadded(3, 1, line.pct));
   }
-  AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::kLengthForAge),
-           ui_->Indicators->caption(Indicator::kWeightForLength));
-  ui_->Indicators->caption(Indicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
+  AgeLabel(AgeText, ui_->Indicators->bmiValue(),
+           ui_->Indicators->caption(PanelIndicator::kLengthForAge),
+           ui_->Indicators->caption(PanelIndicator::kWeightForLength));
+  ui_->Indicators->caption(PanelIndicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
   ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
                                    ? LangOr(LangText::NchsName)
                                    : LangOr(LangText::GrowthStandardName));

@@ -43,6 +43,7 @@
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
 #include "survey/survey_import.h"
+#include "survey/survey_report.h"
 #include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
 #include "ui_mens_s_qor.h"
@@ -51,10 +52,6 @@
 #include "widgets/form_kit.h"
 #include "widgets/indicator_display.h"
 #include "widgets/indicator_panel.h"
-
-// From survey/survey_report.h, whose statistics types clash with the
-// indicator panel's names.
-bool OpenSurveyReport(const QString& report);
 
 using namespace SurveyColumn;
 
@@ -338,13 +335,13 @@ void TMens_s_qorf::setUpControls() {
   u.StandardTable->setText(LangOr(LangText::SurveyStandardTable));
   u.DatabaseReport->setText(LangOr(LangText::SurveyDatabaseReport));
 
-  u.Indicators->setRow(Indicator::kWeightForLength,
+  u.Indicators->setRow(PanelIndicator::kWeightForLength,
                        {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
-  u.Indicators->setRow(Indicator::kLengthForAge,
+  u.Indicators->setRow(PanelIndicator::kLengthForAge,
                        {u.HaCaption, u.HaBar, u.HaPercentile, u.HaZ, nullptr});
-  u.Indicators->setRow(Indicator::kWeightForAge,
+  u.Indicators->setRow(PanelIndicator::kWeightForAge,
                        {u.WaCaption, u.WaBar, u.WaPercentile, u.WaZ, nullptr});
-  u.Indicators->setRow(Indicator::kBmiForAge,
+  u.Indicators->setRow(PanelIndicator::kBmiForAge,
                        {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
   u.Indicators->setBmiValue(u.BmiValue);
   u.WhCaption->setText(LangOr(LangText::SurveyWeightForHeightRow));

@@ -15,8 +15,9 @@ namespace {
 // A panel with the four rows, as a form gives them.
 struct TestPanel {
   TestPanel() {
-    for (const Indicator indicator : {Indicator::kWeightForAge, Indicator::kLengthForAge,
-                                      Indicator::kWeightForLength, Indicator::kBmiForAge})
+    for (const PanelIndicator indicator :
+         {PanelIndicator::kWeightForAge, PanelIndicator::kLengthForAge,
+          PanelIndicator::kWeightForLength, PanelIndicator::kBmiForAge})
       panel.setRow(indicator, {new QLabel(&panel), new PercentileBar(&panel), new QLabel(&panel),
                                new QLabel(&panel), new QPushButton(&panel)});
   }
@@ -35,28 +36,28 @@ TEST(IndicatorPanelTest, ShowsEachIndicatorInItsRow) {
   record.pct_wh = 54.0;
   // z_bmi not computed
   panel.show(record);
-  EXPECT_EQ(panel.zScore(Indicator::kWeightForAge)->text(), "-1.23");
-  EXPECT_EQ(panel.percentile(Indicator::kWeightForAge)->text(), "10.9");
-  EXPECT_TRUE(HasMarkerAt(panel.bar(Indicator::kWeightForAge)->canvas(), 16));
-  EXPECT_EQ(panel.zScore(Indicator::kLengthForAge)->text(), " 3.50");
-  EXPECT_EQ(panel.percentile(Indicator::kLengthForAge)->text(), "NA");
-  EXPECT_EQ(panel.zScore(Indicator::kWeightForLength)->text(), " 0.10");
-  EXPECT_EQ(panel.percentile(Indicator::kWeightForLength)->text(), "54.0");
-  EXPECT_TRUE(HasMarkerAt(panel.bar(Indicator::kWeightForLength)->canvas(), 81));
-  EXPECT_EQ(panel.zScore(Indicator::kBmiForAge)->text(), "NA");
-  EXPECT_TRUE(LooksLike(panel.zScore(Indicator::kBmiForAge), kYellow, Qt::black));
-  EXPECT_TRUE(IsEmptyBar(panel.bar(Indicator::kBmiForAge)->canvas()));
+  EXPECT_EQ(panel.zScore(PanelIndicator::kWeightForAge)->text(), "-1.23");
+  EXPECT_EQ(panel.percentile(PanelIndicator::kWeightForAge)->text(), "10.9");
+  EXPECT_TRUE(HasMarkerAt(panel.bar(PanelIndicator::kWeightForAge)->canvas(), 16));
+  EXPECT_EQ(panel.zScore(PanelIndicator::kLengthForAge)->text(), " 3.50");
+  EXPECT_EQ(panel.percentile(PanelIndicator::kLengthForAge)->text(), "NA");
+  EXPECT_EQ(panel.zScore(PanelIndicator::kWeightForLength)->text(), " 0.10");
+  EXPECT_EQ(panel.percentile(PanelIndicator::kWeightForLength)->text(), "54.0");
+  EXPECT_TRUE(HasMarkerAt(panel.bar(PanelIndicator::kWeightForLength)->canvas(), 81));
+  EXPECT_EQ(panel.zScore(PanelIndicator::kBmiForAge)->text(), "NA");
+  EXPECT_TRUE(LooksLike(panel.zScore(PanelIndicator::kBmiForAge), kYellow, Qt::black));
+  EXPECT_TRUE(IsEmptyBar(panel.bar(PanelIndicator::kBmiForAge)->canvas()));
 }
 
 TEST(IndicatorPanelTest, EachGraphButtonAsksForTheChartOfItsIndicator) {
   TestPanel rows;
   IndicatorPanel& panel = rows.panel;
   QSignalSpy requested(&panel, &IndicatorPanel::chartRequested);
-  const Indicator order[] = {Indicator::kBmiForAge, Indicator::kWeightForAge,
-                             Indicator::kWeightForLength, Indicator::kLengthForAge};
-  for (const Indicator indicator : order) panel.graphButton(indicator)->click();
+  const PanelIndicator order[] = {PanelIndicator::kBmiForAge, PanelIndicator::kWeightForAge,
+                                  PanelIndicator::kWeightForLength, PanelIndicator::kLengthForAge};
+  for (const PanelIndicator indicator : order) panel.graphButton(indicator)->click();
   ASSERT_EQ(requested.count(), 4);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(requested[k][0].value<Indicator>(), order[k]) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(requested[k][0].value<PanelIndicator>(), order[k]) << k;
 }
 
 }  // namespace
