@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -133,4 +134,22 @@ void PlaceNewWindow(QWidget* window) {
       at = area.topLeft();
   }
   window->move(at);
+}
+
+bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool& pending) {
+  switch (event->type()) {
+    case QEvent::WindowDeactivate: {
+      const QWidget* now = QApplication::activeWindow();
+      pending = now != nullptr && now != window && !now->isModal() &&
+                QApplication::activeModalWidget() == nullptr &&
+                QApplication::activePopupWidget() == nullptr;
+      return false;
+    }
+    case QEvent::WindowActivate:
+      if (!pending) return false;
+      pending = false;
+      return true;
+    default:
+      return false;
+  }
 }

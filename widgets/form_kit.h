@@ -9,6 +9,7 @@
 #include <QString>
 
 class QDateEdit;
+class QEvent;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -46,3 +47,10 @@ inline const QColor kUnreadableColour{218, 112, 214};
 // Shows a field in the unreadable colour with `why` as its tool tip, or, with
 // an empty `why`, as usual again. The text is left alone.
 void MarkUnreadable(QWidget* field, const QString& why);
+
+// The activation rule of the program's main windows: only another window of
+// the program taking over and then giving the window back is a change of
+// windows; coming back from a message box, a pop-up or another program is
+// none. Feed every event of `window` through it (`pending` is the window's
+// own state); true when the event is such a return.
+bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool& pending);

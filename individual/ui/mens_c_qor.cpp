@@ -424,26 +424,7 @@ void Tmens_cf_qor::watchTabPageEdits() {
 // --- Events ----------------------------------------------------------------------------------
 
 bool Tmens_cf_qor::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::WindowDeactivate: {
-      // Only another window of the program taking over is a change of
-      // windows; coming back from a message box, a pop-up or another
-      // program is no activation.
-      const QWidget* now = QApplication::activeWindow();
-      activationPending_ = now != nullptr && now != this && !now->isModal() &&
-                           QApplication::activeModalWidget() == nullptr &&
-                           QApplication::activePopupWidget() == nullptr;
-      break;
-    }
-    case QEvent::WindowActivate:
-      if (activationPending_) {
-        activationPending_ = false;
-        FormActivate();
-      }
-      break;
-    default:
-      break;
-  }
+  if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
   return QMainWindow::event(event);
 }
 

@@ -446,23 +446,7 @@ void TMens_s_qorf::connectControls() {
 // --- Events ----------------------------------------------------------------------------------
 
 bool TMens_s_qorf::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::WindowDeactivate: {
-      const QWidget* now = QApplication::activeWindow();
-      activationPending_ = now != nullptr && now != this && !now->isModal() &&
-                           QApplication::activeModalWidget() == nullptr &&
-                           QApplication::activePopupWidget() == nullptr;
-      break;
-    }
-    case QEvent::WindowActivate:
-      if (activationPending_) {
-        activationPending_ = false;
-        FormActivate();
-      }
-      break;
-    default:
-      break;
-  }
+  if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
   return QMainWindow::event(event);
 }
 
