@@ -65,6 +65,10 @@ void EmptyColumn(TextTable& table, int column) {
 
 }  // namespace
 
+bool TrimmedBeforeKeyCheck(int column) {
+  return column == Cluster || column == Sex || column == Oedema || column == Measure;
+}
+
 SurveyKey SurveyKeyRule(int column, const QString& typed) {
   if (typed.isEmpty() || !typed.front().isPrint()) return {};
   const QChar c = typed.front();

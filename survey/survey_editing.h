@@ -30,6 +30,11 @@ struct SurveyKey {
 // Backspace and other control keys always pass).
 SurveyKey SurveyKeyRule(int column, const QString& typed);
 
+// "Cluster", "Sex", "Oedema" and "Measure": before any key is checked the
+// cell's text loses its blanks at both ends, so a blank left by a refused
+// key, or one pasted in, is gone by the next key.
+bool TrimmedBeforeKeyCheck(int column);
+
 // The sex codes of other programs and of the keypad: "1", "m", "M", "male"
 // are "m"; "2", "0", "f", "F", "female" are "f"; other texts as they are.
 QString NormalizedSex(const QString& text);

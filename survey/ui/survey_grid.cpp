@@ -13,11 +13,15 @@
 #include "common/language.h"
 #include "common/regional.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
 #include "widgets/form_kit.h"
 
 namespace {
+
+// Without blanks at both ends.
+QString Trimmed(const QString& text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -68,12 +72,19 @@ bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 
+  if (TrimmedBeforeKeyCheck(column)) trimCurrentCell(editor, column, row);
+
   if (plain && !event->text().isEmpty() && event->text().front().isPrint()) {
     const SurveyKey rule = SurveyKeyRule(column, event->text());
     if (rule.kind == SurveyKey::Kind::Refuse) {
       Dialogs::Inform(LangOr(rule.entry, RefusalText(rule.entry)));
-      setFocus(Qt::OtherFocusReason);
-      if (QWidget* open = gridDelegate()->openEditor()) TypingTarget(open)->setFocus();
+      // Focus back into an open editor directly: through the grid it would
+      // finish the editor, and the blank would replace what it holds.
+      if (QWidget* open = gridDelegate()->openEditor()) {
+        TypingTarget(open)->setFocus(Qt::OtherFocusReason);
+      } else {
+        setFocus(Qt::OtherFocusReason);
+      }
       typeInstead(event, gridDelegate()->openEditor(), rule.text);
       emit keyTyped();
       return true;
@@ -104,6 +115,22 @@ bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
   const bool handled = TextGrid::handleKey(event, editor);
   if (!event->text().isEmpty()) emit keyTyped();
   return handled;
+}
+
+void SurveyGrid::trimCurrentCell(QWidget* editor, int column, int row) {
+  if (editor == nullptr) {
+    const QString text = textModel()->table().text(column, row);
+    const QString trimmed = Trimmed(text);
+    if (trimmed != text)
+      textModel()->setData(textModel()->cellIndex(column, row), trimmed, Qt::EditRole);
+    return;
+  }
+  auto* line = qobject_cast<QLineEdit*>(TypingTarget(editor));
+  if (line == nullptr) return;
+  const QString trimmed = Trimmed(line->text());
+  if (trimmed == line->text()) return;
+  line->setText(trimmed);
+  emit cellTyped(column, row, trimmed);
 }
 
 SurveyDelegate::SurveyDelegate(SurveyGrid* grid) : GridDelegate(grid), survey_grid_(grid) {}

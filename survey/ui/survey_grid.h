@@ -32,6 +32,9 @@ class SurveyGrid : public TextGrid {
   void cellCommitted(int column, int row);
 
  private:
+  // The current cell's text (in its editor when one is open) without blanks
+  // at both ends.
+  void trimCurrentCell(QWidget* editor, int column, int row);
   // Types `text` into the cell as if it had been the key.
   void typeInstead(QKeyEvent* event, QWidget* editor, const QString& text);
 

@@ -87,12 +87,14 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_TRUE(window->unsaved());
   EXPECT_TRUE(action("toolSave")->isEnabled());
 
-  // A refused key: its message, and a blank instead.
+  // A refused key: its message, and a blank instead, which the next key
+  // trims away.
   dialogs.expectInform(Lang(859));
   go(Sex, 2);
   type("x");
-  press(Qt::Key_Return);
   EXPECT_EQ(cell(Sex, 2), " ");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(Sex, 2), "");
   // The right arrow after the height moves on as Enter does.
   go(Height, 1);
   press(Qt::Key_Right);
@@ -274,6 +276,41 @@ TEST_F(SurveyWindow, PasteFromTheClipboard) {
   go(Id, 2);
   window->Copyfromspreadsheet1Click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "10\r\n");
+}
+
+TEST_F(SurveyWindow, CodedColumnsAreTrimmedBeforeEachKey) {
+  open();
+  // Typed with blanks around: each blank is refused, and trimmed away by
+  // the key after it.
+  dialogs.expectInform(Lang(859));
+  dialogs.expectInform(Lang(859));
+  go(Sex, 1);
+  type(" f ");
+  press(Qt::Key_Return);
+  EXPECT_EQ(cell(Sex, 1), "f");
+  dialogs.expectInform(Lang(858));
+  dialogs.expectInform(Lang(858));
+  go(Cluster, 2);
+  type(" 3 ");
+  EXPECT_EQ(cell(Cluster, 2), "3 ");
+  press(Qt::Key_Tab);
+  EXPECT_EQ(cell(Cluster, 2), "3");
+
+  // Pasted with blanks around: the next key in the cell trims it; other
+  // columns keep their blanks.
+  QGuiApplication::clipboard()->setText(" 4 \t1\t7\t1\t f \t\t24\t 12,5 \t y \t h \t88\r\n");
+  go(Cluster, 3);
+  dialogs.expectAsk(Lang(933), Dialogs::Answer::Yes);
+  window->ApasteClick();
+  const struct {
+    int column;
+    const char* trimmed;
+  } cases[] = {{Cluster, "4"}, {Sex, "f"}, {Oedema, "y"}, {Measure, "h"}, {Weight, " 12,5 "}};
+  for (const auto& c : cases) {
+    go(c.column, 3);
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(c.column, 3), c.trimmed) << c.column;
+  }
 }
 
 TEST_F(SurveyWindow, RowCommands) {
