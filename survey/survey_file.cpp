@@ -454,7 +454,8 @@ SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey) {
   return result;
 }
 
-SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyReference& reference) {
+SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyReference& reference,
+                            const std::function<void(int row)>& progress) {
   SurveyReadResult result;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -473,7 +474,7 @@ SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyRef
       IsHandheldExportName(path) ? ParseHandheldExport(bytes, work) : ParseSurveyFile(bytes, work);
   if (!result.ok) return result;
   ApplyColumnDefinition(work);
-  SwitchReference(work, reference);
+  SwitchReference(work, reference, progress);
   NumberSurveyRows(work.table);
   survey = std::move(work);
   return result;
@@ -734,9 +735,11 @@ void NewSurvey(SurveyDocument& document, const QDate& today) {
 
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
                             const ReferenceTableData* table, const QDate& today,
-                            const AdditionalReferenceTableData* more) {
+                            const AdditionalReferenceTableData* more,
+                            const std::function<void(int row)>& progress) {
   NewSurvey(document, today);
-  SurveyReadResult result = ReadSurvey(path, document.survey, {document.selector, table, more});
+  SurveyReadResult result =
+      ReadSurvey(path, document.survey, {document.selector, table, more}, progress);
   if (result.ok) document.fileName = path;
   return result;
 }

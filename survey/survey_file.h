@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "common/cp1252.h"
@@ -47,7 +48,9 @@ SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey);
 // reader its name calls for, the column definition is applied and every row
 // recomputed against `reference` with its flag limits. On failure the survey
 // is left as it was (the caller's new survey).
-SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyReference& reference);
+// `progress` as RecalculateAll has it.
+SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyReference& reference,
+                            const std::function<void(int row)>& progress = {});
 
 // Gives repeated headers (ignoring case) of columns 1 to the second-to-last
 // a "_" in front until they differ from every header to their left, in the
@@ -97,7 +100,8 @@ void NewSurvey(SurveyDocument& document, const QDate& today);
 // `more`, when given, computes the four further indicators too.
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
                             const ReferenceTableData* table, const QDate& today,
-                            const AdditionalReferenceTableData* more = nullptr);
+                            const AdditionalReferenceTableData* more = nullptr,
+                            const std::function<void(int row)>& progress = {});
 
 enum class SaveStep {
   Write,   // write to document.fileName

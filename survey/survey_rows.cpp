@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "common/engine_inputs.h"
@@ -309,10 +310,13 @@ void LineCheck(Survey& survey, int row, char selector) {
   CheckRow(survey, row, CheckContext(survey.variables, selector));
 }
 
-void Coloring(Survey& survey, char selector) {
+void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress) {
   const CheckContext context(survey.variables, selector);
   PrepareLook(survey.table);
-  for (int r = 1; r < survey.table.rowCount(); ++r) CheckRow(survey, r, context);
+  for (int r = 1; r < survey.table.rowCount(); ++r) {
+    CheckRow(survey, r, context);
+    if (progress) progress(r);
+  }
 }
 
 bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode) {
@@ -343,19 +347,23 @@ void SetFlagLimits(VariableList& variables, char selector) {
   variables[Waz].max = nchs ? QStringLiteral("6") : QStringLiteral("5");
 }
 
-void RecalculateAll(Survey& survey, const SurveyReference& reference) {
+void RecalculateAll(Survey& survey, const SurveyReference& reference,
+                    const std::function<void(int row)>& progress) {
   const CheckContext context(survey.variables, reference.selector);
   MakeRoomForRows(survey.table);
   PrepareLook(survey.table);
   // The regional locale is made on first use; not inside the threads.
   (void)ParseRegionalDate(QStringLiteral("1"));
+  const std::thread::id caller = std::this_thread::get_id();
   survey_detail::ForEachRow(1, survey.table.rowCount(), [&](int r) {
     CalculateRow(survey, r, reference, context);
     survey.table.squeezeRow(r);
+    if (progress && std::this_thread::get_id() == caller) progress(r);
   });
 }
 
-void SwitchReference(Survey& survey, const SurveyReference& reference) {
+void SwitchReference(Survey& survey, const SurveyReference& reference,
+                     const std::function<void(int row)>& progress) {
   SetFlagLimits(survey.variables, reference.selector);
-  RecalculateAll(survey, reference);
+  RecalculateAll(survey, reference, progress);
 }

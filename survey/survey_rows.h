@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QStringView>
 #include <cmath>
+#include <functional>
 
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -49,7 +50,8 @@ void LineCalculate(Survey& survey, int row, const SurveyReference& reference);
 void LineCheck(Survey& survey, int row, char selector);
 
 // LineCheck for every row, and every cell right-aligned.
-void Coloring(Survey& survey, char selector);
+// `progress`, when given, is told each row as it is checked.
+void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress = {});
 
 // The statistics count a z-score only below these ages, in months.
 inline constexpr double kStandardAgeLimitMonths = 60.9775;
@@ -86,8 +88,12 @@ void SetFlagLimits(VariableList& variables, char selector);
 
 // What opening a file does to every row: LineCalculate on rows 1 .. rows - 1
 // (an empty row stays empty), then every cell right-aligned.
-void RecalculateAll(Survey& survey, const SurveyReference& reference);
+// The rows run on several threads; `progress`, when given, is told the rows
+// that the calling thread computes, on that thread.
+void RecalculateAll(Survey& survey, const SurveyReference& reference,
+                    const std::function<void(int row)>& progress = {});
 
 // The reference switch: the flag limits of the new reference, then every
 // row recomputed as RecalculateAll does.
-void SwitchReference(Survey& survey, const SurveyReference& reference);
+void SwitchReference(Survey& survey, const SurveyReference& reference,
+                     const std::function<void(int row)>& progress = {});

@@ -57,6 +57,9 @@ using namespace SurveyColumn;
 
 namespace {
 
+// Long operations renew their progress caption only every so many rows.
+constexpr int kCaptionProgressStep = 250;
+
 const QColor kLightBlue(135, 206, 250);
 constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
 constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
@@ -482,7 +485,7 @@ void TMens_s_qorf::GridDef() {
     const TableEdit edit(*this);
     ApplyColumnDefinition(doc_.survey);
     NumberSurveyRows(doc_.survey.table);
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   for (int c = 1; c < table().columnCount(); ++c)
     grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
@@ -494,6 +497,17 @@ void TMens_s_qorf::GridDef() {
                                (doc_.selector == kReferenceNchs
                                     ? LangOr(LangText::NchsName)
                                     : LangOr(LangText::GrowthStandardName)));
+}
+
+void TMens_s_qorf::coloring() {
+  Coloring(doc_.survey, doc_.selector, captionProgress(QStringLiteral("Checking row: ")));
+  Caption_Mensor();
+}
+
+std::function<void(int row)> TMens_s_qorf::captionProgress(const QString& text) {
+  return [this, text](int row) {
+    if (row == 1 || row % kCaptionProgressStep == 0) setWindowTitle(text + QString::number(row));
+  };
 }
 
 void TMens_s_qorf::Caption_Mensor() {
@@ -581,7 +595,8 @@ void TMens_s_qorf::showCurrentRow() {
   showRow(row, record);
 }
 
-void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
+void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName,
+                                  const QString& progressText) {
   {
     const TableEdit edit(*this);
     doc_.survey = std::move(survey);
@@ -589,7 +604,9 @@ void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName) {
     doc_.filterActive = false;
     filter_.forget();
     ReferenceSelector = doc_.selector;
-    RecalculateAll(doc_.survey, reference());
+    RecalculateAll(
+        doc_.survey, reference(),
+        progressText.isEmpty() ? std::function<void(int)>() : captionProgress(progressText));
   }
   proposedName_ = proposedName;
   GridDef();
@@ -765,9 +782,11 @@ void TMens_s_qorf::ImportClick() {
   if (!mapping) return;  // closed without OK: nothing imported
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ReferenceSelector = doc_.selector;
-  ImportOutcome outcome = ImportEpiInfoFile(read.source, *mapping, reference());
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, *mapping, reference(),
+                                            captionProgress(QStringLiteral("Importing line: ")));
   QApplication::restoreOverrideCursor();
   if (!outcome.ok) {
+    Caption_Mensor();
     // The survey on screen stays as it was.
     Dialogs::Inform(outcome.error, Dialogs::Icon::Critical);
     return;
@@ -820,7 +839,7 @@ void TMens_s_qorf::readHandheldSurvey(const QByteArray& bytes, const QString& pa
   // As a new survey: the growth standard. The survey has no file: Save asks
   // for a name, so nothing is ever written into the export file.
   doc_.selector = fetched.selector;
-  adoptNewSurvey(std::move(fetched.survey), QString());
+  adoptNewSurvey(std::move(fetched.survey), QString(), QStringLiteral("Reading line: "));
   QFile::remove(path);
   if (!result.problems.empty())
     Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
@@ -858,7 +877,7 @@ void TMens_s_qorf::NewDataClick() {
   {
     const TableEdit edit(*this);
     target = NewSurveyRow(doc_.survey);
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   grid()->setCurrentCell(SurveyDate, target);
   grid()->setFocus();
@@ -870,7 +889,7 @@ void TMens_s_qorf::Button5Click() {
   {
     const TableEdit edit(*this);
     InsertSurveyRow(doc_.survey, grid()->currentTableRow());
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   markUnsaved();
   Caption_Mensor();
@@ -888,7 +907,7 @@ void TMens_s_qorf::deletebClick() {
   {
     const TableEdit edit(*this);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteSurveyRows(doc_.survey, *it, *it);
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   markUnsaved();
   Caption_Mensor();
@@ -930,7 +949,7 @@ void TMens_s_qorf::Button1Click() {
   {
     const TableEdit edit(*this);
     added = AddSurveyVariable(doc_.survey, column, name);
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   if (added == 0) return;
   for (int c = 1; c < table().columnCount(); ++c)
@@ -952,7 +971,7 @@ void TMens_s_qorf::Button2Click() {
   {
     const TableEdit edit(*this);
     if (!DeleteSurveyVariable(doc_.survey, column)) return;
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   markUnsaved();
 }
@@ -998,7 +1017,7 @@ void TMens_s_qorf::leaveVariableView() {
     const QString& name = doc_.survey.variables[static_cast<size_t>(c)].name;
     if (!name.isEmpty() && t.text(c, 0) != name) t.setText(c, 0, name);
   }
-  Coloring(doc_.survey, doc_.selector);
+  coloring();
 }
 
 // --- Sort, paste, copy ----------------------------------------------------------------------
@@ -1013,7 +1032,7 @@ void TMens_s_qorf::SortClick() {
   {
     const TableEdit edit(*this);
     SortSurveyRows(doc_.survey, column);
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   markUnsaved();
 }
@@ -1031,7 +1050,7 @@ void TMens_s_qorf::ApasteClick() {
     ReferenceSelector = doc_.selector;
     PasteIntoSurvey(doc_.survey, grid()->currentTableColumn(), grid()->currentTableRow(), cells,
                     reference());
-    Coloring(doc_.survey, doc_.selector);
+    coloring();
   }
   for (int c = 1; c < table().columnCount(); ++c)
     grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
@@ -1111,7 +1130,8 @@ void TMens_s_qorf::openFile(const QString& path) {
   {
     const TableEdit edit(*this);
     ReferenceSelector = kReferenceGrowthStandard;
-    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable());
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable(),
+                        captionProgress(QStringLiteral("Reading line: ")));
     filter_.forget();
     proposedName_.clear();
   }

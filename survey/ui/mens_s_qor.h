@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "common/text_table.h"
@@ -46,8 +47,9 @@ class TMens_s_qorf : public QMainWindow {
   // Yes. False when the user cancelled or the save did not happen.
   bool settleUnsaved();
   // A new survey without a file (import, hand-held fetch): unsaved; Save as
-  // proposes `proposedName`.
-  void adoptNewSurvey(Survey survey, const QString& proposedName);
+  // proposes `proposedName`. With `progressText`, the caption shows it and
+  // the row while the rows are computed.
+  void adoptNewSurvey(Survey survey, const QString& proposedName, const QString& progressText = {});
   // The reference this window computes against.
   SurveyReference reference() const;
 
@@ -58,6 +60,9 @@ class TMens_s_qorf : public QMainWindow {
   void FormActivate();
   void GridDef();
   void Caption_Mensor();
+  // Every row checked (the caption shows "Checking row: " and the row), then
+  // the caption renewed.
+  void coloring();
   // Recomputes and shows the current row; marks the survey changed.
   void sd_dayChange();
   void NewSurvey1Click();
@@ -114,6 +119,8 @@ class TMens_s_qorf : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Shows `text` and the row in the caption, every few hundred rows.
+  std::function<void(int row)> captionProgress(const QString& text);
   void buildMenus();
   void buildToolBar();
   void setUpControls();

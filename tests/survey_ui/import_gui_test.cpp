@@ -102,7 +102,13 @@ TEST_F(ImportInWindow, SaveAfterImportAsksForANameAndLeavesTheSourceAlone) {
   open();
   const QString source = copy("calc_children.dbf");
   const QByteArray bytes = ReadBytes(source);
+  QStringList captions;
+  QObject::connect(window, &QWidget::windowTitleChanged, window,
+                   [&captions](const QString& title) { captions << title; });
   import(source);
+  // The conversion showed its progress; the normal caption is back.
+  EXPECT_TRUE(captions.contains("Importing line: 1"));
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey  (6 records)");
   const QString saved = folder.file("imported.qns");
   dialogs.expectSaveFile(saved);
   ASSERT_TRUE(window->SaveClick());

@@ -313,6 +313,49 @@ TEST_F(SurveyWindow, CodedColumnsAreTrimmedBeforeEachKey) {
   }
 }
 
+TEST_F(SurveyWindow, LongOperationsShowTheirProgressInTheCaption) {
+  SurveyDocument doc;
+  NewSurvey(doc, kToday);
+  TextTable& t = doc.survey.table;
+  t.resize(t.columnCount(), 621);
+  for (int r = 1; r <= 600; ++r) {
+    t.setText(SurveyDate, r, "17.02.2006");
+    t.setText(Cluster, r, "1");
+    t.setText(Id, r, QString::number(r));
+    t.setText(Sex, r, r % 2 == 0 ? "f" : "m");
+    t.setText(Months, r, "24");
+    t.setText(Weight, r, "12,5");
+    t.setText(Height, r, "88");
+  }
+  const QString path = folder.file("long.qns");
+  WriteBytes(path, EncodeSurveyFile(doc.survey));
+  open();
+  QStringList captions;
+  QObject::connect(window, &QWidget::windowTitleChanged, window,
+                   [&captions](const QString& title) { captions << title; });
+  const QString normal = "Nutritional Survey " + path + " (600 records)";
+
+  dialogs.expectOpenFile(path);
+  window->OpenSurvey1Click();
+  const qsizetype reading = captions.indexOf("Reading line: 500");
+  const qsizetype checking = captions.indexOf("Checking row: 500");
+  EXPECT_TRUE(captions.contains("Reading line: 1"));
+  EXPECT_GE(reading, 0);
+  EXPECT_GT(checking, reading);
+  // Every few hundred rows, not every row.
+  EXPECT_FALSE(captions.contains("Reading line: 2"));
+  EXPECT_FALSE(captions.contains("Checking row: 499"));
+  EXPECT_EQ(window->windowTitle(), normal);
+
+  // A row command checks every row again; the caption comes back, with
+  // the last child moved down by the inserted row.
+  captions.clear();
+  go(Cluster, 3);
+  window->Button5Click();
+  EXPECT_TRUE(captions.contains("Checking row: 250"));
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + " (601 records)");
+}
+
 TEST_F(SurveyWindow, RowCommands) {
   open();
   for (int r = 1; r <= 5; ++r) window->table().setText(Id, r, QString::number(r));
