@@ -370,8 +370,6 @@ void TMens_s_qorf::setUpControls() {
   u.PG->setTextModel(model_, SurveyColumnWidth);
   u.PG->verticalHeader()->setDefaultSectionSize(24);
   // The headers of the current row and column stand out.
-  u.PG->horizontalHeader()->setHighlightSections(true);
-  u.PG->verticalHeader()->setHighlightSections(true);
   u.PG->enterMove = [this](int column, int row) { return enterMove(column, row); };
   u.vsg->setTextModel(variableModel_, VariableColumnWidth);
 }

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <optional>
 
@@ -49,6 +50,25 @@ const char* RefusalText(int entry) {
 
 SurveyGrid::SurveyGrid(QWidget* parent) : TextGrid(parent) {
   setGridDelegate(new SurveyDelegate(this));
+  // The headers in the window's colours, set up as the grid set up its own.
+  QHeaderView* oldTop = horizontalHeader();
+  auto* top = new SurveyHeader(Qt::Horizontal, this);
+  top->setFont(oldTop->font());
+  top->setFixedHeight(oldTop->minimumHeight());
+  top->setDefaultAlignment(oldTop->defaultAlignment());
+  setHorizontalHeader(top);
+  QHeaderView* oldSide = verticalHeader();
+  auto* side = new SurveyHeader(Qt::Vertical, this);
+  side->setDefaultSectionSize(oldSide->defaultSectionSize());
+  side->setSectionResizeMode(QHeaderView::Fixed);
+  side->setDefaultAlignment(oldSide->defaultAlignment());
+  setVerticalHeader(side);
+}
+
+void SurveyGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  TextGrid::currentChanged(current, previous);
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
 }
 
 void SurveyGrid::typeInstead(QKeyEvent* event, QWidget* editor, const QString& text) {
@@ -131,6 +151,35 @@ void SurveyGrid::trimCurrentCell(QWidget* editor, int column, int row) {
   if (trimmed == line->text()) return;
   line->setText(trimmed);
   emit cellTyped(column, row, trimmed);
+}
+
+SurveyHeader::SurveyHeader(Qt::Orientation orientation, SurveyGrid* grid)
+    : QHeaderView(orientation, grid), grid_(grid) {
+  setSectionsClickable(true);
+  setHighlightSections(false);
+}
+
+void SurveyHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  const QModelIndex current = grid_->currentIndex();
+  const int section = orientation() == Qt::Horizontal ? current.column() : current.row();
+  const bool isCurrent = current.isValid() && section == logicalIndex;
+  painter->save();
+  painter->fillRect(
+      rect, isCurrent ? SurveyGrid::kCurrentHeaderColor : palette().color(QPalette::Button));
+  painter->setPen(palette().color(QPalette::Mid));
+  painter->drawLine(rect.topRight(), rect.bottomRight());
+  painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter->setPen(palette().color(QPalette::ButtonText));
+  painter->setFont(font());
+  const QString text =
+      model() != nullptr ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+  const QRect inner = rect.adjusted(3, 1, -3, -1);
+  Qt::Alignment alignment = defaultAlignment();
+  // A single word too wide for its column shows its beginning.
+  if (!text.contains(QLatin1Char(' ')) && fontMetrics().horizontalAdvance(text) > inner.width())
+    alignment = (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+  painter->drawText(inner, static_cast<int>(alignment), text);
+  painter->restore();
 }
 
 SurveyDelegate::SurveyDelegate(SurveyGrid* grid) : GridDelegate(grid), survey_grid_(grid) {}

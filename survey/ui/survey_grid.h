@@ -5,6 +5,8 @@
 // own moves on Enter and Tab.
 #pragma once
 
+#include <QColor>
+#include <QHeaderView>
 #include <functional>
 
 #include "widgets/text_grid.h"
@@ -22,6 +24,10 @@ class SurveyGrid : public TextGrid {
 
   bool handleKey(QKeyEvent* event, QWidget* editor) override;
 
+  // The header cells of the current row and column; the others have the
+  // button face.
+  static constexpr QColor kCurrentHeaderColor{192, 192, 192};
+
  signals:
   // The text of the cell being edited, after every key.
   void cellTyped(int column, int row, const QString& text);
@@ -30,6 +36,9 @@ class SurveyGrid : public TextGrid {
   // An editor handed its text to the cell (also when the text was already
   // there from the typing).
   void cellCommitted(int column, int row);
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   // The current cell's text (in its editor when one is open) without blanks
@@ -43,6 +52,21 @@ class SurveyGrid : public TextGrid {
   // The text of the cell being edited when its editor opened: Escape puts
   // it back.
   QString original_;
+};
+
+// A header of the survey grid painted in its own colours: the button face,
+// silver for the section of the current cell.
+class SurveyHeader : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  SurveyHeader(Qt::Orientation orientation, SurveyGrid* grid);
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+ private:
+  SurveyGrid* grid_;
 };
 
 // The editors of the survey grid: text fields that report every change of

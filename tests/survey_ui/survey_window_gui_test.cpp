@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <cstring>
@@ -354,6 +356,40 @@ TEST_F(SurveyWindow, LongOperationsShowTheirProgressInTheCaption) {
   window->Button5Click();
   EXPECT_TRUE(captions.contains("Checking row: 250"));
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + " (601 records)");
+}
+
+TEST_F(SurveyWindow, TheHeadersOfTheCurrentCellAreSilver) {
+  open();
+  const QColor silver(192, 192, 192);
+  const QColor face = grid()->palette().color(QPalette::Button);
+  ASSERT_NE(face, silver);
+  // A pixel near the top left corner of a header section, clear of its text.
+  auto topColor = [this](int column) {
+    QHeaderView* top = grid()->horizontalHeader();
+    const QImage shot = grid()->grab().toImage();
+    const QPoint at =
+        top->geometry().topLeft() + QPoint(top->sectionViewportPosition(column - 1) + 3, 3);
+    return shot.pixelColor(at);
+  };
+  auto sideColor = [this](int row) {
+    QHeaderView* side = grid()->verticalHeader();
+    const QImage shot = grid()->grab().toImage();
+    const QPoint at =
+        side->geometry().topLeft() + QPoint(3, side->sectionViewportPosition(row - 1) + 3);
+    return shot.pixelColor(at);
+  };
+  go(Sex, 3);
+  EXPECT_EQ(topColor(Sex), silver);
+  EXPECT_EQ(sideColor(3), silver);
+  for (int column : {Cluster, Weight}) EXPECT_EQ(topColor(column), face) << column;
+  for (int row : {1, 2, 4}) EXPECT_EQ(sideColor(row), face) << row;
+  SaveScreenshot(window, "survey_window_current_headers");
+  // The colours follow the current cell.
+  go(Weight, 5);
+  EXPECT_EQ(topColor(Weight), silver);
+  EXPECT_EQ(sideColor(5), silver);
+  EXPECT_EQ(topColor(Sex), face);
+  EXPECT_EQ(sideColor(3), face);
 }
 
 TEST_F(SurveyWindow, RowCommands) {
