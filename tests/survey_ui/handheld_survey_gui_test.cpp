@@ -79,7 +79,14 @@ TEST_F(HandheldSurvey, OpenPdaDatabaseGivesANewUnnamedSurvey) {
 
   const handheld_test::UserDataUser user("Ann Lee", kPassword, true);
   dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
+  QStringList captions;
+  QObject::connect(window, &QWidget::windowTitleChanged, window,
+                   [&captions](const QString& title) { captions << title; });
   trigger(1);
+  // The records were read with the progress in the caption, then the
+  // normal caption (the second record has no sex, so it is not counted).
+  EXPECT_TRUE(captions.contains("Reading line: 1"));
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey  (1 records)");
   const std::optional<standin::Record> run = standin::ReadRecord(record);
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->arguments,
