@@ -33,19 +33,6 @@ QChar DateSeparator() {
   return RegionalDateSeparator.isEmpty() ? QLatin1Char('.') : RegionalDateSeparator.front();
 }
 
-const ReferenceTableData& NoTable() {
-  static const ReferenceTableData table{};
-  return table;
-}
-
-void WriteZScore(TextTable& table, int column, int row, double z) {
-  if (!std::isfinite(z) || std::fabs(z) >= 98) {
-    table.setText(column, row, QString());
-  } else {
-    table.setText(column, row, FormatHundredths(4, z));
-  }
-}
-
 QChar FirstOrBlank(const QString& text) { return text.isEmpty() ? QLatin1Char(' ') : text.front(); }
 
 void CopyColumn(TextTable& table, int from, int to) {
@@ -175,37 +162,8 @@ CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference&
   rec.height_x1000 = EngineThousandths(t.textView(Height, row));
   rec.oedema = t.text(Oedema, row) == u"y" ? 'y' : 'n';
   rec.position = FirstOrBlank(t.text(Measure, row)).toLatin1();
-  if (reference.more != nullptr) {
-    rec.muac_x1000 = EngineThousandths(t.textView(Muac, row));
-    rec.hc_x1000 = EngineThousandths(t.textView(Hc, row));
-    rec.tsf_x1000 = EngineThousandths(t.textView(Tsf, row));
-    rec.ssf_x1000 = EngineThousandths(t.textView(Ssf, row));
-  }
-  const QChar first = FirstOrBlank(t.text(Sex, row));
   ReferenceSelector = reference.selector;
-  if (first == u'm' || first == u'f') {
-    rec.sex = first.toLatin1();
-    const ReferenceTableData& table = reference.table != nullptr ? *reference.table : NoTable();
-    if (reference.more != nullptr)
-      CalculateScores(rec, reference.selector, table, *reference.more);
-    else
-      CalculateScores(rec, reference.selector, table);
-  } else {
-    rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
-    rec.pct_wh = rec.pct_ha = rec.pct_wa = rec.pct_bmi = 0;
-    rec.z_muac = rec.z_hc = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
-  }
-  WriteZScore(t, Whz, row, rec.z_wh);
-  WriteZScore(t, Haz, row, rec.z_ha);
-  WriteZScore(t, Waz, row, rec.z_wa);
-  WriteZScore(t, Baz, row, rec.z_bmi);
-  // Without their table the four further z-scores stay as read.
-  if (reference.more != nullptr) {
-    WriteZScore(t, MuacZ, row, rec.z_muac);
-    WriteZScore(t, HcZ, row, rec.z_hc);
-    WriteZScore(t, TsfZ, row, rec.z_tsf);
-    WriteZScore(t, SsfZ, row, rec.z_ssf);
-  }
+  ComputeRowScores(t, row, FirstOrBlank(t.text(Sex, row)), rec, reference);
   if (ageDays > 0 && t.text(Months, row).isEmpty())
     t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
   LineCheck(survey, row, reference.selector);

@@ -223,33 +223,9 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   rec.position = FirstOr(t.text(Measure, row), QLatin1Char(' ')).toLatin1();
   rec.weight_g = EngineThousandths(t.text(Weight, row));
   rec.height_x1000 = EngineThousandths(t.text(Height, row));
-  if (reference.more != nullptr) {
-    rec.muac_x1000 = EngineThousandths(t.text(Muac, row));
-    rec.hc_x1000 = EngineThousandths(t.text(Hc, row));
-    rec.tsf_x1000 = EngineThousandths(t.text(Tsf, row));
-    rec.ssf_x1000 = EngineThousandths(t.text(Ssf, row));
-  }
   // Only a boy or a girl has z-scores; the NCHS path would take anything
   // else for a girl.
-  const QChar sex = FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower();
-  if (sex == QLatin1Char('m') || sex == QLatin1Char('f')) {
-    rec.sex = sex.toLatin1();
-    ComputeIndicators(rec, reference);
-  } else {
-    rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
-    rec.z_muac = rec.z_hc = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
-  }
-
-  SetZScore(t, Whz, row, rec.z_wh);
-  SetZScore(t, Haz, row, rec.z_ha);
-  SetZScore(t, Waz, row, rec.z_wa);
-  SetZScore(t, Baz, row, rec.z_bmi);
-  if (reference.more != nullptr) {
-    SetZScore(t, MuacZ, row, rec.z_muac);
-    SetZScore(t, HcZ, row, rec.z_hc);
-    SetZScore(t, TsfZ, row, rec.z_tsf);
-    SetZScore(t, SsfZ, row, rec.z_ssf);
-  }
+  ComputeRowScores(t, row, FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower(), rec, reference);
 
   CheckRow(survey, row, context, known);
 }
@@ -298,6 +274,34 @@ QString FormatHundredths(int width, double value) {
   for (const char* p = digits; p != end; ++p)
     text += *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
   return text;
+}
+
+void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
+                      const SurveyReference& reference) {
+  if (reference.more != nullptr) {
+    rec.muac_x1000 = EngineThousandths(t.textView(Muac, row));
+    rec.hc_x1000 = EngineThousandths(t.textView(Hc, row));
+    rec.tsf_x1000 = EngineThousandths(t.textView(Tsf, row));
+    rec.ssf_x1000 = EngineThousandths(t.textView(Ssf, row));
+  }
+  if (sex == QLatin1Char('m') || sex == QLatin1Char('f')) {
+    rec.sex = sex.toLatin1();
+    ComputeIndicators(rec, reference);
+  } else {
+    rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
+    rec.pct_wh = rec.pct_ha = rec.pct_wa = rec.pct_bmi = 0;
+    rec.z_muac = rec.z_hc = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
+  }
+  SetZScore(t, Whz, row, rec.z_wh);
+  SetZScore(t, Haz, row, rec.z_ha);
+  SetZScore(t, Waz, row, rec.z_wa);
+  SetZScore(t, Baz, row, rec.z_bmi);
+  if (reference.more != nullptr) {
+    SetZScore(t, MuacZ, row, rec.z_muac);
+    SetZScore(t, HcZ, row, rec.z_hc);
+    SetZScore(t, TsfZ, row, rec.z_tsf);
+    SetZScore(t, SsfZ, row, rec.z_ssf);
+  }
 }
 
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {

@@ -45,6 +45,15 @@ QString FormatHundredths(int width, double value);
 // never enter "FLAG".
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference);
 
+// The part of a row's computation both LineCalculate and the window's
+// current row share, once `rec` holds the age, weight, height, oedema and
+// position: the four further measurements read when the reference has
+// `more`, the engine for a boy or a girl (`sex` 'm' or 'f'; anything else
+// gets no z-scores), and the z-score cells written: columns 13..16 always,
+// 22..25 only with `more` (without their table they stay as read).
+void ComputeRowScores(TextTable& table, int row, QChar sex, CalcRecordData& rec,
+                      const SurveyReference& reference);
+
 // Flag, cell colours and the milestone completion of one row, with the
 // limits the variable list holds now.
 void LineCheck(Survey& survey, int row, char selector);
