@@ -460,6 +460,10 @@ void TMens_s_qorf::showEvent(QShowEvent* event) {
 }
 
 void TMens_s_qorf::closeEvent(QCloseEvent* event) {
+  if (handheldRunning_) {
+    event->ignore();
+    return;
+  }
   SaveSettingsOrTell();
   if (!settle(true)) {
     event->ignore();
@@ -803,9 +807,13 @@ void TMens_s_qorf::ImportClick() {
 
 void TMens_s_qorf::OpenPDAdatabaseClick(const QString& command) {
   commitEditing();
-  const std::optional<HandheldRun> run = RunHandheldCommand(
-      command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
-      handheldTimeoutMs_);
+  std::optional<HandheldRun> run;
+  {
+    const QScopedValueRollback<bool> running(handheldRunning_, true);
+    run = RunHandheldCommand(
+        command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+        handheldTimeoutMs_);
+  }
   if (!run) return;  // the user data were cancelled: nothing started
   if (!run->message.isEmpty())
     Dialogs::Inform(run->message,

@@ -177,6 +177,9 @@ class TMens_s_qorf : public QMainWindow {
   int filling_ = 0;
   bool shownOnce_ = false;
   bool activationPending_ = false;
+  // The wait for the hand-held program runs inside one of this window's
+  // handlers; the window must not close under it.
+  bool handheldRunning_ = false;
   bool inVariableView_ = false;
 
   TextTableModel* model_ = nullptr;

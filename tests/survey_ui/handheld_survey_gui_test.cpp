@@ -2,6 +2,8 @@
 // EpiHandyCmd in the program folder: the buttons only with the program, a
 // fetched survey as a new, unnamed one, a failure and a time-out that read
 // nothing, and the program's other commands.
+#include <QTimer>
+
 #include "handheld_support.h"
 #include "survey_window_support.h"
 
@@ -146,6 +148,21 @@ TEST_F(HandheldSurvey, FailureAndTimeOutReadNothing) {
     QFile::remove(ProgramDirectory + "test.tmp");
   }
   expectNoPasswordShown();
+}
+
+// The wait runs inside the window's handler: closing the window meanwhile
+// (by the window manager; keys and clicks wait) is refused.
+TEST_F(HandheldSurvey, TheWindowStaysWhileTheProgramRuns) {
+  HandheldUser = "Ann Lee";
+  HandheldPassword = kPassword;
+  openWithTyping();
+  bool closed = true;
+  QTimer::singleShot(300, window, [this, &closed] { closed = window->close(); });
+  const ScopedEnv sleep("STANDIN_SLEEP", QByteArray("1"));
+  trigger(4);
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(cell(Sex, 1), "f");
 }
 
 TEST_F(HandheldSurvey, TheOtherCommandsLeaveTheSurveyAlone) {
