@@ -7,9 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -18,6 +15,7 @@
 
 #include "charts/chart_code.h"
 #include "charts/chart_painting.h"
+#include "charts/chart_printing.h"
 #include "charts/chart_source.h"
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -220,32 +218,12 @@ bool TGrafikmensor_qor::DrawSign(QObject* sender, QPaintDevice* canvas) {
 }
 
 void TGrafikmensor_qor::PrintClick() {
-  QPaintDevice* device = nullptr;
-  std::unique_ptr<QPrinter> printer;
-  if (g_printerOverride) {
-    device = *g_printerOverride;
-  } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
-    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(LangOr(LangText::ChartCaption));
-    device = printer.get();
-  }
-  if (device) {
-    DrawSign(ui_->Print, device);
-    return;
-  }
-
-  // No printer on this machine: the page goes into a PDF for the viewer.
-  const QString path = ProgramDirectory + QString::fromLatin1(kChartPdfName);
-  bool written = false;
-  {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    pdf.setTitle(LangOr(LangText::ChartCaption));
-    written = DrawSign(ui_->Print, &pdf);
-  }
-  if (!written) {
+  const ChartPrintResult printed = PrintChartPage(
+      LangOr(LangText::ChartCaption), QString::fromLatin1(kChartPdfName), g_printerOverride,
+      [this](QPaintDevice* device) { return DrawSign(ui_->Print, device); });
+  if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
+  const QString& path = printed.pdfPath;
+  if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
     Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
     return;
   }

@@ -4,15 +4,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
 #include <memory>
 
+#include "charts/chart_printing.h"
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/handover.h"
@@ -79,36 +77,17 @@ bool TMMform::DrawSign(QObject* sender, QPaintDevice* canvas) {
 }
 
 void TMMform::PrintClick() {
-  QPaintDevice* device = nullptr;
-  std::unique_ptr<QPrinter> printer;
-  if (g_printerOverride) {
-    device = *g_printerOverride;
-  } else if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull()) {
-    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(kCaption);
-    device = printer.get();
-  }
-  if (device) {
-    DrawSign(Print, device);
+  const ChartPrintResult printed =
+      PrintChartPage(kCaption, QString::fromLatin1(kMilestonePdfName), g_printerOverride,
+                     [this](QPaintDevice* device) { return DrawSign(Print, device); });
+  if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
+  if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
+    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(printed.pdfPath),
+                    Dialogs::Icon::Warning);
     return;
   }
-
-  // No printer on this machine: the page goes into a PDF for the viewer.
-  const QString path = ProgramDirectory + QString::fromLatin1(kMilestonePdfName);
-  bool written = false;
-  {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    pdf.setTitle(kCaption);
-    written = DrawSign(Print, &pdf);
-  }
-  if (!written) {
-    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
-    return;
-  }
-  OpenUrl(QUrl::fromLocalFile(path));
+  // No printer on this machine: the page went into a PDF for the viewer.
+  OpenUrl(QUrl::fromLocalFile(printed.pdfPath));
 }
 
 void TMMform::Button1Click() {
