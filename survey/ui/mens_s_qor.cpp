@@ -1092,13 +1092,7 @@ void TMens_s_qorf::NewSurvey1Click() {
     filter_.forget();
     proposedName_.clear();
   }
-  GridDef();
-  {
-    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
-    grid()->setCurrentCell(SurveyDate, 1);
-  }
-  showCurrentRow();
-  setUnsaved(false);
+  showFreshTable();
 }
 
 void TMens_s_qorf::OpenSurvey1Click() {
@@ -1110,11 +1104,7 @@ void TMens_s_qorf::OpenSurvey1Click() {
                                QString::fromLatin1(kOpenFilter));
   if (!path || path->isEmpty()) return;
   Settings.survey_directory = QFileInfo(*path).absolutePath();
-  std::array<QString, 4> recent = RecentFiles();
-  PushRecentFile(recent, *path);
-  StoreRecentFiles(recent);
-  DateiListe();
-  openFile(*path);
+  openListedFile(*path);
 }
 
 void TMens_s_qorf::N4Click(int entry) {
@@ -1123,11 +1113,29 @@ void TMens_s_qorf::N4Click(int entry) {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) return;
+  openListedFile(name);
+}
+
+// Open and the recent files: the file goes to the front of the list, then
+// it is read.
+void TMens_s_qorf::openListedFile(const QString& path) {
   std::array<QString, 4> recent = RecentFiles();
-  PushRecentFile(recent, name);
+  PushRecentFile(recent, path);
   StoreRecentFiles(recent);
   DateiListe();
-  openFile(name);
+  openFile(path);
+}
+
+// A table that was just made or read: the columns defined, the cursor on
+// its first row, nothing unsaved.
+void TMens_s_qorf::showFreshTable() {
+  GridDef();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
 }
 
 void TMens_s_qorf::openFile(const QString& path) {
@@ -1141,13 +1149,7 @@ void TMens_s_qorf::openFile(const QString& path) {
     filter_.forget();
     proposedName_.clear();
   }
-  GridDef();
-  {
-    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
-    grid()->setCurrentCell(SurveyDate, 1);
-  }
-  showCurrentRow();
-  setUnsaved(false);
+  showFreshTable();
   QApplication::restoreOverrideCursor();
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));

@@ -135,6 +135,8 @@ class TMens_s_qorf : public QMainWindow {
   void setUnsaved(bool unsaved);
   // Opens `path` into a new survey (Open and the recent files).
   void openFile(const QString& path);
+  void openListedFile(const QString& path);
+  void showFreshTable();
   // The engine's record of the current row into the panel and the labels.
   void showRow(int row, const CalcRecordData& record);
   // The current row computed and shown, as a change of nobody's.
