@@ -183,7 +183,9 @@ TEST_F(HandheldWindowTest, TheWindowStaysAndPaintsWhileTheProgramRuns) {
 
 TEST_F(HandheldWindowTest, AFailedRunSaysSoAndReadsNothing) {
   HandheldUser = "nurse";
-  HandheldPassword = "pw";
+  // Long enough never to turn up by chance in the temporary folder's name,
+  // which the message names.
+  HandheldPassword = "Secret-4711";
   const struct Case {
     const char* name;
     const char* exit;
@@ -203,7 +205,7 @@ TEST_F(HandheldWindowTest, AFailedRunSaysSoAndReadsNothing) {
     EXPECT_EQ(edit("IdNo")->text(), "");
     EXPECT_FALSE(saveEnabled());
     EXPECT_TRUE(dialogs.calls().back().text.contains("Nothing was read"));
-    EXPECT_FALSE(dialogs.calls().back().text.contains("pw"));
+    EXPECT_FALSE(dialogs.calls().back().text.contains(HandheldPassword));
   }
 }
 
