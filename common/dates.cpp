@@ -38,8 +38,11 @@ QString QtDateFormat(const QString& strftimePattern) {
         case 'Y':
           format += "yyyy", year = true;
           break;
-        case 'y':
-          format += "yy", year = true;
+        case 'y':  // a picker shows four digits: two cannot tell 1926 from 2026
+          format += "yyyy", year = true;
+          break;
+        case 'D':
+          format += "MM/dd/yyyy", day = month = year = true;
           break;
         case 'a':
           format += "ddd";

@@ -10,5 +10,6 @@ qint64 DateSerialDays(const QDate& date);
 QDate DateFromSerialDays(qint64 days);
 
 // The Qt display format of a strftime date pattern ("%d.%m.%Y" ->
-// "dd.MM.yyyy"); ISO order when the pattern names no day, month and year.
+// "dd.MM.yyyy"), always with a four-digit year ("%d/%m/%y" -> "dd/MM/yyyy");
+// ISO order when the pattern names no day, month and year.
 QString QtDateFormat(const QString& strftimePattern);

@@ -4,7 +4,6 @@
 #include <locale.h>
 #include <time.h>
 
-#include <QRegularExpression>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -152,39 +151,115 @@ void DetectRegionalFormatsFrom(QChar decimal, const QString& strftimeFormat) {
   ApplyFormats(decimal, strftimeFormat, locale);
 }
 
+namespace {
+
+// The regional format with every year conversion made a four-digit one: a
+// two-digit year cannot tell 1926 from 2026, and every date the program
+// writes must read back as the same day.
+QString FourDigitYearFormat(const QString& format) {
+  QString result;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] != u'%' || i + 1 >= format.size()) {
+      result += format[i];
+      continue;
+    }
+    // Flags, width and the E/O modifiers of a conversion, then its letter.
+    qsizetype j = i + 1;
+    while (j < format.size() && QStringView(u"-_0^#EO").contains(format[j])) ++j;
+    while (j < format.size() && format[j].isDigit()) ++j;
+    while (j < format.size() && (format[j] == u'E' || format[j] == u'O')) ++j;
+    if (j >= format.size()) {
+      result += format.mid(i);
+      break;
+    }
+    if (format[j] == u'y') {
+      result += QStringLiteral("%Y");
+    } else if (format[j] == u'D') {
+      result += QStringLiteral("%m/%d/%Y");
+    } else {
+      result += format.mid(i, j - i + 1);
+    }
+    i = j;
+  }
+  return result;
+}
+
+// A year written with one or two digits, as the desktop's date reading
+// takes it: within the 100 years that end 49 years after this one.
+int WindowedYear(int shortYear) {
+  const int base = Today().year() - 50;
+  int full = shortYear + base / 100 * 100;
+  if (full < base) full += 100;
+  return full;
+}
+
+bool IsDateSeparator(QChar c) { return c == u'/' || c == u'.' || c == u'-'; }
+
+// Three runs of digits with one and the same separator ("/", "." or "-")
+// between them, nothing else; the runs in `order`. Day and month take one
+// or two digits, the year one to four; a year of one or two digits falls
+// into the century window, "0005" is the year 5.
+std::optional<QDate> ParseNumericDate(QStringView text, QStringView order) {
+  std::array<int, 3> values{};
+  std::array<int, 3> digits{};
+  QChar separator;
+  qsizetype i = 0;
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0) {
+      if (i >= text.size() || !IsDateSeparator(text[i])) return std::nullopt;
+      if (part == 1) separator = text[i];
+      if (text[i] != separator) return std::nullopt;
+      ++i;
+    }
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+      if (++digits[part] > 4) return std::nullopt;
+      values[part] = values[part] * 10 + (text[i].unicode() - u'0');
+      ++i;
+    }
+    if (digits[part] == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  const qsizetype dayAt = order.indexOf(u'd');
+  const qsizetype monthAt = order.indexOf(u'm');
+  const qsizetype yearAt = order.indexOf(u'y');
+  if (digits[dayAt] > 2 || digits[monthAt] > 2) return std::nullopt;
+  int year = values[yearAt];
+  if (digits[yearAt] <= 2) year = WindowedYear(year);
+  const QDate date(year, values[monthAt], values[dayAt]);
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+bool IsKnownOrder(const QString& order) {
+  return order == QLatin1String("dmy") || order == QLatin1String("mdy") ||
+         order == QLatin1String("ymd");
+}
+
+}  // namespace
+
 QString FormatRegionalDate(int year, int month, int day) {
-  return FormatDate(QDate(year, month, day), RegionalShortDateFormat, CurrentLocale().get());
+  return FormatDate(QDate(year, month, day), FourDigitYearFormat(RegionalShortDateFormat),
+                    CurrentLocale().get());
 }
 
 std::optional<QDate> ParseRegionalDate(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
+  if (IsKnownOrder(RegionalDateOrder)) return ParseNumericDate(trimmed, RegionalDateOrder);
+
+  // A format of another kind (month names, say): as the C library reads it.
   locale_t locale = CurrentLocale().get();
   const QByteArray input = EncodeLocaleText(trimmed, locale);
-  const QByteArray pattern = EncodeLocaleText(RegionalShortDateFormat, locale);
+  const QByteArray pattern = EncodeLocaleText(FourDigitYearFormat(RegionalShortDateFormat), locale);
   struct tm tm {};
   tm.tm_mday = 0;
   const char* end = strptime_l(input.constData(), pattern.constData(), &tm, locale);
   if (end == nullptr || *end != '\0') return std::nullopt;
-  const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  int year = tm.tm_year + 1900;
+  if (year >= 0 && year < 100) year = WindowedYear(year);
+  const QDate date(year, tm.tm_mon + 1, tm.tm_mday);
   if (!date.isValid()) return std::nullopt;
   return date;
 }
 
-std::optional<QDate> ReadVisitDate(const QString& text) {
-  std::optional<QDate> date = ParseRegionalDate(text);
-  if (!date || date->year() >= 100) return date;
-  static const QRegularExpression kRuns(QStringLiteral("[0-9]+"));
-  QStringList runs;
-  for (auto it = kRuns.globalMatch(text); it.hasNext();) runs << it.next().captured();
-  if (runs.size() != 3) return date;
-  const QString& year = RegionalDateOrder == QLatin1String("ymd") ? runs[0] : runs[2];
-  if (year.size() > 2) return date;  // "0005" means the year 5
-  // The century window of the desktop's date reading: 50 years back.
-  const int base = Today().year() - 50;
-  int full = date->year() + base / 100 * 100;
-  if (full < base) full += 100;
-  const QDate windowed(full, date->month(), date->day());
-  if (!windowed.isValid()) return std::nullopt;  // 29 February of a common year
-  return windowed;
-}
+std::optional<QDate> ReadVisitDate(const QString& text) { return ParseRegionalDate(text); }

@@ -25,14 +25,19 @@ void DetectRegionalFormats();
 // The same from given values; dates are formatted in the C locale.
 void DetectRegionalFormatsFrom(QChar decimal, const QString& strftimeFormat);
 
-// A date in RegionalShortDateFormat, and back. Parsing takes the whole text
-// (blanks around it aside) and refuses dates that do not exist.
+// A date in RegionalShortDateFormat, always with a four-digit year (a
+// regional "%y" is written as "%Y"), and back. Parsing takes the whole text
+// (blanks around it aside) and refuses dates that do not exist. In a
+// numeric regional order ("dmy", "mdy", "ymd") it reads the three numbers
+// in that order with any one of "/", "." and "-" between them, day and
+// month with one or two digits, the year with one to four; a year written
+// with one or two digits is taken, as the desktop's date reading does, as
+// the year of that number within the 100 years that end 50 years after
+// today (05 is 2005 in 2006, 60 is 1960), "0005" is the year 5. Any other
+// regional format is read as the C library reads it.
 QString FormatRegionalDate(int year, int month, int day);
 std::optional<QDate> ParseRegionalDate(const QString& text);
 
 // A visit date as the visit table, its indicators and the growth chart read
-// it: the regional short date, where a year written with one or two digits
-// is taken, as the desktop's date reading does, as the year of that number
-// within the 100 years that end 50 years after today (05 is 2005 in 2006,
-// 60 is 1960).
+// it: the same as ParseRegionalDate.
 std::optional<QDate> ReadVisitDate(const QString& text);

@@ -39,24 +39,9 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title,
   return group;
 }
 
-QString WithFourDigitYears(const QString& qtFormat) {
-  QString format;
-  for (qsizetype i = 0; i < qtFormat.size();) {
-    if (qtFormat[i] != u'y') {
-      format += qtFormat[i++];
-      continue;
-    }
-    qsizetype run = 0;
-    while (i + run < qtFormat.size() && qtFormat[i + run] == u'y') ++run;
-    format += run == 2 ? QStringLiteral("yyyy") : qtFormat.mid(i, run);
-    i += run;
-  }
-  return format;
-}
-
 void SetUpDatePicker(QDateEdit* picker) {
   picker->setCalendarPopup(true);
-  picker->setDisplayFormat(WithFourDigitYears(QtDateFormat(RegionalShortDateFormat)));
+  picker->setDisplayFormat(QtDateFormat(RegionalShortDateFormat));
   picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
 }
 

@@ -27,8 +27,6 @@ QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geo
 // two-digit one cannot tell 1926 from 2026), and years from 100 on (the
 // up-down of the year still goes below).
 void SetUpDatePicker(QDateEdit* picker);
-// A date format of Qt with every two-digit year made a four-digit one.
-QString WithFourDigitYears(const QString& qtFormat);
 
 // Centres a window on its screen.
 void CentreOnScreen(QWidget* window);

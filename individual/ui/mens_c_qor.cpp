@@ -542,6 +542,7 @@ void Tmens_cf_qor::NeuePersonClick() {
     ui_->FamilyName->clear();
     ui_->IdNo->clear();
     loaded_.reset();
+    loadedBirthText_.clear();
     ui_->girl->setChecked(true);
     {
       // The emptied tables show with the first row the engine fills.
@@ -631,6 +632,8 @@ void Tmens_cf_qor::fillFromChild(const ChildRecord& child) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(child.birth_date),
                     Dialogs::Icon::Critical);
   }
+  loadedBirthText_ = child.birth_date;
+  loadedBirthDate_ = birthdate->date();
   CheckBox1->setChecked(child.birth_date_estimated);
   DOBunknown->setChecked(child.birth_date_unknown);
   ui_->Notes->setPlainText(child.notes);
@@ -661,7 +664,9 @@ ChildRecord Tmens_cf_qor::childOnScreen() const {
   child.id = TrimTrailingBlanks(ui_->IdNo->text());
   child.sex = ui_->girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
   const QDate birth = birthdate->date();
-  child.birth_date = FormatRegionalDate(birth.year(), birth.month(), birth.day());
+  child.birth_date = !loadedBirthText_.isEmpty() && birth == loadedBirthDate_
+                         ? loadedBirthText_
+                         : FormatRegionalDate(birth.year(), birth.month(), birth.day());
   child.birth_date_estimated = CheckBox1->isChecked();
   child.birth_date_unknown = DOBunknown->isChecked();
   child.notes = ui_->Notes->toPlainText();

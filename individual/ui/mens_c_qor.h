@@ -215,6 +215,11 @@ class Tmens_cf_qor : public QMainWindow {
     bool operator==(const StoredIdentity&) const = default;
   };
   std::optional<StoredIdentity> loaded_;
+  // The birth date as the file holds it and the picker's date it gave:
+  // while the picker keeps that date, Save stores the text as it was (in
+  // another separator, or one this machine cannot read, it stays).
+  QString loadedBirthText_;
+  QDate loadedBirthDate_;
   // What Save would store of the child as it was loaded, made or last saved.
   std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;

@@ -1,18 +1,14 @@
 #include "individual/ui/visit_grid.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
-#include <QToolButton>
 
-#include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/language_entries.h"
-#include "common/regional.h"
 #include "individual/ui/visit_table.h"
 #include "widgets/decimal_spin.h"
 
@@ -28,63 +24,14 @@ bool IsArrow(int key) {
 
 // --- VisitDateEditor ---------------------------------------------------------------
 
-VisitDateEditor::VisitDateEditor(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
-  setAutoFillBackground(true);
-  edit_->setObjectName("dateText");
-  edit_->setFrame(false);
-  edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setFocusProxy(edit_);
-  button_->setObjectName("dateDropDown");
-  button_->setArrowType(Qt::DownArrow);
-  button_->setFocusPolicy(Qt::NoFocus);
-  button_->setStyleSheet("QToolButton { padding: 0px; margin: 0px; }");
-  connect(button_, &QToolButton::clicked, this, &VisitDateEditor::showCalendar);
-
-  edit_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(edit_, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
+VisitDateEditor::VisitDateEditor(QWidget* parent) : DateTextEditor(parent) {
+  lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lineEdit(), &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("dateEditorMenu");
     menu.addAction(QStringLiteral("Delete Row"), this, &VisitDateEditor::deleteRowRequested);
-    menu.exec(edit_->mapToGlobal(at));
+    menu.exec(lineEdit()->mapToGlobal(at));
   });
-}
-
-QString VisitDateEditor::text() const { return edit_->text(); }
-
-void VisitDateEditor::setText(const QString& text) { edit_->setText(text); }
-
-void VisitDateEditor::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const int buttonWidth = std::min(16, width() / 3);
-  edit_->setGeometry(0, 0, width() - buttonWidth, height());
-  button_->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
-}
-
-void VisitDateEditor::showCalendar() {
-  if (calendar_ == nullptr) {
-    calendar_ = new QCalendarWidget(this);
-    calendar_->setObjectName("dateCalendar");
-    calendar_->setWindowFlags(Qt::Popup);
-    calendar_->setGridVisible(true);
-    connect(calendar_, &QCalendarWidget::clicked, this, &VisitDateEditor::pickDate);
-    connect(calendar_, &QCalendarWidget::activated, this, &VisitDateEditor::pickDate);
-  }
-  calendar_->setSelectedDate(ReadVisitDate(text()).value_or(Today()));
-  calendar_->adjustSize();
-  calendar_->move(mapToGlobal(QPoint(0, height())));
-  calendar_->show();
-  calendar_->setFocus(Qt::PopupFocusReason);
-}
-
-void VisitDateEditor::pickDate(const QDate& date) {
-  if (calendar_ != nullptr) calendar_->hide();
-  if (!date.isValid()) return;
-  const QString text = FormatRegionalDate(date.year(), date.month(), date.day());
-  if (text.isEmpty()) return;  // a date the regional format cannot write: ignored
-  edit_->setText(text);
-  edit_->setFocus(Qt::PopupFocusReason);
-  emit datePicked();
 }
 
 // --- VisitDelegate -----------------------------------------------------------------------

@@ -5,42 +5,23 @@
 
 #include <QWidget>
 
+#include "widgets/date_text_editor.h"
 #include "widgets/text_grid.h"
 
-class QCalendarWidget;
 class QComboBox;
 class QLineEdit;
-class QToolButton;
 
-// The drop-down date editor of column 1: a text field (a typed text stays
-// as typed) with a button that opens a calendar; a date picked there is
-// written as a regional short date. Its pop-up menu offers "Delete Row".
-class VisitDateEditor : public QWidget {
+// The drop-down date editor of column 1 (a typed text stays as typed, a
+// date picked in the calendar is written as a regional short date); its
+// pop-up menu offers "Delete Row".
+class VisitDateEditor : public DateTextEditor {
   Q_OBJECT
 
  public:
   explicit VisitDateEditor(QWidget* parent = nullptr);
 
-  QString text() const;
-  void setText(const QString& text);
-  QLineEdit* lineEdit() const { return edit_; }
-  QToolButton* dropDownButton() const { return button_; }
-  // Opens the calendar at the date of the text (today when unreadable).
-  void showCalendar();
-  // What picking a date in the calendar does.
-  void pickDate(const QDate& date);
-
  signals:
-  void datePicked();
   void deleteRowRequested();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QLineEdit* edit_;
-  QToolButton* button_;
-  QCalendarWidget* calendar_ = nullptr;
 };
 
 // The visit table's editors: in row 1 and in every row below a row with a

@@ -2,14 +2,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <optional>
 
-#include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/regional.h"
@@ -17,7 +14,7 @@
 #include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
-#include "widgets/form_kit.h"
+#include "widgets/date_text_editor.h"
 
 namespace {
 
@@ -221,11 +218,19 @@ QWidget* SurveyDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
   if (Settings.pull_down_editors) {
     if (column == SurveyColumn::SurveyDate || column == SurveyColumn::BirthDate) {
-      auto* picker = new QDateEdit(parent);
-      SetUpDatePicker(picker);
-      connect(picker, &QDateEdit::dateChanged, self,
-              [self, picker] { self->commitIfOpen(picker); });
-      return track(picker, index);
+      // Typing goes in as in a plain cell, under the same key rules; only a
+      // date picked in the calendar is written by the editor.
+      auto* date = new DateTextEditor(parent);
+      if (column == SurveyColumn::SurveyDate) {
+        // An empty survey date starts at the survey's first one.
+        date->setStartDate([grid] {
+          return ParseRegionalDate(grid->textModel()->table().text(SurveyColumn::SurveyDate, 1))
+              .value_or(QDate());
+        });
+      }
+      connect(date, &DateTextEditor::datePicked, self, [self, date] { self->commitIfOpen(date); });
+      connect(date->lineEdit(), &QLineEdit::textEdited, grid, report);
+      return track(date, index);
     }
     const QStringList choices = Choices(column);
     if (!choices.isEmpty()) {
@@ -249,14 +254,8 @@ QWidget* SurveyDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void SurveyDelegate::fillEditor(QWidget* editor, const QModelIndex& index) const {
   const QString text = index.data(Qt::EditRole).toString();
-  if (auto* picker = qobject_cast<QDateEdit*>(editor)) {
-    // An empty survey date starts at the survey's first one.
-    const TextTable& table = survey_grid_->textModel()->table();
-    std::optional<QDate> date = ParseRegionalDate(text);
-    if (!date && TextTableModel::tableColumn(index) == SurveyColumn::SurveyDate)
-      date = ParseRegionalDate(table.text(SurveyColumn::SurveyDate, 1));
-    const QSignalBlocker quiet(picker);
-    picker->setDate(date.value_or(Today()));
+  if (auto* date = qobject_cast<DateTextEditor*>(editor)) {
+    date->setText(text);
   } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
     const int column = TextTableModel::tableColumn(index);
     const QString shown = text.isEmpty() && column == SurveyColumn::Oedema    ? QStringLiteral("n")
@@ -271,10 +270,8 @@ void SurveyDelegate::fillEditor(QWidget* editor, const QModelIndex& index) const
 
 void SurveyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const {
-  if (auto* picker = qobject_cast<QDateEdit*>(editor)) {
-    const QDate date = picker->date();
-    const QString text = FormatRegionalDate(date.year(), date.month(), date.day());
-    if (!text.isEmpty()) model->setData(index, text, Qt::EditRole);
+  if (auto* date = qobject_cast<DateTextEditor*>(editor)) {
+    model->setData(index, date->text(), Qt::EditRole);
   } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
     const QString text = list->currentText().trimmed();
     model->setData(

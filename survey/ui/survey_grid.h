@@ -70,9 +70,10 @@ class SurveyHeader : public QHeaderView {
 };
 
 // The editors of the survey grid: text fields that report every change of
-// their text; with the pull-down editors chosen in the settings, date
-// pickers for the two dates and lists for "Cluster", "Team", "Sex",
-// "Oedema" and "Measure".
+// their text; with the pull-down editors chosen in the settings, drop-down
+// date editors for the two dates (typed text as in a plain cell, or a date
+// picked in a calendar) and lists for "Cluster", "Team", "Sex", "Oedema"
+// and "Measure".
 class SurveyDelegate : public GridDelegate {
   Q_OBJECT
 

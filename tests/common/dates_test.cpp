@@ -26,10 +26,19 @@ TEST(DateSerial, CountsDaysFromTheLastDaysOf1899) {
 
 TEST(QtDateFormatTest, FromStrftimePatterns) {
   const std::pair<const char*, const char*> cases[] = {
-      {"%d.%m.%Y", "dd.MM.yyyy"},  {"%m/%d/%y", "MM/dd/yy"},
-      {"%Y-%m-%d", "yyyy-MM-dd"},  {"%e. %B %Y", "d. MMMM yyyy"},
-      {"%d/%b/%Y", "dd/MMM/yyyy"}, {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'"},
-      {"%H:%M", "yyyy-MM-dd"},     {"%d.%m.", "yyyy-MM-dd"},
+      // The four regional formats of C (taken as ISO), en_US, en_GB and
+      // de_DE; a two-digit year shows four digits.
+      {"%Y-%m-%d", "yyyy-MM-dd"},
+      {"%m/%d/%Y", "MM/dd/yyyy"},
+      {"%d/%m/%y", "dd/MM/yyyy"},
+      {"%d.%m.%Y", "dd.MM.yyyy"},
+      {"%m/%d/%y", "MM/dd/yyyy"},
+      {"%D", "MM/dd/yyyy"},
+      {"%e. %B %Y", "d. MMMM yyyy"},
+      {"%d/%b/%Y", "dd/MMM/yyyy"},
+      {"%Y年%m月%d日", "yyyy'年'MM'月'dd'日'"},
+      {"%H:%M", "yyyy-MM-dd"},
+      {"%d.%m.", "yyyy-MM-dd"},
   };
   for (const auto& [pattern, format] : cases)
     EXPECT_EQ(QtDateFormat(QString::fromUtf8(pattern)), QString::fromUtf8(format)) << pattern;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/text.h"
 #include "qstring_print.h"
 
@@ -140,9 +141,11 @@ TEST_F(RegionalTest, WritesAndReadsDatesInTheRegionalFormat) {
   EXPECT_EQ(ParseRegionalDate(QStringLiteral("2005-03-07")), std::nullopt);
   EXPECT_EQ(ParseRegionalDate(QString()), std::nullopt);
 
+  // A regional two-digit year is written with four digits.
   DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%d/%m/%y"));
-  EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QStringLiteral("07/03/05"));
+  EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QStringLiteral("07/03/2005"));
   EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/05")), QDate(2005, 3, 7));
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/2005")), QDate(2005, 3, 7));
 }
 
 struct LocaleCase {
@@ -203,6 +206,80 @@ TEST_F(RegionalTest, TimeAndNumberCategoriesAreSeparate) {
   setenv("LC_NUMERIC", "C.UTF-8", 1);
   DetectRegionalFormats();
   ExpectFormats("dmy", ".", QLatin1Char('.'));
+}
+
+// Dates typed, stored or read under the four regional formats a machine
+// commonly has: the regional order, any of "/", "." and "-", a four-digit
+// year as it stands and a one- or two-digit one in the century window.
+TEST_P(EnvironmentLocaleTest, ReadsAndWritesDatesInTheRegionalOrder) {
+  const LocaleCase& c = GetParam();
+  if (!LocaleInstalled(c.locale)) GTEST_SKIP() << "locale " << c.locale << " is not installed";
+  setenv("LC_ALL", c.locale, 1);
+  DetectRegionalFormats();
+  SetTodayForTesting(QDate(2026, 12, 21));  // the window: 1976 to 2075
+
+  const QString order = RegionalDateOrder;
+  // Day, month and year as texts, put in the regional order with `sep`.
+  const auto inOrder = [&order](const char* d, const char* m, const char* y, const char* sep) {
+    QString text;
+    for (const QChar part : order) {
+      if (!text.isEmpty()) text += QLatin1String(sep);
+      text += QLatin1String(part == u'd' ? d : part == u'm' ? m : y);
+    }
+    return text;
+  };
+  const struct {
+    const char* day;
+    const char* month;
+    const char* year;
+    const char* separator;
+    std::optional<QDate> read;
+  } cases[] = {
+      {"10", "03", "2025", "/", QDate(2025, 3, 10)}, {"10", "03", "2025", ".", QDate(2025, 3, 10)},
+      {"10", "03", "2025", "-", QDate(2025, 3, 10)}, {"10", "3", "2025", "/", QDate(2025, 3, 10)},
+      {"1", "2", "1926", ".", QDate(1926, 2, 1)},    {"15", "03", "24", "/", QDate(2024, 3, 15)},
+      {"15", "03", "24", ".", QDate(2024, 3, 15)},   {"10", "05", "76", "-", QDate(1976, 5, 10)},
+      {"10", "05", "75", "/", QDate(2075, 5, 10)},   {"1", "1", "5", "/", QDate(2005, 1, 1)},
+      {"01", "01", "0005", ".", QDate(5, 1, 1)},     {"29", "02", "2024", "/", QDate(2024, 2, 29)},
+      {"29", "02", "2025", "/", std::nullopt},       {"31", "04", "2025", ".", std::nullopt},
+      {"10", "13", "2025", "-", std::nullopt},       {"100", "3", "2025", "/", std::nullopt},
+      {"10", "3", "20255", "/", std::nullopt},       {"10", "3", "", "/", std::nullopt},
+      {"10", "3", "2025", ",", std::nullopt},        {"10", "3", "2025", " ", std::nullopt},
+      {"10", "3", "2025x", "/", std::nullopt},
+  };
+  for (const auto& k : cases) {
+    const QString text = inOrder(k.day, k.month, k.year, k.separator);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(ParseRegionalDate(text), k.read);
+    EXPECT_EQ(ReadVisitDate(text), k.read);
+  }
+  // Two separators of different kinds are no date.
+  QString mixed = inOrder("10", "03", "2025", "/");
+  mixed[mixed.indexOf(u'/')] = u'.';
+  EXPECT_EQ(ParseRegionalDate(mixed), std::nullopt) << mixed.toStdString();
+
+  // Written with four digits in the regional order and separator, and
+  // read back as the same day.
+  for (const QDate& date :
+       {QDate(2025, 3, 10), QDate(1926, 12, 1), QDate(2075, 1, 31), QDate(2026, 12, 21)}) {
+    const QString text = FormatRegionalDate(date.year(), date.month(), date.day());
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains(QString::number(date.year()))) << "four-digit year";
+    EXPECT_EQ(text.count(RegionalDateSeparator), 2);
+    EXPECT_EQ(ParseRegionalDate(text), date);
+  }
+  const struct {
+    const char* locale;
+    const char* text;
+  } today[] = {{"C.UTF-8", "2026-12-21"},     {"C", "2026-12-21"},
+               {"POSIX", "2026-12-21"},       {"en_US.UTF-8", "12/21/2026"},
+               {"en_GB.UTF-8", "21/12/2026"}, {"de_DE.UTF-8", "21.12.2026"}};
+  for (const auto& t : today) {
+    if (QLatin1String(t.locale) == QLatin1String(c.locale)) {
+      EXPECT_EQ(FormatRegionalDate(2026, 12, 21), QLatin1String(t.text));
+    }
+  }
+  SetTodayForTesting(std::nullopt);
 }
 
 }  // namespace

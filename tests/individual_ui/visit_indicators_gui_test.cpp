@@ -196,8 +196,12 @@ TEST_F(VisitIndicatorsTest, UnreadableDatesAndNumbersStayAsTyped) {
   const QString row2Waz = cell(VisitColumn::kWaz, 2);
   ASSERT_FALSE(row2Waz.isEmpty());
 
-  // A nine-character date is repaired in place.
+  // A date with another of the separators "/", ".", "-" reads as it stands.
   commitCell(VisitColumn::kDate, 1, "17/2/2006");
+  EXPECT_EQ(cell(VisitColumn::kDate, 1), "17/2/2006");
+  EXPECT_EQ(label("AgeText")->text(), "Age: 1 yr, 1 mo (13 mo)");
+  // A nine-character date that cannot be read is repaired in place.
+  commitCell(VisitColumn::kDate, 1, "17,2,2006");
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "17.02.2006");
   EXPECT_EQ(label("AgeText")->text(), "Age: 1 yr, 1 mo (13 mo)");
 

@@ -2,6 +2,7 @@
 // and auto-fill, saving and opening it again, the variable view, paste,
 // row and variable commands, and two windows with their own files and
 // references at once.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include "survey/survey_file.h"
 #include "survey_window_support.h"
 #include "widgets/birth_date_box.h"
+#include "widgets/date_text_editor.h"
 
 namespace survey_ui_test {
 namespace {
@@ -193,12 +195,13 @@ TEST_F(SurveyWindow, PullDownEditors) {
   emit list->textActivated("h");
   Settle();
   EXPECT_EQ(cell(Measure, 1), "h");
-  // The survey date picker starts at the survey's first date and writes a
-  // regional date.
-  auto* picker = qobject_cast<QDateEdit*>(openEditor(SurveyDate, 2));
+  // The survey date's calendar starts at the survey's first date and
+  // writes a regional date.
+  auto* picker = qobject_cast<DateTextEditor*>(openEditor(SurveyDate, 2));
   ASSERT_NE(picker, nullptr);
-  EXPECT_EQ(picker->date(), kToday);
-  picker->setDate(QDate(2006, 2, 20));
+  picker->showCalendar();
+  EXPECT_EQ(FindChild<QCalendarWidget>(picker, "dateCalendar")->selectedDate(), kToday);
+  picker->pickDate(QDate(2006, 2, 20));
   Settle();
   EXPECT_EQ(cell(SurveyDate, 2), "20.02.2006");
   SaveScreenshot(window, "survey_window_pull_down_editor");
