@@ -1,6 +1,7 @@
 #include "widgets/date_text_editor.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -26,6 +27,13 @@ DateTextEditor::DateTextEditor(QWidget* parent)
 QString DateTextEditor::text() const { return edit_->text(); }
 
 void DateTextEditor::setText(const QString& text) { edit_->setText(text); }
+
+int DateTextEditor::wholeDateWidth() const {
+  const QString widest = FormatRegionalDate(2000, 12, 28);
+  return edit_->fontMetrics().horizontalAdvance(widest.isEmpty() ? QStringLiteral("0000-00-00")
+                                                                 : widest) +
+         16 + 8;
+}
 
 void DateTextEditor::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -28,6 +28,8 @@ class DateTextEditor : public QWidget {
   void showCalendar();
   // What picking a date in the calendar does.
   void pickDate(const QDate& date);
+  // The width that shows a whole regional date beside the button.
+  int wholeDateWidth() const;
 
  signals:
   void datePicked();

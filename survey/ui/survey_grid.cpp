@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 #include <optional>
 
 #include "common/dialogs.h"
@@ -266,6 +267,14 @@ void SurveyDelegate::fillEditor(QWidget* editor, const QModelIndex& index) const
   } else {
     GridDelegate::fillEditor(editor, index);
   }
+}
+
+void SurveyDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  GridDelegate::updateEditorGeometry(editor, option, index);
+  // The date columns are narrower than a date beside its button.
+  if (auto* date = qobject_cast<DateTextEditor*>(editor))
+    editor->resize(std::max(editor->width(), date->wholeDateWidth()), editor->height());
 }
 
 void SurveyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -84,6 +84,8 @@ class SurveyDelegate : public GridDelegate {
                         const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
 
   // The choices of a column's list editor (empty: the column has none).
   static QStringList Choices(int column);
