@@ -14,11 +14,12 @@ struct Regional {
   const char* name;
   char decimal;
   const char* dateFormat;
+  const char* today;  // how 21 December 2026 is shown
 };
-constexpr Regional kC = {"C", '.', "%Y-%m-%d"};
-constexpr Regional kUs = {"en_US", '.', "%m/%d/%Y"};
-constexpr Regional kGb = {"en_GB", '.', "%d/%m/%y"};
-constexpr Regional kDe = {"de_DE", ',', "%d.%m.%Y"};
+constexpr Regional kC = {"C", '.', "%Y-%m-%d", "2026-12-21"};
+constexpr Regional kUs = {"en_US", '.', "%m/%d/%Y", "12/21/2026"};
+constexpr Regional kGb = {"en_GB", '.', "%d/%m/%y", "21/12/2026"};
+constexpr Regional kDe = {"de_DE", ',', "%d.%m.%Y", "21.12.2026"};
 
 void Use(const Regional& r) {
   DetectRegionalFormatsFrom(QLatin1Char(r.decimal), QString::fromLatin1(r.dateFormat));
@@ -64,8 +65,10 @@ class RegionalDatesTest : public AssessmentTest {
   }
 
   // The child typed and saved through the window.
-  void storeChild() {
+  void storeChild(const Regional& regional) {
     open();
+    // A new child's examination day is today, with its four-digit year.
+    EXPECT_EQ(cell(VisitColumn::kDate, 1), regional.today);
     typeInto(edit("FamilyName"), "Okafor");
     typeInto(edit("FirstName"), "Ada");
     typeInto(edit("IdNo"), "12");
@@ -97,7 +100,7 @@ TEST_F(RegionalDatesTest, AChildSavedUnderOneFormatOpensShowsAndSavesTheSameUnde
     SCOPED_TRACE(std::string(c.writer.name) + " -> " + c.reader.name);
     QFile::remove(ChildDatabase::DataPath());
     Use(c.writer);
-    storeChild();
+    storeChild(c.writer);
 
     Use(c.reader);
     open();  // converts the file's date order where the two differ

@@ -15,12 +15,13 @@ struct Regional {
   const char* name;
   char decimal;
   const char* dateFormat;
+  const char* today;  // how 21 December 2026 is shown
 };
 // As the C library gives them (C taken as ISO).
-constexpr Regional kFour[] = {{"C", '.', "%Y-%m-%d"},
-                              {"en_US", '.', "%m/%d/%Y"},
-                              {"en_GB", '.', "%d/%m/%y"},
-                              {"de_DE", ',', "%d.%m.%Y"}};
+constexpr Regional kFour[] = {{"C", '.', "%Y-%m-%d", "2026-12-21"},
+                              {"en_US", '.', "%m/%d/%Y", "12/21/2026"},
+                              {"en_GB", '.', "%d/%m/%y", "21/12/2026"},
+                              {"de_DE", ',', "%d.%m.%Y", "21.12.2026"}};
 
 const QDate kDay(2026, 12, 21);
 
@@ -58,6 +59,8 @@ TEST_F(SurveyDateEntry, TypedDatesAreTheDatesTypedInThePlainCellAndThePullDownEd
     SCOPED_TRACE(regional.name);
     DetectRegionalFormatsFrom(QLatin1Char(regional.decimal), regional.dateFormat);
     open();
+    // A new survey's first survey date is today, with its four-digit year.
+    EXPECT_EQ(cell(SurveyDate, 1), regional.today);
     const QString other = InOrder("01", "06", "2020", RegionalDateSeparator.toLatin1().constData());
     int row = 2;
     for (const Case& c : cases) {
