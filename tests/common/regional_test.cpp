@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/text.h"
@@ -146,6 +147,22 @@ TEST_F(RegionalTest, WritesAndReadsDatesInTheRegionalFormat) {
   EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QStringLiteral("07/03/2005"));
   EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/05")), QDate(2005, 3, 7));
   EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/2005")), QDate(2005, 3, 7));
+
+  // Every way of asking for a two-digit year gives four digits.
+  const std::pair<const char*, const char*> written[] = {
+      {"%-m/%-d/%y", "3/7/2005"},  {"%D", "03/07/2005"},       {"%y.%m.%d", "2005.03.07"},
+      {"%d %b %y", "07 Mar 2005"}, {"%d.%m.%Y", "07.03.2005"},
+  };
+  for (const auto& [format, text] : written) {
+    DetectRegionalFormatsFrom(QLatin1Char('.'), QLatin1String(format));
+    EXPECT_EQ(FormatRegionalDate(2005, 3, 7), QLatin1String(text)) << format;
+    EXPECT_EQ(ParseRegionalDate(QLatin1String(text)), QDate(2005, 3, 7)) << format;
+  }
+  // A format of month names is read as the C library reads it, a short
+  // year in the century window.
+  DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%d %b %y"));
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("07 Mar 05")), QDate(2005, 3, 7));
+  EXPECT_EQ(ParseRegionalDate(QStringLiteral("07/03/2005")), std::nullopt);
 }
 
 struct LocaleCase {
