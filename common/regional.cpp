@@ -185,7 +185,7 @@ QString FourDigitYearFormat(const QString& format) {
 }
 
 // A year written with one or two digits, as the desktop's date reading
-// takes it: within the 100 years that end 49 years after this one.
+// takes it: from 50 years before this year to 49 after.
 int WindowedYear(int shortYear) {
   const int base = Today().year() - 50;
   int full = shortYear + base / 100 * 100;

@@ -32,9 +32,9 @@ void DetectRegionalFormatsFrom(QChar decimal, const QString& strftimeFormat);
 // in that order with any one of "/", "." and "-" between them, day and
 // month with one or two digits, the year with one to four; a year written
 // with one or two digits is taken, as the desktop's date reading does, as
-// the year of that number within the 100 years that end 50 years after
-// today (05 is 2005 in 2006, 60 is 1960), "0005" is the year 5. Any other
-// regional format is read as the C library reads it.
+// the year of that number from 50 years before this year to 49 after (05
+// is 2005 in 2006, 60 is 1960), "0005" is the year 5. Any other regional
+// format is read as the C library reads it.
 QString FormatRegionalDate(int year, int month, int day);
 std::optional<QDate> ParseRegionalDate(const QString& text);
 
