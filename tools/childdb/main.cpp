@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -190,13 +189,6 @@ void PrintFileReport(const ChildDatabase::FileReport& report, bool required) {
   Out(out);
 }
 
-QString ExecutableFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return QString::fromStdString(exe.parent_path().string());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,8 +207,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  ProgramDirectory = LocateProgramDirectory(ExecutableFolder(argv[0]));
-  DetectRegionalFormats();
+  // The same loader as the program's; the database needs only the folder
+  // and the regional formats.
+  ProgramFolder::Load(ExecutableFolder(argv[0]), 0);
   ChildDatabase database;
   QString error;
 
