@@ -212,6 +212,13 @@ int main(int argc, char** argv) {
   ProgramFolder::Load(ExecutableFolder(argv[0]), 0);
   ChildDatabase database;
   QString error;
+  // Read without a lock: the instance that has the database open may
+  // change it meanwhile.
+  const std::optional<LockHolder> holder = ChildDatabase::OtherHolder();
+  if (holder) {
+    Err(QStringLiteral("note: %1 is open in %2; it is read as it stands and may change meanwhile")
+            .arg(ChildDatabase::DataPath(), holder->describe()));
+  }
 
   if (command == QLatin1String("list")) {
     const QStringList keys = database.ListChildren(&error);
@@ -240,5 +247,10 @@ int main(int argc, char** argv) {
   const ChildDatabase::Report report = database.Check();
   PrintFileReport(report.data, true);
   PrintFileReport(report.archive, false);
+  if (holder && (report.data.interrupted.any() || report.archive.interrupted.any())) {
+    Out(QStringLiteral("%1 is open in %2, which may be saving right now: no start touches "
+                       "these files while it runs\n")
+            .arg(FileName(report.data.path), holder->describe()));
+  }
   return report.sound() ? 0 : 1;
 }
