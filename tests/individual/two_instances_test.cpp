@@ -150,6 +150,35 @@ TEST_F(TwoInstancesTest, TheSecondInstanceOpensReadOnlyNamingWhoHoldsTheDatabase
   EXPECT_EQ(db.LoadChild(QStringLiteral("Ben B 2"))->notes, QStringLiteral("after"));
 }
 
+// The batch tool reads without a lock and says that it does.
+TEST_F(TwoInstancesTest, TheToolSaysWhenARunningInstanceHasTheDatabaseOpen) {
+  WriteBytes(dataPath() + QStringLiteral(".tmp"), "dmy\r\n");
+  const auto run = [this](const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MENSOR_HOME"), dir_.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-childdb"), args);
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    return std::make_pair(QString::fromUtf8(tool.readAllStandardOutput()),
+                          QString::fromUtf8(tool.readAllStandardError()));
+  };
+  const auto [freeOut, freeErr] = run({QStringLiteral("check")});
+  EXPECT_FALSE(freeErr.contains(QStringLiteral("is open in"))) << freeErr.toStdString();
+  EXPECT_FALSE(freeOut.contains(QStringLiteral("is open in"))) << freeOut.toStdString();
+
+  Holder other(dataPath());
+  const QString process = QStringLiteral("process %1").arg(other.pid());
+  const auto [listOut, listErr] = run({QStringLiteral("list")});
+  EXPECT_EQ(listOut, QStringLiteral("Ann A 1\n"));
+  EXPECT_TRUE(listErr.contains(process)) << listErr.toStdString();
+  const auto [checkOut, checkErr] = run({QStringLiteral("check")});
+  EXPECT_TRUE(checkErr.contains(process)) << checkErr.toStdString();
+  EXPECT_TRUE(checkOut.contains(QStringLiteral("may be saving right now")))
+      << checkOut.toStdString();
+  EXPECT_TRUE(QFile::exists(dataPath() + QStringLiteral(".tmp")));
+}
+
 TEST_F(TwoInstancesTest, ALockLeftByAKilledInstanceIsTakenOver) {
   Holder other(dataPath());
   other.kill();
