@@ -90,5 +90,25 @@ TEST_F(SurveyFileLock, AnotherInstanceWithTheFileOpenIsNamed) {
   EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
 }
 
+// The batch tool's import does not replace a file a window has open.
+TEST_F(SurveyFileLock, TheImportDoesNotReplaceAFileAWindowHasOpen) {
+  open();
+  openShared();
+  const QByteArray before = ReadBytes(path);
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("MENSOR_HOME"), QString(MENSOR_BIN_DIR));
+  tool.setProcessEnvironment(env);
+  tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-survey"),
+             {QStringLiteral("import"), QStringLiteral("--force"),
+              QStringLiteral(MENSOR_FIXTURES_DIR "/import/children.rec"), path});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  const QString err = QString::fromUtf8(tool.readAllStandardError());
+  EXPECT_EQ(tool.exitCode(), 2) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
+      << err.toStdString();
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
 }  // namespace
 }  // namespace survey_ui_test

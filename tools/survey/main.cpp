@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/cp1252.h"
+#include "common/file_lock.h"
 #include "common/files.h"
 #include "common/language.h"
 #include "common/program_folder.h"
@@ -555,6 +556,12 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
   const ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table});
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
+    return 2;
+  }
+  // A survey window of a running instance has the file open: its next save
+  // would silently drop this one.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(SaveAsName(out))) {
+    Err(LockedSaveMessage(SaveAsName(out), *holder));
     return 2;
   }
   SurveyDocument document;
