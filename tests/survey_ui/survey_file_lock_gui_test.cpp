@@ -90,23 +90,34 @@ TEST_F(SurveyFileLock, AnotherInstanceWithTheFileOpenIsNamed) {
   EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
 }
 
-// The batch tool's import does not replace a file a window has open.
-TEST_F(SurveyFileLock, TheImportDoesNotReplaceAFileAWindowHasOpen) {
+// The batch tool reads a file a window has open and says so; its import
+// does not replace it.
+TEST_F(SurveyFileLock, TheToolSaysAWindowHasTheFileOpenAndDoesNotReplaceIt) {
+  const auto run = [](const QStringList& args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MENSOR_HOME"), QString(MENSOR_BIN_DIR));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-survey"), args);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
+  };
+  const QString process = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+  const auto [freeCode, freeErr] = run({QStringLiteral("table"), path});
+  EXPECT_EQ(freeCode, 0) << freeErr.toStdString();
+  EXPECT_FALSE(freeErr.contains(process)) << freeErr.toStdString();
+
   open();
   openShared();
   const QByteArray before = ReadBytes(path);
-  QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("MENSOR_HOME"), QString(MENSOR_BIN_DIR));
-  tool.setProcessEnvironment(env);
-  tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-survey"),
-             {QStringLiteral("import"), QStringLiteral("--force"),
-              QStringLiteral(MENSOR_FIXTURES_DIR "/import/children.rec"), path});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  const QString err = QString::fromUtf8(tool.readAllStandardError());
-  EXPECT_EQ(tool.exitCode(), 2) << err.toStdString();
-  EXPECT_TRUE(err.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
-      << err.toStdString();
+  const auto [tableCode, tableErr] = run({QStringLiteral("table"), path});
+  EXPECT_EQ(tableCode, 0) << tableErr.toStdString();
+  EXPECT_TRUE(tableErr.contains(process)) << tableErr.toStdString();
+  const auto [importCode, importErr] =
+      run({QStringLiteral("import"), QStringLiteral("--force"),
+           QStringLiteral(MENSOR_FIXTURES_DIR "/import/children.rec"), path});
+  EXPECT_EQ(importCode, 2) << importErr.toStdString();
+  EXPECT_TRUE(importErr.contains(process)) << importErr.toStdString();
   EXPECT_EQ(ReadBytes(path), before);
 }
 

@@ -196,6 +196,11 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   NewSurvey(fresh, QDate(2000, 1, 1));
   loaded->survey = std::move(fresh.survey);
   const QString path = QFile::decodeName(file.c_str());
+  // Read without a lock, as it was last saved.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(path)) {
+    Err(QStringLiteral("note: %1 is open in %2; it is read as it was last saved")
+            .arg(path, holder->describe()));
+  }
   const AdditionalReferenceTableData* more = CheckedAdditional(context);
   loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table, more});
   if (!loaded->result.ok) {
