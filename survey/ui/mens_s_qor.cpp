@@ -603,6 +603,7 @@ void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName,
     const TableEdit edit(*this);
     doc_.survey = std::move(survey);
     doc_.fileName.clear();
+    fileLock_.release();  // no longer that file's window
     doc_.filterActive = false;
     filter_.forget();
     ReferenceSelector = doc_.selector;

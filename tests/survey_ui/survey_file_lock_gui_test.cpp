@@ -90,6 +90,40 @@ TEST_F(SurveyFileLock, AnotherInstanceWithTheFileOpenIsNamed) {
   EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
 }
 
+// New, Save as another file and an import let go of the file: another
+// window then opens it without a word and saves it.
+TEST_F(SurveyFileLock, AWindowLetsGoOfAFileItNoLongerShows) {
+  enum class Then { New, SaveAs, Adopt };
+  for (const Then then : {Then::New, Then::SaveAs, Then::Adopt}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    TMens_s_qorf* first = open();
+    openShared();
+    switch (then) {
+      case Then::New:
+        first->NewSurvey1Click();
+        break;
+      case Then::SaveAs:
+        dialogs.expectSaveFile(folder.file("other"));
+        ASSERT_TRUE(first->Saveas1Click());
+        break;
+      case Then::Adopt: {
+        SurveyDocument scratch;
+        NewSurvey(scratch, kToday);
+        first->adoptNewSurvey(scratch.survey, QString());
+        break;
+      }
+    }
+    TMens_s_qorf* second = open();
+    openShared();  // no message
+    enter(Weight, 1, "12");
+    EXPECT_TRUE(second->SaveClick());
+    EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
+    delete first;
+    delete second;
+    Settle();
+  }
+}
+
 // The batch tool reads a file a window has open and says so; its import
 // does not replace it.
 TEST_F(SurveyFileLock, TheToolSaysAWindowHasTheFileOpenAndDoesNotReplaceIt) {
