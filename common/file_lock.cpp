@@ -72,6 +72,7 @@ bool FileLock::holds(const QString& path) const {
 }
 
 bool FileLock::acquire(const QString& path, LockHolder* holder) {
+  if (path.isEmpty()) return false;  // no file, nothing to hold
   if (holds(path)) return true;
   auto lock = std::make_unique<QLockFile>(LockFilePath(path));
   // Stale only when its process is gone, however long a window stays open.

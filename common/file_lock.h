@@ -43,7 +43,8 @@ class FileLock {
   // true; also true when it already holds it. False when another process
   // or window holds it: `holder` says who, and the lock held before stays.
   // A folder where no lock file can be made (a read-only medium) cannot be
-  // written by anyone: that counts as held, without a lock file.
+  // written by anyone: that counts as held, without a lock file. An empty
+  // path is no file: false, and `holder` is left alone.
   bool acquire(const QString& path, LockHolder* holder = nullptr);
   void release();
   // The file it holds; empty when none.
