@@ -7,11 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/engine_defaults.h"
-#include "common/files.h"
-#include "common/language.h"
 #include "common/program_folder.h"
-#include "common/regional.h"
-#include "common/settings.h"
 #include "engine/reference_table.h"
 
 namespace {
@@ -29,49 +25,40 @@ void Warn(const QString& text) {
 
 StartupResult StartProgram(const QString& executableDir) {
   StartupResult result;
-  ProgramDirectory = LocateProgramDirectory(executableDir);
-
-  const QString languageFile = ProgramDirectory + "language.dat";
-  if (!LoadLanguageTable(languageFile)) {
+  const ProgramFolder folder = ProgramFolder::Load(
+      executableDir, ProgramFolder::kLanguage | ProgramFolder::kStopWithoutLanguage |
+                         ProgramFolder::kCurrentDirectory | ProgramFolder::kSettings |
+                         ProgramFolder::kReferences);
+  if (!folder.languageLoaded) {
     // The texts of every message live in that file, so this one cannot.
     result.error =
         QStringLiteral(
             "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
             "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
             "to the folder that holds it) and start the program again.")
-            .arg(QDir::toNativeSeparators(ProgramDirectory));
+            .arg(QDir::toNativeSeparators(folder.directory));
     return result;
   }
-
-  QDir::setCurrent(ProgramDirectory);
-  DetectRegionalFormats();
-  try {
-    LoadSettings();
-  } catch (const IoError& e) {
-    // Defaults stay in memory; the user learns why they will not be kept.
-    Warn(QString::fromLocal8Bit(e.what()));
-  }
+  // Defaults stay in memory; the user learns why they will not be kept.
+  if (!folder.settingsError.isEmpty()) Warn(folder.settingsError);
   // A missing file shows later as "not computed"; a wrong one would give
   // wrong numbers, so it is refused and the user told why.
-  const ReferenceLoadResult reference = LoadReferenceTable();
-  if (reference.status == ReferenceLoadResult::Status::Refused) {
+  if (folder.reference.status == ReferenceLoadResult::Status::Refused) {
     Warn(QStringLiteral("The growth standard's reference file %1 is damaged: %2. Its indicators "
                         "are not computed until the file is replaced by the one installed with "
                         "the program; the NCHS reference still works.")
-             .arg(QDir::toNativeSeparators(ProgramDirectory + QLatin1String(kReferenceFileName)),
-                  QString::fromStdString(reference.problem)));
+             .arg(QDir::toNativeSeparators(folder.referencePath()),
+                  QString::fromStdString(folder.reference.problem)));
   }
   // The four further indicators' table, after the first: missing, they are
   // "not computed" and nothing else changes; refused, the user is told.
-  const ReferenceLoadResult additional = LoadAdditionalReferenceTable();
-  if (additional.status == ReferenceLoadResult::Status::Refused) {
+  if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
     Warn(QStringLiteral("The reference file %1 of head circumference, arm circumference and "
                         "skinfolds for age is damaged: %2. These indicators are not computed "
                         "until the file is replaced by the one installed with the program; all "
                         "other indicators still work.")
-             .arg(QDir::toNativeSeparators(ProgramDirectory +
-                                           QLatin1String(kAdditionalReferenceFileName)),
-                  QString::fromStdString(additional.problem)));
+             .arg(QDir::toNativeSeparators(folder.additionalPath()),
+                  QString::fromStdString(folder.additional.problem)));
   }
   SetDefaultEngineInputs();
   result.ok = true;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_lock.h"
+
 namespace {
 
 std::function<void(const QString&, const QString&)>& FaultHook() {
@@ -135,6 +137,12 @@ FileReplacement::~FileReplacement() {
 
 void FileReplacement::write(const QByteArray& content) {
   Step("write", temporaryPath());
+  // Another instance that has the file open may be saving it right now: its
+  // temporary file is not a leftover, and its next save would drop this one.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(path_)) {
+    throw IoError(QStringLiteral("Cannot write"), path_,
+                  QStringLiteral("it is open in ") + holder->describe());
+  }
   // An earlier run cut off: its made version goes in first (this one
   // replaces it), an unfinished one is set aside rather than overwritten.
   FinishInterruptedReplacementOf(path_, backup_);
@@ -217,6 +225,11 @@ ReplacementRecovery FinishInterruptedReplacementOf(const QString& path,
                                                    FileReplacement::Backup backup) {
   const InterruptedReplacement found = FindInterruptedReplacement(path);
   ReplacementRecovery done;
+  // What a running instance is writing is its own business.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(found.path)) {
+    done.heldBy = holder->describe();
+    return done;
+  }
   // A copy of the backup that undo was putting back; the backup is still
   // there.
   ::unlink(Native(found.path + QLatin1String(".restoring")).constData());

@@ -42,8 +42,9 @@ class FileReplacement {
   QString committedPath() const { return path_ + QLatin1String(".new"); }
   QString backupPath() const { return stem_ + QLatin1String(".bak"); }
 
-  // Finishes what an earlier, interrupted replacement of the file left,
-  // refuses a file that may not be written ("Access denied"), then writes
+  // Refuses a file another running instance holds the lock of, finishes
+  // what an earlier, interrupted replacement of the file left, refuses a
+  // file that may not be written ("Access denied"), then writes
   // the new version completely beside the file with the file's permission
   // bits and syncs it.
   void write(const QByteArray& content);
@@ -84,10 +85,14 @@ InterruptedReplacement FindInterruptedReplacement(const QString& path);
 struct ReplacementRecovery {
   bool finished = false;  // a made version was put in place
   QString setAside;       // where an unfinished version now lies; empty: none
+  // Not empty: another running instance holds the file's lock (this says
+  // who), and nothing was touched.
+  QString heldBy;
 };
 // Finishes a made replacement (completing its backups first) and sets an
 // unfinished one aside as path.unfinished-<date>-<time> (an empty one is
-// removed). Throws IoError when a step fails.
+// removed); does nothing while another running instance holds the file's
+// lock (file_lock.h). Throws IoError when a step fails.
 ReplacementRecovery FinishInterruptedReplacement(const QString& baseName);
 ReplacementRecovery FinishInterruptedReplacementOf(
     const QString& path, FileReplacement::Backup backup = FileReplacement::Backup::Rotate);

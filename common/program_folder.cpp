@@ -1,10 +1,52 @@
 #include "common/program_folder.h"
 
 #include <QDir>
+#include <QFile>
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/language.h"
+#include "common/regional.h"
+#include "common/settings.h"
 
 QString LocateProgramDirectory(const QString& executableDir) {
   const QString home = qEnvironmentVariable("MENSOR_HOME");
   QString folder = QDir(home.isEmpty() ? executableDir : home).absolutePath();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+QString ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return QFile::decodeName(exe.parent_path().string().c_str());
+}
+
+ProgramFolder ProgramFolder::Load(const QString& executableDir, unsigned parts) {
+  ProgramFolder folder;
+  folder.directory = LocateProgramDirectory(executableDir);
+  ProgramDirectory = folder.directory;
+  if (parts & kLanguage) {
+    folder.languageLoaded = LoadLanguageTable(folder.languagePath());
+    if (!folder.languageLoaded && (parts & kStopWithoutLanguage)) return folder;
+  }
+  if (parts & kCurrentDirectory) QDir::setCurrent(folder.directory);
+  DetectRegionalFormats();
+  if (parts & kSettings) {
+    try {
+      LoadSettings();
+    } catch (const IoError& e) {
+      folder.settingsError = QString::fromLocal8Bit(e.what());
+    }
+  }
+  if (parts & kReferences) {
+    folder.reference =
+        LoadCheckedReferenceTable(QFile::encodeName(folder.referencePath()).toStdString(),
+                                  ReferenceTable, kBuiltReferenceDigest);
+    folder.additional =
+        LoadCheckedAdditionalTable(QFile::encodeName(folder.additionalPath()).toStdString(),
+                                   AdditionalReferenceTable, kBuiltAdditionalDigest);
+  }
   return folder;
 }

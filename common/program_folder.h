@@ -1,8 +1,49 @@
-// Where the program's data files live.
+// The program folder: where it is, and the one loader of what the program
+// and every tool read from it (language file, regional formats, settings,
+// the reference files checked against the digests compiled in).
 #pragma once
 
 #include <QString>
 
+#include "engine/reference_table.h"
+
 // The folder named by MENSOR_HOME when that is set and not empty, else
 // executableDir; as an absolute path ending in '/'.
 QString LocateProgramDirectory(const QString& executableDir);
+
+// The folder of the running executable (argv0 when the system cannot say).
+QString ExecutableFolder(const char* argv0);
+
+// The SHA-256 of the reference files this build made, generated at build
+// time (tools/reference_digests.cmake).
+extern const char* const kBuiltReferenceDigest;
+extern const char* const kBuiltAdditionalDigest;
+
+// What was loaded from the program folder, and how it went. A refused
+// reference file leaves its table zero: a wrong table would give wrong
+// numbers, and the check does not depend on any file beside it.
+class ProgramFolder {
+ public:
+  enum Part : unsigned {
+    kLanguage = 1,          // language.dat into LanguageTable
+    kCurrentDirectory = 2,  // the folder becomes the current directory (the program only)
+    kSettings = 4,          // mensor.ini into Settings, created when missing
+    kReferences = 8,        // both reference files into ReferenceTable, AdditionalReferenceTable
+    kStopWithoutLanguage = 16,  // nothing more is done (or created) when language.dat fails
+  };
+
+  // Sets ProgramDirectory, then loads the parts asked for in this order:
+  // language file, current directory, regional formats (always), settings,
+  // the growth standard's file, then the further indicators' file.
+  static ProgramFolder Load(const QString& executableDir, unsigned parts);
+
+  QString directory;
+  bool languageLoaded = false;
+  QString settingsError;  // empty: loaded or created (or not asked for)
+  ReferenceLoadResult reference;
+  ReferenceLoadResult additional;
+
+  QString languagePath() const { return directory + QStringLiteral("language.dat"); }
+  QString referencePath() const { return directory + QLatin1String(kReferenceFileName); }
+  QString additionalPath() const { return directory + QLatin1String(kAdditionalReferenceFileName); }
+};

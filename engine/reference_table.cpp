@@ -182,24 +182,34 @@ int LoadUnchecked(const std::string& path, Table& table) {
 
 template <class Table, std::size_t N>
 ReferenceLoadResult LoadChecked(const std::string& path, Table& table,
-                                const KnownRecord (&known)[N]) {
+                                const KnownRecord (&known)[N],
+                                const std::string* expected = nullptr) {
   table.records.fill(ReferenceRecord{});
   std::vector<unsigned char> image;
   if (!ReadImage(path, (table.records.size() - 1) * kReferenceRecordBytes, image)) return {};
 
   const std::string checksumPath = path + kReferenceChecksumSuffix;
-  std::string recorded;
-  switch (ReadRecordedDigest(checksumPath, recorded)) {
-    case Recorded::Absent:
-      // Program folders from before the checksum have none; the known
-      // records below still guard them.
-      break;
-    case Recorded::Unreadable:
-      return Refuse(table, FileName(checksumPath) + " beside it does not hold a SHA-256 checksum");
-    case Recorded::Read:
-      if (Sha256Hex(image.data(), image.size()) != recorded)
-        return Refuse(table, "its content differs from the checksum in " + FileName(checksumPath));
-      break;
+  if (expected) {
+    if (Sha256Hex(image.data(), image.size()) != *expected)
+      return Refuse(table,
+                    "its content is not the file this program was built with (its SHA-256 "
+                    "differs)");
+  } else {
+    std::string recorded;
+    switch (ReadRecordedDigest(checksumPath, recorded)) {
+      case Recorded::Absent:
+        // Program folders from before the checksum have none; the known
+        // records below still guard them.
+        break;
+      case Recorded::Unreadable:
+        return Refuse(table,
+                      FileName(checksumPath) + " beside it does not hold a SHA-256 checksum");
+      case Recorded::Read:
+        if (Sha256Hex(image.data(), image.size()) != recorded)
+          return Refuse(table,
+                        "its content differs from the checksum in " + FileName(checksumPath));
+        break;
+    }
   }
 
   const int records = Decode(image.data(), image.size(), table);
@@ -232,6 +242,11 @@ ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, Reference
   return LoadChecked(path, table, kKnownRecords);
 }
 
+ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table,
+                                              const std::string& expectedDigest) {
+  return LoadChecked(path, table, kKnownRecords, &expectedDigest);
+}
+
 ReferenceLoadResult LoadReferenceTable() {
   return LoadCheckedReferenceTable(kReferenceFileName, ReferenceTable);
 }
@@ -247,6 +262,12 @@ int LoadAdditionalTableFrom(const std::string& path, AdditionalReferenceTableDat
 ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
                                                AdditionalReferenceTableData& table) {
   return LoadChecked(path, table, kKnownAdditionalRecords);
+}
+
+ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
+                                               AdditionalReferenceTableData& table,
+                                               const std::string& expectedDigest) {
+  return LoadChecked(path, table, kKnownAdditionalRecords, &expectedDigest);
 }
 
 ReferenceLoadResult LoadAdditionalReferenceTable() {

@@ -69,6 +69,13 @@ ReferenceLoadResult LoadReferenceTable();
 // A short file without a checksum file loads the records it holds, as the
 // program always did; with one, it no longer matches and is refused.
 ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table);
+// The same, but the file's SHA-256 must be `expectedDigest` (64 lower-case
+// hex digits, the digest of the file the build made) whatever a checksum
+// file beside it says or whether there is one; the known records are
+// checked as well. This is how the program folder is loaded
+// (common/program_folder.h).
+ReferenceLoadResult LoadCheckedReferenceTable(const std::string& path, ReferenceTableData& table,
+                                              const std::string& expectedDigest);
 
 // The first of the known records among 1..records whose L, M or S differs
 // from the published value; 0 when all agree.
@@ -134,6 +141,9 @@ bool AdditionalReferenceTableLoaded();
 // known published records), for the second file.
 ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
                                                AdditionalReferenceTableData& table);
+ReferenceLoadResult LoadCheckedAdditionalTable(const std::string& path,
+                                               AdditionalReferenceTableData& table,
+                                               const std::string& expectedDigest);
 
 // The first of the second file's known records among 1..records whose L, M
 // or S differs from the published value; 0 when all agree.

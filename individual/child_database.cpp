@@ -185,9 +185,36 @@ QString ChildDatabase::ArchivePath() {
   return ProgramDirectory + QLatin1String(kArchiveBaseName) + QLatin1String(".dat");
 }
 
+std::optional<LockHolder> ChildDatabase::OtherHolder() { return OtherLockHolder(DataPath()); }
+
+bool ChildDatabase::holdLock(QString* error, const QString& unchanged) {
+  if (lock_) return true;
+  LockHolder holder;
+  lock_ = AcquireSharedLock(DataPath(), &holder);
+  if (lock_) return true;
+  if (error) *error = LockedSaveMessage(DataPath(), holder) + QLatin1String("\n\n") + unchanged;
+  return false;
+}
+
 bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
   if (error) error->clear();
   if (notices) notices->clear();
+  LockHolder holder;
+  lock_ = AcquireSharedLock(DataPath(), &holder);
+  if (!lock_) {
+    if (notices) notices->append(ReadOnlyMessage(DataPath(), holder));
+    try {
+      const LoadedFile data = LoadData();
+      FileDateOrder = data.layout.hasOrderLine ? data.layout.orderLine : QString();
+      return true;
+    } catch (const IoError& e) {
+      ReportFailure(error,
+                    QStringLiteral("The child database %1 could not be opened.")
+                        .arg(ChildDatabase::DataPath()),
+                    e);
+      return false;
+    }
+  }
   try {
     for (const char* baseName : {kDataBaseName, kArchiveBaseName}) {
       const ReplacementRecovery recovered = FinishInterruptedReplacement(QLatin1String(baseName));
@@ -311,6 +338,7 @@ bool ChildDatabase::ContainsSameChild(const ChildRecord& child, QString* error) 
 
 bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
   if (error) error->clear();
+  if (!holdLock(error, UnchangedData())) return false;
   try {
     const LoadedFile data = LoadData();
     int target = -1;
@@ -357,6 +385,7 @@ bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
 
 bool ChildDatabase::DeleteChild(const ChildKey& key, QString* error) {
   if (error) error->clear();
+  if (!holdLock(error, UnchangedData())) return false;
   try {
     const LoadedFile data = LoadData();
     const int index = FindRecord(data, key);
@@ -418,6 +447,7 @@ bool ChildDatabase::ChildIdExists(const QString& id, QString* error) {
 bool ChildDatabase::ArchiveChildren(const QStringList& keys, QString* error) {
   if (error) error->clear();
   if (keys.isEmpty()) return true;
+  if (!holdLock(error, UnchangedBoth())) return false;
   try {
     const LoadedFile data = LoadData();
     QSet<QByteArray> wanted;
@@ -486,6 +516,7 @@ QStringList ChildDatabase::ListArchivedChildren(QString* error) {
 
 bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* error) {
   if (error) error->clear();
+  if (!holdLock(error, UnchangedBoth())) return false;
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> restored = PickRecords(archive, keys);
@@ -522,6 +553,7 @@ bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* er
 
 bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys, QString* error) {
   if (error) error->clear();
+  if (!holdLock(error, QStringLiteral("The archive keeps its previous contents."))) return false;
   try {
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> removed = PickRecords(archive, keys);

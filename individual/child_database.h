@@ -14,9 +14,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "common/file_replacement.h"
 #include "individual/child_file.h"
 #include "individual/child_record.h"
@@ -29,7 +31,12 @@ class ChildDatabase {
   static QString DataPath();
   static QString ArchivePath();
 
-  // Once when the assessment window is created: finishes a change of either
+  // Once when the assessment window is created: takes the database's lock
+  // (shared by the windows of this process, kept while this object lives).
+  // When another instance holds it, the database is opened read-only: a
+  // notice names the holder, nothing is finished or converted, and every
+  // change is refused until that instance has closed it. Otherwise
+  // finishes a change of either
   // file that was cut off after it was made, sets aside (and tells) one that
   // was cut off before; sets FileDateOrder from the data file and converts
   // both files when their date order differs from the regional one. A
@@ -101,4 +108,18 @@ class ChildDatabase {
     bool sound() const;
   };
   Report Check() const;
+  // The other running instance that holds the database's lock; nullopt when
+  // none does. Reads only.
+  static std::optional<LockHolder> OtherHolder();
+
+  // True while this object holds the lock (it is not read-only).
+  bool writable() const { return lock_ != nullptr; }
+
+ private:
+  // Every change first holds the lock: taken now when the instance that
+  // held it has closed the database meanwhile; otherwise the change is
+  // refused with `error` set.
+  bool holdLock(QString* error, const QString& unchanged);
+
+  std::shared_ptr<FileLock> lock_;
 };

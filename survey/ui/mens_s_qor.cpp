@@ -603,6 +603,7 @@ void TMens_s_qorf::adoptNewSurvey(Survey survey, const QString& proposedName,
     const TableEdit edit(*this);
     doc_.survey = std::move(survey);
     doc_.fileName.clear();
+    fileLock_.release();  // no longer that file's window
     doc_.filterActive = false;
     filter_.forget();
     ReferenceSelector = doc_.selector;
@@ -1086,6 +1087,7 @@ void TMens_s_qorf::NewSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) return;
+  fileLock_.release();
   {
     const TableEdit edit(*this);
     NewSurvey(doc_, Today());
@@ -1151,6 +1153,14 @@ void TMens_s_qorf::openFile(const QString& path) {
   }
   showFreshTable();
   QApplication::restoreOverrideCursor();
+  // Another window or instance with the file open: read here, saved there.
+  LockHolder holder;
+  if (!result.ok) {
+    fileLock_.release();
+  } else if (!fileLock_.acquire(path, &holder)) {
+    fileLock_.release();
+    Dialogs::Inform(ReadOnlyMessage(path, holder), Dialogs::Icon::Warning);
+  }
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
     Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
@@ -1179,6 +1189,10 @@ bool TMens_s_qorf::writeSurvey() {
     return false;
   QString error;
   bool saved = false;
+  if (LockHolder holder; !fileLock_.acquire(doc_.fileName, &holder)) {
+    Dialogs::Inform(LockedSaveMessage(doc_.fileName, holder), Dialogs::Icon::Critical);
+    return false;
+  }
   {
     const TableEdit edit(*this);
     saved = SaveSurvey(doc_, &error);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/file_lock.h"
 #include "common/text_table.h"
 #include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
@@ -174,6 +175,7 @@ class TMens_s_qorf : public QMainWindow {
   SurveyDocument doc_;
   SurveyFilter filter_;   // keeps the full table while a filter is active
   QString proposedName_;  // what Save as proposes for a survey without a file
+  FileLock fileLock_;     // the survey file this window has open, not read-only
   bool unsaved_ = false;
   bool setupMarker_ = true;
   int filling_ = 0;

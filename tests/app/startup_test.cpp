@@ -119,8 +119,8 @@ TEST(Startup, TheBuiltReferenceFileAndItsChecksumLoadWithoutAWord) {
   ReferenceTable = ReferenceTableData{};
 }
 
-// One flipped LMS value: with the checksum beside the file any record is
-// caught; without it, a record whose published value is known.
+// One flipped LMS value: any record is caught, with the checksum file
+// beside the file or without it.
 TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
   const struct {
     const char* what;
@@ -129,6 +129,8 @@ TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
   } cases[] = {
       {"M of record 5000, with checksum", true, 24 * 4999 + 8},
       {"S of the boys' weight-for-age at day 400, no checksum", false, 24 * 400 + 16},
+      // The digest the build compiled in: no checksum file needed.
+      {"M of record 5000, no checksum", false, 24 * 4999 + 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -209,6 +210,40 @@ TEST_F(CheckedLoad, WithoutAChecksumOnlyTheKnownRecordsAreChecked) {
   EXPECT_EQ(r.records, 100);
   EXPECT_EQ(table[100].M, RealTable()[100].M);
   EXPECT_EQ(table[101].M, 0.0);
+}
+
+// With the digest the build made given, the file beside it has no say:
+// neither a missing or wrong one refuses the built file, nor one made to
+// match lets a changed file in.
+TEST_F(CheckedLoad, AnExpectedDigestDecidesWhateverTheChecksumFileSays) {
+  const std::string expected = checksum_.left(64).toStdString();
+  const QByteArray changed = flipped(24 * 4999 + 8);
+  const QByteArray matching =
+      QCryptographicHash::hash(changed, QCryptographicHash::Sha256).toHex() + "  x\n";
+  const struct {
+    const char* what;
+    QByteArray image;
+    QByteArray checksum;
+    bool loads;
+  } cases[] = {
+      {"built, its checksum", image_, checksum_, true},
+      {"built, no checksum", image_, {}, true},
+      {"built, a wrong checksum", image_, matching, true},
+      {"changed, the built checksum", changed, checksum_, false},
+      {"changed, no checksum", changed, {}, false},
+      {"changed, a checksum made to match", changed, matching, false},
+      {"cut short, no checksum", image_.left(24 * 100), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.image, c.checksum);
+    ReferenceTableData table;
+    const ReferenceLoadResult r = LoadCheckedReferenceTable(path(), table, expected);
+    EXPECT_EQ(r.status,
+              c.loads ? ReferenceLoadResult::Status::Loaded : ReferenceLoadResult::Status::Refused)
+        << r.problem;
+    EXPECT_EQ(table[5000].M, c.loads ? RealTable()[5000].M : 0.0);
+  }
 }
 
 TEST_F(CheckedLoad, AMissingFileIsNoProblem) {

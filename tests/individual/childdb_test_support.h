@@ -38,10 +38,12 @@ inline QByteArray Fixture(const char* name) {
   return bytes;
 }
 
-// Every file of a folder with its content.
+// Every file of a folder with its content; not the lock that says who has
+// the database open.
 inline std::map<QString, QByteArray> Contents(const QString& folder) {
   std::map<QString, QByteArray> result;
   for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    if (name.endsWith(QLatin1String(".lock"))) continue;
     result[name] = ReadBytes(folder + QLatin1Char('/') + name);
   }
   return result;

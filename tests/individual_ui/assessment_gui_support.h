@@ -58,7 +58,7 @@ inline QByteArray ReadBytes(const QString& path) {
 inline std::map<QString, QByteArray> FolderContents(const QString& folder) {
   std::map<QString, QByteArray> result;
   for (const QString& name : QDir(folder).entryList(QDir::Files))
-    result[name] = ReadBytes(folder + name);
+    if (!name.endsWith(QLatin1String(".lock"))) result[name] = ReadBytes(folder + name);
   return result;
 }
 

@@ -125,6 +125,8 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(path + ".qns", window->document().fileName);
   open();
   dialogs.expectOpenFile(folder.file("typed.qns"));
+  // The first window still has it open.
+  dialogs.expectInform(QStringLiteral("opened read-only"));
   window->OpenSurvey1Click();
   EXPECT_EQ(cell(Sex, 1), "f");
   EXPECT_EQ(cell(Weight, 2), "9,8");

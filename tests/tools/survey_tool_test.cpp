@@ -236,6 +236,30 @@ TEST_F(SurveyTool, WithoutTheGrowthStandardsFileOnlyTheNchsReferenceRuns) {
   EXPECT_EQ(nchs.out.count('\n'), 4);
 }
 
+// The checksum the build compiled in decides, not the file beside it.
+TEST_F(SurveyTool, AGrowthStandardFileThatIsNotTheBuiltOneIsRefused) {
+  const QString file = Write(kSurvey);
+  const QString table = home_.filePath(QString::fromLatin1(kReferenceFileName));
+  const std::vector<TamperedReference> cases = TamperedReferences();
+  ASSERT_FALSE(cases.empty());
+  for (const TamperedReference& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(table);
+    QFile::remove(table + ".sha256");
+    Write(c.image, QString::fromLatin1(kReferenceFileName));
+    if (!c.checksum.isNull())
+      Write(c.checksum, QString::fromLatin1(kReferenceFileName) + ".sha256");
+    for (const char* command : {"table", "stats", "report"}) {
+      const Result r = Run({command, file});
+      EXPECT_EQ(r.exit_code, 2) << command;
+      EXPECT_TRUE(r.out.isEmpty()) << command << ": " << r.out.left(200).constData();
+      EXPECT_TRUE(r.err.contains(kReferenceFileName)) << command << ": " << r.err.constData();
+    }
+    const Result nchs = Run({"--reference", "nchs", "table", file});
+    EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+  }
+}
+
 TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
   const QString file = Write(kSurvey);
   const QStringList cases[] = {{},

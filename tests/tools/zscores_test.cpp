@@ -306,15 +306,11 @@ TEST_F(ZScoresTool, ErrorsGiveAMessageAnExitStatusAndNoOutput) {
 
 TEST_F(ZScoresTool, WithoutTheReferenceFileOneWarningAndNchsStillWorks) {
   const QByteArray input = "sex\tage_days\tweight_kg\theight_cm\tposition\nf\t400\t9.5\t75\tl\n";
-  QFile whole(TablePath());
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  const QByteArray image = whole.readAll();
-  whole.close();
-
+  // A file cut short is not the growth standard's and is refused (below).
   const struct {
     const char* what;
     QByteArray file;  // empty: no file at all
-  } setups[] = {{"missing", {}}, {"truncated", image.left(1000 * kReferenceRecordBytes)}};
+  } setups[] = {{"missing", {}}};
   for (const auto& s : setups) {
     SCOPED_TRACE(s.what);
     QFile::remove(TablePath());
@@ -358,6 +354,27 @@ TEST_F(ZScoresTool, AReferenceFileWithWrongContentIsRefusedNamingIt) {
   // The NCHS reference is built in and does not read the file.
   const Result nchs = Run({QStringLiteral("--reference"), QStringLiteral("nchs")}, input);
   EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+}
+
+// The checksum the build compiled in decides, not the file beside it.
+TEST_F(ZScoresTool, AGrowthStandardFileThatIsNotTheBuiltOneIsRefused) {
+  const QByteArray input = "sex\tage_days\tweight_kg\nm\t1000\t14\n";
+  const std::vector<TamperedReference> cases = TamperedReferences();
+  ASSERT_FALSE(cases.empty());
+  for (const TamperedReference& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(TablePath());
+    QFile::remove(TablePath() + ".sha256");
+    Write(c.image, QString::fromLatin1(kReferenceFileName));
+    if (!c.checksum.isNull())
+      Write(c.checksum, QString::fromLatin1(kReferenceFileName) + ".sha256");
+    const Result standard = Run({}, input);
+    EXPECT_EQ(standard.exit_code, 2);
+    EXPECT_TRUE(standard.out.isEmpty()) << standard.out.constData();
+    EXPECT_TRUE(standard.err.contains(kReferenceFileName)) << standard.err.constData();
+    const Result nchs = Run({QStringLiteral("--reference"), QStringLiteral("nchs")}, input);
+    EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
+  }
 }
 
 // Head circumference, arm circumference and skinfolds: values worked out

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -190,13 +189,6 @@ void PrintFileReport(const ChildDatabase::FileReport& report, bool required) {
   Out(out);
 }
 
-QString ExecutableFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return QString::fromStdString(exe.parent_path().string());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,10 +207,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  ProgramDirectory = LocateProgramDirectory(ExecutableFolder(argv[0]));
-  DetectRegionalFormats();
+  // The same loader as the program's; the database needs only the folder
+  // and the regional formats.
+  ProgramFolder::Load(ExecutableFolder(argv[0]), 0);
   ChildDatabase database;
   QString error;
+  // Read without a lock: the instance that has the database open may
+  // change it meanwhile.
+  const std::optional<LockHolder> holder = ChildDatabase::OtherHolder();
+  if (holder) {
+    Err(QStringLiteral("note: %1 is open in %2; it is read as it stands and may change meanwhile")
+            .arg(ChildDatabase::DataPath(), holder->describe()));
+  }
 
   if (command == QLatin1String("list")) {
     const QStringList keys = database.ListChildren(&error);
@@ -247,5 +247,10 @@ int main(int argc, char** argv) {
   const ChildDatabase::Report report = database.Check();
   PrintFileReport(report.data, true);
   PrintFileReport(report.archive, false);
+  if (holder && (report.data.interrupted.any() || report.archive.interrupted.any())) {
+    Out(QStringLiteral("%1 is open in %2, which may be saving right now: no start touches "
+                       "these files while it runs\n")
+            .arg(FileName(report.data.path), holder->describe()));
+  }
   return report.sound() ? 0 : 1;
 }

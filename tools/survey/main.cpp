@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "common/cp1252.h"
+#include "common/file_lock.h"
 #include "common/files.h"
 #include "common/language.h"
 #include "common/program_folder.h"
@@ -40,7 +40,7 @@ namespace {
 
 struct ToolContext {
   char selector = kReferenceGrowthStandard;
-  const char* argv0 = "mensor-survey";
+  const ProgramFolder* folder = nullptr;  // loaded before the command runs
 };
 
 // A command gets the arguments after its name.
@@ -108,53 +108,45 @@ void Usage(std::FILE* to) {
       to);
 }
 
-std::string ExecutableFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path().string();
-}
-
-QString ProgramFolder(const ToolContext& context) {
-  return LocateProgramDirectory(QFile::decodeName(ExecutableFolder(context.argv0).c_str()));
-}
-
-// The growth standard's table from the program folder; nullptr (with the
-// message given) when it is missing or short: every z-score would be empty
-// and every flag 7, a table no analyst should take for the survey's.
-std::unique_ptr<ReferenceTableData> LoadTable(const ToolContext& context) {
-  auto table = std::make_unique<ReferenceTableData>();
-  if (context.selector == kReferenceNchs) return table;
-  const QString path = ProgramFolder(context) + QString::fromLatin1(kReferenceFileName);
-  const int records = LoadReferenceTableFrom(QFile::encodeName(path).toStdString(), *table);
-  if (records < kReferenceRecordCount) {
-    Err(QStringLiteral("%1 holds %2 of %3 records of the growth standard (the NCHS reference "
-                       "needs none: --reference nchs)")
-            .arg(path)
-            .arg(records)
-            .arg(kReferenceRecordCount));
-    return nullptr;
+// The growth standard's table from the program folder, as loaded and
+// checked; nullptr (with the message given) when it is missing or not the
+// growth standard's: every z-score would be empty or wrong, a table no
+// analyst should take for the survey's.
+const ReferenceTableData* CheckedTable(const ToolContext& context) {
+  static const ReferenceTableData none;
+  if (context.selector == kReferenceNchs) return &none;
+  const ProgramFolder& folder = *context.folder;
+  switch (folder.reference.status) {
+    case ReferenceLoadResult::Status::Loaded:
+      return &ReferenceTable;
+    case ReferenceLoadResult::Status::Missing:
+      Err(QStringLiteral("%1 cannot be read (the NCHS reference needs none: --reference nchs)")
+              .arg(folder.referencePath()));
+      return nullptr;
+    case ReferenceLoadResult::Status::Refused:
+      break;
   }
-  return table;
+  Err(QStringLiteral("%1 is not the growth standard's table (%2; the NCHS reference needs none: "
+                     "--reference nchs)")
+          .arg(folder.referencePath(), QString::fromStdString(folder.reference.problem)));
+  return nullptr;
 }
 
 // The table of head circumference, arm circumference and skinfolds from the
 // program folder, when it is there and right; otherwise nullptr, and the
 // survey's columns 22..25 stay as the file holds them (a refused file is
 // named on standard error).
-std::unique_ptr<AdditionalReferenceTableData> LoadAdditional(const ToolContext& context) {
-  if (context.selector == kReferenceNchs) return std::make_unique<AdditionalReferenceTableData>();
-  auto table = std::make_unique<AdditionalReferenceTableData>();
-  const QString path = ProgramFolder(context) + QString::fromLatin1(kAdditionalReferenceFileName);
-  const ReferenceLoadResult loaded =
-      LoadCheckedAdditionalTable(QFile::encodeName(path).toStdString(), *table);
-  if (loaded.status == ReferenceLoadResult::Status::Refused) {
+const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context) {
+  static const AdditionalReferenceTableData none;
+  if (context.selector == kReferenceNchs) return &none;
+  const ProgramFolder& folder = *context.folder;
+  if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
     Err(QStringLiteral("warning: %1 is not the growth standard's table (%2); MUACZ, HCZ, TSFZ "
                        "and SSFZ stay as the survey holds them")
-            .arg(path, QString::fromStdString(loaded.problem)));
+            .arg(folder.additionalPath(), QString::fromStdString(folder.additional.problem)));
   }
-  if (loaded.status != ReferenceLoadResult::Status::Loaded) return nullptr;
-  return table;
+  if (folder.additional.status != ReferenceLoadResult::Status::Loaded) return nullptr;
+  return &AdditionalReferenceTable;
 }
 
 // The FILE of a command and the flags it allows ("--flag0"); every flag
@@ -197,15 +189,20 @@ struct Loaded {
 // Reads and recomputes the survey; nullptr (with the message given) when it
 // cannot be read as a survey at all, or the reference cannot be read.
 std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file) {
-  const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
+  const ReferenceTableData* table = CheckedTable(context);
   if (!table) return nullptr;
   auto loaded = std::make_unique<Loaded>();
   SurveyDocument fresh;
   NewSurvey(fresh, QDate(2000, 1, 1));
   loaded->survey = std::move(fresh.survey);
   const QString path = QFile::decodeName(file.c_str());
-  const std::unique_ptr<AdditionalReferenceTableData> more = LoadAdditional(context);
-  loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table.get(), more.get()});
+  // Read without a lock, as it was last saved.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(path)) {
+    Err(QStringLiteral("note: %1 is open in %2; it is read as it was last saved")
+            .arg(path, holder->describe()));
+  }
+  const AdditionalReferenceTableData* more = CheckedAdditional(context);
+  loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table, more});
   if (!loaded->result.ok) {
     Err(QStringLiteral("%1: %2").arg(path, loaded->result.error));
     return nullptr;
@@ -216,9 +213,9 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
 // The report titles and labels are texts of the program's language file;
 // without it every table would be headed by an empty label.
 bool LoadLanguage(const ToolContext& context) {
-  const QString path = ProgramFolder(context) + QStringLiteral("language.dat");
-  if (LoadLanguageTable(path)) return true;
-  Err(QStringLiteral("%1 cannot be read; the report's titles and labels come from it").arg(path));
+  if (context.folder->languageLoaded) return true;
+  Err(QStringLiteral("%1 cannot be read; the report's titles and labels come from it")
+          .arg(context.folder->languagePath()));
   return false;
 }
 
@@ -559,12 +556,17 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
   for (const QString& m : maps)
     if (!ApplyMapOption(m, read.source.fields, mapping)) return 2;
 
-  const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
+  const ReferenceTableData* table = CheckedTable(context);
   if (!table) return 2;
-  const ImportOutcome outcome =
-      ImportEpiInfoFile(read.source, mapping, {context.selector, table.get()});
+  const ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table});
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
+    return 2;
+  }
+  // A survey window of a running instance has the file open: its next save
+  // would silently drop this one.
+  if (const std::optional<LockHolder> holder = OtherLockHolder(SaveAsName(out))) {
+    Err(LockedSaveMessage(SaveAsName(out), *holder));
     return 2;
   }
   SurveyDocument document;
@@ -587,7 +589,6 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
 int main(int argc, char** argv) {
   ToolContext context;
-  context.argv0 = argv[0];
   const Command* command = nullptr;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
@@ -635,6 +636,12 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  DetectRegionalFormats();
+  // The program folder as the program loads it, checked the same way; the
+  // reference files only where the growth standard is used.
+  const ProgramFolder folder = ProgramFolder::Load(
+      ExecutableFolder(argv[0]),
+      ProgramFolder::kLanguage |
+          (context.selector == kReferenceNchs ? 0U : unsigned{ProgramFolder::kReferences}));
+  context.folder = &folder;
   return command->run(context, rest);
 }

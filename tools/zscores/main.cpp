@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,28 +97,17 @@ struct FdSource {
   }
 };
 
-std::string ExecutableFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path().string();
-}
-
-// The growth standard's table from the program folder. A missing or short
-// file is one warning; the rows it lacks are zero and their indicators come
-// out empty. A file whose content is not the growth standard's is refused:
-// nullptr, and the message names it.
-std::unique_ptr<ReferenceTableData> LoadTable(const char* argv0) {
-  auto table = std::make_unique<ReferenceTableData>();
-  const QString folder = LocateProgramDirectory(QFile::decodeName(ExecutableFolder(argv0).c_str()));
-  const std::string path =
-      QFile::encodeName(folder + QString::fromLatin1(kReferenceFileName)).toStdString();
-  const ReferenceLoadResult loaded = LoadCheckedReferenceTable(path, *table);
-  switch (loaded.status) {
+// The growth standard's table from the program folder (ReferenceTable). A
+// missing file is one warning; its indicators come out empty. A file whose
+// content is not the growth standard's the build made is refused: false,
+// and the message names it.
+bool CheckReference(const ProgramFolder& folder) {
+  const std::string path = QFile::encodeName(folder.referencePath()).toStdString();
+  switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Refused:
       std::fprintf(stderr, "mensor-zscores: %s is not the growth standard's table (%s)\n",
-                   path.c_str(), loaded.problem.c_str());
-      return nullptr;
+                   path.c_str(), folder.reference.problem.c_str());
+      return false;
     case ReferenceLoadResult::Status::Missing:
       std::fprintf(
           stderr,
@@ -127,40 +115,28 @@ std::unique_ptr<ReferenceTableData> LoadTable(const char* argv0) {
           path.c_str());
       break;
     case ReferenceLoadResult::Status::Loaded:
-      if (loaded.records < kReferenceRecordCount) {
-        std::fprintf(stderr,
-                     "mensor-zscores: warning: %s holds %d of %d records; indicators of the "
-                     "missing rows stay empty\n",
-                     path.c_str(), loaded.records, kReferenceRecordCount);
-      }
       break;
   }
-  return table;
+  return true;
 }
 
-// The second table (head circumference, arm circumference, skinfolds) from
-// the program folder. Missing or refused, those columns stay empty and the
-// rest is computed as always; a table that asks for them hears why.
-std::unique_ptr<AdditionalReferenceTableData> LoadAdditional(const char* argv0,
-                                                             const TableLayout& layout) {
-  auto table = std::make_unique<AdditionalReferenceTableData>();
-  const QString folder = LocateProgramDirectory(QFile::decodeName(ExecutableFolder(argv0).c_str()));
-  const std::string path =
-      QFile::encodeName(folder + QString::fromLatin1(kAdditionalReferenceFileName)).toStdString();
-  const ReferenceLoadResult loaded = LoadCheckedAdditionalTable(path, *table);
-  if (loaded.status == ReferenceLoadResult::Status::Refused) {
+// The second table (head circumference, arm circumference, skinfolds).
+// Missing or refused, those columns stay empty and the rest is computed as
+// always; a table that asks for them hears why.
+void CheckAdditional(const ProgramFolder& folder, const TableLayout& layout) {
+  const std::string path = QFile::encodeName(folder.additionalPath()).toStdString();
+  if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
     std::fprintf(stderr,
                  "mensor-zscores: warning: %s is not the growth standard's table (%s); head "
                  "circumference, arm circumference and skinfolds stay empty\n",
-                 path.c_str(), loaded.problem.c_str());
-  } else if (layout.has_further && (loaded.status == ReferenceLoadResult::Status::Missing ||
-                                    loaded.records < kAdditionalRecordCount)) {
+                 path.c_str(), folder.additional.problem.c_str());
+  } else if (layout.has_further &&
+             folder.additional.status == ReferenceLoadResult::Status::Missing) {
     std::fprintf(stderr,
-                 "mensor-zscores: warning: cannot read all of %s; head circumference, arm "
-                 "circumference and skinfolds stay empty where it has no rows\n",
+                 "mensor-zscores: warning: cannot read %s; head circumference, arm "
+                 "circumference and skinfolds stay empty\n",
                  path.c_str());
   }
-  return table;
 }
 
 bool Write(std::string_view text) {
@@ -352,15 +328,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The NCHS reference is built in; only the growth standard needs the file.
-  const std::unique_ptr<ReferenceTableData> table = options.selector == kReferenceNchs
-                                                        ? std::make_unique<ReferenceTableData>()
-                                                        : LoadTable(argv[0]);
-  if (!table) return 2;
-  // Under NCHS the four further indicators are not computed at all.
-  const std::unique_ptr<AdditionalReferenceTableData> more =
-      options.selector == kReferenceNchs ? std::make_unique<AdditionalReferenceTableData>()
-                                         : LoadAdditional(argv[0], layout);
+  // The NCHS reference is built in; only the growth standard needs the
+  // files, and under NCHS the four further indicators are not computed.
+  const bool standard = options.selector != kReferenceNchs;
+  const ProgramFolder folder = ProgramFolder::Load(
+      ExecutableFolder(argv[0]), standard ? unsigned{ProgramFolder::kReferences} : 0U);
+  if (standard && !CheckReference(folder)) return 2;
+  if (standard) CheckAdditional(folder, layout);
+  const ReferenceTableData& table = ReferenceTable;
+  const AdditionalReferenceTableData& more = AdditionalReferenceTable;
 
   header.append(kResultHeader);
   header.push_back('\n');
@@ -368,7 +344,7 @@ int main(int argc, char** argv) {
   if (!Write(header)) {
     failure = {Failure::Kind::kWrite, 0, 0, errno};
   } else {
-    failure = ComputeAndWrite(reader, layout, options.selector, *table, *more);
+    failure = ComputeAndWrite(reader, layout, options.selector, table, more);
   }
   if (std::fflush(stdout) != 0 && failure.kind == Failure::Kind::kNone) {
     failure = {Failure::Kind::kWrite, 0, 0, errno};
