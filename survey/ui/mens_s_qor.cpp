@@ -1151,6 +1151,7 @@ void TMens_s_qorf::openFile(const QString& path) {
   }
   showFreshTable();
   QApplication::restoreOverrideCursor();
+  for (const QString& notice : result.notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
   if (!result.ok) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
     Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
