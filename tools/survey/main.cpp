@@ -676,7 +676,7 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
     Err(QStringLiteral("%1 exists; --force replaces it (keeping it as the .bak file)").arg(out));
     return 2;
   }
-  const ImportReadResult read = ReadSource(files[0]);
+  ImportReadResult read = ReadSource(files[0]);
   if (!read.ok) return 2;
   ImportMapping mapping = ProposeImportMapping(read.source.fields);
   for (const QString& m : maps)
@@ -684,14 +684,16 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
   const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
   if (!table) return 2;
-  const ImportOutcome outcome =
-      ImportEpiInfoFile(read.source, mapping, {context.selector, table.get()});
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table.get()});
+  // The source's records are in the table now: held on through the save,
+  // they would double what a large import needs.
+  std::vector<QStringList>().swap(read.source.records);
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
     return 2;
   }
   SurveyDocument document;
-  document.survey = outcome.survey;
+  document.survey = std::move(outcome.survey);
   document.selector = context.selector;
   QString error;
   if (!SaveSurveyAs(document, out, &error)) {
