@@ -73,8 +73,9 @@ std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey
 // marked as made, the previous file kept as the same name with the extension
 // ".bak" (".bak" added when the name ends in it already), and only then put
 // in place. A read-only file is refused; a symbolic link is written through.
-// On any failure the previous file and its backup are as they were, and the
-// reason is in `error`.
+// On a failure the file keeps its previous version and the reason is in
+// `error`; the backup is as it was, unless only the last rename failed (it
+// then holds the previous version too).
 bool ReplaceSurveyFile(const QString& path, const QByteArray& bytes, QString* error);
 // The backup's name, beside a linked file's target.
 QString SurveyBackupName(const QString& path);
@@ -96,10 +97,11 @@ struct SurveyDocument {
 // the column definition.
 void NewSurvey(SurveyDocument& document, const QDate& today);
 
-// Open and the recent-file entries after the questions: New, what a cut-off
-// save left finished (told in the result's notices), then the file read. The file name is kept only
-// when the file could be read, so a later Save never overwrites a file that failed to read. `more`,
-// when given, computes the four further indicators too.
+// Open and the recent-file entries after the questions: New, what a
+// cut-off save left finished (told in the result's notices), then the file
+// read. The file name is kept only when the file could be read, so a later
+// Save never overwrites a file that failed to read.
+// `more`, when given, computes the four further indicators too.
 SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
                             const ReferenceTableData* table, const QDate& today,
                             const AdditionalReferenceTableData* more = nullptr,
