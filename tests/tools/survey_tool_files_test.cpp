@@ -110,7 +110,9 @@ TEST_F(SurveyToolFiles, TheImportChecksTheNameItWrites) {
   Write("keep.qns", "precious");
   const Result refused = Run({"import", kSource, Path("keep")});
   EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_TRUE(refused.err.contains("keep.qns exists")) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains("keep.qns exists; --force replaces it (keeping it as " +
+                                   Path("keep.bak").toUtf8() + ")"))
+      << refused.err.toStdString();
   EXPECT_EQ(Read(Path("keep.qns")), "precious");
   EXPECT_FALSE(QFile::exists(Path("keep.bak")));
 

@@ -673,7 +673,8 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
   // The name the survey is written under, which is the one to look at.
   const QString out = SaveAsName(QFile::decodeName(files[1].c_str()));
   if (!force && PathExists(out)) {
-    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as the .bak file)").arg(out));
+    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as %2)")
+            .arg(out, SurveyBackupName(out)));
     return 2;
   }
   ImportReadResult read = ReadSource(files[0]);
