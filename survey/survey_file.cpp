@@ -1,17 +1,11 @@
 #include "survey/survey_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <QFileInfo>
 #include <QStringView>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "common/cp1252.h"
+#include "common/file_replacement.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "survey/row_tasks.h"
@@ -571,149 +565,47 @@ std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey
 }
 
 // ---------------------------------------------------------------------------
-// Replacing the file on disk.
+// Replacing the file on disk: the child database's way (common/
+// file_replacement.h), with the one backup a survey file has.
 
 namespace {
 
-bool (*g_saveFault)(const char*) = nullptr;
-
-bool StepAllowed(const char* step) { return g_saveFault == nullptr || g_saveFault(step); }
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-bool Exists(const QByteArray& path) {
-  struct stat st {};
-  return ::lstat(path.constData(), &st) == 0;
-}
-
-QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool Fail(QString* error, const QString& what, const QString& path, int code) {
-  if (error != nullptr)
-    *error = QStringLiteral("%1 %2: %3")
-                 .arg(what, path, code != 0 ? Reason(code) : QStringLiteral("failed"));
-  return false;
-}
-
-// `modeOf`: a file whose permissions the new one takes (may be empty).
-bool WriteAndSync(const QByteArray& path, const char* data, size_t size, int* code,
-                  const QByteArray& modeOf = {}) {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *code = errno;
-    return false;
-  }
-  struct stat previous {};
-  if (!modeOf.isEmpty() && ::stat(modeOf.constData(), &previous) == 0)
-    (void)::fchmod(fd, previous.st_mode & 07777);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t w = ::write(fd, data + done, size - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      *code = w < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::fsync(fd) != 0) {
-    *code = errno;
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) {
-    *code = errno;
-    return false;
-  }
-  return true;
-}
-
-// A second name for the file's content: a hard link where the file system
-// has them, else a synced copy.
-bool LinkOrCopy(const QByteArray& from, const QByteArray& to, int* code) {
-  ::unlink(to.constData());
-  if (::link(from.constData(), to.constData()) == 0) return true;
-  QFile source(QFile::decodeName(from));
-  if (!source.open(QIODevice::ReadOnly)) {
-    *code = EACCES;
-    return false;
-  }
-  const QByteArray content = source.readAll();
-  if (source.error() != QFileDevice::NoError) {
-    *code = EIO;
-    return false;
-  }
-  return WriteAndSync(to, content.constData(), static_cast<size_t>(content.size()), code);
-}
-
-void SyncFolder(const QString& path) {
-  const int fd = ::open(Native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+FileReplacement SurveyReplacement(const QString& path) {
+  return FileReplacement::ForFile(path, FileReplacement::Backup::CopyToBak);
 }
 
 }  // namespace
 
-void SetSurveySaveFaultForTesting(bool (*hook)(const char* step)) { g_saveFault = hook; }
-
-QString SurveyBackupName(const QString& path) {
-  const QFileInfo info(path);
-  const QString name = info.fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString folder = path.left(path.size() - name.size());
-  return folder + (dot > 0 ? name.left(dot) : name) + QLatin1String(".bak");
-}
+QString SurveyBackupName(const QString& path) { return SurveyReplacement(path).backupPath(); }
 
 bool ReplaceSurveyFile(const QString& path, const QByteArray& bytes, QString* error) {
-  const QString backup = SurveyBackupName(path);
-  const QByteArray target = Native(path);
-  const QByteArray bak = Native(backup);
-  const QByteArray fresh = Native(path + QLatin1String(".saving"));
-  const QByteArray staged = Native(backup + QLatin1String(".saving"));
-  const QByteArray previous = Native(backup + QLatin1String(".previous"));
-  int code = 0;
-
-  auto cleanUp = [&] {
-    ::unlink(fresh.constData());
-    ::unlink(staged.constData());
-    ::unlink(previous.constData());
-  };
-
-  if (!StepAllowed("write") ||
-      !WriteAndSync(fresh, bytes.constData(), static_cast<size_t>(bytes.size()), &code, target)) {
-    cleanUp();
-    return Fail(error, QStringLiteral("Cannot write"), path, code);
+  try {
+    FileReplacement replacement = SurveyReplacement(path);
+    replacement.write(bytes);
+    replacement.commit();
+    return true;
+  } catch (const IoError& e) {
+    if (error != nullptr) *error = QString::fromStdString(e.what());
+    return false;
   }
+}
 
-  const bool hadFile = Exists(target);
-  const bool hadBackup = Exists(bak);
-  if (hadFile) {
-    // The old backup stays reachable until the new file is in place.
-    if (!StepAllowed("backup") || (hadBackup && !LinkOrCopy(bak, previous, &code)) ||
-        !LinkOrCopy(target, staged, &code) || ::rename(staged.constData(), bak.constData()) != 0) {
-      if (code == 0) code = errno;
-      cleanUp();
-      return Fail(error, QStringLiteral("Cannot make the backup"), backup, code);
-    }
+std::vector<QString> FinishInterruptedSurveySave(const QString& path) {
+  std::vector<QString> notices;
+  try {
+    const ReplacementRecovery done =
+        FinishInterruptedReplacementOf(path, FileReplacement::Backup::CopyToBak);
+    if (!done.setAside.isEmpty())
+      notices.push_back(QStringLiteral("A save of %1 was cut off before it was complete. The file "
+                                       "keeps the version before that save; what had been "
+                                       "written was set aside as %2.")
+                            .arg(path, done.setAside));
+  } catch (const IoError& e) {
+    notices.push_back(QStringLiteral("A save of %1 was cut off, and what it left could not be "
+                                     "dealt with: %2. The file is read as it stands.")
+                          .arg(path, QString::fromStdString(e.what())));
   }
-
-  if (!StepAllowed("rename") || ::rename(fresh.constData(), target.constData()) != 0) {
-    code = errno;
-    if (hadFile) {
-      if (hadBackup) {
-        ::rename(previous.constData(), bak.constData());
-      } else {
-        ::unlink(bak.constData());
-      }
-    }
-    cleanUp();
-    return Fail(error, QStringLiteral("Cannot replace"), path, code);
-  }
-  cleanUp();
-  SyncFolder(path);
-  return true;
+  return notices;
 }
 
 // ---------------------------------------------------------------------------
@@ -738,8 +630,10 @@ SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
                             const AdditionalReferenceTableData* more,
                             const std::function<void(int row)>& progress) {
   NewSurvey(document, today);
+  std::vector<QString> notices = FinishInterruptedSurveySave(path);
   SurveyReadResult result =
       ReadSurvey(path, document.survey, {document.selector, table, more}, progress);
+  result.notices = std::move(notices);
   if (result.ok) document.fileName = path;
   return result;
 }

@@ -31,6 +31,7 @@ struct SurveyReadResult {
   bool ok = false;                      // false: the file is not a survey; nothing was read
   QString error;                        // why, when !ok
   std::vector<SurveyProblem> problems;  // parts of the file that were not read
+  std::vector<QString> notices;         // what OpenSurvey found left by a cut-off save
 };
 
 // The hand-held program's export is told by its extension, ".tmp" or ".xml"
@@ -67,18 +68,20 @@ QByteArray EncodeSurveyFile(const Survey& survey);
 // saving; DescribeCp1252Unstorable words it).
 std::vector<UnstorableCharacter> SurveyUnstorableCharacters(const Survey& survey);
 
-// Writes `bytes` as `path`, keeping the previous file as the same name with
-// the extension ".bak": the new file is written beside it and synced, the
-// backup made, and only then the new file renamed into place. On any failure
-// the previous file and its backup are as they were, and the reason is in
-// `error`.
+// Writes `bytes` as `path` the way the child database is written
+// (common/file_replacement.h): the new version beside the file, synced and
+// marked as made, the previous file kept as the same name with the extension
+// ".bak" (".bak" added when the name ends in it already), and only then put
+// in place. A read-only file is refused; a symbolic link is written through.
+// On a failure the file keeps its previous version and the reason is in
+// `error`; the backup is as it was, unless only the last rename failed (it
+// then holds the previous version too).
 bool ReplaceSurveyFile(const QString& path, const QByteArray& bytes, QString* error);
-// The backup's name: the extension replaced by ".bak".
+// The backup's name, beside a linked file's target.
 QString SurveyBackupName(const QString& path);
-
-// Test support: called before each step of ReplaceSurveyFile ("write",
-// "backup", "rename"); returning false makes that step fail.
-void SetSurveySaveFaultForTesting(bool (*hook)(const char* step));
+// What a save of `path` cut off by a crash left: a made version is put in
+// place, an unfinished one set aside. Gives what the user has to be told.
+std::vector<QString> FinishInterruptedSurveySave(const QString& path);
 
 // The survey with its file-command state.
 struct SurveyDocument {
@@ -94,7 +97,8 @@ struct SurveyDocument {
 // the column definition.
 void NewSurvey(SurveyDocument& document, const QDate& today);
 
-// Open and the recent-file entries after the questions: New, then the file
+// Open and the recent-file entries after the questions: New, what a
+// cut-off save left finished (told in the result's notices), then the file
 // read. The file name is kept only when the file could be read, so a later
 // Save never overwrites a file that failed to read.
 // `more`, when given, computes the four further indicators too.

@@ -1153,6 +1153,7 @@ void TMens_s_qorf::openFile(const QString& path) {
   }
   showFreshTable();
   QApplication::restoreOverrideCursor();
+  for (const QString& notice : result.notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
   // Another window or instance with the file open: read here, saved there.
   LockHolder holder;
   if (!result.ok) {

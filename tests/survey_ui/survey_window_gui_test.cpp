@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <cstring>
 
+#include "common/file_replacement.h"
 #include "survey/survey_file.h"
 #include "survey_window_support.h"
 #include "widgets/birth_date_box.h"
@@ -524,8 +525,10 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     if (c.then == Then::CancelSaveAs) dialogs.expectSaveFile(std::nullopt);
     if (c.then == Then::SaveAs) dialogs.expectSaveFile(folder.file("kept"));
     if (c.then == Then::SaveFails) {
-      SetSurveySaveFaultForTesting(
-          [](const char* step) -> bool { return std::strcmp(step, "write") != 0; });
+      SetReplacementFaultForTesting([](const QString& step, const QString& path) {
+        if (step == QLatin1String("write"))
+          throw IoError(QStringLiteral("Cannot write"), path, QStringLiteral("No space left"));
+      });
       dialogs.expectInform("Cannot write");
     }
     switch (c.command) {
@@ -546,7 +549,7 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
         break;
     }
     Settle();
-    SetSurveySaveFaultForTesting(nullptr);
+    SetReplacementFaultForTesting({});
     if (c.typingKept) {
       ASSERT_FALSE(window.isNull());
       EXPECT_EQ(cell(Weight, 1), "8,7");

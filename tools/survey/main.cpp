@@ -5,10 +5,16 @@
 // the import of Epi Info, dBase and CSV files into a survey file. For
 // analysts' scripts, and to look at the survey logic from outside. Output
 // is UTF-8 with line feeds; `milestones` writes the RTF file's own bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <initializer_list>
@@ -21,6 +27,7 @@
 
 #include "common/cp1252.h"
 #include "common/file_lock.h"
+#include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/language.h"
 #include "common/program_folder.h"
@@ -71,7 +78,8 @@ constexpr Command kCommands[] = {
     {"stats", "[--flag0] FILE", "the standard report's figures as tidy TSV, unrounded",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
-    {"check", "FILE", "every line that could not be read (exit 1 when there is one)",
+    {"check", "FILE",
+     "every line that could not be read and what a cut-off save left (exit 1 when there is one)",
      &CheckCommand},
     {"chart", "[--indicator I] [--by G] FILE",
      "a results-page chart's figures as TSV (I: WHZ HAZ WAZ BAZ, G: all sex cluster age)",
@@ -181,6 +189,105 @@ bool OneFile(const std::vector<std::string>& args, std::string& file) {
   return FileAndFlags(args, {}, none, file);
 }
 
+// The readers hold a file in memory whole, so what they are given has to
+// end and keep to lines of a sane length: a device or a pipe may never end,
+// and a line without end grows without bound.
+constexpr size_t kMaxLineBytes = 1024 * 1024;
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// False (with the message given) when `path` is not a regular file or, with
+// `lines`, holds a line longer than kMaxLineBytes (a line ends at LF, CR LF
+// or CR). A file that cannot be opened is left to the reader to name.
+bool InputAcceptable(const QString& path, bool lines) {
+  // Without blocking: opening a pipe would wait for a writer.
+  const Descriptor input{
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (input.fd < 0) return true;
+  struct stat st {};
+  if (::fstat(input.fd, &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) {
+    Err(QStringLiteral("%1 is not a file (%2); only a regular file can be read")
+            .arg(path, S_ISDIR(st.st_mode)                          ? QStringLiteral("a folder")
+                       : S_ISFIFO(st.st_mode)                       ? QStringLiteral("a pipe")
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
+                                                                    : QStringLiteral("a socket")));
+    return false;
+  }
+  if (!lines) return true;
+  std::vector<char> buffer(1 << 16);
+  size_t line = 1;
+  size_t length = 0;
+  bool afterCr = false;
+  for (;;) {
+    const ssize_t n = ::read(input.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;  // a read error is the reader's to name
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[static_cast<size_t>(i)];
+      if (c == '\n' || c == '\r') {
+        if (!(c == '\n' && afterCr)) ++line;
+        afterCr = c == '\r';
+        length = 0;
+        continue;
+      }
+      afterCr = false;
+      if (++length > kMaxLineBytes) {
+        Err(QStringLiteral("%1: line %2 is longer than %3 bytes; nothing was read")
+                .arg(path)
+                .arg(line)
+                .arg(kMaxLineBytes));
+        return false;
+      }
+    }
+  }
+}
+
+// What an interrupted save of `path` left, as the next open of the survey
+// window deals with it; one line each.
+QStringList LeftoverLines(const QString& path) {
+  const InterruptedReplacement left = FindInterruptedReplacement(path);
+  const auto name = [](const QString& p) { return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1); };
+  const QString shown = name(path);
+  // Beside the file by name, beside a linked file's target by path.
+  const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+  const auto leftover = [&](const QString& p) {
+    return p.left(p.lastIndexOf(QLatin1Char('/')) + 1) == folder ? name(p) : p;
+  };
+  QStringList lines;
+  if (!left.committed.isEmpty()) {
+    QString line = QStringLiteral(
+                       "%1: a save was cut off after it was made: the next open puts %2 in "
+                       "place")
+                       .arg(shown, leftover(left.committed));
+    if (PathExists(left.path))
+      line += QStringLiteral(", keeping the present file as %1")
+                  .arg(leftover(SurveyBackupName(left.path)));
+    lines << line;
+  }
+  if (!left.unfinished.isEmpty()) {
+    QString line =
+        left.unfinishedEmpty
+            ? QStringLiteral(
+                  "%1: a save was cut off before it was made: the next open removes the empty %2")
+                  .arg(shown, leftover(left.unfinished))
+            : QStringLiteral(
+                  "%1: a save was cut off before it was made: the next open sets %2 aside as "
+                  "%3.unfinished-<date>-<time>")
+                  .arg(shown, leftover(left.unfinished), leftover(left.path));
+    if (left.committed.isEmpty() && PathExists(left.path))
+      line += QStringLiteral(" and keeps %1 as it is").arg(shown);
+    lines << line;
+  }
+  return lines;
+}
+
 struct Loaded {
   Survey survey;
   SurveyReadResult result;
@@ -196,11 +303,16 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   NewSurvey(fresh, QDate(2000, 1, 1));
   loaded->survey = std::move(fresh.survey);
   const QString path = QFile::decodeName(file.c_str());
+  if (!InputAcceptable(path, true)) return nullptr;
   // Read without a lock, as it was last saved.
   if (const std::optional<LockHolder> holder = OtherLockHolder(path)) {
     Err(QStringLiteral("note: %1 is open in %2; it is read as it was last saved")
             .arg(path, holder->describe()));
   }
+  if (!LeftoverLines(path).isEmpty())
+    Err(QStringLiteral("warning: a save of %1 was cut off; this reads the file as it stands "
+                       "(mensor-survey check %1 says what the next open does)")
+            .arg(path));
   const AdditionalReferenceTableData* more = CheckedAdditional(context);
   loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table, more});
   if (!loaded->result.ok) {
@@ -327,13 +439,20 @@ int MilestonesCommand(const ToolContext& context, const std::vector<std::string>
 int CheckCommand(const ToolContext& context, const std::vector<std::string>& args) {
   std::string file;
   if (!OneFile(args, file)) return 2;
+  // Named before the file is read, so that a file a cut-off save left
+  // missing still gets them told.
+  const QStringList leftovers = LeftoverLines(QFile::decodeName(file.c_str()));
+  if (!leftovers.isEmpty()) {
+    Out(leftovers.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (!Flush()) return 2;
+  }
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
   QString out;
   for (const SurveyProblem& p : loaded->result.problems) out += ProblemLine(p) + QLatin1Char('\n');
   Out(out);
   if (!Flush()) return 2;
-  return loaded->result.problems.empty() ? 0 : 1;
+  return loaded->result.problems.empty() && leftovers.isEmpty() ? 0 : 1;
 }
 
 // Figures with a point and up to ten significant digits, whatever the
@@ -467,6 +586,9 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
 
 ImportReadResult ReadSource(const std::string& file) {
   const QString path = QFile::decodeName(file.c_str());
+  if (!InputAcceptable(path, ImportKindOf(path) != ImportFileKind::DBase)) {
+    return {};
+  }
   ImportReadResult read = ReadImportSource(path);
   if (!read.ok) Err(QStringLiteral("%1: %2").arg(path, read.error));
   return read;
@@ -545,12 +667,14 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
     Err(QStringLiteral("import needs SOURCE and OUT.qns"));
     return 2;
   }
-  const QString out = QFile::decodeName(files[1].c_str());
+  // The name the survey is written under, which is the one to look at.
+  const QString out = SaveAsName(QFile::decodeName(files[1].c_str()));
   if (!force && PathExists(out)) {
-    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as the .bak file)").arg(out));
+    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as %2)")
+            .arg(out, SurveyBackupName(out)));
     return 2;
   }
-  const ImportReadResult read = ReadSource(files[0]);
+  ImportReadResult read = ReadSource(files[0]);
   if (!read.ok) return 2;
   ImportMapping mapping = ProposeImportMapping(read.source.fields);
   for (const QString& m : maps)
@@ -558,7 +682,10 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
   const ReferenceTableData* table = CheckedTable(context);
   if (!table) return 2;
-  const ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table});
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table});
+  // The source's records are in the table now: held on through the save,
+  // they would double what a large import needs.
+  std::vector<QStringList>().swap(read.source.records);
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
     return 2;
@@ -570,7 +697,7 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
     return 2;
   }
   SurveyDocument document;
-  document.survey = outcome.survey;
+  document.survey = std::move(outcome.survey);
   document.selector = context.selector;
   QString error;
   if (!SaveSurveyAs(document, out, &error)) {
