@@ -795,12 +795,12 @@ void TMens_s_qorf::ImportClick() {
   }
   if (outcome.manyFields)
     Dialogs::Inform(LangOr(LangText::SurveyImportManyFields), Dialogs::Icon::Warning);
+  const QString summary = ImportSummary(outcome);
+  const bool lost = outcome.skippedRecords > 0 || !outcome.damage.isEmpty();
+  const bool unconverted = outcome.unconvertedValues() > 0;
   adoptNewSurvey(std::move(outcome.survey), ImportProposedName(*path));
-  if (outcome.deletedRecords > 0)
-    Dialogs::Inform(QStringLiteral("%1 records of the file are marked as deleted and were not "
-                                   "imported.")
-                        .arg(outcome.deletedRecords),
-                    Dialogs::Icon::Information);
+  Dialogs::Inform(summary,
+                  lost || unconverted ? Dialogs::Icon::Warning : Dialogs::Icon::Information);
 }
 
 // --- The hand-held program ----------------------------------------------------------------

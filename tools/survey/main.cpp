@@ -561,8 +561,10 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
   const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
   if (!table) return 2;
+  // The further z-scores as the survey window computes them.
+  const std::unique_ptr<AdditionalReferenceTableData> more = LoadAdditional(context);
   const ImportOutcome outcome =
-      ImportEpiInfoFile(read.source, mapping, {context.selector, table.get()});
+      ImportEpiInfoFile(read.source, mapping, {context.selector, table.get(), more.get()});
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
     return 2;
@@ -579,8 +581,9 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
       QStringLiteral("%1 records imported into %2").arg(outcome.records).arg(document.fileName);
   if (outcome.deletedRecords > 0)
     summary += QStringLiteral("; %1 deleted records skipped").arg(outcome.deletedRecords);
-  Err(summary);
-  return 0;
+  Err(summary + QLatin1Char('\n') + ImportSummary(outcome));
+  // Records of a damaged file left out: parts of the file not read.
+  return outcome.skippedRecords > 0 || !outcome.damage.isEmpty() ? 1 : 0;
 }
 
 }  // namespace
