@@ -605,8 +605,11 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     }
     QStringList record;
     record.reserve(count);
+    // A value the writer marked as none (a numeric field of "*") is empty.
     for (int i = 0; i < count; ++i)
-      record.push_back(decode(DBFReadStringAttribute(dbf.get(), r, i)));
+      record.push_back(DBFIsAttributeNULL(dbf.get(), r, i)
+                           ? QString()
+                           : decode(DBFReadStringAttribute(dbf.get(), r, i)));
     source.records.push_back(std::move(record));
   }
   if (layout.present > 0 && unmarked == layout.present)

@@ -698,6 +698,8 @@ TEST(DBaseReader, OpensExactlyTheFileNamed) {
   ASSERT_TRUE(lower.ok);
   EXPECT_EQ(lower.source.fields[1], (ImportField{"CLUSTER", 10, 4}));
   EXPECT_EQ(lower.source.deletedRecords, 1);
+  // dbfadd's empty number is a field of "*": no value, not "*****".
+  EXPECT_EQ(lower.source.records[0][7], QString());
 }
 
 TEST(DBaseReader, DamagedFilesAreRefusedOrTellWhatWasSkipped) {

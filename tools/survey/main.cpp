@@ -561,8 +561,13 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
   const std::unique_ptr<ReferenceTableData> table = LoadTable(context);
   if (!table) return 2;
-  // The further z-scores as the survey window computes them.
+  // The further z-scores and the variables' labels as the survey window
+  // gives them.
   const std::unique_ptr<AdditionalReferenceTableData> more = LoadAdditional(context);
+  const QString language = ProgramFolder(context) + QStringLiteral("language.dat");
+  if (!LoadLanguageTable(language))
+    Err(QStringLiteral("warning: %1 cannot be read; the survey's variables get no labels")
+            .arg(language));
   const ImportOutcome outcome =
       ImportEpiInfoFile(read.source, mapping, {context.selector, table.get(), more.get()});
   if (!outcome.ok) {
