@@ -463,9 +463,39 @@ TEST_F(Import, ManyFields) {
   EXPECT_TRUE(o222.error.contains(QLatin1String("221"))) << o222.error.toStdString();
 }
 
+// --- Under the four regional formats --------------------------------------
+
+class ImportUnderLocale : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    std::setlocale(LC_ALL, "C");
+    setenv("LC_ALL", GetParam(), 1);
+    DetectRegionalFormats();
+  }
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%Y-%m-%d"));
+  }
+  static ImportOutcome One(const QStringList& names, const QStringList& values) {
+    ImportSource source;
+    source.kind = ImportFileKind::DBase;
+    source.fields = Fields(names);
+    source.records.push_back(values);
+    return ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  }
+  static ImportOutcome Dates(const QString& value, ImportFileKind kind) {
+    ImportSource source;
+    source.kind = kind;
+    source.fields = Fields({"SURVDATE", "BIRTHDAT", "SEX", "WEIGHT"});
+    source.records.push_back({value, value, "f", "9.5"});
+    return ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  }
+};
+
 // --- Codes as people type them --------------------------------------------
 
-TEST_F(Import, OedemaInFourLanguagesAndAnyCase) {
+TEST_P(ImportUnderLocale, OedemaInFourLanguagesAndAnyCase) {
   const struct {
     const char* value;  // UTF-8
     const char* cell;   // nullptr: stays as it is, implausible and counted
@@ -501,7 +531,7 @@ TEST_F(Import, OedemaInFourLanguagesAndAnyCase) {
   EXPECT_FALSE(no.survey.table.text(Whz, 1).isEmpty());
 }
 
-TEST_F(Import, SexWordsBecomeCodesInEveryRow) {
+TEST_P(ImportUnderLocale, SexWordsBecomeCodesInEveryRow) {
   const QStringList values = {"male", "female", "Male", "FEMALE", "boy", "girl", "Boy",
                               "GIRL", "M",      "F",    "m",      "f",   "1",    "2"};
   ImportSource source;
@@ -526,7 +556,7 @@ TEST_F(Import, SexWordsBecomeCodesInEveryRow) {
   EXPECT_EQ(o.unconverted[0].first, QStringLiteral("x"));
 }
 
-TEST_F(Import, TheSummaryCountsWhatWasReadSkippedAndNotConverted) {
+TEST_P(ImportUnderLocale, TheSummaryCountsWhatWasReadSkippedAndNotConverted) {
   ImportSource source;
   source.fields = Fields({"SEX", "OEDEMA", "WEIGHT", "REGION"});
   source.records.push_back({"male", "maybe", "9,5", "North"});
@@ -561,30 +591,7 @@ TEST_F(Import, TheSummaryCountsWhatWasReadSkippedAndNotConverted) {
   EXPECT_EQ(clean, QStringLiteral("1 record read.\nEvery value was converted."));
 }
 
-// --- Dates under the four regional formats ---------------------------------
-
-class ImportDates : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
-    std::setlocale(LC_ALL, "C");
-    setenv("LC_ALL", GetParam(), 1);
-    DetectRegionalFormats();
-  }
-  void TearDown() override {
-    unsetenv("LC_ALL");
-    DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%Y-%m-%d"));
-  }
-  static ImportOutcome Dates(const QString& value, ImportFileKind kind) {
-    ImportSource source;
-    source.kind = kind;
-    source.fields = Fields({"SURVDATE", "BIRTHDAT", "SEX", "WEIGHT"});
-    source.records.push_back({value, value, "f", "9.5"});
-    return ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
-  }
-};
-
-TEST_P(ImportDates, YearMonthDayDatesAreWrittenTheRegionalWay) {
+TEST_P(ImportUnderLocale, YearMonthDayDatesAreWrittenTheRegionalWay) {
   const QString regional = FormatRegionalDate(2024, 3, 15);
   ASSERT_EQ(ParseRegionalDate(regional), QDate(2024, 3, 15));
   const struct {
@@ -617,7 +624,7 @@ TEST_P(ImportDates, YearMonthDayDatesAreWrittenTheRegionalWay) {
   EXPECT_EQ(o.unconvertedValues(), 0);
 }
 
-TEST_P(ImportDates, OtherDatesStayAsTheyStand) {
+TEST_P(ImportUnderLocale, OtherDatesStayAsTheyStand) {
   // Not reordered as if they were year, month, day: the regional reading
   // decides, and a date it cannot read is implausible and counted.
   for (const char* value :
@@ -655,7 +662,7 @@ TEST_P(ImportDates, OtherDatesStayAsTheyStand) {
   EXPECT_EQ(o.unconvertedValues(), 1 + unreadable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ImportDates,
+INSTANTIATE_TEST_SUITE_P(Locales, ImportUnderLocale,
                          ::testing::Values("C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"),
                          [](const ::testing::TestParamInfo<const char*>& locale) {
                            std::string name = locale.param;
