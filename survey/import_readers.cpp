@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -624,7 +625,8 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
   const qint64 body = bytes.size() - layout.headerLength;
   const qint64 counted = layout.counted * layout.recordLength;
   if (layout.present < layout.counted) {
-    source.skippedRecords += static_cast<int>(layout.counted - layout.present);
+    source.skippedRecords +=
+        static_cast<int>(std::min<qint64>(layout.counted - layout.present, INT_MAX));
     source.damage << QStringLiteral("the header counts %1 records, the file ends after %2")
                          .arg(layout.counted)
                          .arg(layout.present);
