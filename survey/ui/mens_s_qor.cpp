@@ -64,7 +64,8 @@ const QColor kLightBlue(135, 206, 250);
 constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
 constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
 constexpr const char* kImportFilter =
-    "Epi Info, dBase and CSV files (*.rec *.REC *.dbf *.DBF *.csv *.CSV);;All files (*)";
+    "Epi Info, dBase and CSV files (*.rec *.REC *.Rec *.dbf *.DBF *.Dbf *.csv *.CSV *.tsv "
+    "*.txt);;All files (*)";
 constexpr const char* kExportFileName = "Mensor_NS.txt";
 constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
 constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
