@@ -617,16 +617,16 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     return Failure(QStringLiteral(
         "no record begins with a deletion mark where the header puts it: the header does not "
         "fit the file"));
+  // Up to the four billion records a header can count.
+  qint64 skipped = unmarked;
   if (unmarked > 0) {
-    source.skippedRecords += unmarked;
     source.damage << QStringLiteral("%1 records do not begin with a deletion mark").arg(unmarked);
   }
 
   const qint64 body = bytes.size() - layout.headerLength;
   const qint64 counted = layout.counted * layout.recordLength;
   if (layout.present < layout.counted) {
-    source.skippedRecords +=
-        static_cast<int>(std::min<qint64>(layout.counted - layout.present, INT_MAX));
+    skipped += layout.counted - layout.present;
     source.damage << QStringLiteral("the header counts %1 records, the file ends after %2")
                          .arg(layout.counted)
                          .arg(layout.present);
@@ -636,7 +636,7 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     if (bytes.endsWith(kEndOfFile)) --extra;
     const qint64 records = extra / layout.recordLength;
     if (records > 0) {
-      source.skippedRecords += static_cast<int>(records);
+      skipped += records;
       source.damage << QStringLiteral(
                            "the file holds %1 records more than the %2 its header "
                            "counts")
@@ -647,6 +647,7 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
           << QStringLiteral("%1 bytes follow the last record that are not a record").arg(extra);
     }
   }
+  source.skippedRecords = static_cast<int>(std::min<qint64>(skipped, INT_MAX));
   result.ok = true;
   return result;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cctype>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -763,6 +764,18 @@ TEST(DBaseReader, DamagedFilesAreRefusedOrTellWhatWasSkipped) {
     // What was read is what the file holds.
     EXPECT_EQ(read.source.records[0][0], QStringLiteral("20040312"));
   }
+  // A count of four billion and a record without its mark: told, not
+  // overflowed.
+  QByteArray huge = good;
+  for (int at = 4; at < 8; ++at) huge[at] = '\xFF';
+  huge[header + 56] = 'X';
+  const ImportReadResult most = ParseDBaseFile(huge);
+  ASSERT_TRUE(most.ok) << most.error.toStdString();
+  EXPECT_EQ(most.source.records.size(), 5u);
+  EXPECT_EQ(most.source.skippedRecords, INT_MAX);
+  EXPECT_EQ(most.source.damage.size(), 2);
+  EXPECT_TRUE(most.source.damage.join(' ').contains("counts 4294967295 records"));
+
   // The intact file: nothing to tell.
   const ImportReadResult intact = ParseDBaseFile(good);
   ASSERT_TRUE(intact.ok);
