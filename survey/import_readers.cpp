@@ -2,9 +2,12 @@
 // (through shapelib, which knows the header's variants).
 #include <shapefil.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -39,6 +42,21 @@ std::vector<QByteArrayView> ByteLines(const QByteArray& bytes) {
 
 QString Decode(QByteArrayView bytes) {
   return FromCp1252(std::span<const char>(bytes.data(), static_cast<size_t>(bytes.size())));
+}
+
+bool IsDigits(QStringView v) {
+  return !v.isEmpty() &&
+         std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A line that declares a field: one word beginning with a letter in
+// characters 2 to 13 and a length of digits in 39 and 40.
+bool IsFieldLine(QStringView line) {
+  if (line.size() < 40) return false;
+  const QStringView name = line.mid(1, 12).trimmed();
+  if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_') || name.contains(u' '))
+    return false;
+  return IsDigits(line.mid(38, 2).trimmed());
 }
 
 }  // namespace
@@ -90,9 +108,36 @@ ImportReadResult ParseEpiInfoFile(const QByteArray& bytes) {
                          .arg(i + 1)
                          .arg(field.name)
                          .arg(field.length));
+    // A count larger than the list would take records for fields.
+    if (!IsFieldLine(line))
+      return Failure(QStringLiteral("line %1 does not declare a field, but line 1 says the file "
+                                    "has %2 fields")
+                         .arg(i + 1)
+                         .arg(count));
     field.start = start;
     start += field.length;
     source.fields.push_back(field);
+  }
+  // A count smaller than the list would take field lines for records: the
+  // line after the list must not look like the lines of the list.
+  if (lines.size() > static_cast<size_t>(count) + 1) {
+    const QString next = Decode(lines[static_cast<size_t>(count) + 1]);
+    if (IsFieldLine(next)) {
+      bool sameLayout = true;
+      for (qsizetype p = 0; p < next.size() && sameLayout; ++p) {
+        bool blankInAll = true;
+        for (int i = 1; i <= count && blankInAll; ++i) {
+          const QByteArrayView field = lines[static_cast<size_t>(i)];
+          blankInAll = p < field.size() && field[p] == ' ';
+        }
+        if (blankInAll && next[p] != u' ') sameLayout = false;
+      }
+      if (sameLayout)
+        return Failure(QStringLiteral("line %1 declares a field, but line 1 says the file has "
+                                      "only %2 fields")
+                           .arg(count + 2)
+                           .arg(count));
+    }
   }
 
   const int recordLength = start - 1;
@@ -168,20 +213,23 @@ bool AllEmpty(const QStringList& fields) {
 }
 
 // Every record of the text (records of only empty fields left out); false
-// with the line of an unclosed quote.
-bool SplitCsv(QStringView text, QChar separator, std::vector<CsvRecord>& records,
-              int* unclosedLine) {
+// with the message of an unbalanced quote: one never closed, or one whose
+// field goes on after it (a stray quote that took the lines up to the next
+// quote into one field).
+bool SplitCsv(QStringView text, QChar separator, std::vector<CsvRecord>& records, QString* error) {
   CsvRecord record;
   record.line = 1;
   QString field;
   bool inQuotes = false;
   bool fieldWasQuoted = false;
+  bool closed = false;  // after the closing quote of the field
   int line = 1;
   int quoteLine = 0;
   auto endField = [&] {
     record.fields.push_back(field);
     field.clear();
     fieldWasQuoted = false;
+    closed = false;
   };
   auto endRecord = [&] {
     endField();
@@ -199,6 +247,7 @@ bool SplitCsv(QStringView text, QChar separator, std::vector<CsvRecord>& records
           ++i;
         } else {
           inQuotes = false;
+          closed = true;
         }
       } else {
         if (c == QLatin1Char('\n')) ++line;
@@ -214,12 +263,21 @@ bool SplitCsv(QStringView text, QChar separator, std::vector<CsvRecord>& records
       if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
       ++line;
       endRecord();
+    } else if (closed) {
+      if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;  // blanks before the separator
+      *error = QStringLiteral(
+                   "line %1: the quoted field that begins there goes on after its closing quote "
+                   "(an unbalanced quote)")
+                   .arg(quoteLine);
+      return false;
     } else {
       field += c;
     }
   }
   if (inQuotes) {
-    *unclosedLine = quoteLine;
+    *error =
+        QStringLiteral("line %1: a quoted field has no closing quote before the end of the file")
+            .arg(quoteLine);
     return false;
   }
   if (!field.isEmpty() || !record.fields.isEmpty()) endRecord();
@@ -232,11 +290,8 @@ ImportReadResult ParseCsvFile(const QByteArray& bytes) {
   const QString text = DecodeCsv(bytes);
   const QChar separator = DetectSeparator(text);
   std::vector<CsvRecord> records;
-  int unclosed = 0;
-  if (!SplitCsv(text, separator, records, &unclosed))
-    return Failure(
-        QStringLiteral("line %1: a quoted field has no closing quote before the end of the file")
-            .arg(unclosed));
+  QString error;
+  if (!SplitCsv(text, separator, records, &error)) return Failure(error);
   if (records.empty()) return Failure(QStringLiteral("the file holds no header line"));
 
   ImportReadResult result;
@@ -274,9 +329,12 @@ ImportReadResult ParseCsvFile(const QByteArray& bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// dBase files through shapelib. The header's record length is checked
-// against the fields before any record is read, so that a damaged header
-// never has a field read past its record.
+// dBase files through shapelib. shapelib opens a file by its stem with the
+// extension ".dbf" or ".DBF" of its own choosing; it is given the bytes read
+// here instead, through its I/O hooks, so that the file the user named is
+// the one read. The header is checked against the file before shapelib sees
+// it, so that a damaged header is refused rather than read as shifted
+// records.
 
 namespace {
 
@@ -284,9 +342,90 @@ struct DbfCloser {
   void operator()(DBFInfo* handle) const { DBFClose(handle); }
 };
 
-unsigned LittleEndian16(const QByteArray& bytes, int at) {
+unsigned LittleEndian16(const QByteArray& bytes, qsizetype at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
+
+quint32 LittleEndian32(const QByteArray& bytes, qsizetype at) {
+  return LittleEndian16(bytes, at) | (static_cast<quint32>(LittleEndian16(bytes, at + 2)) << 16);
+}
+
+// The bytes shapelib reads: the dBase file and its code page file.
+struct MemoryFile {
+  const QByteArray* bytes = nullptr;
+  qsizetype at = 0;
+};
+
+struct MemorySources {
+  const QByteArray* dbf = nullptr;
+  const QByteArray* cpg = nullptr;  // nullptr: there is none
+  QString error;                    // the last one shapelib reported
+};
+
+// The hooks take no user data: the sources of the reading under way on
+// this thread.
+thread_local MemorySources* tCurrentSources = nullptr;
+
+MemoryFile* AsMemory(SAFile file) { return reinterpret_cast<MemoryFile*>(file); }
+
+SAFile MemoryOpen(const char* name, const char* access) {
+  if (tCurrentSources == nullptr || access == nullptr || std::strchr(access, 'r') == nullptr ||
+      std::strchr(access, '+') != nullptr || std::strchr(access, 'w') != nullptr)
+    return nullptr;
+  const QByteArray requested = QByteArray(name).toLower();
+  const QByteArray* bytes = requested.endsWith(".dbf")   ? tCurrentSources->dbf
+                            : requested.endsWith(".cpg") ? tCurrentSources->cpg
+                                                         : nullptr;
+  if (bytes == nullptr) return nullptr;
+  return reinterpret_cast<SAFile>(new MemoryFile{bytes, 0});
+}
+
+SAOffset MemoryRead(void* p, SAOffset size, SAOffset count, SAFile file) {
+  MemoryFile* m = AsMemory(file);
+  if (size == 0) return 0;
+  const SAOffset left = static_cast<SAOffset>(m->bytes->size() - m->at);
+  const SAOffset whole = std::min(count, left / size);
+  std::memcpy(p, m->bytes->constData() + m->at, whole * size);
+  m->at += static_cast<qsizetype>(whole * size);
+  return whole;
+}
+
+SAOffset MemoryWrite(void*, SAOffset, SAOffset, SAFile) { return 0; }
+
+SAOffset MemorySeek(SAFile file, SAOffset offset, int whence) {
+  MemoryFile* m = AsMemory(file);
+  const qsizetype size = m->bytes->size();
+  qsizetype base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? size : 0;
+  // An offset from the end is negative, which SAOffset holds as unsigned.
+  const qsizetype target = base + static_cast<qsizetype>(static_cast<qint64>(offset));
+  if (target < 0 || target > size) return static_cast<SAOffset>(-1);
+  m->at = target;
+  return 0;
+}
+
+SAOffset MemoryTell(SAFile file) { return static_cast<SAOffset>(AsMemory(file)->at); }
+int MemoryFlush(SAFile) { return 0; }
+int MemoryClose(SAFile file) {
+  delete AsMemory(file);
+  return 0;
+}
+int MemoryRemove(const char*) { return -1; }
+void MemoryError(const char* message) {
+  if (tCurrentSources != nullptr) tCurrentSources->error = QString::fromLocal8Bit(message);
+}
+
+class MemoryScope {
+ public:
+  explicit MemoryScope(MemorySources& sources) : previous_(tCurrentSources) {
+    tCurrentSources = &sources;
+  }
+  ~MemoryScope() { tCurrentSources = previous_; }
+  MemoryScope(const MemoryScope&) = delete;
+  MemoryScope& operator=(const MemoryScope&) = delete;
+
+ private:
+  MemorySources* previous_;
+};
 
 // How the file's texts are written: the code page it names, else each text
 // as UTF-8 where it reads as such (LibreOffice names none for either).
@@ -314,32 +453,122 @@ QString DecodeDbf(const char* text, DbfText kind) {
   return FromCp1252(std::span<const char>(text, size));
 }
 
+constexpr char kFieldListEnd = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+// Visual FoxPro keeps 263 bytes after the field list.
+constexpr int kFoxProBacklink = 263;
+
+bool IsFoxPro(char version) {
+  const auto v = static_cast<unsigned char>(version);
+  return v == 0x30 || v == 0x31 || v == 0x32;
+}
+
+// What the header's record count and lengths say against the file's size
+// and the fields; a refusal when the records cannot be found.
+struct DbfLayout {
+  QString error;
+  int fields = 0;
+  int headerLength = 0;
+  int recordLength = 0;
+  qint64 counted = 0;  // records the header counts
+  qint64 present = 0;  // whole records the file holds of them
+};
+
+DbfLayout CheckDbfLayout(const QByteArray& bytes) {
+  DbfLayout layout;
+  const qsizetype size = bytes.size();
+  if (size < 32) {
+    layout.error = QStringLiteral("the file is too short for the header of a dBase file");
+    return layout;
+  }
+  layout.counted = LittleEndian32(bytes, 4);
+  layout.headerLength = static_cast<int>(LittleEndian16(bytes, 8));
+  layout.recordLength = static_cast<int>(LittleEndian16(bytes, 10));
+
+  qsizetype end = 32;
+  while (end < size && bytes[end] != kFieldListEnd) end += 32;
+  if (end >= size) {
+    layout.error = QStringLiteral("the file ends within its list of fields");
+    return layout;
+  }
+  layout.fields = static_cast<int>((end - 32) / 32);
+  if (layout.fields > kMaxImportFields) {
+    layout.error = QStringLiteral("the file has %1 fields; at most %2 can be imported")
+                       .arg(layout.fields)
+                       .arg(kMaxImportFields);
+    return layout;
+  }
+  const qsizetype expected = end + 1 + (IsFoxPro(bytes[0]) ? kFoxProBacklink : 0);
+  if (layout.headerLength != expected) {
+    layout.error = QStringLiteral(
+                       "the header cannot be read as that of a dBase file: it says the records "
+                       "begin at byte %1, but its list of %2 fields ends at byte %3")
+                       .arg(layout.headerLength)
+                       .arg(layout.fields)
+                       .arg(expected);
+    return layout;
+  }
+  if (layout.recordLength > kMaxDBaseRecordBytes) {
+    layout.error = QStringLiteral("a record has %1 bytes; at most %2 can be imported")
+                       .arg(layout.recordLength)
+                       .arg(kMaxDBaseRecordBytes);
+    return layout;
+  }
+  int needed = 1;  // the deletion mark
+  for (int i = 0; i < layout.fields; ++i)
+    needed += static_cast<unsigned char>(bytes[32 + 32 * i + 16]);
+  if (needed != layout.recordLength) {
+    layout.error = QStringLiteral(
+                       "the header cannot be read as that of a dBase file: its fields take %1 "
+                       "bytes a record, but it gives records of %2 bytes")
+                       .arg(needed)
+                       .arg(layout.recordLength);
+    return layout;
+  }
+  const qint64 body = size - layout.headerLength;
+  layout.present = std::min<qint64>(layout.counted, body / layout.recordLength);
+  if (layout.counted > 0 && layout.present == 0) {
+    layout.error = QStringLiteral(
+                       "the file ends before the first of the %1 records its header "
+                       "counts")
+                       .arg(layout.counted);
+    return layout;
+  }
+  return layout;
+}
+
 }  // namespace
 
-ImportReadResult ReadDBaseFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  const QByteArray header = file.read(32);
-  const qint64 fileSize = file.size();
-  file.close();
-  if (header.size() < 32)
-    return Failure(QStringLiteral("the file is too short for the header of a dBase file"));
-  const int headerLength = static_cast<int>(LittleEndian16(header, 8));
-  const int recordLength = static_cast<int>(LittleEndian16(header, 10));
+ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codePage) {
+  const DbfLayout layout = CheckDbfLayout(bytes);
+  if (!layout.error.isEmpty()) return Failure(layout.error);
 
-  const std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpen(QFile::encodeName(path).constData(), "rb"));
-  if (!dbf) return Failure(QStringLiteral("the header cannot be read as that of a dBase file"));
+  MemorySources sources{&bytes, codePage.isEmpty() ? nullptr : &codePage, {}};
+  const MemoryScope scope(sources);
+  SAHooks hooks;
+  SASetupDefaultHooks(&hooks);
+  hooks.FOpen = MemoryOpen;
+  hooks.FRead = MemoryRead;
+  hooks.FWrite = MemoryWrite;
+  hooks.FSeek = MemorySeek;
+  hooks.FTell = MemoryTell;
+  hooks.FFlush = MemoryFlush;
+  hooks.FClose = MemoryClose;
+  hooks.Remove = MemoryRemove;
+  hooks.Error = MemoryError;
+  const std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpenLL("import.dbf", "rb", &hooks));
+  if (!dbf) {
+    QString error = QStringLiteral("the header cannot be read as that of a dBase file");
+    if (!sources.error.isEmpty()) error += QStringLiteral(" (%1)").arg(sources.error);
+    return Failure(error);
+  }
 
   const int count = DBFGetFieldCount(dbf.get());
-  if (count > kMaxImportFields)
-    return Failure(QStringLiteral("the file has %1 fields; at most %2 can be imported")
+  if (count != layout.fields)
+    return Failure(QStringLiteral("the header cannot be read as that of a dBase file: %1 of its "
+                                  "%2 fields can be read")
                        .arg(count)
-                       .arg(kMaxImportFields));
-  if (recordLength > kMaxDBaseRecordBytes)
-    return Failure(QStringLiteral("a record has %1 bytes; at most %2 can be imported")
-                       .arg(recordLength)
-                       .arg(kMaxDBaseRecordBytes));
+                       .arg(layout.fields));
   const DbfText textKind = TextOf(DBFGetCodePage(dbf.get()));
   auto decode = [textKind](const char* text) { return DecodeDbf(text, textKind); };
 
@@ -353,37 +582,97 @@ ImportReadResult ReadDBaseFile(const QString& path) {
     int decimals = 0;
     DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
     ImportField field{decode(name), start, width};
-    if (width < 0)
-      return Failure(
-          QStringLiteral("the field %1 has the negative length %2").arg(field.name).arg(width));
-    if (start - 1 + width > recordLength)
+    if (width < 0 || start - 1 + width > layout.recordLength)
       return Failure(QStringLiteral("the field %1 runs past the end of the %2-byte record")
                          .arg(field.name)
-                         .arg(recordLength));
+                         .arg(layout.recordLength));
     start += width;
     source.fields.push_back(field);
   }
 
-  int records = DBFGetRecordCount(dbf.get());
-  // A file cut short holds fewer records than its header says.
-  if (recordLength > 0 && headerLength >= 32) {
-    const qint64 present = std::max<qint64>(0, fileSize - headerLength) / recordLength;
-    records = static_cast<int>(std::min<qint64>(records, present));
-  }
-  source.records.reserve(static_cast<size_t>(std::max(0, records)));
-  for (int r = 0; r < records; ++r) {
-    if (DBFIsRecordDeleted(dbf.get(), r)) {
+  // Each record begins with its deletion mark; a record that does not lies
+  // elsewhere than the header says.
+  int unmarked = 0;
+  source.records.reserve(static_cast<size_t>(layout.present));
+  for (int r = 0; r < static_cast<int>(layout.present); ++r) {
+    const char mark = bytes[layout.headerLength + static_cast<qsizetype>(r) * layout.recordLength];
+    if (mark != ' ' && mark != '*') {
+      ++unmarked;
+      continue;
+    }
+    if (mark == '*') {
       ++source.deletedRecords;
       continue;
     }
     QStringList record;
     record.reserve(count);
+    // A value the writer marked as none (a numeric field of "*") is empty.
     for (int i = 0; i < count; ++i)
-      record.push_back(decode(DBFReadStringAttribute(dbf.get(), r, i)));
+      record.push_back(DBFIsAttributeNULL(dbf.get(), r, i)
+                           ? QString()
+                           : decode(DBFReadStringAttribute(dbf.get(), r, i)));
     source.records.push_back(std::move(record));
   }
+  if (layout.present > 0 && unmarked == layout.present)
+    return Failure(QStringLiteral(
+        "no record begins with a deletion mark where the header puts it: the header does not "
+        "fit the file"));
+  // Up to the four billion records a header can count.
+  qint64 skipped = unmarked;
+  if (unmarked > 0) {
+    source.damage << QStringLiteral("%1 records do not begin with a deletion mark").arg(unmarked);
+  }
+
+  const qint64 body = bytes.size() - layout.headerLength;
+  const qint64 counted = layout.counted * layout.recordLength;
+  if (layout.present < layout.counted) {
+    skipped += layout.counted - layout.present;
+    source.damage << QStringLiteral("the header counts %1 records, the file ends after %2")
+                         .arg(layout.counted)
+                         .arg(layout.present);
+  } else if (body > counted) {
+    // After the records only the end-of-file mark belongs.
+    qint64 extra = body - counted;
+    if (bytes.endsWith(kEndOfFile)) --extra;
+    const qint64 records = extra / layout.recordLength;
+    if (records > 0) {
+      skipped += records;
+      source.damage << QStringLiteral(
+                           "the file holds %1 records more than the %2 its header "
+                           "counts")
+                           .arg(records)
+                           .arg(layout.counted);
+    } else if (extra > 0) {
+      source.damage
+          << QStringLiteral("%1 bytes follow the last record that are not a record").arg(extra);
+    }
+  }
+  source.skippedRecords = static_cast<int>(std::min<qint64>(skipped, INT_MAX));
   result.ok = true;
   return result;
+}
+
+ImportReadResult ReadDBaseFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+  file.close();
+  // The code page file beside it, of the same name.
+  QByteArray codePage;
+  const QFileInfo info(path);
+  const qsizetype dot = info.fileName().lastIndexOf(QLatin1Char('.'));
+  const QString stem = info.dir().filePath(dot > 0 ? info.fileName().left(dot) : info.fileName());
+  for (const char* extension : {".cpg", ".CPG"}) {
+    QFile cpg(stem + QLatin1String(extension));
+    if (cpg.open(QIODevice::ReadOnly)) {
+      codePage = cpg.read(64);
+      break;
+    }
+  }
+  return ParseDBaseFile(bytes, codePage);
 }
 
 ImportReadResult ReadImportSource(const QString& path) {

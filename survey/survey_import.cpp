@@ -1,9 +1,11 @@
 #include "survey/survey_import.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/regional.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
 
@@ -28,7 +30,16 @@ const std::array<ImportMappingRow, kImportMappingRows> kImportMappingTable = {{
 
 namespace {
 
-bool NameProposedFor(int row, const QString& name) {
+// A phone's export names a field by its group ("child/sex",
+// "anthro/weight"): the proposals go by the last part.
+QString WithoutGroup(const QString& name) {
+  const qsizetype at =
+      std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char(':')));
+  return at >= 0 && at + 1 < name.size() ? name.mid(at + 1) : name;
+}
+
+bool NameProposedFor(int row, const QString& fullName) {
+  const QString name = WithoutGroup(fullName);
   const QString upper = name.toUpper();
   auto oneOf = [&](std::initializer_list<const char*> names) {
     return std::any_of(names.begin(), names.end(),
@@ -36,7 +47,7 @@ bool NameProposedFor(int row, const QString& name) {
   };
   switch (row) {
     case 0:
-      return oneOf({"SURVDATE", "SURVEYDATE"});
+      return oneOf({"SURVDATE", "SURVEYDATE", "SURVEY_DATE"});
     case 1:
       return oneOf({"CLUSTER"});
     case 2:
@@ -46,11 +57,11 @@ bool NameProposedFor(int row, const QString& name) {
     case 4:
       return oneOf({"HH", "HOUSEHOLD"});
     case 5:
-      return oneOf({"SEX"});
+      return oneOf({"SEX", "GENDER"});
     case 6:
-      return oneOf({"BIRTHDAT", "BIRTHDATE"});
+      return oneOf({"BIRTHDAT", "BIRTHDATE", "BIRTH_DATE", "DATE_OF_BIRTH", "DOB"});
     case 7:
-      return oneOf({"AGE", "MONTHS"});
+      return oneOf({"AGE", "MONTHS", "AGE_MONTHS", "AGEMONTHS", "AGE_IN_MONTHS"});
     case 8:
       return upper.startsWith(QLatin1String("WEIGHT")) || name == QLatin1String("Weight (kg)");
     case 9:
@@ -58,9 +69,10 @@ bool NameProposedFor(int row, const QString& name) {
     case 10:
       return oneOf({"MEASURE"});
     case 11:
-      return upper.startsWith(QLatin1String("HEIGHT")) || name == QLatin1String("Height (cm)");
+      return upper.startsWith(QLatin1String("HEIGHT")) ||
+             upper.startsWith(QLatin1String("LENGTH")) || name == QLatin1String("Height (cm)");
     case 12:
-      return oneOf({"MUAC"});
+      return oneOf({"MUAC", "MUAC_CM", "MUAC (CM)"});
     case 13:
       return oneOf({"WT FACTOR"});
     default:
@@ -83,51 +95,97 @@ Conversion ConversionFor(const QString& header) {
   return Conversion::Decimal;
 }
 
-bool IsEightDigits(const QString& v) {
-  return v.size() == 8 &&
+bool IsDigits(QStringView v) {
+  return !v.isEmpty() &&
          std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// Both date fields by one rule: eight digits are year, month and day (a
-// dBase date, or an Epi Info one written so); any other text is in the
-// file's order, year-month-day. FileDateOrder is "ymd" while importing.
-QString ImportedDate(const QString& v) {
-  if (v.isEmpty()) return v;
-  if (IsEightDigits(v)) {
-    const QString& s = RegionalDateSeparator;
-    return ConvertDateOrder(QString(v.left(4) + s + v.mid(4, 2) + s + v.mid(6, 2)));
+// A date the import can read whatever the regional order: eight digits
+// year, month, day (a dBase date, or an Epi Info one written so), or a
+// four-digit year, month and day with one separator of "-", "/", "."
+// (ISO, as phones export it, perhaps with a time after it).
+std::optional<QDate> YearFirstDate(const QString& v) {
+  QDate date;
+  if (v.size() == 8 && IsDigits(v)) {
+    date = QDate(v.left(4).toInt(), v.mid(4, 2).toInt(), v.mid(6, 2).toInt());
+  } else if (v.size() >= 8 && IsDigits(QStringView(v).left(4)) &&
+             (v[4] == u'-' || v[4] == u'/' || v[4] == u'.')) {
+    const QStringView rest = QStringView(v).mid(5);
+    const qsizetype second = rest.indexOf(v[4]);
+    if (second < 1 || second > 2) return std::nullopt;
+    qsizetype end = second + 1;
+    while (end < rest.size() && rest[end].isDigit()) ++end;
+    const QStringView day = rest.mid(second + 1, end - second - 1);
+    const QStringView after = rest.mid(end);
+    if (day.isEmpty() || day.size() > 2 || !IsDigits(rest.left(second))) return std::nullopt;
+    if (!after.isEmpty() && after[0] != u'T' && after[0] != u' ') return std::nullopt;
+    date = QDate(v.left(4).toInt(), rest.left(second).toInt(), day.toInt());
   }
-  return ConvertDateOrder(v);
+  if (!date.isValid()) return std::nullopt;
+  return date;
 }
 
-QString Converted(Conversion conversion, const QString& v) {
+bool OneOfIgnoringCase(const QString& v, std::initializer_list<const char*> words) {
+  return std::any_of(words.begin(), words.end(), [&](const char* w) {
+    return v.compare(QString::fromUtf8(w), Qt::CaseInsensitive) == 0;
+  });
+}
+
+// A value and whether it became what its column holds (a code, a date, a
+// number); a value that did not stays as it stands.
+struct ConvertedValue {
+  QString text;
+  bool converted = true;
+};
+
+ConvertedValue Converted(Conversion conversion, const QString& v) {
   switch (conversion) {
     case Conversion::Sex:
-      if (v == u"1" || v == u"m" || v == u"M") return QStringLiteral("m");
-      if (v.startsWith(QLatin1String("1.0"))) return QStringLiteral("m");
-      if (v == u"2" || v == u"f" || v == u"F") return QStringLiteral("f");
-      if (v.startsWith(QLatin1String("2.0"))) return QStringLiteral("f");
-      return v;
+      if (v.isEmpty()) return {v};
+      if (OneOfIgnoringCase(v, {"1", "m", "male", "boy"}) || v.startsWith(QLatin1String("1.0")))
+        return {QStringLiteral("m")};
+      if (OneOfIgnoringCase(v, {"2", "f", "female", "girl"}) || v.startsWith(QLatin1String("2.0")))
+        return {QStringLiteral("f")};
+      return {v, false};
     case Conversion::Cluster: {
       const qsizetype at = v.indexOf(QLatin1String(".0"));
-      return at >= 0 ? v.left(at) : v;
+      const QString cut = at >= 0 ? v.left(at) : v;
+      return {cut, cut.isEmpty() || ParseReal(QStringView(cut)) != MISSING_VALUE};
     }
-    case Conversion::Oedema:
-      return v == u"1" || v.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0
-                 ? QStringLiteral("y")
-                 : QStringLiteral("n");
+    case Conversion::Oedema: {
+      // English, French, Spanish and Portuguese; a dBase logical field's
+      // letters; numbers from a numeric field.
+      if (v.isEmpty()) return {QStringLiteral("n")};
+      if (OneOfIgnoringCase(v, {"y", "yes", "true", "t", "oui", "sí", "si", "sim"}))
+        return {QStringLiteral("y")};
+      if (OneOfIgnoringCase(v, {"n", "no", "false", "f", "non", "não", "nao"}))
+        return {QStringLiteral("n")};
+      const double number = ParseReal(QStringView(v));
+      if (number == 1) return {QStringLiteral("y")};
+      if (number == 0) return {QStringLiteral("n")};
+      return {v, false};
+    }
     case Conversion::Measure:
-      if (v.compare(QLatin1String("l"), Qt::CaseInsensitive) == 0) return QStringLiteral("l");
-      if (v.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0) return QStringLiteral("h");
-      break;
-    case Conversion::Date:
-      return ImportedDate(v);
+      if (v.isEmpty()) return {v};
+      if (v.compare(QLatin1String("l"), Qt::CaseInsensitive) == 0) return {QStringLiteral("l")};
+      if (v.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0) return {QStringLiteral("h")};
+      return {v, false};
+    case Conversion::Date: {
+      if (v.isEmpty()) return {v};
+      if (const std::optional<QDate> date = YearFirstDate(v))
+        return {FormatRegionalDate(date->year(), date->month(), date->day())};
+      // Any other text is the file's own: reordering it as if it were
+      // year, month, day would make another date of it.
+      return {v, ParseRegionalDate(v).has_value()};
+    }
     case Conversion::Decimal:
       break;
   }
+  if (v.isEmpty()) return {v};
   // Only numbers: a comma in a text ("South, coast") is not a decimal sign.
+  const bool number = ParseReal(QStringView(v)) != MISSING_VALUE;
   const bool separator = v.contains(u'.') || v.contains(u',');
-  return separator && ParseReal(QStringView(v)) != MISSING_VALUE ? ToRegionalDecimal(v) : v;
+  return {separator && number ? ToRegionalDecimal(v) : v, number};
 }
 
 // A survey file holds a cell on one line between TABs, so a line break or
@@ -155,19 +213,6 @@ bool IsStandardHeader(const QString& name) {
   return std::any_of(kHeaders.begin(), kHeaders.end(),
                      [&](const char* h) { return name == QLatin1String(h); });
 }
-
-class FileDateOrderScope {
- public:
-  explicit FileDateOrderScope(const QString& order) : previous_(FileDateOrder) {
-    FileDateOrder = order;
-  }
-  ~FileDateOrderScope() { FileDateOrder = previous_; }
-  FileDateOrderScope(const FileDateOrderScope&) = delete;
-  FileDateOrderScope& operator=(const FileDateOrderScope&) = delete;
-
- private:
-  QString previous_;
-};
 
 }  // namespace
 
@@ -250,18 +295,26 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
   for (size_t f = 0; f < fields.size(); ++f)
     if (columns[f] > 0) conversions[f] = ConversionFor(survey.table.text(columns[f], 0));
 
-  {
-    const FileDateOrderScope order(QStringLiteral("ymd"));
-    for (int r = 0; r < records; ++r) {
-      const QStringList& record = source.records[static_cast<size_t>(r)];
-      for (size_t f = 0; f < fields.size() && f < static_cast<size_t>(record.size()); ++f) {
-        if (columns[f] < 0) continue;
-        const QString value = WithoutBlanks(OnOneLine(record[static_cast<qsizetype>(f)]));
-        const QString cell = Converted(conversions[f], value);
-        if (!cell.isEmpty()) survey.table.setText(columns[f], r + 1, cell);
+  std::vector<ImportOutcome::Unconverted> unconverted(kStandardCount + 1);
+  for (int r = 0; r < records; ++r) {
+    const QStringList& record = source.records[static_cast<size_t>(r)];
+    for (size_t f = 0; f < fields.size() && f < static_cast<size_t>(record.size()); ++f) {
+      if (columns[f] < 0) continue;
+      const QString value = WithoutBlanks(OnOneLine(record[static_cast<qsizetype>(f)]));
+      const ConvertedValue cell = Converted(conversions[f], value);
+      if (!cell.text.isEmpty()) survey.table.setText(columns[f], r + 1, cell.text);
+      // A user column holds whatever the file gives.
+      if (!cell.converted && columns[f] <= kStandardCount) {
+        ImportOutcome::Unconverted& u = unconverted[static_cast<size_t>(columns[f])];
+        if (u.count++ == 0) u.first = value;
       }
-      if (progress) progress(r + 1);
     }
+    if (progress) progress(r + 1);
+  }
+  for (int c = 1; c <= kStandardCount; ++c) {
+    ImportOutcome::Unconverted& u = unconverted[static_cast<size_t>(c)];
+    u.column = c;
+    if (u.count > 0) outcome.unconverted.push_back(u);
   }
 
   survey.variables.assign(kVariableListSize, VariableEntry{});
@@ -270,8 +323,46 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
   NumberSurveyRows(survey.table);
   outcome.records = records;
   outcome.deletedRecords = source.deletedRecords;
+  outcome.skippedRecords = source.skippedRecords;
+  outcome.damage = source.damage;
   outcome.ok = true;
   return outcome;
+}
+
+int ImportOutcome::unconvertedValues() const {
+  int n = 0;
+  for (const Unconverted& u : unconverted) n += u.count;
+  return n;
+}
+
+QString ImportSummary(const ImportOutcome& outcome) {
+  QStringList lines;
+  lines << (outcome.records == 1 ? QStringLiteral("1 record read.")
+                                 : QStringLiteral("%1 records read.").arg(outcome.records));
+  if (outcome.deletedRecords > 0)
+    lines << QStringLiteral("%1 records of the file are marked as deleted and were not imported.")
+                 .arg(outcome.deletedRecords);
+  if (outcome.skippedRecords > 0)
+    lines << QStringLiteral("%1 records of the damaged file were skipped.")
+                 .arg(outcome.skippedRecords);
+  for (const QString& d : outcome.damage)
+    lines << QStringLiteral("The file is damaged: %1.").arg(d);
+  const int values = outcome.unconvertedValues();
+  if (values == 0) {
+    lines << QStringLiteral("Every value was converted.");
+  } else {
+    lines << (values == 1 ? QStringLiteral("1 value could not be converted and stands as the "
+                                           "file gives it, shown as implausible:")
+                          : QStringLiteral("%1 values could not be converted and stand as the "
+                                           "file gives them, shown as implausible:")
+                                .arg(values));
+    for (const ImportOutcome::Unconverted& u : outcome.unconverted)
+      lines << QStringLiteral("  %1: %2 (the first: \"%3\")")
+                   .arg(QLatin1String(Header(u.column)))
+                   .arg(u.count)
+                   .arg(u.first);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 QString ImportProposedName(const QString& sourcePath) {

@@ -44,6 +44,11 @@ struct ImportSource {
   // One value per field, as the file holds it (blanks included).
   std::vector<QStringList> records;
   int deletedRecords = 0;  // dBase records marked deleted, not in `records`
+  // Records of a damaged file the reader could not take, and a sentence
+  // for each kind of damage it found ("the header counts 9 records, the
+  // file ends after 6").
+  int skippedRecords = 0;
+  QStringList damage;
 };
 
 struct ImportReadResult {
@@ -65,10 +70,13 @@ inline constexpr int kEpiInfoLineWidth = 78;
 // at least one.
 int EpiInfoLinesPerRecord(int recordLength);
 
-// Readers of each kind from bytes (the dBase reader needs a file, as the
-// library it uses opens one), and the one that picks by the name.
+// Readers of each kind from bytes, and the one that picks by the name.
+// The dBase reader takes the code page a ".cpg" file beside the dBase file
+// names, when there is one.
 ImportReadResult ParseEpiInfoFile(const QByteArray& bytes);
 ImportReadResult ParseCsvFile(const QByteArray& bytes);
+ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codePage = {});
+// Exactly the file named, whatever the letter case of its extension.
 ImportReadResult ReadDBaseFile(const QString& path);
 ImportReadResult ReadImportSource(const QString& path);
 
@@ -107,6 +115,19 @@ struct ImportOutcome {
   int deletedRecords = 0;
   // More than 214 fields: the table was given the most columns it can have.
   bool manyFields = false;
+  // What the reader skipped (ImportSource).
+  int skippedRecords = 0;
+  QStringList damage;
+  // Values of a standard column that are not one of its codes, a date or
+  // a number: imported as they stand (the row check shows them
+  // implausible), counted per column in column order.
+  struct Unconverted {
+    int column = 0;
+    int count = 0;
+    QString first;  // the first such value
+  };
+  std::vector<Unconverted> unconverted;
+  int unconvertedValues() const;
 };
 
 // The survey of the source's records with the mapping, every row computed
@@ -120,6 +141,10 @@ struct ImportOutcome {
 ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
                                 const SurveyReference& reference,
                                 const std::function<void(int row)>& progress = {});
+
+// What an import tells afterwards: records read, deleted and skipped
+// records, what was damaged, and the values not converted by column.
+QString ImportSummary(const ImportOutcome& outcome);
 
 // The name Save as proposes for an imported file: its extension replaced by
 // ".qns".

@@ -64,7 +64,8 @@ const QColor kLightBlue(135, 206, 250);
 constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
 constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
 constexpr const char* kImportFilter =
-    "Epi Info, dBase and CSV files (*.rec *.REC *.dbf *.DBF *.csv *.CSV);;All files (*)";
+    "Epi Info, dBase and CSV files (*.rec *.REC *.Rec *.dbf *.DBF *.Dbf *.csv *.CSV *.tsv "
+    "*.txt);;All files (*)";
 constexpr const char* kExportFileName = "Mensor_NS.txt";
 constexpr const char* kQuestionnaireForm = "data_form_anthropometric_survey_qor.rtf";
 constexpr const char* kQuestionnaireFileName = "questionnaire.rtf";
@@ -796,12 +797,12 @@ void TMens_s_qorf::ImportClick() {
   }
   if (outcome.manyFields)
     Dialogs::Inform(LangOr(LangText::SurveyImportManyFields), Dialogs::Icon::Warning);
+  const QString summary = ImportSummary(outcome);
+  const bool lost = outcome.skippedRecords > 0 || !outcome.damage.isEmpty();
+  const bool unconverted = outcome.unconvertedValues() > 0;
   adoptNewSurvey(std::move(outcome.survey), ImportProposedName(*path));
-  if (outcome.deletedRecords > 0)
-    Dialogs::Inform(QStringLiteral("%1 records of the file are marked as deleted and were not "
-                                   "imported.")
-                        .arg(outcome.deletedRecords),
-                    Dialogs::Icon::Information);
+  Dialogs::Inform(summary,
+                  lost || unconverted ? Dialogs::Icon::Warning : Dialogs::Icon::Information);
 }
 
 // --- The hand-held program ----------------------------------------------------------------

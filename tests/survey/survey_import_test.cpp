@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cctype>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "common/regional.h"
@@ -16,6 +20,7 @@
 #include "engine/indicators.h"
 #include "reference_fixture.h"
 #include "survey/survey_columns.h"
+#include "survey/survey_rows.h"
 
 namespace {
 
@@ -340,6 +345,8 @@ TEST_F(Import, CodesOfSexClusterOedemaAndMeasure) {
       {"OEDEMA", "N", Oedema, "n"},
       {"OEDEMA", "0", Oedema, "n"},
       {"OEDEMA", "", Oedema, "n"},
+      {"SEX", "male", Sex, "m"},
+      {"SEX", "Female", Sex, "f"},
       {"MEASURE", "L", Measure, "l"},
       {"MEASURE", "H", Measure, "h"},
       {"MEASURE", "l", Measure, "l"},
@@ -358,26 +365,7 @@ TEST_F(Import, CodesOfSexClusterOedemaAndMeasure) {
   }
 }
 
-TEST_F(Import, DatesOfAllKindsByOneRule) {
-  // Regional "dmy" with "/": separators put in, then reordered.
-  const struct {
-    const char* value;
-    ImportFileKind kind;
-    const char* cell;
-  } cases[] = {
-      {"20040312", ImportFileKind::DBase, "12/3/2004"},
-      {"20040312", ImportFileKind::EpiInfo, "12/3/2004"},
-      {"2004/03/12", ImportFileKind::EpiInfo, "12/3/2004"},
-      {"2004-03-12", ImportFileKind::Csv, "12/3/2004"},
-      {"        ", ImportFileKind::DBase, ""},  // an empty dBase date
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    const ImportOutcome o = One({"SURVDATE", "BIRTHDAT"}, {c.value, c.value}, c.kind);
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.survey.table.text(SurveyDate, 1), QString::fromLatin1(c.cell));
-    EXPECT_EQ(o.survey.table.text(BirthDate, 1), QString::fromLatin1(c.cell));
-  }
+TEST_F(Import, TheAgeComesFromTheDatesOrTheMonths) {
   // Both dates by the same rule: the same day, so the age is zero.
   const ImportOutcome rec = One({"SURVDATE", "BIRTHDAT", "SEX", "WEIGHT"},
                                 {"20050315", "20050315", "1", "3.3"}, ImportFileKind::EpiInfo);
@@ -385,8 +373,10 @@ TEST_F(Import, DatesOfAllKindsByOneRule) {
   // No birth date: the age comes from the months the file gives.
   const ImportOutcome months = One({"SURVDATE", "BIRTHDAT", "AGE", "SEX", "WEIGHT"},
                                    {"20040313", "        ", "30", "1", "12.9"});
+  EXPECT_EQ(months.survey.table.text(BirthDate, 1), QString());  // an empty dBase date
   EXPECT_EQ(months.survey.table.text(Months, 1), QStringLiteral("30"));
   EXPECT_FALSE(months.survey.table.text(Waz, 1).isEmpty());
+  EXPECT_EQ(months.unconvertedValues(), 0);
 }
 
 TEST_F(Import, UnassignedFieldsBecomeUserColumnsInFileOrder) {
@@ -472,6 +462,372 @@ TEST_F(Import, ManyFields) {
   const ImportOutcome o222 = withFields(222);
   EXPECT_FALSE(o222.ok);
   EXPECT_TRUE(o222.error.contains(QLatin1String("221"))) << o222.error.toStdString();
+}
+
+// --- Under the four regional formats --------------------------------------
+
+class ImportUnderLocale : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    std::setlocale(LC_ALL, "C");
+    setenv("LC_ALL", GetParam(), 1);
+    DetectRegionalFormats();
+  }
+  void TearDown() override {
+    unsetenv("LC_ALL");
+    DetectRegionalFormatsFrom(QLatin1Char('.'), QStringLiteral("%Y-%m-%d"));
+  }
+  static ImportOutcome One(const QStringList& names, const QStringList& values) {
+    ImportSource source;
+    source.kind = ImportFileKind::DBase;
+    source.fields = Fields(names);
+    source.records.push_back(values);
+    return ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  }
+  static ImportOutcome Dates(const QString& value, ImportFileKind kind) {
+    ImportSource source;
+    source.kind = kind;
+    source.fields = Fields({"SURVDATE", "BIRTHDAT", "SEX", "WEIGHT"});
+    source.records.push_back({value, value, "f", "9.5"});
+    return ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  }
+};
+
+// --- Codes as people type them --------------------------------------------
+
+TEST_P(ImportUnderLocale, OedemaInFourLanguagesAndAnyCase) {
+  const struct {
+    const char* value;  // UTF-8
+    const char* cell;   // nullptr: stays as it is, implausible and counted
+  } cases[] = {
+      {"yes", "y"},       {"Yes", "y"},   {"YES", "y"},   {"true", "y"},     {"TRUE", "y"},
+      {"1", "y"},         {"y", "y"},     {"Y", "y"},     {"oui", "y"},      {"Oui", "y"},
+      {"sí", "y"},        {"SÍ", "y"},    {"si", "y"},    {"sim", "y"},      {"Sim", "y"},
+      {"1.0", "y"},       {"T", "y"},     {"no", "n"},    {"No", "n"},       {"false", "n"},
+      {"FALSE", "n"},     {"0", "n"},     {"n", "n"},     {"N", "n"},        {"non", "n"},
+      {"NON", "n"},       {"não", "n"},   {"NÃO", "n"},   {"0.0", "n"},      {"F", "n"},
+      {"maybe", nullptr}, {"?", nullptr}, {"2", nullptr}, {"yes!", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const QString value = QString::fromUtf8(c.value);
+    const ImportOutcome o = One({"OEDEMA", "SEX", "WEIGHT"}, {value, "1", "9.5"});
+    ASSERT_TRUE(o.ok);
+    const TextTable& t = o.survey.table;
+    EXPECT_EQ(t.text(Oedema, 1), c.cell ? QString::fromLatin1(c.cell) : value);
+    EXPECT_EQ(t.background(Oedema, 1) == kImplausibleColour, c.cell == nullptr);
+    ASSERT_EQ(o.unconvertedValues(), c.cell ? 0 : 1);
+    if (!c.cell) {
+      EXPECT_EQ(o.unconverted[0].column, Oedema);
+      EXPECT_EQ(o.unconverted[0].first, value);
+    }
+  }
+  // A kwashiorkor case counts as oedema: no weight-for-height for it.
+  const ImportOutcome yes = One({"OEDEMA", "SEX", "WEIGHT", "HEIGHT", "MEASURE", "AGE"},
+                                {"Yes", "1", "9.5", "80", "h", "20"});
+  EXPECT_EQ(yes.survey.table.text(Whz, 1), QString());
+  const ImportOutcome no = One({"OEDEMA", "SEX", "WEIGHT", "HEIGHT", "MEASURE", "AGE"},
+                               {"No", "1", "9.5", "80", "h", "20"});
+  EXPECT_FALSE(no.survey.table.text(Whz, 1).isEmpty());
+}
+
+TEST_P(ImportUnderLocale, SexWordsBecomeCodesInEveryRow) {
+  const QStringList values = {"male", "female", "Male", "FEMALE", "boy", "girl", "Boy",
+                              "GIRL", "M",      "F",    "m",      "f",   "1",    "2"};
+  ImportSource source;
+  source.fields = Fields({"SEX", "WEIGHT"});
+  for (const QString& v : values) source.records.push_back({v, "9.5"});
+  source.records.push_back({"x", "9.5"});
+  source.records.push_back({"unknown", "9.5"});
+  const ImportOutcome o =
+      ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  ASSERT_TRUE(o.ok);
+  const TextTable& t = o.survey.table;
+  for (int r = 1; r <= static_cast<int>(values.size()); ++r) {
+    SCOPED_TRACE(values[r - 1].toStdString());
+    EXPECT_EQ(t.text(Sex, r), r % 2 == 1 ? QStringLiteral("m") : QStringLiteral("f"));
+    EXPECT_NE(t.background(Sex, r), kImplausibleColour);
+  }
+  EXPECT_EQ(t.text(Sex, 15), QStringLiteral("x"));
+  EXPECT_EQ(t.background(Sex, 16), kImplausibleColour);
+  ASSERT_EQ(o.unconverted.size(), 1u);
+  EXPECT_EQ(o.unconverted[0].column, Sex);
+  EXPECT_EQ(o.unconverted[0].count, 2);
+  EXPECT_EQ(o.unconverted[0].first, QStringLiteral("x"));
+}
+
+TEST_P(ImportUnderLocale, TheSummaryCountsWhatWasReadSkippedAndNotConverted) {
+  ImportSource source;
+  source.fields = Fields({"SEX", "OEDEMA", "WEIGHT", "REGION"});
+  source.records.push_back({"male", "maybe", "9,5", "North"});
+  source.records.push_back({"girl", "?", "heavy", "South"});
+  source.records.push_back({"what", "no", "", "a b"});
+  source.deletedRecords = 1;
+  source.skippedRecords = 3;
+  source.damage << QStringLiteral("the header counts 7 records, the file ends after 4");
+  const ImportOutcome o =
+      ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard());
+  ASSERT_TRUE(o.ok);
+  EXPECT_EQ(o.unconvertedValues(), 4);
+  const QString summary = ImportSummary(o);
+  for (const char* part :
+       {"3 records read.", "1 records of the file are marked as deleted",
+        "3 records of the damaged file were skipped",
+        "the header counts 7 records, the file ends after 4", "4 values could not be converted",
+        "Sex: 1 (the first: \"what\")", "Weight (kg): 1 (the first: \"heavy\")",
+        "Oedema: 2 (the first: \"maybe\")"})
+    EXPECT_TRUE(summary.contains(QLatin1String(part))) << part << "\n" << summary.toStdString();
+  // Column order, a user column never counted.
+  EXPECT_LT(summary.indexOf("Sex:"), summary.indexOf("Weight (kg):"));
+  EXPECT_LT(summary.indexOf("Weight (kg):"), summary.indexOf("Oedema:"));
+  EXPECT_FALSE(summary.contains("REGION"));
+
+  source.records.resize(1);
+  source.records[0] = {"male", "no", "9.5", "North"};
+  source.deletedRecords = source.skippedRecords = 0;
+  source.damage.clear();
+  const QString clean =
+      ImportSummary(ImportEpiInfoFile(source, ProposeImportMapping(source.fields), Standard()));
+  EXPECT_EQ(clean, QStringLiteral("1 record read.\nEvery value was converted."));
+}
+
+TEST_P(ImportUnderLocale, YearMonthDayDatesAreWrittenTheRegionalWay) {
+  const QString regional = FormatRegionalDate(2024, 3, 15);
+  ASSERT_EQ(ParseRegionalDate(regional), QDate(2024, 3, 15));
+  const struct {
+    const char* value;
+    ImportFileKind kind;
+  } cases[] = {
+      {"20240315", ImportFileKind::DBase},    // a D field
+      {"20240315", ImportFileKind::EpiInfo},  // eight digits
+      {"2024-03-15", ImportFileKind::Csv},    // ISO, as phones export it
+      {"2024-03-15T08:30:00.000+03:00", ImportFileKind::Csv},
+      {"2024/3/15", ImportFileKind::EpiInfo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ImportOutcome o = Dates(QString::fromLatin1(c.value), c.kind);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.survey.table.text(SurveyDate, 1), regional);
+    EXPECT_EQ(o.survey.table.text(BirthDate, 1), regional);
+    EXPECT_EQ(o.survey.table.text(Months, 1), FormatHundredths(5, 0.0));
+    EXPECT_NE(o.survey.table.background(SurveyDate, 1), kImplausibleColour);
+    EXPECT_EQ(o.unconvertedValues(), 0);
+  }
+  // LibreOffice's dBase file holds its dates as D fields.
+  const ImportReadResult calc = ReadDBaseFile(kFixtures + "calc_children.dbf");
+  ASSERT_TRUE(calc.ok);
+  const ImportOutcome o =
+      ImportEpiInfoFile(calc.source, ProposeImportMapping(calc.source.fields), Standard());
+  EXPECT_EQ(ParseRegionalDate(o.survey.table.text(SurveyDate, 1)), QDate(2004, 3, 12));
+  EXPECT_EQ(o.survey.table.text(BirthDate, 1), FormatRegionalDate(2002, 1, 5));
+  EXPECT_EQ(o.unconvertedValues(), 0);
+}
+
+TEST_P(ImportUnderLocale, OtherDatesStayAsTheyStand) {
+  // Not reordered as if they were year, month, day: the regional reading
+  // decides, and a date it cannot read is implausible and counted.
+  for (const char* value :
+       {"10/05/22", "15.03.2024", "03/15/2024", "sometime 2022", "20241399", "2024-02-30"}) {
+    SCOPED_TRACE(value);
+    const QString v = QString::fromLatin1(value);
+    const ImportOutcome o = Dates(v, ImportFileKind::EpiInfo);
+    ASSERT_TRUE(o.ok);
+    const bool readable = ParseRegionalDate(v).has_value();
+    EXPECT_EQ(o.survey.table.text(SurveyDate, 1), v);
+    EXPECT_EQ(o.survey.table.text(BirthDate, 1), v);
+    EXPECT_EQ(o.survey.table.background(SurveyDate, 1) == kImplausibleColour, !readable);
+    EXPECT_EQ(o.unconvertedValues(), readable ? 0 : 2);
+  }
+  // The hand-written file: its birth dates "05/01/02" and "10/05/22" kept.
+  QFile file(kFixtures + "handwritten.rec");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const ImportReadResult read = ParseEpiInfoFile(file.readAll());
+  ASSERT_TRUE(read.ok) << read.error.toStdString();
+  const ImportOutcome o =
+      ImportEpiInfoFile(read.source, ProposeImportMapping(read.source.fields), Standard());
+  const TextTable& t = o.survey.table;
+  EXPECT_EQ(t.text(BirthDate, 1), QStringLiteral("05/01/02"));
+  EXPECT_EQ(t.text(BirthDate, 2), FormatRegionalDate(2003, 6, 20));
+  EXPECT_EQ(t.text(BirthDate, 3), QStringLiteral("10/05/22"));
+  EXPECT_EQ(t.text(SurveyDate, 3), FormatRegionalDate(2004, 3, 13));
+  EXPECT_EQ(QStringList({t.text(Sex, 1), t.text(Sex, 2), t.text(Sex, 3), t.text(Sex, 4)}),
+            QStringList({"m", "f", "f", "m"}));
+  EXPECT_EQ(
+      QStringList({t.text(Oedema, 1), t.text(Oedema, 2), t.text(Oedema, 3), t.text(Oedema, 4)}),
+      QStringList({"y", "n", "y", "maybe"}));
+  int unreadable = 0;
+  for (const char* date : {"05/01/02", "10/05/22"})
+    if (!ParseRegionalDate(QString::fromLatin1(date))) ++unreadable;
+  EXPECT_EQ(o.unconvertedValues(), 1 + unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ImportUnderLocale,
+                         ::testing::Values("C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& locale) {
+                           std::string name = locale.param;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// --- Damaged and oddly named files -----------------------------------------
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  out.write(bytes);
+}
+
+TEST(DBaseReader, OpensExactlyTheFileNamed) {
+  const QByteArray calc = Bytes(kFixtures + "calc_children.dbf");
+  const QByteArray shp = Bytes(kFixtures + "shapelib_children.dbf");
+  QTemporaryDir dir;
+  // Upper and mixed case, and a sibling of the other case that differs.
+  Write(dir.filePath("solo.Dbf"), calc);
+  Write(dir.filePath("kids.DBF"), calc);
+  Write(dir.filePath("kids.dbf"), shp);
+  Write(dir.filePath("noextension"), calc);
+  for (const char* name : {"solo.Dbf", "kids.DBF", "noextension"}) {
+    SCOPED_TRACE(name);
+    const ImportReadResult read = ReadImportSource(dir.filePath(name));
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.source.fields[1], (ImportField{"CLUSTER", 10, 2}));  // calc's, not shapelib's
+    EXPECT_EQ(read.source.records.size(), 6u);
+  }
+  const ImportReadResult lower = ReadDBaseFile(dir.filePath("kids.dbf"));
+  ASSERT_TRUE(lower.ok);
+  EXPECT_EQ(lower.source.fields[1], (ImportField{"CLUSTER", 10, 4}));
+  EXPECT_EQ(lower.source.deletedRecords, 1);
+  // dbfadd's empty number is a field of "*": no value, not "*****".
+  EXPECT_EQ(lower.source.records[0][7], QString());
+}
+
+TEST(DBaseReader, DamagedFilesAreRefusedOrTellWhatWasSkipped) {
+  const QByteArray good = Bytes(kFixtures + "calc_children.dbf");  // 6 records of 56 bytes
+  auto with16 = [&](int at, int value) {
+    QByteArray b = good;
+    b[at] = static_cast<char>(value & 0xFF);
+    b[at + 1] = static_cast<char>(value >> 8);
+    return b;
+  };
+  const int header = 513;
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    const char* refused;  // nullptr: read
+    size_t records;
+    int skipped;
+    const char* told;
+  } cases[] = {
+      {"header length 3 bytes long", with16(8, header + 3), "ends at byte 513", 0, 0, nullptr},
+      {"header length 1 byte short", with16(8, header - 1), "ends at byte 513", 0, 0, nullptr},
+      {"record length 2 bytes long", with16(10, 58), "records of 58 bytes", 0, 0, nullptr},
+      {"more records counted", with16(4, 9), nullptr, 6, 3,
+       "counts 9 records, the file ends after 6"},
+      {"fewer records counted", with16(4, 4), nullptr, 4, 2, "2 records more than the 4"},
+      {"cut within the last record", good.left(good.size() - 21), nullptr, 5, 1,
+       "counts 6 records, the file ends after 5"},
+      {"cut after the header", good.left(header + 10), "ends before the first of the 6", 0, 0,
+       nullptr},
+      {"cut within the field list", good.left(300), "ends within its list of fields", 0, 0,
+       nullptr},
+      {"a record's mark overwritten",
+       [&] {
+         QByteArray b = good;
+         b[header + 2 * 56] = 'X';
+         return b;
+       }(),
+       nullptr, 5, 1, "1 records do not begin with a deletion mark"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImportReadResult read = ParseDBaseFile(c.bytes);
+    if (c.refused) {
+      EXPECT_FALSE(read.ok);
+      EXPECT_TRUE(read.error.contains(QLatin1String(c.refused))) << read.error.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.source.records.size(), c.records);
+    EXPECT_EQ(read.source.skippedRecords, c.skipped);
+    ASSERT_EQ(read.source.damage.size(), 1);
+    EXPECT_TRUE(read.source.damage[0].contains(QLatin1String(c.told)))
+        << read.source.damage[0].toStdString();
+    // What was read is what the file holds.
+    EXPECT_EQ(read.source.records[0][0], QStringLiteral("20040312"));
+  }
+  // A count of four billion and a record without its mark: told, not
+  // overflowed.
+  QByteArray huge = good;
+  for (int at = 4; at < 8; ++at) huge[at] = '\xFF';
+  huge[header + 56] = 'X';
+  const ImportReadResult most = ParseDBaseFile(huge);
+  ASSERT_TRUE(most.ok) << most.error.toStdString();
+  EXPECT_EQ(most.source.records.size(), 5u);
+  EXPECT_EQ(most.source.skippedRecords, INT_MAX);
+  EXPECT_EQ(most.source.damage.size(), 2);
+  EXPECT_TRUE(most.source.damage.join(' ').contains("counts 4294967295 records"));
+
+  // The intact file: nothing to tell.
+  const ImportReadResult intact = ParseDBaseFile(good);
+  ASSERT_TRUE(intact.ok);
+  EXPECT_EQ(intact.source.skippedRecords, 0);
+  EXPECT_TRUE(intact.source.damage.isEmpty());
+}
+
+TEST(EpiInfoReader, AFieldCountThatDoesNotMatchTheListIsRefused) {
+  const QByteArray good = Bytes(kFixtures + "children.rec");  // 15 fields
+  ASSERT_TRUE(ParseEpiInfoFile(good).ok);
+  const qsizetype firstLineEnd = good.indexOf("\r\n");
+  for (const char* count : {"3", "14", "16", "24"}) {
+    SCOPED_TRACE(count);
+    const QByteArray bytes = QByteArray(count) + " 1 FIELDS" + good.mid(firstLineEnd);
+    const ImportReadResult read = ParseEpiInfoFile(bytes);
+    EXPECT_FALSE(read.ok) << read.source.records.size() << " records";
+    EXPECT_TRUE(read.error.contains(QLatin1String("line 1 says the file has")))
+        << read.error.toStdString();
+  }
+}
+
+TEST(CsvReader, AnUnbalancedQuoteIsRefused) {
+  // A stray quote takes the lines up to the next quote into one field.
+  const ImportReadResult read =
+      ParseCsvFile("ID,Note,Weight\n1,\"5 kg,9.5\n2,x,8.1\n3,\"y\",7.5\n4,z,6\n");
+  EXPECT_FALSE(read.ok);
+  EXPECT_TRUE(read.error.contains(QLatin1String("line 2: the quoted field")))
+      << read.error.toStdString();
+  // A blank between the closing quote and the separator is no damage.
+  const ImportReadResult blank = ParseCsvFile("ID,Note\n1,\"a, b\" ,\n");
+  ASSERT_TRUE(blank.ok) << blank.error.toStdString();
+  EXPECT_EQ(blank.source.records[0][1], QStringLiteral("a, b"));
+}
+
+TEST(ImportMapping, NamesOfPhoneExports) {
+  const std::vector<ImportField> phone = Fields(
+      {"start", "interview/survey_date", "interview/cluster", "interview/team", "interview/hh",
+       "child/id", "child/sex", "child/dob", "child/age_months", "anthro/weight", "anthro/oedema",
+       "anthro/measure", "anthro/length", "anthro/muac", "group:wt factor", "_id"});
+  const ImportMapping m = ProposeImportMapping(phone);
+  const int expected[kImportMappingRows] = {1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  for (int row = 0; row < kImportMappingRows; ++row)
+    EXPECT_EQ(m[static_cast<size_t>(row)], expected[row]) << kImportMappingTable[row].shown;
+
+  const ImportMapping other =
+      ProposeImportMapping(Fields({"age", "dob", "height", "muac", "oedema", "gender"}));
+  const int expectedOther[kImportMappingRows] = {-1, -1, -1, -1, -1, 5, 1, 0, -1, 4, -1, 2, 3, -1};
+  for (int row = 0; row < kImportMappingRows; ++row)
+    EXPECT_EQ(other[static_cast<size_t>(row)], expectedOther[row])
+        << kImportMappingTable[row].shown;
+  // Our own z-score column is no arm circumference.
+  EXPECT_EQ(ProposeImportMapping(Fields({"MUACZ"}))[12], -1);
 }
 
 }  // namespace

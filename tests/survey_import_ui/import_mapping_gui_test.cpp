@@ -110,4 +110,35 @@ TEST(ImportMappingWindow, OnlyOkGivesAMapping) {
   EXPECT_EQ(*ok, ProposeImportMapping(fields));
 }
 
+TEST(ImportMappingWindow, ProposesTheFieldsOfAPhoneExport) {
+  TestProgramFolder folder;
+  std::vector<ImportField> fields;
+  for (const char* name :
+       {"start", "interview/survey_date", "interview/cluster", "interview/team", "interview/hh",
+        "child/id", "child/sex", "child/dob", "child/age_months", "anthro/weight", "anthro/length",
+        "anthro/measure", "anthro/oedema", "anthro/muac", "_id"})
+    fields.push_back({QString::fromLatin1(name), static_cast<int>(fields.size()) + 1, 10});
+  Tepif_qor window(fields, QStringLiteral("/data/kids.csv"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(FindChild<QLabel>(&window, "fileCaption")->text(), QStringLiteral(".csv file"));
+  const char* proposed[] = {"interview/survey_date",
+                            "interview/cluster",
+                            "interview/team",
+                            "child/id",
+                            "interview/hh",
+                            "child/sex",
+                            "child/dob",
+                            "child/age_months",
+                            "anthro/weight",
+                            "anthro/oedema",
+                            "anthro/measure",
+                            "anthro/length",
+                            "anthro/muac",
+                            ""};
+  for (int row = 1; row <= 14; ++row)
+    EXPECT_EQ(Row(window, row)->currentText(), QString::fromLatin1(proposed[row - 1])) << row;
+  SaveScreenshot(&window, QStringLiteral("import_mapping_phone_export"));
+}
+
 }  // namespace

@@ -102,7 +102,8 @@ TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo
   QStringList typed;
   for (int r = 1; r <= 6; ++r) typed << cell(MuacZ, r);
   EXPECT_FALSE(typed.join("").trimmed().isEmpty());
-  dialogs.expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/calc_children.dbf"));
+  dialogs.expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/calc_children.dbf"))
+      .expectInform("6 records read.");
   QTimer::singleShot(0, [] {
     ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
     QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<Tepif_qor>(), "BitBtn1"),

@@ -1,7 +1,11 @@
 // Import EPI Info File in the survey window: the file dialog, the mapping
-// window, the new unsaved survey with its recomputed rows, and the
-// messages for a damaged header, many fields and deleted records.
+// window, the new unsaved survey with its recomputed rows, the summary
+// after the import, the messages for a damaged header and many fields; and
+// the same survey file from the window as from `mensor-survey import`.
+#include <QComboBox>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include "survey/import_ui/epi_qor.h"
@@ -14,11 +18,15 @@ const QString kImport = QStringLiteral(MENSOR_FIXTURES_DIR "/import/");
 
 class ImportInWindow : public SurveyWindowTest {
  protected:
-  // The mapping window, once it is up, closed with OK (or without).
-  static void answerMapping(bool ok) {
-    QTimer::singleShot(0, [ok] {
+  // The mapping window, once it is up, closed with OK (or without);
+  // `emptied`: mapping rows (1-based) whose field is taken away first.
+  static void answerMapping(bool ok, std::vector<int> emptied = {}) {
+    QTimer::singleShot(0, [ok, emptied] {
       ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
       Tepif_qor* w = VisibleTopLevel<Tepif_qor>();
+      for (int row : emptied)
+        FindChild<QComboBox>(w, QStringLiteral("fieldName%1").arg(row).toLatin1().constData())
+            ->setCurrentIndex(0);
       if (ok) {
         QTest::mouseClick(FindChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
       } else {
@@ -26,11 +34,14 @@ class ImportInWindow : public SurveyWindowTest {
       }
     });
   }
-  // `told`: the message expected after the import.
-  void import(const QString& path, bool ok = true, const QString& told = {}) {
+  // `told`: the messages expected after the import, the summary last.
+  void import(const QString& path, bool ok = true,
+              const QStringList& told = {QStringLiteral("records read.")},
+              std::vector<int> emptied = {}) {
     dialogs.expectOpenFile(path);
-    if (!told.isEmpty()) dialogs.expectInform(told);
-    answerMapping(ok);
+    if (ok)
+      for (const QString& t : told) dialogs.expectInform(t);
+    answerMapping(ok, std::move(emptied));
     action("actionImport")->trigger();
     Settle();
   }
@@ -50,7 +61,13 @@ class ImportInWindow : public SurveyWindowTest {
     std::vector<QStringList> rows;
     for (int r = 1; r <= 6; ++r) {
       QStringList cells;
-      for (int c : kCompared) cells << cell(c, r);
+      for (int c : kCompared) {
+        // A date as the day it is: the import writes "05.01.2002" where the
+        // typed file reads back as "5.1.2002".
+        const std::optional<QDate> date =
+            c == SurveyDate || c == BirthDate ? ParseRegionalDate(cell(c, r)) : std::nullopt;
+        cells << (date ? date->toString(Qt::ISODate) : cell(c, r));
+      }
       rows.push_back(cells);
     }
     return rows;
@@ -68,11 +85,9 @@ TEST_F(ImportInWindow, EveryFixtureGivesTheChildrenTypedByHand) {
   const struct {
     const char* file;
     int deleted;
-  } fixtures[] = {{"children.rec", 0},
-                  {"calc_children.dbf", 0},
-                  {"shapelib_children.dbf", 1},
-                  {"phone_comma_bom.csv", 0},
-                  {"desktop_semicolon_1252.csv", 0}};
+  } fixtures[] = {{"children.rec", 0},          {"calc_children.dbf", 0},
+                  {"shapelib_children.dbf", 1}, {"phone_comma_bom.csv", 0},
+                  {"phone_groups.csv", 0},      {"desktop_semicolon_1252.csv", 0}};
   bool first = true;
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.file);
@@ -81,12 +96,17 @@ TEST_F(ImportInWindow, EveryFixtureGivesTheChildrenTypedByHand) {
     // Importing again asks about the unsaved import first.
     if (!first) dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
     first = false;
-    import(source, true, f.deleted > 0 ? "1 records of the file are marked as deleted" : "");
+    import(source, true,
+           {f.deleted > 0 ? "6 records read.\n1 records of the file are marked as deleted"
+                          : "6 records read.\nEvery value was converted."});
     EXPECT_TRUE(dialogs.remaining().isEmpty());
     EXPECT_TRUE(window->windowTitle().endsWith("(6 records)"))
         << window->windowTitle().toStdString();
     EXPECT_EQ(comparedRows(), typed);
-    EXPECT_EQ(cell(kFirstUserColumn, 0).toUpper(), "REGION");
+    bool region = false;
+    for (int c = kFirstUserColumn; c < window->table().columnCount(); ++c)
+      region = region || cell(c, 0).toUpper().endsWith("REGION");
+    EXPECT_TRUE(region);
     // A new survey without a file, unsaved; the source is never written.
     EXPECT_TRUE(window->document().fileName.isEmpty());
     EXPECT_TRUE(window->unsaved());
@@ -161,9 +181,81 @@ TEST_F(ImportInWindow, ManyFieldsAreTold) {
   const QString csv = folder.file("wide.csv");
   WriteBytes(csv, (names.join(',') + "\n" + values.join(',') + "\n").toLatin1());
   open();
-  import(csv, true, "more than 214 fields");
+  import(csv, true, {"more than 214 fields", "1 record read."});
   EXPECT_EQ(window->table().columnCount(), 255);
   EXPECT_EQ(cell(kFirstUserColumn + 214, 0), "V215");
+}
+
+TEST_F(ImportInWindow, TheSummaryNamesWhatCouldNotBeConverted) {
+  open();
+  // shapelib's file of typed words: one oedema is no answer at all.
+  import(copy("shapelib_words.dbf"), true,
+         {"5 records read.\n1 value could not be converted and stands as the file gives it, "
+          "shown as implausible:\n  Oedema: 1 (the first: \"maybe\")"});
+  EXPECT_EQ(cell(Sex, 1) + cell(Sex, 2) + cell(Sex, 3) + cell(Sex, 4) + cell(Sex, 5), "mffmf");
+  EXPECT_EQ(cell(Oedema, 1) + cell(Oedema, 2) + cell(Oedema, 3) + cell(Oedema, 4), "ynyn");
+  EXPECT_EQ(cell(Oedema, 5), "maybe");
+  EXPECT_EQ(window->table().background(Oedema, 5), kImplausibleColour);
+  EXPECT_EQ(cell(SurveyDate, 1), "12.03.2004");
+  SaveScreenshot(window, "survey_imported_words");
+
+  // A damaged dBase file: what was read, and what is missing.
+  QByteArray cut = ReadBytes(kImport + "calc_children.dbf");
+  cut.chop(30);
+  const QString damaged = folder.file("cut.dbf");
+  WriteBytes(damaged, cut);
+  dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
+  import(damaged, true,
+         {"5 records read.\n1 records of the damaged file were skipped.\nThe file is damaged: "
+          "the header counts 6 records, the file ends after 5."});
+  EXPECT_TRUE(window->windowTitle().endsWith("(5 records)")) << window->windowTitle().toStdString();
+}
+
+// `mensor-survey import` with the same source and mapping writes the file
+// the window's import writes with Save as, byte for byte.
+TEST_F(ImportInWindow, TheToolWritesTheSameSurvey) {
+  QTemporaryDir home;
+  for (const char* file : {"mensor_qor2005.dat", "language.dat"})
+    ASSERT_TRUE(QFile::copy(folder.file(file), home.filePath(file)));
+  const struct {
+    const char* file;
+    std::vector<int> emptied;  // mapping rows taken away
+    QStringList map;           // the same for the tool
+  } cases[] = {
+      {"children.rec", {}, {}},
+      {"children.rec", {12, 13}, {"--map", "Height (cm)=", "--map", "MUAC (cm)="}},
+      {"calc_children.dbf", {}, {}},
+      {"shapelib_children.dbf", {}, {}},
+      {"shapelib_words.dbf", {}, {}},
+      {"handwritten.rec", {}, {}},
+      {"phone_groups.csv", {}, {}},
+      {"desktop_semicolon_1252.csv", {}, {}},
+  };
+  open();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.map.isEmpty() ? "" : " mapped"));
+    ++n;
+    const QString source = copy(c.file);
+    import(source, true, {"records read."}, c.emptied);
+    const QString fromWindow = folder.file(QStringLiteral("window%1.qns").arg(n));
+    dialogs.expectSaveFile(fromWindow);
+    ASSERT_TRUE(window->SaveClick());
+
+    const QString fromTool = home.filePath(QStringLiteral("tool%1.qns").arg(n));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MENSOR_HOME", home.path());
+    env.insert("LC_ALL", "de_DE.UTF-8");  // the window's "," and day.month.year
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-survey"),
+               QStringList{"import"} + c.map + QStringList{source, fromTool});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QByteArray windowBytes = ReadBytes(fromWindow);
+    ASSERT_FALSE(windowBytes.isEmpty());
+    EXPECT_EQ(ReadBytes(fromTool), windowBytes);
+  }
 }
 
 }  // namespace

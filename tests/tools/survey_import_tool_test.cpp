@@ -10,6 +10,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <map>
@@ -55,6 +56,15 @@ Rows StoredRows(const QString& path) {
   return rows;
 }
 
+// A date's numbers, so that "05.01.2002" and "5.1.2002" are one day.
+QList<int> DateNumbers(const QString& date) {
+  QList<int> numbers;
+  for (const QString& part :
+       date.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts))
+    numbers << part.toInt();
+  return numbers;
+}
+
 QString Cell(const Rows& rows, int row, const QString& header) {
   const qsizetype column = rows[0].indexOf(header);
   EXPECT_GE(column, 0) << header.toStdString();
@@ -92,16 +102,21 @@ TEST_F(SurveyImportTool, EveryFixtureGivesTheTableOfTheChildrenTypedByHand) {
     const char* file;
     const char* region;  // the header of the user column of REGION
     int deleted;
+    bool waz;  // the file's own WAZ
   } fixtures[] = {
-      {"children.rec", "REGION", 0},           {"calc_children.dbf", "REGION", 0},
-      {"calc_children_utf8.dbf", "REGION", 0}, {"shapelib_children.dbf", "REGION", 1},
-      {"phone_comma_bom.csv", "region", 0},    {"desktop_semicolon_1252.csv", "REGION", 0},
+      {"children.rec", "REGION", 0, true},
+      {"calc_children.dbf", "REGION", 0, true},
+      {"calc_children_utf8.dbf", "REGION", 0, true},
+      {"shapelib_children.dbf", "REGION", 1, true},
+      {"phone_comma_bom.csv", "region", 0, true},
+      {"phone_groups.csv", "interview/region", 0, false},
+      {"desktop_semicolon_1252.csv", "REGION", 0, true},
   };
-  // Compared as text: what the codes and dates became, the z-scores and the
-  // flag; as numbers: what a tool may write with more decimals.
-  const QStringList asText = {"Surveydate", "Cluster",   "Team",   "ID",      "Household",
-                              "Sex",        "Birthdate", "Oedema", "Measure", "WHZ",
-                              "HAZ",        "WAZ",       "BAZ",    "FLAG"};
+  // Compared as text: what the codes became, the z-scores and the flag; as
+  // days: the dates; as numbers: what a tool may write with more decimals.
+  const QStringList asText = {"Cluster", "Team", "ID",  "Household", "Sex", "Oedema",
+                              "Measure", "WHZ",  "HAZ", "WAZ",       "BAZ", "FLAG"};
+  const QStringList asDate = {"Surveydate", "Birthdate"};
   const QStringList asNumber = {"Months", "Weight (kg)", "Height (cm)", "MUAC (cm)"};
 
   for (const char* locale : {"C", "de_DE.UTF-8"}) {
@@ -118,6 +133,8 @@ TEST_F(SurveyImportTool, EveryFixtureGivesTheTableOfTheChildrenTypedByHand) {
       ASSERT_EQ(imported.exit_code, 0) << imported.err.toStdString();
       EXPECT_TRUE(imported.err.contains("6 records imported")) << imported.err.toStdString();
       EXPECT_EQ(imported.err.contains("1 deleted records skipped"), f.deleted == 1);
+      EXPECT_TRUE(imported.err.contains("Every value was converted."))
+          << imported.err.toStdString();
 
       const Rows got = StoredRows(out);
       ASSERT_EQ(got.size(), 7);
@@ -126,6 +143,9 @@ TEST_F(SurveyImportTool, EveryFixtureGivesTheTableOfTheChildrenTypedByHand) {
         SCOPED_TRACE(r);
         for (const QString& h : asText)
           EXPECT_EQ(Cell(got, r, h), Cell(expected, r, h)) << h.toStdString();
+        for (const QString& h : asDate)
+          EXPECT_EQ(DateNumbers(Cell(got, r, h)), DateNumbers(Cell(expected, r, h)))
+              << h.toStdString() << " " << Cell(got, r, h).toStdString();
         for (const QString& h : asNumber) {
           const QString g = Cell(got, r, h);
           EXPECT_FALSE(g.contains(QLatin1Char(comma ? '.' : ','))) << g.toStdString();
@@ -133,7 +153,9 @@ TEST_F(SurveyImportTool, EveryFixtureGivesTheTableOfTheChildrenTypedByHand) {
         }
         EXPECT_EQ(Cell(got, r, QString::fromLatin1(f.region)), Cell(expected, r, "REGION"));
         // The file's own WAZ is kept beside the computed one.
-        EXPECT_FALSE(Cell(got, r, "_WAZ").isEmpty());
+        if (f.waz) {
+          EXPECT_FALSE(Cell(got, r, "_WAZ").isEmpty());
+        }
       }
     }
   }
@@ -261,6 +283,50 @@ TEST_F(SurveyImportTool, ASourceThatCannotBeImportedWritesNothing) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(r.err.contains("broken.rec")) << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(SurveyImportTool, ADamagedSourceIsReadWithWhatWasSkippedAndExitOne) {
+  QFile good(kFixtures + "calc_children.dbf");
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray bytes = good.readAll();
+  const QString cut = Out(QStringLiteral("cut.dbf"));
+  {
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.left(bytes.size() - 30));  // the last record cut short
+  }
+  const Result r = Run({"import", cut, Out(QStringLiteral("cut.qns"))});
+  EXPECT_EQ(r.exit_code, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("5 records imported")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("the header counts 6 records, the file ends after 5"));
+  EXPECT_EQ(StoredRows(Out(QStringLiteral("cut.qns"))).size(), 6);
+
+  // A header length off by a few bytes: nothing written.
+  QByteArray shifted = bytes;
+  shifted[8] = static_cast<char>(shifted[8] + 3);
+  const QString bad = Out(QStringLiteral("shifted.dbf"));
+  {
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(shifted);
+  }
+  const Result refused = Run({"import", bad, Out(QStringLiteral("shifted.qns"))});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(refused.err.contains("ends at byte 513")) << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Out(QStringLiteral("shifted.qns"))));
+}
+
+TEST_F(SurveyImportTool, TheSummaryNamesTheValuesNotConverted) {
+  const Result r = Run({"import", kFixtures + "handwritten.rec", Out(QStringLiteral("hand.qns"))},
+                       "en_US.UTF-8");
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("4 records imported")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Oedema: 1 (the first: \"maybe\")")) << r.err.toStdString();
+  const Rows got = StoredRows(Out(QStringLiteral("hand.qns")));
+  // A birth date that is not year-month-day stays as written.
+  EXPECT_EQ(Cell(got, 3, "Birthdate"), QStringLiteral("10/05/22"));
+  EXPECT_EQ(Cell(got, 1, "Sex") + Cell(got, 2, "Sex") + Cell(got, 3, "Sex") + Cell(got, 4, "Sex"),
+            QStringLiteral("mffm"));
 }
 
 }  // namespace

@@ -682,7 +682,10 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
 
   const ReferenceTableData* table = CheckedTable(context);
   if (!table) return 2;
-  ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table});
+  // The further z-scores as the survey window gives them; the variables'
+  // labels come from the language file the program folder's loading read.
+  const AdditionalReferenceTableData* more = CheckedAdditional(context);
+  ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table, more});
   // The source's records are in the table now: held on through the save,
   // they would double what a large import needs.
   std::vector<QStringList>().swap(read.source.records);
@@ -708,8 +711,9 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
       QStringLiteral("%1 records imported into %2").arg(outcome.records).arg(document.fileName);
   if (outcome.deletedRecords > 0)
     summary += QStringLiteral("; %1 deleted records skipped").arg(outcome.deletedRecords);
-  Err(summary);
-  return 0;
+  Err(summary + QLatin1Char('\n') + ImportSummary(outcome));
+  // Records of a damaged file left out: parts of the file not read.
+  return outcome.skippedRecords > 0 || !outcome.damage.isEmpty() ? 1 : 0;
 }
 
 }  // namespace
