@@ -3,7 +3,7 @@
 # installation keeps every data file as the user left it.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P install_keeps_data.cmake
 set(programs mensor2005 mensor-zscores mensor-childdb)
-set(data language.dat mensor.html mensor_qor2005.dat)
+set(data language.dat mensor.html mensor_qor2005.dat data_form_anthropometric_survey_qor.rtf)
 
 file(REMOVE_RECURSE "${PREFIX}")
 function(install_once)
