@@ -321,7 +321,9 @@ void Tmens_cf_qor::setUpControls() {
 void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
-  visitModel_->setUnreadableCheck(UnreadableVisitCell);
+  visitModel_->setUnreadableCheck([this](int column, int row, const QString&) {
+    return ImplausibleVisitCell(visits_, column, row);
+  });
   ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
