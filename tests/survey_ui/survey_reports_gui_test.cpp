@@ -137,6 +137,24 @@ TEST_F(SurveyWindowReports, CopyToSpreadsheetExportsTheTableInMemory) {
   EXPECT_TRUE(csv->startsWith("Surveydate,Cluster,Team,ID,"));
 }
 
+// Without a spreadsheet program or word processor the user is told that it
+// could not be started and where the file is.
+TEST_F(SurveyWindowReports, AViewerThatCannotStartIsToldWithTheFile) {
+  fillSurvey();
+  ASSERT_TRUE(QFile::remove(Settings.word_processor_path));
+  dialogs.expectInform(folder.file("Mensor_NS.txt"));
+  window->CopytoExcel1Click();
+  EXPECT_TRUE(ReadBytes(folder.file("Mensor_NS.txt")).startsWith("Surveydate\tCluster\t"));
+  dialogs.expectInform(folder.file("Mensor_db.txt"));
+  window->ReportClick(false);
+  dialogs.expectInform(folder.file("Mensor_MM.rtf"));
+  window->ReportMotormilestonesinWord1Click();
+  for (const Dialogs::ScriptedDialogs::Call& call : dialogs.calls()) {
+    if (call.kind != Dialogs::ScriptedDialogs::Kind::Inform) continue;
+    EXPECT_TRUE(call.text.contains("could not be started")) << call.text.toStdString();
+  }
+}
+
 TEST_F(SurveyWindowReports, Questionnaire) {
   open();
   dialogs.expectInform(Lang(890));
