@@ -116,11 +116,13 @@ void TextTableModel::setText(int column, int row, const QString& text) {
 
 void TextTableModel::showChanged(int left, int top, int right, int bottom) {
   // The check of a cell may depend on the others of its column.
-  if (unreadable_) {
+  if (unreadable_ && shown_rows_ > 0) {
     top = 1;
     bottom = shown_rows_;
   }
-  emit dataChanged(cellIndex(left, top), cellIndex(right, bottom));
+  const QModelIndex first = cellIndex(left, top);
+  const QModelIndex last = cellIndex(right, bottom);
+  if (first.isValid() && last.isValid()) emit dataChanged(first, last);
 }
 
 TextTableModel::EditScope::EditScope(TextTableModel& model) : model_(model) {

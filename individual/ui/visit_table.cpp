@@ -6,7 +6,6 @@
 
 #include "common/language_entries.h"
 #include "common/regional.h"
-#include "common/sorting.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 
