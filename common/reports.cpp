@@ -60,6 +60,18 @@ ReportOutcome WriteReport(const QString& path, const QByteArray& ending, LangTex
   return outcome;
 }
 
+QString WordProcessorNotStartedText() {
+  const QString text = LangOr(LangText::WordProcessorNotStarted);
+  return text.isEmpty() ? QStringLiteral("The word processor could not be started.") : text;
+}
+
+// Without a viewer the user must still find the file: the message says
+// where it was written.
+QString NotStartedText(const QString& what, const QString& path) {
+  return what + QStringLiteral("\n\nThe file has been written to:\n") +
+         QDir::toNativeSeparators(path);
+}
+
 }  // namespace
 
 ReportOutcome OpenInWordProcessor(const QString& fileName, const CloseFileRequest& askToClose) {
@@ -72,7 +84,7 @@ ReportOutcome OpenInWordProcessor(const QString& fileName, const CloseFileReques
   if (Settings.report_viewer_mode == QLatin1String("ww")) {
     int exitCode = 0;
     if (!RunAndWait(Settings.word_processor_path, {path}, 0, exitCode, false))
-      outcome.notice = LangOr(LangText::WordProcessorNotStarted);
+      outcome.notice = NotStartedText(WordProcessorNotStartedText(), path);
   }
   return outcome;
 }
@@ -86,7 +98,10 @@ ReportOutcome OpenInExcel(const QString& fileName, const CloseFileRequest& askTo
   if (!outcome.written) return outcome;
   const ProgramCommand command = SpreadsheetCommand(Settings.word_processor_path);
   int exitCode = 0;
-  RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false);
+  if (!RunAndWait(command.program, command.arguments + QStringList{path}, 0, exitCode, false))
+    outcome.notice = NotStartedText(
+        QStringLiteral("The spreadsheet program (%1) could not be started.").arg(command.program),
+        path);
   return outcome;
 }
 

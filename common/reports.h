@@ -13,7 +13,7 @@ extern QString ReportBuffer;
 struct ReportOutcome {
   bool written = false;  // the file holds the report
   QString error;         // why it was not written, for a critical message
-  QString notice;        // written, but the word processor could not be started
+  QString notice;        // written, but its viewer could not be started; names the file
 };
 
 // Called while the file cannot be created (the word processor may still

@@ -1,12 +1,14 @@
 // Work on many table rows at once: rows in tasks of a few thousand, on up to
-// eight threads. The caller makes sure that rows are independent and that
-// every cell the work touches exists (nothing may resize the table).
+// eight threads, no more than the CPUs this process may use. The caller makes sure that rows are
+// independent and that every cell the work touches exists (nothing may resize the table).
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "common/cpu_count.h"
 
 namespace survey_detail {
 
@@ -17,8 +19,7 @@ template <typename Work>
 void ForEachRow(int first, int end, Work work) {
   const int count = std::max(0, end - first);
   const int tasks = (count + kRowsPerTask - 1) / kRowsPerTask;
-  const int threads = std::min<int>(
-      tasks, std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+  const int threads = std::min<int>(tasks, std::clamp<int>(UsableCpuCount(), 1, 8));
   if (threads <= 1) {
     for (int r = first; r < end; ++r) work(r);
     return;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringView>
 #include <algorithm>
+#include <climits>
 
 #include "common/cp1252.h"
 #include "common/file_replacement.h"
@@ -292,7 +293,10 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     if (line - o - 1 < 12)
       Add(result.problems, o,
           QStringLiteral("the options end after %1 of 12 lines").arg(line - o - 1));
-    for (int k = 1; k < 11; k += 2) opt.age_group_bounds[k] = opt.age_group_bounds[k + 1] - 1;
+    // A group ends below the next one's start; the file's lowest possible
+    // start has no number below it.
+    for (int k = 1; k < 11; k += 2)
+      opt.age_group_bounds[k] = std::max(opt.age_group_bounds[k + 1], INT_MIN + 1) - 1;
     break;
   }
 

@@ -51,11 +51,12 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(cell.alignment);
     case Qt::BackgroundRole:
-      if (unreadable_ && !unreadable_(tableColumn(index), cell.text).isEmpty())
+      if (unreadable_ && !unreadable_(tableColumn(index), tableRow(index), cell.text).isEmpty())
         return QBrush(kUnreadableColour);
       return cell.background.isValid() ? QVariant(QBrush(cell.background)) : QVariant();
     case Qt::ToolTipRole: {
-      const QString why = unreadable_ ? unreadable_(tableColumn(index), cell.text) : QString();
+      const QString why =
+          unreadable_ ? unreadable_(tableColumn(index), tableRow(index), cell.text) : QString();
       return why.isEmpty() ? QVariant() : QVariant(why);
     }
     case Qt::ForegroundRole:
@@ -85,7 +86,7 @@ bool TextTableModel::setData(const QModelIndex& index, const QVariant& value, in
   const int row = tableRow(index);
   if (table_->text(column, row) == text) return true;
   table_->setText(column, row, text);
-  emit dataChanged(index, index);
+  showChanged(column, row, column, row);
   emit cellsEdited();
   return true;
 }
@@ -103,15 +104,25 @@ void TextTableModel::setTexts(const std::vector<std::tuple<int, int, QString>>& 
     right = std::max(right, column);
   }
   if (bottom < 0) return;
-  emit dataChanged(cellIndex(left, top), cellIndex(right, bottom));
+  showChanged(left, top, right, bottom);
   emit cellsEdited();
 }
 
 void TextTableModel::setText(int column, int row, const QString& text) {
   if (table_->text(column, row) == text) return;
   table_->setText(column, row, text);
-  const QModelIndex cell = cellIndex(column, row);
-  if (cell.isValid()) emit dataChanged(cell, cell);
+  if (cellIndex(column, row).isValid()) showChanged(column, row, column, row);
+}
+
+void TextTableModel::showChanged(int left, int top, int right, int bottom) {
+  // The check of a cell may depend on the others of its column.
+  if (unreadable_ && shown_rows_ > 0) {
+    top = 1;
+    bottom = shown_rows_;
+  }
+  const QModelIndex first = cellIndex(left, top);
+  const QModelIndex last = cellIndex(right, bottom);
+  if (first.isValid() && last.isValid()) emit dataChanged(first, last);
 }
 
 TextTableModel::EditScope::EditScope(TextTableModel& model) : model_(model) {

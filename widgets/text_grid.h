@@ -34,7 +34,9 @@ class TextTableModel : public QAbstractTableModel {
   void setReadOnlyColumns(std::set<int> columns) { read_only_ = std::move(columns); }
   // Says why a cell's text cannot be read (empty: it can). Such a cell shows
   // in the unreadable colour with the reason as its tool tip; its text stays.
-  void setUnreadableCheck(std::function<QString(int column, const QString& text)> check) {
+  // The check may look at the other cells of the column: an edit shows the
+  // whole column again.
+  void setUnreadableCheck(std::function<QString(int column, int row, const QString& text)> check) {
     unreadable_ = std::move(check);
   }
   bool isReadOnly(int column) const { return read_only_.count(column) > 0; }
@@ -81,7 +83,9 @@ class TextTableModel : public QAbstractTableModel {
   int shown_columns_ = 0;
   int open_scopes_ = 0;
   std::set<int> read_only_;
-  std::function<QString(int, const QString&)> unreadable_;
+  void showChanged(int left, int top, int right, int bottom);
+
+  std::function<QString(int, int, const QString&)> unreadable_;
 };
 
 class TextGrid;

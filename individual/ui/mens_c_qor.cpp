@@ -321,7 +321,9 @@ void Tmens_cf_qor::setUpControls() {
 void Tmens_cf_qor::setUpTables() {
   visitModel_ = new TextTableModel(&visits_, this);
   visitModel_->setReadOnlyColumns({VisitColumn::kUnused});
-  visitModel_->setUnreadableCheck(UnreadableVisitCell);
+  visitModel_->setUnreadableCheck([this](int column, int row, const QString&) {
+    return ImplausibleVisitCell(visits_, column, row);
+  });
   ui_->VisitTable->setVisitModel(visitModel_);
 
   noteModel_ = new TextTableModel(&notes_, this);
@@ -1272,14 +1274,19 @@ bool EditorTextDiffers(const TextGrid* grid) {
   return typing && index.isValid() && typing->text() != index.data(Qt::EditRole).toString();
 }
 
-// The child as Save stores it: rows without visit date, weight and
-// length/height are not kept.
+// The child as Save stores it, for telling whether it changed: rows
+// without visit date, weight and length/height are not kept, and the
+// computed columns are left out: they follow from the rest and from the
+// reference chosen in the options, which is no change of the child.
 ChildRecord StoredForm(ChildRecord child) {
   std::erase_if(child.visits, [](const VisitRecord& visit) {
     return visit.field(VisitColumn::kDate).isEmpty() &&
            visit.field(VisitColumn::kWeight).isEmpty() &&
            visit.field(VisitColumn::kLength).isEmpty();
   });
+  for (VisitRecord& visit : child.visits)
+    for (int f = VisitColumn::kMilestones; f < VisitColumn::kFirstMilestone; ++f)
+      visit.field(f).clear();
   return child;
 }
 

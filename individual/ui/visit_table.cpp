@@ -6,7 +6,6 @@
 
 #include "common/language_entries.h"
 #include "common/regional.h"
-#include "common/sorting.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 
@@ -46,6 +45,16 @@ int LastRowWithNote(const TextTable& notes) {
   for (int r = notes.rowCount() - 1; r > 0; --r)
     if (!notes.text(kNoteColumn, r).isEmpty()) return r;
   return 0;
+}
+
+// Anything typed into the row or its note; the computed columns do not
+// count (they may still hold what an earlier date gave).
+bool HoldsTypedVisitData(const TextTable& visits, const TextTable& notes, int row) {
+  for (int c = 1; c < visits.columnCount() && c <= VisitColumn::kLastMilestone; ++c) {
+    const bool computed = c >= VisitColumn::kMilestones && c < VisitColumn::kFirstMilestone;
+    if (!computed && !visits.text(c, row).isEmpty()) return true;
+  }
+  return row < notes.rowCount() && !notes.text(kNoteColumn, row).isEmpty();
 }
 
 void MoveRowDown(TextTable& table, int row) {
@@ -313,54 +322,69 @@ QString UnreadableVisitCell(int column, const QString& text) {
 
 SortOutcome SortString(TextTable& visits, TextTable& notes) {
   const int rows = visits.rowCount();
-  // A later row repeating a date text of an earlier one is dropped; the
-  // texts compared are those the table had, so that a run of three equal
-  // dates keeps only its first row.
-  std::vector<bool> dropped(static_cast<size_t>(rows), false);
-  for (int r = 1; r < rows; ++r) {
-    const QString& date = visits.text(VisitColumn::kDate, r);
-    for (int below = r + 1; below < rows; ++below) {
-      if (visits.text(VisitColumn::kDate, below) == date) {
-        dropped[static_cast<size_t>(below)] = true;
-        break;
-      }
-    }
-  }
-
+  MatchNoteRows(visits, notes);
   struct Kept {
     int row;
     QDate date;
   };
-  std::vector<Kept> kept;
+  std::vector<Kept> dated;
   for (int r = 1; r < rows; ++r) {
-    if (dropped[static_cast<size_t>(r)] || !HasVisitDate(visits, r)) continue;
+    if (!HasVisitDate(visits, r)) continue;
     const QString& text = visits.text(VisitColumn::kDate, r);
     const std::optional<QDate> date = ReadVisitDate(text);
     if (!date) return {false, text, {}};
-    kept.push_back({r, *date});
+    dated.push_back({r, *date});
   }
-
-  const int n = static_cast<int>(kept.size());
-  SortTable.ensure(n);
-  for (int i = 0; i < n; ++i) {
-    SortTable.setTag(i + 1, QString::number(i));
-    SortTable.setKey(i + 1, static_cast<double>(kept[static_cast<size_t>(i)].date.toJulianDay()));
-  }
-  NumericSort(n);
+  // Two visits on one day stay in the order they were typed; the window
+  // marks the repeated date.
+  std::stable_sort(dated.begin(), dated.end(),
+                   [](const Kept& a, const Kept& b) { return a.date < b.date; });
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(rows));
+  for (const Kept& k : dated) order.push_back(k.row);
+  // A row with measurements or a note but no date is a visit too: it
+  // follows the dated ones.
+  for (int r = 1; r < rows; ++r)
+    if (!HasVisitDate(visits, r) && HoldsTypedVisitData(visits, notes, r)) order.push_back(r);
 
   std::vector<int> movedTo(static_cast<size_t>(rows), 0);
-  MatchNoteRows(visits, notes);
   const TextTable work = visits;
   const TextTable workNotes = notes;
   EmptyRows(visits);
   EmptyRows(notes);
-  for (int i = 0; i < n; ++i) {
-    const int from = kept[static_cast<size_t>(SortTable.tag(i + 1).toInt())].row;
-    for (int c = 1; c < visits.columnCount(); ++c) visits.setText(c, i + 1, work.text(c, from));
-    for (int c = 1; c < notes.columnCount(); ++c) notes.setText(c, i + 1, workNotes.text(c, from));
-    movedTo[static_cast<size_t>(from)] = i + 1;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int from = order[i];
+    const int to = static_cast<int>(i) + 1;
+    for (int c = 1; c < visits.columnCount(); ++c) visits.setText(c, to, work.text(c, from));
+    for (int c = 1; c < notes.columnCount(); ++c) notes.setText(c, to, workNotes.text(c, from));
+    movedTo[static_cast<size_t>(from)] = to;
   }
   return {true, {}, std::move(movedTo)};
+}
+
+QString RepeatedVisitDate(const TextTable& visits, int row) {
+  if (row < 1 || row >= visits.rowCount() || !HasVisitDate(visits, row)) return {};
+  const std::optional<QDate> date = ReadVisitDate(visits.text(VisitColumn::kDate, row));
+  if (!date) return {};
+  QStringList others;
+  for (int r = 1; r < visits.rowCount(); ++r) {
+    if (r == row || !HasVisitDate(visits, r)) continue;
+    if (ReadVisitDate(visits.text(VisitColumn::kDate, r)) == date) others << QString::number(r);
+  }
+  if (others.isEmpty()) return {};
+  const QString which = others.size() == 1
+                            ? QStringLiteral("Visit %1 has").arg(others.front())
+                            : QStringLiteral("Visits %1 have").arg(others.join(u", "));
+  return which + QStringLiteral(
+                     " the same date: two visits on one day are implausible. Please check the "
+                     "dates.");
+}
+
+QString ImplausibleVisitCell(const TextTable& visits, int column, int row) {
+  if (row < 1 || row >= visits.rowCount()) return {};
+  const QString unreadable = UnreadableVisitCell(column, visits.text(column, row));
+  if (!unreadable.isEmpty() || column != VisitColumn::kDate) return unreadable;
+  return RepeatedVisitDate(visits, row);
 }
 
 std::vector<VisitRecord> VisitsOfTables(const TextTable& visits, const TextTable& notes) {

@@ -152,11 +152,19 @@ struct SortOutcome {
   // For each row before the sort, its row after it; 0 for a row dropped.
   std::vector<int> movedTo;
 };
-// Drops every row whose visit date text repeats the one of a row above it
-// and every row without visit date, and orders the rest by date, each with
-// its note. A date that cannot be read stops the command before anything
-// is changed. The computed columns are not recomputed here.
+// Orders the visits by date, each with its note; visits of the same date
+// keep their order. Rows with something typed but no date follow, in their
+// order; only empty rows are dropped. A date that cannot be read stops the
+// command before anything is changed. The computed columns are not
+// recomputed here.
 SortOutcome SortString(TextTable& visits, TextTable& notes);
+
+// Why the visit date of the row is implausible: another visit has the same
+// date (the message names its row); empty when none has.
+QString RepeatedVisitDate(const TextTable& visits, int row);
+// Why a cell cannot be read (UnreadableVisitCell) or, for a visit date,
+// why it is implausible; empty when neither.
+QString ImplausibleVisitCell(const TextTable& visits, int column, int row);
 
 // --- The tables and the stored visits ------------------------------------------
 

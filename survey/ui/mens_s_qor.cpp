@@ -1281,11 +1281,11 @@ void TMens_s_qorf::Questionaireforanthropometricsurvey1Click() {
     Dialogs::Inform(LangOr(LangText::SurveyQuestionnaireMissing));
     return;
   }
+  // The lines keep their ends: a line end closes the control word before
+  // it ("\par" and "Name" would run together into "\parName").
   QString text = FromCp1252(file.readAll());
-  text.remove(QLatin1Char('\r'));
-  text.remove(QLatin1Char('\n'));
   // The hand-over closes the document itself.
-  while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
   if (text.endsWith(QLatin1Char('}'))) text.chop(1);
   ReportBuffer = text;
   ShowOutcome(OpenInWordProcessor(QString::fromLatin1(kQuestionnaireFileName), AskToClose));

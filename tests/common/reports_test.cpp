@@ -186,10 +186,41 @@ TEST_F(ReportsTest, OutcomeCarriesTheTextsAndNothingIsShown) {
   const ReportOutcome written = OpenInWordProcessor("print.rtf", collect);
   EXPECT_TRUE(written.written);
   EXPECT_TRUE(written.error.isEmpty()) << written.error.toStdString();
-  EXPECT_EQ(written.notice, kNoWordProcessor);
+  // The notice says where the report is.
+  EXPECT_EQ(written.notice,
+            kNoWordProcessor + "\n\nThe file has been written to:\n" + home_.path() + "/print.rtf");
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_EQ(ReadAll(home_.path() + "/print.rtf"), QByteArray("x}\r\n"));
   EXPECT_TRUE(dialogs.calls().empty());
+}
+
+// A spreadsheet program that cannot be started: the export is written and
+// the user is told so, and where the file is, whatever the viewer mode.
+TEST_F(ReportsTest, SpreadsheetThatCannotStartIsToldWithTheFile) {
+  for (const QString mode : {"ww", ""}) {
+    Settings.report_viewer_mode = mode;
+    Settings.word_processor_path = home_.path() + "/soffice";  // no such program
+    ScriptedDialogs dialogs;
+    dialogs.expectInform(home_.path() + "/soffice");
+    ReportBuffer = "a\tb";
+    EXPECT_TRUE(HandOverToSpreadsheet("Mensor_Ind.txt"));
+    EXPECT_EQ(ReadAll(home_.path() + "/Mensor_Ind.txt"), QByteArray("a\tb\r\n"));
+    expectNoDialogProblems(dialogs);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.calls().front().text,
+              "The spreadsheet program (" + home_.path() +
+                  "/soffice) could not be started.\n\nThe file has been written to:\n" +
+                  home_.path() + "/Mensor_Ind.txt");
+  }
+  // Without a text of its own in the language file, the word processor's
+  // notice still says what happened.
+  LanguageTable[1095].clear();
+  Settings.report_viewer_mode = "ww";
+  Settings.word_processor_path = home_.path() + "/no-such-program";
+  ReportBuffer = "x";
+  EXPECT_EQ(OpenInWordProcessor("print.rtf", {}).notice,
+            "The word processor could not be started.\n\nThe file has been written to:\n" +
+                home_.path() + "/print.rtf");
 }
 
 TEST_F(ReportsTest, SucceedsOnceTheUserHasClosedTheFile) {

@@ -105,7 +105,9 @@ TEST_F(ChildDocumentsWindowTest, PrintSortsACopyAndKeepsTheWindowsRows) {
   EXPECT_TRUE(rtf.contains("Family name: \\tab O\\}Brien\\par "));
   EXPECT_TRUE(rtf.contains("\\par 1\\tab 10.01.2005\\tab \\tab 7\\tab "));
   EXPECT_TRUE(rtf.contains("\\par 2\\tab 20.06.2005\\tab \\tab 8\\tab "));
-  EXPECT_FALSE(rtf.contains("\\par 3\\tab "));
+  // The second visit of that day is printed too.
+  EXPECT_TRUE(rtf.contains("\\par 3\\tab 20.06.2005\\tab \\tab 8.5\\tab "));
+  EXPECT_FALSE(rtf.contains("\\par 4\\tab "));
   EXPECT_TRUE(rtf.endsWith("\\par\\pard\\par }\r\n"));
   // The window keeps every row as it was.
   for (int r = 1; r <= 3; ++r) {

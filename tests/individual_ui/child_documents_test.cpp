@@ -143,6 +143,27 @@ TEST_F(ChildDocumentsTest, ExportKeepsItsColumnsAndTheRegionalSeparator) {
   }
 }
 
+// Two visits on one day are both exported, in the order they were typed.
+TEST_F(ChildDocumentsTest, ExportHoldsBothVisitsOfOneDay) {
+  ChildRecord child = Amina();
+  child.visits = {Visit("20.06.2005", "N1", "8", "70", "first"),
+                  Visit("10.01.2005", "N1", "7", "65", ""),
+                  Visit("20.06.2005", "N2", "8,5", "70", "weighed again")};
+  const ChildExport built = BuildChildExport({child});
+  ASSERT_TRUE(built.ok) << built.error.toStdString();
+  const QStringList lines = VisitLines(built.text);
+  ASSERT_EQ(lines.size(), 3);
+  const char* expected[][3] = {{"10.01.2005", "7", ""},
+                               {"20.06.2005", "8", "first"},
+                               {"20.06.2005", "8.5", "weighed again"}};
+  for (int i = 0; i < 3; ++i) {
+    const QStringList fields = lines[i].split(u'\t');
+    EXPECT_EQ(fields[5], expected[i][0]) << i;
+    EXPECT_EQ(fields[7], expected[i][1]) << i;
+    EXPECT_EQ(fields[15], expected[i][2]) << i;
+  }
+}
+
 TEST_F(ChildDocumentsTest, ExportWithoutChildrenAndWithTheNchsReference) {
   ReferenceSelector = kReferenceNchs;
   const ChildExport built = BuildChildExport({});

@@ -110,6 +110,41 @@ TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
   EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
 }
 
+// The reference is a way of looking at the child, not a change of it: a
+// stored child stays unchanged, and nothing asks to store its NCHS scores.
+TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
+  open();
+  typeInto(edit("FamilyName"), "Gray");
+  enterTwoVisits();
+  ASSERT_TRUE(window->SavesubjectClick());
+  const QByteArray file = ReadBytes(folder.file("mensor_data_qor.dat"));
+  ASSERT_FALSE(file.isEmpty());
+  list()->setCurrentRow(0);
+  window->ListBox1Click();
+  Settle();
+  ASSERT_FALSE(saveEnabled());
+
+  TOptions_ia* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  click(radio(options, "NchsReference"));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'N')));
+  EXPECT_FALSE(saveEnabled());
+  click(radio(options, "QorStandards"));
+  click(radio(options, "NchsReference"));
+  EXPECT_FALSE(saveEnabled());
+
+  // A real change under NCHS is one, and undoing it is none.
+  commitCell(VisitColumn::kWeight, 2, "8.4");
+  EXPECT_TRUE(saveEnabled());
+  commitCell(VisitColumn::kWeight, 2, "8");
+  EXPECT_FALSE(saveEnabled());
+
+  // Going on to a new child asks nothing and stores nothing.
+  window->NeuePersonClick();
+  Settle();
+  EXPECT_EQ(ReadBytes(folder.file("mensor_data_qor.dat")), file);
+}
+
 TEST_F(OptionsTest, ACalculatorOpenedElsewhereDoesNotSwitchTheWindowBack) {
   open();
   enterTwoVisits();

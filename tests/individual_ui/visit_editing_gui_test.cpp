@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "assessment_gui_support.h"
+#include "widgets/form_kit.h"
 
 namespace assessment_test {
 namespace {
@@ -226,22 +227,45 @@ TEST_F(VisitEditingTest, TheDateEditorsPopUpDeletesItsRow) {
   EXPECT_EQ(grid()->model()->rowCount(), 98);
 }
 
-TEST_F(VisitEditingTest, SortingKeepsOneRowPerDateInDateOrder) {
+// Two visits of one day both stay, in the order typed, and the grid shows
+// their dates as it shows an unreadable one.
+TEST_F(VisitEditingTest, SortingKeepsEveryVisitInDateOrderAndMarksARepeatedDate) {
   setBirth(QDate(2003, 6, 1));
   putVisits({{"05.03.2004", "7"}, {"01.02.2004", "6.5"}, {"05.03.2004", "7.2"}});
-  action("SortTable")->trigger();
-  EXPECT_EQ(cell(VisitColumn::kDate, 1), "01.02.2004");
-  EXPECT_EQ(cell(VisitColumn::kWeight, 1), "6.5");
-  EXPECT_EQ(cell(VisitColumn::kDate, 2), "05.03.2004");
-  EXPECT_EQ(cell(VisitColumn::kWeight, 2), "7");
-  EXPECT_EQ(cell(VisitColumn::kDate, 3), "");
-  EXPECT_EQ(cell(VisitColumn::kWeight, 3), "");
-  EXPECT_FALSE(cell(VisitColumn::kWaz, 1).isEmpty());
+  TextTableModel* model = grid()->textModel();
+  auto background = [&](int row) {
+    return model->data(model->cellIndex(VisitColumn::kDate, row), Qt::BackgroundRole);
+  };
+  auto tip = [&](int row) {
+    return model->data(model->cellIndex(VisitColumn::kDate, row), Qt::ToolTipRole).toString();
+  };
+  // Marked as soon as the second one is typed.
+  EXPECT_EQ(background(1), QVariant(QBrush(kUnreadableColour)));
+  EXPECT_TRUE(tip(1).startsWith("Visit 3 has the same date")) << tip(1).toStdString();
 
-  commitCell(VisitColumn::kDate, 3, "March 5");
+  action("SortTable")->trigger();
+  const char* expected[][2] = {{"01.02.2004", "6.5"}, {"05.03.2004", "7"}, {"05.03.2004", "7.2"}};
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(cell(VisitColumn::kDate, r), expected[r - 1][0]) << r;
+    EXPECT_EQ(cell(VisitColumn::kWeight, r), expected[r - 1][1]) << r;
+    EXPECT_FALSE(cell(VisitColumn::kWaz, r).isEmpty()) << r;
+  }
+  EXPECT_EQ(cell(VisitColumn::kDate, 4), "");
+  EXPECT_FALSE(background(1).isValid());
+  EXPECT_EQ(background(2), QVariant(QBrush(kUnreadableColour)));
+  EXPECT_EQ(background(3), QVariant(QBrush(kUnreadableColour)));
+  EXPECT_TRUE(tip(2).startsWith("Visit 3 has the same date")) << tip(2).toStdString();
+  EXPECT_TRUE(tip(3).startsWith("Visit 2 has the same date")) << tip(3).toStdString();
+  SaveScreenshot(window, "visit_table_repeated_date");
+
+  // Corrected, the mark goes.
+  commitCell(VisitColumn::kDate, 3, "05.04.2004");
+  EXPECT_FALSE(background(2).isValid());
+
+  commitCell(VisitColumn::kDate, 4, "March 5");
   dialogs.expectInform("March 5");
   action("SortTable")->trigger();
-  EXPECT_EQ(cell(VisitColumn::kDate, 3), "March 5");
+  EXPECT_EQ(cell(VisitColumn::kDate, 4), "March 5");
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "01.02.2004");
 }
 

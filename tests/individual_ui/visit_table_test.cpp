@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -336,31 +337,81 @@ TEST_F(VisitTableTest, EmptyRowsAreRemovedBeforeSaving) {
   EXPECT_EQ(visits.text(0, 99), "99");
 }
 
-TEST_F(VisitTableTest, SortDropsRepeatedDatesAndOrdersTheRest) {
+// Every visit is clinical data: the sort orders, it never drops one. Run
+// in the regional date orders and under the process locales a user may
+// have.
+TEST_F(VisitTableTest, SortKeepsEveryVisitAndTwoOfOneDayInTheirOrder) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const struct {
+    char decimal;
+    const char* format;
+  } regions[] = {{'.', "%d.%m.%Y"}, {'.', "%m/%d/%Y"}, {',', "%Y-%m-%d"}};
+  for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+    std::setlocale(LC_ALL, locale);
+    for (const auto& region : regions) {
+      SCOPED_TRACE(std::string(locale) + " " + region.format);
+      DetectRegionalFormatsFrom(QLatin1Char(region.decimal), region.format);
+      auto day = [](int y, int m, int d) { return FormatRegionalDate(y, m, d); };
+      EmptyRows(visits);
+      EmptyRows(notes);
+      putVisit(1, day(2004, 3, 5), "7");
+      putVisit(2, day(2004, 2, 1), "6");
+      putVisit(3, day(2004, 3, 5), "7.5");
+      notes.setText(kNoteColumn, 3, "weighed again");
+      putVisit(5, "", "9");  // no date yet, but a weight
+      notes.setText(kNoteColumn, 7, "a note alone");
+      putVisit(8, day(2004, 1, 1), "5");
+      const SortOutcome outcome = SortString(visits, notes);
+      ASSERT_TRUE(outcome.sorted);
+      const struct {
+        QString date;
+        const char* kg;
+        const char* note;
+      } expected[] = {{day(2004, 1, 1), "5", ""},
+                      {day(2004, 2, 1), "6", ""},
+                      {day(2004, 3, 5), "7", ""},
+                      {day(2004, 3, 5), "7.5", "weighed again"},
+                      {"", "9", ""},
+                      {"", "", "a note alone"},
+                      {"", "", ""}};
+      for (size_t i = 0; i < std::size(expected); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        EXPECT_EQ(date(row), expected[i].date) << row;
+        EXPECT_EQ(weight(row), expected[i].kg) << row;
+        EXPECT_EQ(notes.text(kNoteColumn, row), expected[i].note) << row;
+      }
+      ASSERT_EQ(outcome.movedTo.size(), 100u);
+      EXPECT_EQ(std::vector<int>(outcome.movedTo.begin(), outcome.movedTo.begin() + 10),
+                (std::vector<int>{0, 3, 2, 4, 0, 5, 0, 6, 1, 0}))
+          << "rows 1 .. 8 and the empty row 9";
+    }
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+}
+
+// Two visits on one day are kept and both marked, like an unreadable date;
+// the same day typed differently is the same date.
+TEST_F(VisitTableTest, ARepeatedVisitDateIsImplausible) {
   putVisit(1, "05.03.2004", "7");
   putVisit(2, "01.02.2004", "6");
-  putVisit(3, "05.03.2004", "7.5");
-  ASSERT_TRUE(SortString(visits, notes).sorted);
-  EXPECT_EQ(date(1), "01.02.2004");
-  EXPECT_EQ(weight(1), "6");
-  EXPECT_EQ(date(2), "05.03.2004");
-  EXPECT_EQ(weight(2), "7");  // the first of the two
-  EXPECT_EQ(date(3), "");
-  EXPECT_EQ(weight(3), "");
-
-  EmptyRows(visits);
-  putVisit(1, "02.01.2005");
-  putVisit(2, "02.01.2005");
-  putVisit(4, "02.01.2005");
-  putVisit(6, "", "9");  // no date: dropped
-  putVisit(7, "01.01.2005");
-  ASSERT_TRUE(SortString(visits, notes).sorted);
-  EXPECT_EQ(date(1), "01.01.2005");
-  EXPECT_EQ(date(2), "02.01.2005");
-  for (int r = 3; r < visits.rowCount(); ++r) {
-    EXPECT_EQ(date(r), "") << r;
-    EXPECT_EQ(weight(r), "") << r;
-  }
+  putVisit(3, "5.3.2004", "7.5");
+  putVisit(4, "5 March", "8");
+  putVisit(5, "", "9");
+  putVisit(6, "05.03.2004");
+  EXPECT_EQ(RepeatedVisitDate(visits, 1),
+            "Visits 3, 6 have the same date: two visits on one day are implausible. Please "
+            "check the dates.");
+  EXPECT_TRUE(RepeatedVisitDate(visits, 3).startsWith("Visits 1, 6 have the same date"));
+  visits.setText(VisitColumn::kDate, 6, {});
+  EXPECT_TRUE(RepeatedVisitDate(visits, 1).startsWith("Visit 3 has the same date: "));
+  EXPECT_EQ(RepeatedVisitDate(visits, 2), "");
+  EXPECT_EQ(RepeatedVisitDate(visits, 4), "");  // unreadable, and said so instead
+  EXPECT_EQ(RepeatedVisitDate(visits, 5), "");
+  EXPECT_EQ(ImplausibleVisitCell(visits, VisitColumn::kDate, 1), RepeatedVisitDate(visits, 1));
+  EXPECT_EQ(ImplausibleVisitCell(visits, VisitColumn::kDate, 4),
+            UnreadableVisitCell(VisitColumn::kDate, "5 March"));
+  EXPECT_EQ(ImplausibleVisitCell(visits, VisitColumn::kWeight, 1), "");
+  EXPECT_EQ(ImplausibleVisitCell(visits, VisitColumn::kDate, 2), "");
 }
 
 TEST_F(VisitTableTest, SortStopsAtAnUnreadableDateBeforeChangingAnything) {
@@ -409,7 +460,10 @@ TEST_F(VisitTableTest, EveryRowCommandMovesTheNotesWithTheirVisits) {
         {"20.07.2024", "July again"},
         {"20.06.2024", "June"}},
        [](TextTable& v, TextTable& n) { ASSERT_TRUE(SortString(v, n).sorted); },
-       {{"20.05.2024", "May"}, {"20.06.2024", "June"}, {"20.07.2024", "July"}}},
+       {{"20.05.2024", "May"},
+        {"20.06.2024", "June"},
+        {"20.07.2024", "July"},
+        {"20.07.2024", "July again"}}},
       {"remove empty rows",
        {{"20.05.2024", "May"}, {"", ""}, {"", ""}, {"20.06.2024", "June"}},
        [](TextTable& v, TextTable& n) { RemoveEmptyVisitRows(v, n); },

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
+#include <climits>
+#include <clocale>
 
 #include "common/cp1252.h"
 #include "survey/survey_columns.h"
@@ -224,6 +227,32 @@ TEST(SurveyFile, WhatCannotBeTakenIntoTheSurveyIsReported) {
   EXPECT_EQ(s.options.age_group_bounds[4], 0);
   EXPECT_EQ(s.options.age_group_bounds[3], -1);
   EXPECT_EQ(s.options.age_group_bounds[5], 23);
+}
+
+// The bounds a file can hold, to the ends of their range: each group ends
+// below the next one's start, the lowest start included, and the file
+// writes back what it read.
+TEST(SurveyFile, AgeGroupBoundsToTheEndsOfTheirRange) {
+  Use(kIso);
+  const QByteArray bytes =
+      FileOf({"ymd", "ID\tSex\t", "1\tm\t", "\xA5Options", "yes", "yes", "yes", "yes", "yes", "0",
+              "-2147483648", "2147483647", "24", "-2147483647", "48", "60"});
+  const std::array<int, 12> expected = {0,  INT_MIN, INT_MIN,     2147483646, 2147483647, 23,
+                                        24, INT_MIN, -2147483647, 47,         48,         60};
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::setlocale(LC_ALL, locale);
+    SurveyReadResult result;
+    Survey s = Read(bytes, &result);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(s.options.age_group_bounds, expected);
+    const QByteArray written = EncodeSurveyFile(s);
+    EXPECT_TRUE(
+        written.contains("\r\n0\r\n-2147483648\r\n2147483647\r\n24\r\n-2147483647\r\n48\r\n60\r\n"))
+        << written.toStdString();
+  }
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(SurveyFile, FilesThatAreNotSurveys) {

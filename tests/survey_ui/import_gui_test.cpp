@@ -172,6 +172,50 @@ TEST_F(ImportInWindow, NothingChangesWhenTheImportStops) {
   }
 }
 
+// What the batch tool's import writes is what the window's import and Save
+// as write, byte for byte, variable labels included, under every locale a
+// user may run them in.
+TEST_F(ImportInWindow, TheBatchToolWritesTheWindowsFile) {
+  const QByteArray previous = qgetenv("LC_ALL");
+  open();
+  bool first = true;
+  for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    qputenv("LC_ALL", locale);
+    DetectRegionalFormats();  // as both programs do at start
+    const QString source = copy("children.rec");
+    if (!first) dialogs.expectAsk("The data have been changed", Dialogs::Answer::No);
+    first = false;
+    import(source);
+    const QString fromWindow = folder.file("window.qns");
+    QFile::remove(fromWindow);
+    dialogs.expectSaveFile(fromWindow);
+    ASSERT_TRUE(window->SaveClick());
+    window->markUnsaved();
+
+    const QString fromTool = folder.file("tool.qns");
+    QFile::remove(fromTool);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MENSOR_HOME", folder.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(MENSOR_BIN_DIR "/mensor-survey"), {"import", source, fromTool});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    const QByteArray windowBytes = ReadBytes(fromWindow);
+    // The labels are the language file's.
+    EXPECT_TRUE(windowBytes.contains("\nWeight (kg)\tnumeric\t" + Lang(904).toLatin1() + "\t"))
+        << windowBytes.toStdString();
+    EXPECT_EQ(ReadBytes(fromTool), windowBytes);
+  }
+  if (previous.isNull())
+    qunsetenv("LC_ALL");
+  else
+    qputenv("LC_ALL", previous);
+  DetectRegionalFormatsFrom(QLatin1Char(','), "%d.%m.%Y");
+}
+
 TEST_F(ImportInWindow, ManyFieldsAreTold) {
   QStringList names, values;
   for (int i = 1; i <= 215; ++i) {

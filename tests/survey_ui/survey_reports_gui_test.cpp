@@ -4,6 +4,7 @@
 #include <QCheckBox>
 
 #include "common/cp1252.h"
+#include "soffice.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -136,6 +137,24 @@ TEST_F(SurveyWindowReports, CopyToSpreadsheetExportsTheTableInMemory) {
   EXPECT_TRUE(csv->startsWith("Surveydate,Cluster,Team,ID,"));
 }
 
+// Without a spreadsheet program or word processor the user is told that it
+// could not be started and where the file is.
+TEST_F(SurveyWindowReports, AViewerThatCannotStartIsToldWithTheFile) {
+  fillSurvey();
+  ASSERT_TRUE(QFile::remove(Settings.word_processor_path));
+  dialogs.expectInform(folder.file("Mensor_NS.txt"));
+  window->CopytoExcel1Click();
+  EXPECT_TRUE(ReadBytes(folder.file("Mensor_NS.txt")).startsWith("Surveydate\tCluster\t"));
+  dialogs.expectInform(folder.file("Mensor_db.txt"));
+  window->ReportClick(false);
+  dialogs.expectInform(folder.file("Mensor_MM.rtf"));
+  window->ReportMotormilestonesinWord1Click();
+  for (const Dialogs::ScriptedDialogs::Call& call : dialogs.calls()) {
+    if (call.kind != Dialogs::ScriptedDialogs::Kind::Inform) continue;
+    EXPECT_TRUE(call.text.contains("could not be started")) << call.text.toStdString();
+  }
+}
+
 TEST_F(SurveyWindowReports, Questionnaire) {
   open();
   dialogs.expectInform(Lang(890));
@@ -151,15 +170,64 @@ TEST_F(SurveyWindowReports, Questionnaire) {
     ASSERT_TRUE(start);
     EXPECT_EQ(start->arguments.back(), folder.file("questionnaire.rtf"));
   }
+  // The template as it is, its lines with their ends; only the closing
+  // brace is the hand-over's.
   const QByteArray rtf = ReadBytes(folder.file("questionnaire.rtf"));
   EXPECT_EQ(rtf,
-            "{\\rtf1\\ansi\\paperw11906\\paperh16838{\\b Anthropometric survey} \\parName: "
-            "M\xfcller \\par}\r\n");
-  const std::optional<QString> text =
-      Convert(folder.file("questionnaire.rtf"), "txt:Text (encoded):UTF8");
-  if (!text) GTEST_SKIP() << "LibreOffice could not convert the questionnaire";
-  EXPECT_TRUE(text->contains("Anthropometric survey"));
-  EXPECT_TRUE(text->contains("Müller"));
+            "{\\rtf1\\ansi\\paperw11906\\paperh16838\r\n{\\b Anthropometric survey} \\par\r\nName: "
+            "M\xfcller \\par\r\n}\r\n");
+  const soffice::Conversion text =
+      soffice::Convert(folder.file("questionnaire.rtf"), soffice::kWriterToText, "txt");
+  ASSERT_TRUE(text.ok) << text.log.toStdString();
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(text.output).remove(QChar(0xFEFF)).split('\n'))
+    lines << line.trimmed();
+  // Two paragraphs, the word "Name" in the second.
+  EXPECT_TRUE(lines.contains("Anthropometric survey")) << text.output.toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("Name: Müller"))) << text.output.toStdString();
+}
+
+// The template the program folder comes with: one A4 page in the word
+// processor with a field for every column typed in from a paper form.
+TEST_F(SurveyWindowReports, QuestionnaireOfTheProgramFolder) {
+  const QString installed =
+      QStringLiteral(MENSOR_BIN_DIR "/data_form_anthropometric_survey_qor.rtf");
+  ASSERT_TRUE(QFile::exists(installed)) << "not in the build's program folder";
+  ASSERT_TRUE(QFile::copy(installed, folder.file("data_form_anthropometric_survey_qor.rtf")));
+  open();
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->Questionaireforanthropometricsurvey1Click();
+    ASSERT_TRUE(started());
+  }
+  const QString written = folder.file("questionnaire.rtf");
+  const soffice::Conversion pdf = soffice::Convert(written, soffice::kPdf, "pdf");
+  ASSERT_TRUE(pdf.ok) << pdf.log.toStdString();
+  EXPECT_EQ(soffice::PdfPageCount(pdf.output), 1);
+  for (const auto& [width, height] : soffice::PdfPageSizes(pdf.output)) {
+    EXPECT_NEAR(width, 595.3, 1);  // A4 portrait
+    EXPECT_NEAR(height, 841.9, 1);
+  }
+  const soffice::Conversion text = soffice::Convert(written, soffice::kWriterToText, "txt");
+  ASSERT_TRUE(text.ok) << text.log.toStdString();
+  const QString form = QString::fromUtf8(text.output);
+  for (int c : {SurveyDate, Cluster,
+                Team,       Id,
+                Household,  Sex,
+                BirthDate,  EstimatedBirthDate,
+                Months,     Weight,
+                Oedema,     Measure,
+                Height,     Muac,
+                Hc,         Tsf,
+                Ssf,        WeightFactor,
+                Sit,        StandWithAssistance,
+                Crawl,      WalkWithAssistance,
+                StandAlone, WalkAlone})
+    EXPECT_TRUE(form.contains(QStringLiteral("[%1]").arg(SurveyColumn::Header(c))))
+        << SurveyColumn::Header(c);
+  // Room for the survey's own variables.
+  EXPECT_TRUE(form.contains("Further variables of this survey"));
+  EXPECT_EQ(form.count("Variable"), 8);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ class SurveyImportTool : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005.dat"),
                             home_.filePath(QStringLiteral("mensor_qor2005.dat"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat"),
+                            home_.filePath(QStringLiteral("language.dat"))));
   }
 
   Result Run(const QStringList& args, const char* locale = "C") const {
@@ -269,6 +271,26 @@ TEST_F(SurveyImportTool, TheSourceStaysAsItWasBesideTheNewSurvey) {
   EXPECT_EQ(original.readAll(), before);
   EXPECT_FALSE(QFile::exists(Out(QStringLiteral("children.bak"))));
   EXPECT_EQ(StoredRows(Out(QStringLiteral("children.qns"))).size(), 7);
+}
+
+// The variable labels come from the language file, as in the window; a
+// program folder without it writes no survey with empty labels.
+TEST_F(SurveyImportTool, TheVariableLabelsAreTheLanguageFiles) {
+  const QString out = Out(QStringLiteral("labelled.qns"));
+  ASSERT_EQ(Run({"import", kFixtures + "children.rec", out}).exit_code, 0);
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  EXPECT_TRUE(bytes.contains("\nSurveydate\tdate\tSurvey date\t")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("\nCluster\tnumeric\tCluster number\t")) << bytes.toStdString();
+
+  ASSERT_TRUE(QFile::remove(home_.filePath(QStringLiteral("language.dat"))));
+  const QString none = Out(QStringLiteral("unlabelled.qns"));
+  const Result refused = Run({"import", kFixtures + "children.rec", none});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(refused.err.contains("language.dat")) << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(SurveyImportTool, ASourceThatCannotBeImportedWritesNothing) {

@@ -35,6 +35,9 @@ class SurveyToolFiles : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/mensor_qor2005.dat"),
                             home_.filePath(QStringLiteral("mensor_qor2005.dat"))));
+    // The import writes the variables' labels from it.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MENSOR_BIN_DIR "/language.dat"),
+                            home_.filePath(QStringLiteral("language.dat"))));
   }
 
   Result Run(const QStringList& args) const {

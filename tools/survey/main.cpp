@@ -322,12 +322,14 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   return loaded;
 }
 
-// The report titles and labels are texts of the program's language file;
-// without it every table would be headed by an empty label.
-bool LoadLanguage(const ToolContext& context) {
+// The report titles and labels, and the variable labels of a survey file,
+// are texts of the program's language file; without it every table would
+// be headed by an empty label.
+bool LoadLanguage(const ToolContext& context,
+                  const char* what = "the report's titles and labels come from it") {
   if (context.folder->languageLoaded) return true;
-  Err(QStringLiteral("%1 cannot be read; the report's titles and labels come from it")
-          .arg(context.folder->languagePath()));
+  Err(QStringLiteral("%1 cannot be read; %2")
+          .arg(context.folder->languagePath(), QString::fromLatin1(what)));
   return false;
 }
 
@@ -674,6 +676,8 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
             .arg(out, SurveyBackupName(out)));
     return 2;
   }
+  // The survey window's file, labels and all.
+  if (!LoadLanguage(context, "the variable labels of the survey file come from it")) return 2;
   ImportReadResult read = ReadSource(files[0]);
   if (!read.ok) return 2;
   ImportMapping mapping = ProposeImportMapping(read.source.fields);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cpu_count.h"
 #include "common/program_folder.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -167,7 +168,7 @@ struct Failure {
 // after writing the complete lines before it.
 Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char selector,
                         const ReferenceTableData& table, const AdditionalReferenceTableData& more) {
-  const std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
+  const auto threads = static_cast<std::size_t>(UsableCpuCount());
   const std::size_t ring = threads * 4;
   std::vector<Slot> chunks(ring);
 
