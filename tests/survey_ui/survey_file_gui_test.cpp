@@ -1,6 +1,9 @@
 // Survey files other programs wrote, opened in the survey window: a file
 // re-saved as UTF-8 with lines ended by CR alone, and a file whose rows hold
 // no entry column, which Open names and Save asks about.
+#include <QRegularExpression>
+
+#include "common/cp1252.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -39,6 +42,26 @@ TEST_F(SurveyFileWindow, AFileReSavedAsUtf8IsSaidSoAndSavedInTheProgramsOwnForm)
   EXPECT_FALSE(window->document().survey.options.auto_id);
   EXPECT_TRUE(window->windowTitle().contains("(2 records)")) << window->windowTitle().toStdString();
   SaveScreenshot(window, "survey_file_utf8_opened");
+
+  // The spreadsheet gets both rows, the one holding "¥Options" too.
+  {
+    const QString record = folder.file("record");
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    window->CopytoExcel1Click();
+    ASSERT_TRUE(standin::WaitForRecord(record));
+  }
+  const QStringList exported = FromCp1252(ReadBytes(folder.file("Mensor_NS.txt")))
+                                   .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(exported.size(), 4) << exported.join('\n').toStdString();
+  EXPECT_TRUE(exported[2].endsWith("\t¥Options\t\t"));
+  const std::optional<QString> csv =
+      Convert(folder.file("Mensor_NS.txt"), "csv:Text - txt - csv (StarCalc):44,34,76",
+              {"--infilter=Text - txt - csv (StarCalc):9,34,1,1,,,,,,,,,false"});
+  if (csv) {
+    const QStringList rows = csv->split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << csv->toStdString();
+    EXPECT_TRUE(rows[2].endsWith(",¥Options")) << rows[2].toStdString();
+  }
 
   window->markUnsaved();
   EXPECT_TRUE(window->SaveClick());
