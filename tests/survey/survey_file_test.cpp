@@ -224,6 +224,7 @@ TEST(SurveyFile, TheCodeOfAFileIsToldByItsBytes) {
     QByteArray bytes;
     bool utf8;
     QString village;  // as read
+    const char* order = "dmy";
   };
   const QByteArray header = "Sex\tWeight (kg)\tVillage\t";
   const Case cases[] = {
@@ -238,6 +239,11 @@ TEST(SurveyFile, TheCodeOfAFileIsToldByItsBytes) {
       {"mixed", FileOf({header, "m\t12\tM\xC3\xBCller\t", "f\t11\tM\xFCller\t"}), false, "MÃ¼ller"},
       {"overlong form", FileOf({header, "m\t12\t\xC0\xAF\t"}), false, "À¯"},
       {"the program's own marker", FileOf({header, "m\t12\tx\t", "\xA5Options"}), false, "x"},
+      // A byte-order mark before text that is not UTF-8: only the mark is
+      // dropped, and the date order after it is read.
+      {"a mark, then Windows-1252", FileOf({"\xEF\xBB\xBFmdy", header, "m\t12\tM\xFCller\t"}),
+       false, "Müller", "mdy"},
+      {"a surrogate", FileOf({header, "m\t12\t\xED\xA0\x80\t"}), false, "í\u00A0€"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -245,6 +251,7 @@ TEST(SurveyFile, TheCodeOfAFileIsToldByItsBytes) {
     const Survey s = Read(k.bytes, &result);
     EXPECT_EQ(result.utf8, k.utf8);
     EXPECT_EQ(s.table.text(kFirstUserColumn, 1), k.village);
+    EXPECT_EQ(FileDateOrder, k.order);
   }
   // What the code page cannot hold is said before a save, as for a typed
   // text.
