@@ -115,12 +115,16 @@ class ByteLines {
   bool utf8() const { return utf8_; }
   int size() const { return static_cast<int>(lines_.size()); }
   bool isEmpty(int i) const { return lines_[static_cast<size_t>(i)].isEmpty(); }
-  // A line that begins a block: the marker first and no TAB in it. Every
-  // table line the program writes holds TABs, so a cell beginning with the
-  // marker's character is never taken for one.
+  // A line that begins a block: the marker first, and no field after the
+  // first but empty ones (a spreadsheet that re-saves the file pads its
+  // lines with TABs). Every table line the program writes has a value
+  // after its first field, so a cell beginning with the marker's character
+  // is never taken for one.
   bool isMarkerLine(int i) const {
-    const QByteArrayView line = lines_[static_cast<size_t>(i)];
-    return line.startsWith(marker_) && !line.contains('\t');
+    QByteArrayView line = lines_[static_cast<size_t>(i)];
+    if (!line.startsWith(marker_)) return false;
+    while (line.endsWith('\t')) line.chop(1);
+    return !line.contains('\t');
   }
   // The marker line of the block `name`.
   bool isBlock(int i, const char* name) const {
@@ -563,7 +567,9 @@ QStringList SurveyReadNotes(const SurveyReadResult& result) {
 }
 
 bool IsSurveyMarkerLine(QStringView line) {
-  return line.startsWith(QChar(kMarker)) && !line.contains(QLatin1Char('\t'));
+  if (!line.startsWith(QChar(kMarker))) return false;
+  while (line.endsWith(QLatin1Char('\t'))) line.chop(1);
+  return !line.contains(QLatin1Char('\t'));
 }
 
 void MarkRepeatedHeaders(Survey& survey) {

@@ -5,10 +5,10 @@
 // A survey file is Windows-1252 text, CR LF: the date-order line ("dmy",
 // "mdy" or "ymd"), the header line, one line per row (every field followed
 // by a TAB), then a block of options and a block of variable descriptions,
-// each begun by a line of the byte 0xA5 and its name. A marker line holds no
-// TAB, so a cell beginning with the byte (a "¥" typed by the user) is never
-// taken for one. Read too: the same file re-saved as UTF-8 by another program
-// (with or without a byte-order mark), and lines ended by LF or CR alone.
+// each begun by a line of the byte 0xA5 and its name. A marker line has no
+// value after its first field, so a table line whose first cell begins with
+// the byte (a "¥" typed by the user) is never taken for one. Read too: the same file re-saved as
+// UTF-8 by another program (with or without a byte-order mark), and lines ended by LF or CR alone.
 #pragma once
 
 #include <QByteArray>
@@ -49,7 +49,7 @@ QString RowsWithoutEntryColumnText(int rows);
 QStringList SurveyReadNotes(const SurveyReadResult& result);
 
 // A line of a survey file (without its line end) that begins a block: the
-// marker character first and no TAB in it.
+// marker character first and nothing but empty fields after the first.
 bool IsSurveyMarkerLine(QStringView line);
 
 // The hand-held program's export is told by its extension, ".tmp" or ".xml"

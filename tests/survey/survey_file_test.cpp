@@ -154,10 +154,10 @@ constexpr Regional kLocales[] = {{"C", '.', "%Y-%m-%d"},
                                  {"de_DE", ',', "%d.%m.%Y"}};
 
 void ExpectSameSurvey(const Survey& got, const Survey& want) {
-  ASSERT_EQ(got.table.columnCount(), want.table.columnCount());
+  ASSERT_EQ(LastHeaderColumn(got.table), LastHeaderColumn(want.table));
   ASSERT_EQ(got.table.rowCount(), want.table.rowCount());
   for (int r = 0; r < want.table.rowCount(); ++r)
-    for (int c = 0; c < want.table.columnCount(); ++c)
+    for (int c = 0; c <= LastHeaderColumn(want.table); ++c)
       EXPECT_EQ(got.table.text(c, r), want.table.text(c, r)) << "column " << c << " row " << r;
   EXPECT_EQ(got.variables, want.variables);
   EXPECT_EQ(got.options, want.options);
@@ -214,6 +214,42 @@ TEST(SurveyFile, FilesReSavedByOtherProgramsReadAsTheProgramsOwn) {
       // Saving writes the program's own form.
       EXPECT_EQ(EncodeSurveyFile(s), EncodeSurveyFile(onlyAscii ? expectedAscii : expected));
     }
+  }
+}
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(MENSOR_FIXTURES_DIR "/survey/") + QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+// The fixtures of tests/fixtures/survey: LibreOffice Calc's and an editor's
+// UTF-8 of the program's own file.
+TEST(SurveyFile, WhatLibreOfficeAndAnEditorReSaveReadsAsTheOriginal) {
+  for (const Regional& regional : kLocales) {
+    SCOPED_TRACE(regional.name);
+    Use(regional);
+    SurveyReadResult result;
+    const Survey own = Read(Fixture("program_form.qns"), &result);
+    ASSERT_TRUE(result.problems.empty());
+    EXPECT_TRUE(own.table.text(SurveyDate, 2).contains("¥ 15"));
+    EXPECT_EQ(own.table.text(kFirstUserColumn, 2), "¥Options");
+    EXPECT_EQ(own.variables[kFirstUserColumn].label, "Dorf ¥");
+    EXPECT_FALSE(own.options.auto_id);
+
+    const Survey editor = Read(Fixture("editor_utf8_bom_cr.qns"), &result);
+    EXPECT_TRUE(result.utf8);
+    EXPECT_TRUE(result.problems.empty());
+    ExpectSameSurvey(editor, own);
+
+    // Calc pads every line with TABs and writes 88.0 as 88.
+    const Survey calc = Read(Fixture("calc_utf8.qns"), &result);
+    EXPECT_TRUE(result.utf8);
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front().text.toStdString();
+    Survey expected = own;
+    expected.table.setText(Height, 1, QStringLiteral("88"));
+    ExpectSameSurvey(calc, expected);
+    EXPECT_EQ(FromCp1252(EncodeSurveyFile(calc)), FromCp1252(EncodeSurveyFile(expected)));
   }
 }
 
