@@ -7,8 +7,9 @@
 // by a TAB), then a block of options and a block of variable descriptions,
 // each begun by a line of the byte 0xA5 and its name. A marker line has no
 // value after its first field, so a table line whose first cell begins with
-// the byte (a "¥" typed by the user) is never taken for one. Read too: the same file re-saved as
-// UTF-8 by another program (with or without a byte-order mark), and lines ended by LF or CR alone.
+// the byte (a "¥" typed by the user) is never taken for one. Read too: the
+// same file re-saved as UTF-8 by another program (with or without a
+// byte-order mark), and lines ended by LF or CR alone.
 #pragma once
 
 #include <QByteArray>
