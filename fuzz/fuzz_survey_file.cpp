@@ -1,8 +1,8 @@
 // The survey file reader on arbitrary bytes, under one of three regional
 // formats chosen by the first byte: no crash, and what a survey read from
-// anything writes is a file that reads back whole and stays the same from
-// the second save on (unless a text holds the block marker's character,
-// which the format cannot tell from a marker).
+// anything (UTF-8 or Windows-1252, lines ended by CR LF, LF or CR) writes is
+// a file that reads back whole and stays the same from the second save on,
+// texts holding the block marker's character "¥" included.
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The hand-held export reader on arbitrary bytes: no crash, and the survey
 // it gives saves as a survey file that reads back whole and stays the same
-// from the second save on (unless a text holds the block marker's character).
+// from the second save on (texts holding the block marker's character too).
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>

@@ -48,17 +48,6 @@ inline Survey NewSurveyState() {
   return std::move(document.survey);
 }
 
-inline bool HoldsMarkerCharacter(const Survey& survey) {
-  const QChar marker(0xA5);
-  for (int r = 0; r < survey.table.rowCount(); ++r)
-    for (int c = 0; c < survey.table.columnCount(); ++c)
-      if (survey.table.text(c, r).contains(marker)) return true;
-  for (const VariableEntry& e : survey.variables)
-    for (const QString* f : {&e.name, &e.type, &e.label, &e.note, &e.min, &e.max})
-      if (f->contains(marker)) return true;
-  return false;
-}
-
 // The survey written, read back and written again, with what its readers
 // do on the way (the column definition, every row recomputed).
 inline QByteArray Resaved(const QByteArray& file, const SurveyReference& reference) {
@@ -89,8 +78,8 @@ inline void CheckRoundTrip(Survey& survey, uint8_t choice) {
   ApplyColumnDefinition(survey);
   SwitchReference(survey, reference);
   MarkRepeatedHeaders(survey);
+  // Texts holding the marker's character "¥" or line breaks included.
   const QByteArray first = EncodeSurveyFile(survey);
-  if (HoldsMarkerCharacter(survey)) return;
   const QByteArray second = Resaved(first, reference);
   RequireSameShape(first, second);
   Require(Resaved(second, reference) == second);

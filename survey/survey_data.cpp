@@ -78,6 +78,33 @@ bool IsSurveyRow(const TextTable& table, int row) {
   return false;
 }
 
+namespace {
+
+bool WithoutEntryColumn(const TextTable& table, int row, int last) {
+  using namespace SurveyColumn;
+  if (IsSurveyRow(table, row)) return false;
+  for (int c = 1; c <= last; ++c) {
+    const bool dateOrComputed =
+        c == SurveyDate || c == BirthDate || (c >= Whz && c <= Flag) || (c >= MuacZ && c <= SsfZ);
+    if (!dateOrComputed && !table.text(c, row).isEmpty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsRowWithoutEntryColumn(const TextTable& table, int row) {
+  return WithoutEntryColumn(table, row, LastHeaderColumn(table));
+}
+
+int CountRowsWithoutEntryColumn(const TextTable& table) {
+  const int last = LastHeaderColumn(table);
+  int count = 0;
+  for (int r = 1; r < table.rowCount(); ++r)
+    if (WithoutEntryColumn(table, r, last)) ++count;
+  return count;
+}
+
 void EnsureSpareRows(TextTable& table) {
   using namespace SurveyColumn;
   int last = 0;

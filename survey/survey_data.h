@@ -77,6 +77,13 @@ int LastHeaderColumn(const TextTable& table);
 // "Measure" and "Height (cm)" is non-empty.
 bool IsSurveyRow(const TextTable& table, int row);
 
+// A row that shows a value but that the survey file cannot keep: none of
+// the columns the row rule reads holds anything, yet a named column other
+// than the dates and the computed columns does (a file whose headers name
+// no entry column: "sex ", "weight").
+bool IsRowWithoutEntryColumn(const TextTable& table, int row);
+int CountRowsWithoutEntryColumn(const TextTable& table);
+
 // Appends 20 empty rows when fewer than 19 follow the last row that has an
 // "ID" or a "Sex".
 void EnsureSpareRows(TextTable& table);

@@ -375,7 +375,8 @@ QString SpreadsheetExport(const Survey& survey, const QString& referenceLine) {
   const QStringList lines = file.split(QLatin1String("\r\n"));
   QString text;
   for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].contains(QChar(0xA5))) break;
+    // The options block ends the table; a cell may hold the marker's "¥".
+    if (IsSurveyMarkerLine(lines[i])) break;
     text += lines[i];
     text += QLatin1Char('\n');
   }

@@ -35,47 +35,108 @@ std::vector<QStringView> SplitLines(const QString& text) {
   return lines;
 }
 
-// The lines of a file as bytes (without CR LF or LF), decoded one by one
-// when they are needed: the lines of a large table are decoded on the row
-// threads.
+enum class TextBytes { Ascii, Utf8, Other };
+
+// ASCII only; well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF) with characters beyond ASCII; or neither.
+TextBytes KindOfText(QByteArrayView bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  bool beyond = false;
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    beyond = true;
+    int more = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return TextBytes::Other;
+    }
+    if (end - p <= more || p[1] < low || p[1] > high) return TextBytes::Other;
+    for (int k = 2; k <= more; ++k)
+      if (p[k] < 0x80 || p[k] > 0xBF) return TextBytes::Other;
+    p += more + 1;
+  }
+  return beyond ? TextBytes::Utf8 : TextBytes::Ascii;
+}
+
+// The lines of a file as bytes (without their line ends), decoded one by
+// one when they are needed: the lines of a large table are decoded on the
+// row threads.
+//
+// Lines end in CR LF or LF; a file without any LF ends its lines in CR
+// alone. A file whose bytes are UTF-8 (another program re-saved it so, its
+// block marker now the two bytes C2 A5) is read as UTF-8; the program's own
+// files never are, as their marker byte alone is not UTF-8. A byte-order
+// mark at the start is skipped.
 class ByteLines {
  public:
   explicit ByteLines(const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
+    QByteArrayView all(bytes);
+    if (all.startsWith("\xEF\xBB\xBF")) {
+      all = all.sliced(3);
+      byteOrderMark_ = true;
+    }
+    const TextBytes kind = KindOfText(all);
+    utf8_ = kind == TextBytes::Utf8 || (byteOrderMark_ && kind == TextBytes::Ascii);
+    marker_ = utf8_ ? QByteArrayView("\xC2\xA5") : QByteArrayView("\xA5");
+    const char* data = all.data();
+    const qsizetype size = all.size();
+    const char lineEnd = all.contains('\n') ? '\n' : '\r';
     qsizetype start = 0;
     while (start < size) {
-      const void* lf = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
-      qsizetype end = lf ? static_cast<const char*>(lf) - data : size;
+      const void* found = std::memchr(data + start, lineEnd, static_cast<size_t>(size - start));
+      qsizetype end = found ? static_cast<const char*>(found) - data : size;
       qsizetype stop = end;
-      if (stop > start && data[stop - 1] == '\r') --stop;
+      if (lineEnd == '\n' && stop > start && data[stop - 1] == '\r') --stop;
       lines_.emplace_back(data + start, stop - start);
       start = end + 1;
     }
   }
+  bool utf8() const { return utf8_; }
   int size() const { return static_cast<int>(lines_.size()); }
   bool isEmpty(int i) const { return lines_[static_cast<size_t>(i)].isEmpty(); }
-  bool startsWithMarker(int i) const {
-    const QByteArrayView line = lines_[static_cast<size_t>(i)];
-    return !line.isEmpty() && static_cast<unsigned char>(line.front()) == kMarker;
+  // A line that begins a block: the marker first, and no field after the
+  // first but empty ones (a spreadsheet that re-saves the file pads its
+  // lines with TABs). Every table line the program writes has a value
+  // after its first field, so a cell beginning with the marker's character
+  // is never taken for one.
+  bool isMarkerLine(int i) const {
+    QByteArrayView line = lines_[static_cast<size_t>(i)];
+    if (!line.startsWith(marker_)) return false;
+    while (line.endsWith('\t')) line.chop(1);
+    return !line.contains('\t');
   }
-  // The marker byte followed by `name` somewhere in the line.
-  bool holdsMarker(int i, const char* name) const {
-    const QByteArrayView line = lines_[static_cast<size_t>(i)];
-    const QByteArrayView wanted(name);
-    for (qsizetype at = line.indexOf(char(kMarker)); at >= 0;
-         at = line.indexOf(char(kMarker), at + 1)) {
-      if (line.sliced(at + 1).startsWith(wanted)) return true;
-    }
-    return false;
+  // The marker line of the block `name`.
+  bool isBlock(int i, const char* name) const {
+    return isMarkerLine(i) &&
+           lines_[static_cast<size_t>(i)].sliced(marker_.size()).startsWith(QByteArrayView(name));
   }
   QString text(int i) const {
     const QByteArrayView line = lines_[static_cast<size_t>(i)];
+    if (utf8_) return QString::fromUtf8(line);
     return FromCp1252(std::span<const char>(line.data(), static_cast<size_t>(line.size())));
   }
 
  private:
   std::vector<QByteArrayView> lines_;
+  QByteArrayView marker_;
+  bool byteOrderMark_ = false;
+  bool utf8_ = false;
 };
 
 // Fields of a line split at TABs; the TAB after the last field is optional.
@@ -215,7 +276,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // The table block ends at an empty line or a marker line.
   int end = headerLine + 1;
-  while (end < n && !lines.isEmpty(end) && !lines.startsWithMarker(end)) ++end;
+  while (end < n && !lines.isEmpty(end) && !lines.isMarkerLine(end)) ++end;
   const int rows = end - headerLine - 1;
 
   TextTable& table = survey.table;
@@ -258,7 +319,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   // Options: five switches, then the lower bounds of the six age groups and
   // the upper bound of the last.
   for (int o = 0; o < n; ++o) {
-    if (!lines.holdsMarker(o, "Options")) continue;
+    if (!lines.isBlock(o, "Options")) continue;
     used[o] = 1;
     SurveyOptions& opt = survey.options;
     bool* flags[] = {&opt.auto_id, &opt.auto_household, &opt.auto_cluster, &opt.auto_team,
@@ -302,7 +363,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
 
   // Variables: one line per column description, up to the first empty line.
   for (int v = 0; v < n; ++v) {
-    if (!lines.holdsMarker(v, "Variables")) continue;
+    if (!lines.isBlock(v, "Variables")) continue;
     used[v] = 1;
     survey.variables.resize(kVariableListSize);
     size_t entry = 1;
@@ -328,7 +389,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     if (used[line] || lines.isEmpty(line)) continue;
     if (line < headerLine) {
       Add(result.problems, line, QStringLiteral("before the header line; not read"));
-    } else if (!lines.startsWithMarker(line)) {
+    } else if (!lines.isMarkerLine(line)) {
       Add(result.problems, line,
           QStringLiteral("after the empty line that ends the table; not read"));
     } else {
@@ -336,6 +397,7 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     }
   }
   SortProblems(result.problems);
+  result.utf8 = lines.utf8();
   result.ok = true;
   return result;
 }
@@ -474,8 +536,38 @@ SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyRef
   ApplyColumnDefinition(work);
   SwitchReference(work, reference, progress);
   NumberSurveyRows(work.table);
+  // Counted after the computation: a row whose two dates give its age in
+  // months is kept.
+  result.rowsWithoutEntryColumn = CountRowsWithoutEntryColumn(work.table);
   survey = std::move(work);
   return result;
+}
+
+QString RowsWithoutEntryColumnText(int rows) {
+  return (rows == 1
+              ? QStringLiteral("1 row holds no entry column and cannot be saved")
+              : QStringLiteral("%1 rows hold no entry column and cannot be saved").arg(rows)) +
+         QStringLiteral(
+             " (a row is saved when it has a value under \"Cluster\", \"Team\", \"ID\", "
+             "\"Household\", \"Sex\", \"Months\", \"Weight (kg)\", \"Oedema\", \"Measure\" "
+             "or \"Height (cm)\"; a file's headers must be spelt so to fill these columns).");
+}
+
+QStringList SurveyReadNotes(const SurveyReadResult& result) {
+  QStringList notes;
+  if (result.utf8)
+    notes << QStringLiteral(
+        "This file is UTF-8 text, as another program saved it, and was read as such. Saving "
+        "writes it in this program's own form (Windows-1252).");
+  if (result.rowsWithoutEntryColumn > 0)
+    notes << RowsWithoutEntryColumnText(result.rowsWithoutEntryColumn);
+  return notes;
+}
+
+bool IsSurveyMarkerLine(QStringView line) {
+  if (!line.startsWith(QChar(kMarker))) return false;
+  while (line.endsWith(QLatin1Char('\t'))) line.chop(1);
+  return !line.contains(QLatin1Char('\t'));
 }
 
 void MarkRepeatedHeaders(Survey& survey) {
@@ -505,12 +597,13 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   QString out;
   out.reserve(static_cast<qsizetype>(table.rowCount()) * fields * 4 + 4096);
   // A TAB inside a text would split it into two fields and shift every
-  // field after it; it is written as a blank.
+  // field after it, a line break (from an import or a paste) would split
+  // the line: each is written as a blank.
   auto appendField = [&](const QString& text) {
     const qsizetype at = out.size();
     out += text;
-    if (text.contains(QLatin1Char('\t')))
-      std::replace(out.begin() + at, out.end(), QChar(u'\t'), QChar(u' '));
+    for (auto it = out.begin() + at; it != out.end(); ++it)
+      if (*it == u'\t' || *it == u'\r' || *it == u'\n') *it = u' ';
     out += QLatin1Char('\t');
   };
 

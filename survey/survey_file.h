@@ -5,12 +5,18 @@
 // A survey file is Windows-1252 text, CR LF: the date-order line ("dmy",
 // "mdy" or "ymd"), the header line, one line per row (every field followed
 // by a TAB), then a block of options and a block of variable descriptions,
-// each begun by a line of the byte 0xA5 and its name.
+// each begun by a line of the byte 0xA5 and its name. A marker line has no
+// value after its first field, so a table line whose first cell begins with
+// the byte (a "¥" typed by the user) is never taken for one. Read too: the
+// same file re-saved as UTF-8 by another program (with or without a
+// byte-order mark), and lines ended by LF or CR alone.
 #pragma once
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <array>
 #include <functional>
 #include <vector>
@@ -32,7 +38,21 @@ struct SurveyReadResult {
   QString error;                        // why, when !ok
   std::vector<SurveyProblem> problems;  // parts of the file that were not read
   std::vector<QString> notices;         // what OpenSurvey found left by a cut-off save
+  bool utf8 = false;                    // the file was UTF-8 text, and read as such
+  int rowsWithoutEntryColumn = 0;       // rows read that a save cannot keep
 };
+
+// "3 rows hold no entry column and cannot be saved" and which columns a
+// row needs to be saved.
+QString RowsWithoutEntryColumnText(int rows);
+
+// What the user is told about a file that was read: that it was UTF-8
+// text, and how many of its rows a save cannot keep. Empty when neither.
+QStringList SurveyReadNotes(const SurveyReadResult& result);
+
+// A line of a survey file (without its line end) that begins a block: the
+// marker character first and nothing but empty fields after the first.
+bool IsSurveyMarkerLine(QStringView line);
 
 // The hand-held program's export is told by its extension, ".tmp" or ".xml"
 // in any letter case; every other name is a survey file.

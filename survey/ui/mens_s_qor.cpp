@@ -1167,8 +1167,15 @@ void TMens_s_qorf::openFile(const QString& path) {
     const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
     Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
                     noHeader ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
-  } else if (!result.problems.empty()) {
-    Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);
+  } else {
+    QStringList parts;
+    if (!result.problems.empty()) parts << DescribeProblems(result.problems);
+    parts << SurveyReadNotes(result);
+    if (!parts.isEmpty())
+      Dialogs::Inform(parts.join(QStringLiteral("\n\n")),
+                      result.problems.empty() && result.rowsWithoutEntryColumn == 0
+                          ? Dialogs::Icon::Information
+                          : Dialogs::Icon::Warning);
   }
 }
 
@@ -1182,6 +1189,11 @@ void TMens_s_qorf::DateiListe() {
 }
 
 bool TMens_s_qorf::writeSurvey() {
+  const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
+  if (rowsLost > 0 &&
+      Dialogs::Ask(RowsWithoutEntryColumnText(rowsLost) + QStringLiteral("\nSave without them?"),
+                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    return false;
   const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
   if (!lost.empty() &&
       Dialogs::Ask(QStringLiteral("The survey file cannot hold these characters; they are saved "

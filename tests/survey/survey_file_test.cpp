@@ -1,5 +1,6 @@
 // The survey file: reading, writing, round trips in every date order and
-// under two regional formats, and what is reported instead of dropped.
+// under the regional formats, files other programs re-saved, and what is
+// reported instead of dropped.
 #include "survey/survey_file.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "common/cp1252.h"
 #include "survey/survey_columns.h"
+#include "survey/survey_editing.h"
 #include "survey_file_support.h"
 
 namespace {
@@ -146,6 +148,297 @@ TEST(SurveyFile, AFileInTheRegionalFormReadsAndWritesBackUnchanged) {
                     "36\r\n48\r\n60\r\n\xA5Variables\r\nSurveydate\tdate\t"));
   EXPECT_TRUE(once.endsWith("Village\tcharacter\t\t\t\t\t\t\t\t\t\t\r\n"));
   EXPECT_TRUE(once.contains("M\xFCller"));
+}
+
+// The regional formats of C, en_US, en_GB and de_DE.
+constexpr Regional kLocales[] = {{"C", '.', "%Y-%m-%d"},
+                                 {"en_US", '.', "%m/%d/%Y"},
+                                 {"en_GB", '.', "%d/%m/%y"},
+                                 {"de_DE", ',', "%d.%m.%Y"}};
+
+void ExpectSameSurvey(const Survey& got, const Survey& want) {
+  ASSERT_EQ(LastHeaderColumn(got.table), LastHeaderColumn(want.table));
+  ASSERT_EQ(got.table.rowCount(), want.table.rowCount());
+  for (int r = 0; r < want.table.rowCount(); ++r)
+    for (int c = 0; c <= LastHeaderColumn(want.table); ++c)
+      EXPECT_EQ(got.table.text(c, r), want.table.text(c, r)) << "column " << c << " row " << r;
+  EXPECT_EQ(got.variables, want.variables);
+  EXPECT_EQ(got.options, want.options);
+}
+
+// The same text as another program saves it: UTF-8, with or without a
+// byte-order mark, lines ended by CR LF, LF or CR.
+QByteArray Resaved(const QByteArray& cp1252, bool utf8, bool mark, const char* lineEnd) {
+  QByteArray bytes = utf8 ? FromCp1252(cp1252).toUtf8() : cp1252;
+  bytes.replace("\r\n", lineEnd);
+  return mark ? "\xEF\xBB\xBF" + bytes : bytes;
+}
+
+TEST(SurveyFile, FilesReSavedByOtherProgramsReadAsTheProgramsOwn) {
+  struct Case {
+    const char* name;
+    bool utf8, mark;
+    const char* lineEnd;
+  };
+  const Case cases[] = {
+      {"UTF-8", true, false, "\r\n"},
+      {"UTF-8 with a byte-order mark", true, true, "\r\n"},
+      {"UTF-8, LF", true, false, "\n"},
+      {"UTF-8 with a mark, CR alone", true, true, "\r"},
+      {"CR alone", false, false, "\r"},
+      {"LF", false, false, "\n"},
+      {"a mark, then ASCII", true, true, "\r\n"},
+  };
+  for (const Regional& regional : kLocales) {
+    Use(regional);
+    // Month-day-year dates: read in another order they would change.
+    const QByteArray own = ThreeChildren("mdy");
+    // Without letters beyond ASCII but for the marker.
+    QByteArray ascii = own;
+    ascii.replace("M\xFC", "Mu").replace("?\xF3", "Lo");
+    SurveyReadResult ownResult;
+    const Survey expected = Read(own, &ownResult);
+    ASSERT_TRUE(ownResult.problems.empty());
+    EXPECT_FALSE(ownResult.utf8);
+    EXPECT_TRUE(SurveyReadNotes(ownResult).isEmpty());
+    const Survey expectedAscii = Read(ascii);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(regional.name) + ", " + k.name);
+      const bool onlyAscii = std::string(k.name) == "a mark, then ASCII";
+      SurveyReadResult result;
+      const Survey s = Read(Resaved(onlyAscii ? ascii : own, k.utf8, k.mark, k.lineEnd), &result);
+      EXPECT_EQ(FileDateOrder, "mdy");
+      EXPECT_TRUE(result.problems.empty()) << result.problems.front().text.toStdString();
+      EXPECT_EQ(result.utf8, k.utf8);
+      const QStringList notes = SurveyReadNotes(result);
+      EXPECT_EQ(notes.size(), k.utf8 ? 1 : 0);
+      EXPECT_EQ(notes.join(QLatin1Char(' ')).contains(QLatin1String("UTF-8")), k.utf8);
+      ExpectSameSurvey(s, onlyAscii ? expectedAscii : expected);
+      // Saving writes the program's own form.
+      EXPECT_EQ(EncodeSurveyFile(s), EncodeSurveyFile(onlyAscii ? expectedAscii : expected));
+    }
+  }
+}
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(MENSOR_FIXTURES_DIR "/survey/") + QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+// The fixtures of tests/fixtures/survey: LibreOffice Calc's and an editor's
+// UTF-8 of the program's own file.
+TEST(SurveyFile, WhatLibreOfficeAndAnEditorReSaveReadsAsTheOriginal) {
+  for (const Regional& regional : kLocales) {
+    SCOPED_TRACE(regional.name);
+    Use(regional);
+    SurveyReadResult result;
+    const Survey own = Read(Fixture("program_form.qns"), &result);
+    ASSERT_TRUE(result.problems.empty());
+    EXPECT_TRUE(own.table.text(SurveyDate, 2).contains("¥ 15"));
+    EXPECT_EQ(own.table.text(kFirstUserColumn, 2), "¥Options");
+    EXPECT_EQ(own.variables[kFirstUserColumn].label, "Dorf ¥");
+    EXPECT_FALSE(own.options.auto_id);
+
+    const Survey editor = Read(Fixture("editor_utf8_bom_cr.qns"), &result);
+    EXPECT_TRUE(result.utf8);
+    EXPECT_TRUE(result.problems.empty());
+    ExpectSameSurvey(editor, own);
+
+    // Calc pads every line with TABs and writes 88.0 as 88.
+    const Survey calc = Read(Fixture("calc_utf8.qns"), &result);
+    EXPECT_TRUE(result.utf8);
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front().text.toStdString();
+    Survey expected = own;
+    expected.table.setText(Height, 1, QStringLiteral("88"));
+    ExpectSameSurvey(calc, expected);
+    EXPECT_EQ(FromCp1252(EncodeSurveyFile(calc)), FromCp1252(EncodeSurveyFile(expected)));
+  }
+}
+
+TEST(SurveyFile, TheCodeOfAFileIsToldByItsBytes) {
+  Use(kIso);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool utf8;
+    QString village;  // as read
+    const char* order = "dmy";
+  };
+  const QByteArray header = "Sex\tWeight (kg)\tVillage\t";
+  const Case cases[] = {
+      {"Windows-1252 letters", FileOf({header, "m\t12\tM\xFCller\t"}), false, "Müller"},
+      {"UTF-8 letters", FileOf({header, "m\t12\tM\xC3\xBCller\t"}), true, "Müller"},
+      {"UTF-8 beyond the code page",
+       FileOf({header,
+               "m\t12\t\xC5\x81\xC3\xB3"
+               "d\xC5\xBA\t"}),
+       true, "Łódź"},
+      // Looks like UTF-8 up to a byte that cannot be: the code page it is.
+      {"mixed", FileOf({header, "m\t12\tM\xC3\xBCller\t", "f\t11\tM\xFCller\t"}), false, "MÃ¼ller"},
+      {"overlong form", FileOf({header, "m\t12\t\xC0\xAF\t"}), false, "À¯"},
+      {"the program's own marker", FileOf({header, "m\t12\tx\t", "\xA5Options"}), false, "x"},
+      // A byte-order mark before text that is not UTF-8: only the mark is
+      // dropped, and the date order after it is read.
+      {"a mark, then Windows-1252", FileOf({"\xEF\xBB\xBFmdy", header, "m\t12\tM\xFCller\t"}),
+       false, "Müller", "mdy"},
+      {"a surrogate", FileOf({header, "m\t12\t\xED\xA0\x80\t"}), false, "í\u00A0€"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SurveyReadResult result;
+    const Survey s = Read(k.bytes, &result);
+    EXPECT_EQ(result.utf8, k.utf8);
+    EXPECT_EQ(s.table.text(kFirstUserColumn, 1), k.village);
+    EXPECT_EQ(FileDateOrder, k.order);
+  }
+  // What the code page cannot hold is said before a save, as for a typed
+  // text.
+  const Survey polish = Read(cases[2].bytes);
+  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(polish);
+  ASSERT_EQ(lost.size(), 2u);
+  EXPECT_EQ(lost[0].character, "Ł");
+  EXPECT_TRUE(
+      EncodeSurveyFile(polish).contains("\t?\xF3"
+                                        "dz\t"));
+}
+
+// Cells holding the marker's character "¥", a line break, and the names of
+// the blocks.
+TEST(SurveyFile, TheMarkerCharacterInACellComesBackAsTyped) {
+  const QString yen = QString(QChar(0xA5));
+  for (const Regional& regional : kLocales) {
+    SCOPED_TRACE(regional.name);
+    Use(regional);
+    Survey s = NewEmptySurvey();
+    s.options.auto_id = false;
+    s.options.auto_team = false;
+    s.options.age_group_bounds = {0, 2, 3, 11, 12, 23, 24, 35, 36, 47, 48, 59};
+    s.table.setText(kFirstUserColumn, 0, yen + QStringLiteral("Variables"));
+    s.table.setText(kFirstUserColumn + 1, 0, QStringLiteral("Note"));
+    ApplyColumnDefinition(s);
+    s.variables[kFirstUserColumn] = {yen + QStringLiteral("Variables"),
+                                     QStringLiteral("character"),
+                                     yen + QStringLiteral("Options"),
+                                     yen,
+                                     {},
+                                     {}};
+    s.variables[kFirstUserColumn + 1].name = QStringLiteral("Note");
+    // A cell beginning a line with the marker's character, the block names
+    // in cells of every kind, and rows after them.
+    const struct {
+      int column;
+      QString text;
+    } cells[] = {
+        {SurveyDate, yen},
+        {SurveyDate, yen + QStringLiteral("Options")},
+        {Id, yen + QStringLiteral("Options")},
+        {kFirstUserColumn, yen + QStringLiteral("Options")},
+        {kFirstUserColumn + 1, yen + QStringLiteral("Variables")},
+        {kFirstUserColumn, QStringLiteral("5 ") + yen},
+        {kFirstUserColumn + 1, QStringLiteral("after them")},
+    };
+    s.table.resize(s.table.columnCount(), 30);
+    int row = 1;
+    for (const auto& cell : cells) {
+      s.table.setText(Sex, row, QStringLiteral("f"));
+      s.table.setText(Id, row, QString::number(row));
+      s.table.setText(cell.column, row, cell.text);
+      ++row;
+    }
+    const QByteArray written = EncodeSurveyFile(s);
+    SurveyReadResult result;
+    const Survey back = Read(written, &result);
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front().text.toStdString();
+    row = 1;
+    for (const auto& cell : cells) {
+      EXPECT_EQ(back.table.text(cell.column, row), cell.text) << "row " << row;
+      EXPECT_EQ(back.table.text(Sex, row), "f") << "row " << row;
+      ++row;
+    }
+    EXPECT_FALSE(IsSurveyRow(back.table, row));
+    EXPECT_EQ(back.options, s.options);
+    EXPECT_EQ(back.variables[kFirstUserColumn], s.variables[kFirstUserColumn]);
+    EXPECT_EQ(back.variables[kFirstUserColumn + 1].name, "Note");
+    EXPECT_EQ(EncodeSurveyFile(back), written);
+
+    // The spreadsheet gets every row.
+    const QStringList lines = SpreadsheetExport(back, QStringLiteral("Reference")).split('\n');
+    ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(std::size(cells)) + 2);
+    EXPECT_TRUE(lines[1].startsWith(yen + QLatin1Char('\t')));
+    EXPECT_TRUE(lines[7].contains(QLatin1String("\tafter them\t")));
+    EXPECT_EQ(lines[8], "Reference");
+  }
+}
+
+TEST(SurveyFile, ALineBreakInACellIsWrittenAsABlank) {
+  Use(kIso);
+  Survey s = NewEmptySurvey();
+  s.table.setText(kFirstUserColumn, 0, QStringLiteral("Note"));
+  s.table.setText(Sex, 1, QStringLiteral("m"));
+  s.table.setText(kFirstUserColumn, 1, QStringLiteral("two\r\nlines\rand\nmore\tfields"));
+  s.table.setText(Sex, 2, QStringLiteral("f"));
+  SurveyReadResult result;
+  const Survey back = Read(EncodeSurveyFile(s), &result);
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_EQ(back.table.text(kFirstUserColumn, 1), "two  lines and more fields");
+  EXPECT_EQ(back.table.text(Sex, 2), "f");
+}
+
+TEST(SurveyFile, RowsWithoutAnEntryColumnAreNamed) {
+  for (const Regional& regional : kLocales) {
+    SCOPED_TRACE(regional.name);
+    Use(regional);
+    const QString today = FormatRegionalDate(2005, 3, 15);
+    const QString born = FormatRegionalDate(2003, 1, 1);
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+      int rows;
+    };
+    const QByteArray date = ToCp1252(today);
+    const Case cases[] = {
+        // Headers that are not the entry columns' names: every row is the
+        // user's, and none can be saved.
+        {"misspelt headers",
+         FileOf({"sex \tweight\theight\t", "m\t12\t88\t", "f\t10,5\t80\t", "m\t9\t75\t"}), 3},
+        // A row that holds only a survey date is no child; a row whose two
+        // dates give its months is one.
+        {"dates",
+         FileOf({ToCp1252(RegionalDateOrder), "Surveydate\tBirthdate\tSex\tweight\t",
+                 date + "\t\tm\t12\t", date + "\t\t\t\t", date + "\t" + ToCp1252(born) + "\t\t12\t",
+                 date + "\t\t\t12\t"}),
+         1},
+        {"entry columns", FileOf({"Sex\tWeight (kg)\tVillage\t", "m\t12\tKibera\t"}), 0},
+        // The computed columns hold nothing of the user's.
+        {"computed", FileOf({"Sex\tWHZ\tFLAG\tMUACZ\tVillage\t", "\t1.5\t0\t2\t\t", "m\t\t\t\t\t"}),
+         0},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      SurveyReadResult result;
+      const Survey s = Read(k.bytes, &result);
+      EXPECT_EQ(result.rowsWithoutEntryColumn, k.rows);
+      EXPECT_EQ(CountRowsWithoutEntryColumn(s.table), k.rows);
+      const QStringList notes = SurveyReadNotes(result);
+      EXPECT_EQ(notes.size(), k.rows > 0 ? 1 : 0);
+      if (k.rows > 0 && !notes.isEmpty()) {
+        EXPECT_TRUE(notes.front().startsWith(
+            k.rows == 1
+                ? QStringLiteral("1 row holds no entry column and cannot be saved")
+                : QStringLiteral("%1 rows hold no entry column and cannot be saved").arg(k.rows)));
+      }
+    }
+    // Why they are named: the file a save writes holds none of them.
+    const Survey misspelt = Read(cases[0].bytes);
+    EXPECT_EQ(misspelt.table.text(kFirstUserColumn, 0), "sex ");
+    EXPECT_EQ(misspelt.table.text(kFirstUserColumn + 1, 2),
+              regional.decimal == ',' ? "10,5" : "10.5");
+    SurveyReadResult again;
+    const Survey saved = Read(EncodeSurveyFile(misspelt), &again);
+    EXPECT_EQ(saved.table.text(kFirstUserColumn + 1, 1), "");
+    EXPECT_EQ(again.rowsWithoutEntryColumn, 0);
+  }
 }
 
 TEST(SurveyFile, StandardNamesFindTheirColumnWhereverTheyStand) {

@@ -212,6 +212,55 @@ TEST_F(SurveyTool, CheckListsTheLinesThatCouldNotBeRead) {
   }
 }
 
+// The survey file as a text editor re-saves it in UTF-8: iconv's conversion.
+QByteArray Utf8ByIconv(const QByteArray& cp1252) {
+  QProcess iconv;
+  iconv.start(QStringLiteral("iconv"), {"-f", "WINDOWS-1252", "-t", "UTF-8"});
+  EXPECT_TRUE(iconv.waitForStarted(20000));
+  iconv.write(cp1252);
+  iconv.closeWriteChannel();
+  EXPECT_TRUE(iconv.waitForFinished(20000));
+  EXPECT_EQ(iconv.exitCode(), 0);
+  return iconv.readAllStandardOutput();
+}
+
+TEST_F(SurveyTool, AFileReSavedAsUtf8IsReadAsTheOriginalAndSaidSo) {
+  const QByteArray utf8 = Utf8ByIconv(kSurvey);
+  ASSERT_TRUE(utf8.contains("\r\n\xC2\xA5Options\r\n"));
+  ASSERT_TRUE(utf8.contains("M\xC3\xBCller"));
+  QByteArray crOnly = "\xEF\xBB\xBF" + utf8;
+  crOnly.replace("\r\n", "\r");
+  for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Result own = Run({"table", Write(kSurvey)}, locale);
+    ASSERT_EQ(own.exit_code, 0) << own.err.constData();
+    for (const QByteArray& bytes : {utf8, crOnly}) {
+      const QString file = Write(bytes, QStringLiteral("resaved.qns"));
+      const Result table = Run({"table", file}, locale);
+      EXPECT_EQ(table.exit_code, 0) << table.err.constData();
+      EXPECT_EQ(table.out, own.out);
+      EXPECT_TRUE(table.err.contains("UTF-8")) << table.err.constData();
+      const Result check = Run({"check", file}, locale);
+      EXPECT_EQ(check.exit_code, 0);
+      EXPECT_TRUE(check.out.contains("UTF-8")) << check.out.constData();
+    }
+  }
+}
+
+TEST_F(SurveyTool, RowsASaveCannotKeepAreNamed) {
+  // Headers that look like the entry columns' but are not theirs.
+  const QString file = Write("dmy\r\nsex \tweight\theight\t\r\nm\t12\t88\t\r\nf\t10\t80\t\r\n",
+                             QStringLiteral("misspelt.qns"));
+  const Result check = Run({"check", file});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_TRUE(check.out.startsWith("2 rows hold no entry column and cannot be saved"))
+      << check.out.constData();
+  const Result table = Run({"table", file});
+  EXPECT_EQ(table.exit_code, 1);
+  EXPECT_TRUE(table.err.contains("2 rows hold no entry column and cannot be saved"))
+      << table.err.constData();
+}
+
 TEST_F(SurveyTool, AFileThatIsNotASurveyIsExitStatusTwo) {
   const QString letter = Write("Dear colleague,\r\nthe data follow.\r\n", "letter.qns");
   for (const char* command : {"table", "check", "report", "stats", "milestones", "chart"}) {

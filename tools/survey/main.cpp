@@ -79,7 +79,8 @@ constexpr Command kCommands[] = {
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE",
-     "every line that could not be read and what a cut-off save left (exit 1 when there is one)",
+     "every line that could not be read, what a cut-off save left, and rows a save cannot keep "
+     "(exit 1 when there is one)",
      &CheckCommand},
     {"chart", "[--indicator I] [--by G] FILE",
      "a results-page chart's figures as TSV (I: WHZ HAZ WAZ BAZ, G: all sex cluster age)",
@@ -343,14 +344,23 @@ bool Flush() {
   return false;
 }
 
+// Parts of the file lost to the survey: lines not read, or rows a save
+// cannot keep.
+bool NotWhole(const SurveyReadResult& result) {
+  return !result.problems.empty() || result.rowsWithoutEntryColumn > 0;
+}
+
 // After the output: what was not read of the file goes to standard error,
-// and then the exit status is 1, as the output is not the whole file's.
+// and then the exit status is 1, as the output is not the whole file's. The
+// notes on the file (UTF-8 text, rows a save cannot keep) go there too.
 int Finish(const std::string& file, const Loaded& loaded) {
   if (!Flush()) return 1;
+  const QString name = QFile::decodeName(file.c_str());
   for (const SurveyProblem& p : loaded.result.problems)
-    Err(QStringLiteral("%1: not all of it was read: %2")
-            .arg(QFile::decodeName(file.c_str()), ProblemLine(p)));
-  return loaded.result.problems.empty() ? 0 : 1;
+    Err(QStringLiteral("%1: not all of it was read: %2").arg(name, ProblemLine(p)));
+  for (const QString& note : SurveyReadNotes(loaded.result))
+    Err(QStringLiteral("%1: %2").arg(name, note));
+  return NotWhole(loaded.result) ? 1 : 0;
 }
 
 // What a report reads besides the table, as the survey window hands it
@@ -452,9 +462,10 @@ int CheckCommand(const ToolContext& context, const std::vector<std::string>& arg
   if (!loaded) return 2;
   QString out;
   for (const SurveyProblem& p : loaded->result.problems) out += ProblemLine(p) + QLatin1Char('\n');
+  for (const QString& note : SurveyReadNotes(loaded->result)) out += note + QLatin1Char('\n');
   Out(out);
   if (!Flush()) return 2;
-  return loaded->result.problems.empty() && leftovers.isEmpty() ? 0 : 1;
+  return NotWhole(loaded->result) || !leftovers.isEmpty() ? 1 : 0;
 }
 
 // Figures with a point and up to ten significant digits, whatever the
