@@ -8,7 +8,6 @@
 
 #include "common/clock.h"
 #include "common/cp1252.h"
-#include "common/engine_inputs.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
@@ -32,8 +31,6 @@ bool IsDecimalColumn(int column) {
 QChar DateSeparator() {
   return RegionalDateSeparator.isEmpty() ? QLatin1Char('.') : RegionalDateSeparator.front();
 }
-
-QChar FirstOrBlank(const QString& text) { return text.isEmpty() ? QLatin1Char(' ') : text.front(); }
 
 void CopyColumn(TextTable& table, int from, int to) {
   for (int r = 0; r < table.rowCount(); ++r) table.setCell(to, r, table.cell(from, r));
@@ -128,7 +125,6 @@ QString DateWithSeparators(const QString& text) {
 
 CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference& reference) {
   TextTable& t = survey.table;
-  double ageDays = -1;
 
   const QString sex = t.text(Sex, row);
   if (!sex.isEmpty() && sex != u"m" && sex != u"f") {
@@ -142,32 +138,10 @@ CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference&
     birthDate = DateWithSeparators(birthDate);
     if (birthDate != t.text(BirthDate, row)) t.setText(BirthDate, row, birthDate);
   }
-  if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
-    const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
-    const std::optional<QDate> born = ParseRegionalDate(birthDate);
-    if (measured && born) {
-      ageDays = static_cast<double>(born->daysTo(*measured));
-      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
-    }
-  }
-  // The engine gets the age as "Months" holds it, in hundredths of a month.
-  if (!t.text(Months, row).isEmpty()) {
-    const double months = ParseReal(t.text(Months, row));
-    ageDays = months >= 0 ? months * kDaysPerMonth : -1;
-  }
-
-  CalcRecordData rec;
-  rec.age_days = ageDays;
-  rec.weight_g = EngineThousandths(t.textView(Weight, row));
-  rec.height_x1000 = EngineThousandths(t.textView(Height, row));
-  rec.oedema = t.text(Oedema, row) == u"y" ? 'y' : 'n';
-  rec.position = FirstOrBlank(t.text(Measure, row)).toLatin1();
+  // Then the row as every recompute computes it: the age from the two dates
+  // (unknown when one cannot be read), else from "Months".
   ReferenceSelector = reference.selector;
-  ComputeRowScores(t, row, FirstOrBlank(t.text(Sex, row)), rec, reference);
-  if (ageDays > 0 && t.text(Months, row).isEmpty())
-    t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
-  LineCheck(survey, row, reference.selector);
-  return rec;
+  return CalculateRowRecord(survey, row, reference);
 }
 
 int NewSurveyRow(Survey& survey) {

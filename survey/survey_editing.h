@@ -47,8 +47,8 @@ QString NormalizedSex(const QString& text);
 QString DateWithSeparators(const QString& text);
 
 // The computation of the current row: "Sex" and the two dates normalised,
-// "Months" from the dates, the engine with the age in months as the cell
-// holds it, the z-score cells and the row's check. Gives the engine's
+// then the row computed as LineCalculate computes it (CalculateRowRecord),
+// so that clicking a row never changes its cells. Gives the engine's
 // record for the window's display; the shared ReferenceSelector is set to
 // the survey's reference for the call.
 CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference& reference);

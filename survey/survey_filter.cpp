@@ -120,6 +120,7 @@ bool SurveyFilter::remove(SurveyDocument& document, const ReferenceTableData* ta
                           const AdditionalReferenceTableData* more) {
   if (!hasBackup_) return false;
   document.survey.table = std::move(backup_);
+  document.fileName = backupFileName_;
   const bool referenceChanged = backupSelector_ != document.selector;
   forget();
   document.filterActive = false;

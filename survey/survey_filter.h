@@ -67,9 +67,15 @@ class SurveyFilter {
   // the survey unsaved, so that closing asks before the full table is lost.
   bool restoreDiffersFromFile(const SurveyDocument& document) const;
 
+  // The document's file name when the first filter was applied.
+  const QString& backupFileName() const { return backupFileName_; }
+
   // "Remove Filter": the table as it was before the first filter, every row
   // recomputed when the reference changed meanwhile; the backup emptied and
-  // the filter state none. False when there is no backup.
+  // the filter state none. The document gets back the file name it had
+  // then: after a Save as of the filtered rows the full table is not that
+  // file's, and a Save must not write it there. False when there is no
+  // backup.
   bool remove(SurveyDocument& document, const ReferenceTableData* table,
               const AdditionalReferenceTableData* more = nullptr);
 

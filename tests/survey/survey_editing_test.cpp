@@ -128,7 +128,7 @@ TEST_F(SurveyEditing, OnlyADateTypedAsDigitsGetsSeparators) {
   }
 }
 
-TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
+TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithTheAgeFromItsDates) {
   Fill({{{SurveyDate, "150305"},
          {Cluster, "1"},
          {Sex, "2"},
@@ -147,10 +147,11 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
   // 365 days from 15.03.2004 to 15.03.2005.
   EXPECT_EQ(t.text(Months, 1), " 11,99");
 
-  // The engine had the age as "Months" holds it.
+  // The engine had the age in days between the dates, as every recompute
+  // of the row has it.
   CalcRecordData expected;
   expected.sex = 'f';
-  expected.age_days = 11.99 * kDaysPerMonth;
+  expected.age_days = 365;
   expected.weight_g = 9100;
   expected.height_x1000 = 74500;
   expected.position = 'l';
@@ -162,6 +163,75 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
   EXPECT_EQ(t.text(Waz, 1), FormatPadded(4, 2, expected.z_wa));
   EXPECT_EQ(t.text(Haz, 1), FormatPadded(4, 2, expected.z_ha));
   EXPECT_EQ(t.text(Flag, 1), "0");
+}
+
+// Clicking a row computes it as the current row; opening, pasting or a
+// reference switch recompute it with LineCalculate. Both must leave the
+// same cells, or a click changes a child's z-scores (and a save keeps
+// them).
+TEST_F(SurveyEditing, CurrentRowGivesTheCellsOfTheRowRecompute) {
+  const Regional locales[] = {{"C", '.', "%Y-%m-%d"},
+                              {"en_US", '.', "%m/%d/%y"},
+                              {"en_GB", '.', "%d/%m/%y"},
+                              {"de_DE", ',', "%d.%m.%Y"}};
+  struct Case {
+    const char* what;
+    const char* surveyDate;  // "D" the survey date, "B" the birth date, in the regional form
+    const char* birthDate;
+    const char* months;
+    const char* sex;
+    const char* oedema;
+    bool hazEmpty;  // the age is unknown
+  } cases[] = {
+      {"dates that cannot be read leave the age unknown", "99/99/2005", "B", "24.00", "m", "n",
+       true},
+      {"a birth date that cannot be read", "D", "31.31.2003", " 24.00", "f", "n", true},
+      {"readable dates give the exact age in days", "D", "B", "", "f", "n", false},
+      {"readable dates and a stale Months", "D", "B", "3.00", "m", "n", false},
+      {"no dates: the age from Months", "", "", "26.41", "m", "n", false},
+      {"a survey date alone: the age from Months", "D", "", "26.41", "f", "n", false},
+      {"oedema with a blank", "D", "B", "", "m", " y", false},
+      {"oedema in capitals", "D", "B", "", "f", "Y", false},
+      {"a sex code of another program", "D", "B", "", "Male", "n", false},
+      {"a sex typed as 2", "D", "B", "", "2", "n", false},
+  };
+  for (const Regional& locale : locales) {
+    Use(locale);
+    const QString measured = FormatRegionalDate(2005, 3, 15);
+    const QString born = FormatRegionalDate(2003, 1, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale.name) + ": " + c.what);
+      auto date = [&](const char* text) {
+        const QString t = QString::fromLatin1(text);
+        return t == u"D" ? measured : t == u"B" ? born : t;
+      };
+      Survey survey = survey_;
+      TextTable& t = survey.table;
+      t.setText(SurveyDate, 1, date(c.surveyDate));
+      t.setText(BirthDate, 1, date(c.birthDate));
+      t.setText(Months, 1, QString::fromLatin1(c.months));
+      t.setText(Sex, 1, QString::fromLatin1(c.sex));
+      t.setText(Oedema, 1, QString::fromLatin1(c.oedema));
+      t.setText(Cluster, 1, QStringLiteral("1"));
+      t.setText(Weight, 1, locale.decimal == ',' ? QStringLiteral("11,5") : QStringLiteral("11.5"));
+      t.setText(Measure, 1, QStringLiteral("h"));
+      t.setText(Height, 1, QStringLiteral("86"));
+      (void)ComputeCurrentRow(survey, 1, Standard());
+      QStringList current;
+      for (int col = 1; col <= kStandardCount; ++col) current << t.text(col, 1);
+      EXPECT_EQ(t.text(Haz, 1).isEmpty(), c.hazEmpty) << t.text(Haz, 1).toStdString();
+
+      LineCalculate(survey, 1, Standard());
+      QStringList recomputed;
+      for (int col = 1; col <= kStandardCount; ++col) recomputed << t.text(col, 1);
+      EXPECT_EQ(current, recomputed);
+      // And clicking the row again changes nothing either.
+      (void)ComputeCurrentRow(survey, 1, Standard());
+      QStringList again;
+      for (int col = 1; col <= kStandardCount; ++col) again << t.text(col, 1);
+      EXPECT_EQ(again, recomputed);
+    }
+  }
 }
 
 TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {

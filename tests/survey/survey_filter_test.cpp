@@ -253,6 +253,13 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   EXPECT_FALSE(doc.filterActive);
   EXPECT_TRUE(filter.hasBackup());
   EXPECT_TRUE(filter.restoreDiffersFromFile(doc));
+  // Removing the filter now would give the full table back its own name.
+  {
+    SurveyDocument copy = doc;
+    SurveyFilter again = filter;
+    ASSERT_TRUE(again.remove(copy, &Table()));
+    EXPECT_EQ(copy.fileName, dir.filePath("all.qns"));
+  }
   // What was typed before Save as is in boys.qns; only later typing counts.
   doc.survey.table.setText(Weight, 1, "13");
   EXPECT_TRUE(filter.editedSinceFilter(doc));
@@ -266,6 +273,7 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   EXPECT_FALSE(filter.restoreDiffersFromFile(doc));
   ASSERT_TRUE(filter.remove(doc, &Table()));
   EXPECT_EQ(ids(), QStringList({"2", "4", "6", "8", "10"}));
+  EXPECT_EQ(doc.fileName, dir.filePath("boys.qns"));
 }
 
 }  // namespace
