@@ -71,10 +71,20 @@ int LastHeaderColumn(const TextTable& table) {
   return 0;
 }
 
+bool HoldsOnlyAutoFillColumns(const TextTable& table, int row) {
+  using namespace SurveyColumn;
+  for (int c = 1; c < table.columnCount(); ++c) {
+    if (c == SurveyDate || c == Cluster || c == Team || c == Id || c == Household) continue;
+    // A column without a name is not saved.
+    if (!table.textView(c, row).isEmpty() && !table.textView(c, 0).isEmpty()) return false;
+  }
+  return true;
+}
+
 bool IsSurveyRow(const TextTable& table, int row) {
   using namespace SurveyColumn;
   for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
-    if (!table.text(c, row).isEmpty()) return true;
+    if (!table.textView(c, row).isEmpty()) return !HoldsOnlyAutoFillColumns(table, row);
   return false;
 }
 

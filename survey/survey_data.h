@@ -72,9 +72,17 @@ void NumberSurveyRows(TextTable& table);
 // The last column with a non-empty header (0 when none).
 int LastHeaderColumn(const TextTable& table);
 
+// Whether every non-empty cell of the row in a named column is one of the
+// columns a new row is filled with ("Surveydate", "Cluster", "Team", "ID",
+// "Household").
+bool HoldsOnlyAutoFillColumns(const TextTable& table, int row);
+
 // The row rule of the survey file: a row is kept when one of "Cluster",
 // "Team", "ID", "Household", "Sex", "Months", "Weight (kg)", "Oedema",
-// "Measure" and "Height (cm)" is non-empty.
+// "Measure" and "Height (cm)" is non-empty, unless the row holds nothing
+// but what a new row is filled with: Enter after the last height starts
+// such a row, and it describes no child (save, export and sort leave it
+// out).
 bool IsSurveyRow(const TextTable& table, int row);
 
 // Appends 20 empty rows when fewer than 19 follow the last row that has an

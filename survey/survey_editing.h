@@ -100,9 +100,8 @@ int NameSurveyColumn(Survey& survey, int column, const QString& name);
 // column or one outside the table.
 bool DeleteSurveyVariable(Survey& survey, int column);
 
-// The rows a sort orders: 1 .. the last row with any of "Cluster", "Team",
-// "ID", "Household", "Sex", "Months", "Weight (kg)", "Oedema", "Measure"
-// and "Height (cm)".
+// The rows a sort orders: 1 .. the last row the survey file keeps
+// (IsSurveyRow).
 int LastSortedRow(const TextTable& table);
 // Sorts rows 1 .. LastSortedRow by the column: by number when every
 // non-empty cell is one (an empty cell first), else by the lower-case text.

@@ -15,6 +15,12 @@ namespace {
 using namespace SurveyColumn;
 using namespace survey_test;
 
+// The regional formats of C, en_US, en_GB and de_DE.
+const Regional kLocales[] = {{"C", '.', "%Y-%m-%d"},
+                             {"en_US", '.', "%m/%d/%y"},
+                             {"en_GB", '.', "%d/%m/%y"},
+                             {"de_DE", ',', "%d.%m.%Y"}};
+
 class SurveyEditing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,8 +42,11 @@ class SurveyEditing : public ::testing::Test {
         survey_.table.setText(column, static_cast<int>(r) + 1, QString::fromUtf8(text));
   }
   QStringList Column(int column, int first, int last) const {
+    return Column(survey_.table, column, first, last);
+  }
+  static QStringList Column(const TextTable& table, int column, int first, int last) {
     QStringList texts;
-    for (int r = first; r <= last; ++r) texts << survey_.table.text(column, r);
+    for (int r = first; r <= last; ++r) texts << table.text(column, r);
     return texts;
   }
 
@@ -170,10 +179,6 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithTheAgeFromItsDates) {
 // same cells, or a click changes a child's z-scores (and a save keeps
 // them).
 TEST_F(SurveyEditing, CurrentRowGivesTheCellsOfTheRowRecompute) {
-  const Regional locales[] = {{"C", '.', "%Y-%m-%d"},
-                              {"en_US", '.', "%m/%d/%y"},
-                              {"en_GB", '.', "%d/%m/%y"},
-                              {"de_DE", ',', "%d.%m.%Y"}};
   struct Case {
     const char* what;
     const char* surveyDate;  // "D" the survey date, "B" the birth date, in the regional form
@@ -195,7 +200,7 @@ TEST_F(SurveyEditing, CurrentRowGivesTheCellsOfTheRowRecompute) {
       {"a sex code of another program", "D", "B", "", "Male", "n", false},
       {"a sex typed as 2", "D", "B", "", "2", "n", false},
   };
-  for (const Regional& locale : locales) {
+  for (const Regional& locale : kLocales) {
     Use(locale);
     const QString measured = FormatRegionalDate(2005, 3, 15);
     const QString born = FormatRegionalDate(2003, 1, 1);
@@ -253,6 +258,61 @@ TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
   CalculateIndicators(expected, curves, kReferenceNchs, Table());
   EXPECT_DOUBLE_EQ(rec.z_ha, expected.z_ha);
   EXPECT_TRUE(survey_.table.text(Baz, 1).isEmpty());  // no BMI-for-age with NCHS
+}
+
+// Enter after the last height starts a row with the survey date, cluster,
+// team, ID and household: until something of a child is typed there it is
+// no record, for the file, the export and the sort.
+TEST_F(SurveyEditing, ARowOfOnlyAutoFilledValuesIsNoRecord) {
+  // The data lines of the file Save writes.
+  auto savedRows = [](const Survey& survey) {
+    const QList<QByteArray> lines = EncodeSurveyFile(survey).split('\n');
+    QList<QByteArray> rows;
+    for (qsizetype i = 2; i < lines.size() && !lines[i].startsWith('\xA5'); ++i) rows << lines[i];
+    return rows;
+  };
+  for (const Regional& locale : kLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const QString date = FormatRegionalDate(2005, 3, 15);
+    Survey survey = survey_;
+    TextTable& t = survey.table;
+    t.setText(kFirstUserColumn, 0, QStringLiteral("NOTE"));
+    const char* sexes[] = {"m", "f"};
+    for (int r = 1; r <= 2; ++r) {
+      for (int c : {Cluster, Team}) t.setText(c, r, QStringLiteral("4"));
+      t.setText(SurveyDate, r, date);
+      t.setText(Id, r, QString::number(16 + r));
+      t.setText(Household, r, QString::number(8 + r));
+      t.setText(Sex, r, QString::fromLatin1(sexes[r - 1]));
+      t.setText(Months, r, QStringLiteral("30"));
+    }
+    ASSERT_EQ(NewSurveyRow(survey), 3);
+    ASSERT_EQ(t.text(Id, 3), "19");
+    ASSERT_EQ(t.text(SurveyDate, 3), date);
+    EXPECT_FALSE(IsSurveyRow(t, 3));
+
+    const QList<QByteArray> rows = savedRows(survey);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].contains("\t18\t"));
+    Survey back = NewEmptySurvey();
+    ASSERT_TRUE(ParseSurveyFile(EncodeSurveyFile(survey), back).ok);
+    EXPECT_TRUE(back.table.text(Id, 3).isEmpty());
+    EXPECT_FALSE(SpreadsheetExport(survey, "Reference: x").contains("\t19\t"));
+
+    // Sorting by sex orders the two children; the new row stays below them.
+    SortSurveyRows(survey, Sex);
+    EXPECT_EQ(Column(survey.table, Id, 1, 3), QStringList({"18", "17", "19"}));
+
+    // Anything of a child typed into it makes it a record.
+    for (const int column : {Sex, BirthDate, Muac, kFirstUserColumn}) {
+      SCOPED_TRACE(column);
+      Survey typed = survey;
+      typed.table.setText(column, 3, column == BirthDate ? date : QStringLiteral("1"));
+      EXPECT_TRUE(IsSurveyRow(typed.table, 3));
+      EXPECT_EQ(savedRows(typed).size(), 3);
+    }
+  }
 }
 
 TEST_F(SurveyEditing, NewRowFillsFromTheRowAboveAsTheOptionsSay) {

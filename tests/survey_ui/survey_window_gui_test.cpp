@@ -115,8 +115,15 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(get<QLabel>("WaZ")->text().trimmed().isEmpty(), false);
   SaveScreenshot(window, "survey_window_typed");
 
+  // Enter after the second height started row 3, which holds only what
+  // auto-fill wrote: the window keeps it for typing, the file does not.
+  EXPECT_EQ(grid()->currentTableRow(), 3);
+  EXPECT_EQ(cell(Id, 3), "3");
   // Saved and opened again in a new window.
   const QString path = saveAs("typed");
+  EXPECT_EQ(cell(Id, 3), "3");
+  const QByteArray saved = ReadBytes(path + ".qns");
+  EXPECT_EQ(saved.left(saved.indexOf('\xA5')).count("\r\n"), 4) << saved.toStdString();
   EXPECT_FALSE(window->unsaved());
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + ".qns (2 records)");
   EXPECT_TRUE(QFile::exists(folder.file("typed.qns")));
@@ -128,6 +135,7 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(cell(Weight, 2), "9,8");
   EXPECT_EQ(cell(Id, 2), "2");
   EXPECT_FALSE(cell(Waz, 2).isEmpty());
+  for (int c : {SurveyDate, Cluster, Team, Id, Household}) EXPECT_TRUE(cell(c, 3).isEmpty()) << c;
   EXPECT_FALSE(window->unsaved());
   EXPECT_EQ(Settings.recent_survey_1, folder.file("typed.qns"));
   EXPECT_EQ(action("actionRecent1")->text(), "&1 " + folder.file("typed.qns"));
@@ -394,7 +402,11 @@ TEST_F(SurveyWindow, TheHeadersOfTheCurrentCellAreSilver) {
 
 TEST_F(SurveyWindow, RowCommands) {
   open();
-  for (int r = 1; r <= 5; ++r) window->table().setText(Id, r, QString::number(r));
+  // Five children (a row of only auto-filled columns would be no record).
+  for (int r = 1; r <= 5; ++r) {
+    window->table().setText(Id, r, QString::number(r));
+    window->table().setText(Sex, r, QStringLiteral("m"));
+  }
   window->surveyReplaced();
   const int rows = window->table().rowCount();
 
