@@ -288,6 +288,38 @@ TEST_F(SurveyWindow, PasteFromTheClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "10\r\n");
 }
 
+// Opening computes every row; clicking one computes it again as the
+// current row. A birth date that cannot be read leaves the age unknown both
+// times, whatever "Months" holds, so the click changes nothing.
+TEST_F(SurveyWindow, ClickingARowKeepsTheCellsOpeningGaveIt) {
+  const QString path = folder.file("dates.qns");
+  WriteBytes(path,
+             "ymd\r\nSurveydate\tCluster\tTeam\tID\tHousehold\tSex\tBirthdate\tMonths\t"
+             "Weight (kg)\tOedema\tMeasure\tHeight (cm)\r\n"
+             "2005-04-01\t1\t1\t1\t1\tm\t2003-02-30\t24\t12.5\tn\th\t90\r\n"
+             "2005-04-01\t1\t1\t2\t1\tf\t2003-02-15\t\t11.5\ty\th\t86\r\n");
+  open();
+  dialogs.expectOpenFile(path);
+  window->OpenSurvey1Click();
+  Settle();
+  std::vector<QStringList> opened;
+  for (int r = 1; r <= 2; ++r) {
+    QStringList cells;
+    for (int c = 1; c <= kStandardCount; ++c) cells << cell(c, r);
+    opened.push_back(cells);
+  }
+  EXPECT_TRUE(cell(Haz, 1).isEmpty());
+  EXPECT_TRUE(cell(Waz, 1).isEmpty());
+  EXPECT_FALSE(cell(Haz, 2).isEmpty());
+  for (int r : {2, 1, 2}) {
+    go(Weight, r);
+    QStringList cells;
+    for (int c = 1; c <= kStandardCount; ++c) cells << cell(c, r);
+    EXPECT_EQ(cells, opened[static_cast<size_t>(r - 1)]) << "row " << r;
+  }
+  EXPECT_FALSE(window->unsaved());
+}
+
 TEST_F(SurveyWindow, CodedColumnsAreTrimmedBeforeEachKey) {
   open();
   // Typed with blanks around: each blank is refused, and trimmed away by
