@@ -71,21 +71,47 @@ int LastHeaderColumn(const TextTable& table) {
   return 0;
 }
 
-bool HoldsOnlyAutoFillColumns(const TextTable& table, int row) {
+bool IsSurveyRow(const TextTable& table, int row) {
   using namespace SurveyColumn;
+  for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
+    if (!table.textView(c, row).isEmpty()) return true;
+  return false;
+}
+
+namespace {
+
+// The columns New row fills, in the order of AutoFilledRow::texts, are the
+// first five of the table.
+static_assert(SurveyColumn::SurveyDate == 1 && SurveyColumn::Cluster == 2 &&
+              SurveyColumn::Team == 3 && SurveyColumn::Id == 4 && SurveyColumn::Household == 5);
+
+bool HoldsExactly(const TextTable& table, const AutoFilledRow& mark) {
+  const int row = mark.row;
+  if (row < 1 || row >= table.rowCount()) return false;
   for (int c = 1; c < table.columnCount(); ++c) {
-    if (c == SurveyDate || c == Cluster || c == Team || c == Id || c == Household) continue;
-    // A column without a name is not saved.
-    if (!table.textView(c, row).isEmpty() && !table.textView(c, 0).isEmpty()) return false;
+    const QStringView text = table.textView(c, row);
+    if (c <= static_cast<int>(mark.texts.size()) ? text != mark.texts[static_cast<size_t>(c - 1)]
+                                                 : !text.isEmpty())
+      return false;
   }
   return true;
 }
 
-bool IsSurveyRow(const TextTable& table, int row) {
-  using namespace SurveyColumn;
-  for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
-    if (!table.textView(c, row).isEmpty()) return !HoldsOnlyAutoFillColumns(table, row);
+}  // namespace
+
+bool IsUntouchedAutoFill(const Survey& survey, int row) {
+  for (const AutoFilledRow& mark : survey.autoFilled)
+    if (mark.row == row) return HoldsExactly(survey.table, mark);
   return false;
+}
+
+bool IsSurveyRecord(const Survey& survey, int row) {
+  return IsSurveyRow(survey.table, row) && !IsUntouchedAutoFill(survey, row);
+}
+
+void ForgetChangedAutoFills(Survey& survey) {
+  std::erase_if(survey.autoFilled,
+                [&](const AutoFilledRow& mark) { return !HoldsExactly(survey.table, mark); });
 }
 
 void EnsureSpareRows(TextTable& table) {

@@ -597,7 +597,11 @@ void TMens_s_qorf::setUnsaved(bool unsaved) {
   toolSave_->setEnabled(unsaved);
 }
 
-void TMens_s_qorf::markUnsaved() { setUnsaved(true); }
+void TMens_s_qorf::markUnsaved() {
+  // A row New row filled is the user's once anything in it changed.
+  ForgetChangedAutoFills(doc_.survey);
+  setUnsaved(true);
+}
 
 void TMens_s_qorf::surveyReplaced() {
   const bool was = unsaved_;

@@ -260,39 +260,50 @@ TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
   EXPECT_TRUE(survey_.table.text(Baz, 1).isEmpty());  // no BMI-for-age with NCHS
 }
 
+// The data lines of the file Save writes.
+QList<QByteArray> SavedRows(const Survey& survey) {
+  const QList<QByteArray> lines = EncodeSurveyFile(survey).split('\n');
+  QList<QByteArray> rows;
+  for (qsizetype i = 2; i < lines.size() && !lines[i].startsWith('\xA5'); ++i) rows << lines[i];
+  return rows;
+}
+
+// Two children in rows 1 and 2 (IDs 17 and 18, households 9 and 10, cluster
+// and team 4) measured on `date`.
+void TwoChildren(Survey& survey, const QString& date) {
+  TextTable& t = survey.table;
+  t.setText(kFirstUserColumn, 0, QStringLiteral("NOTE"));
+  const char* sexes[] = {"m", "f"};
+  for (int r = 1; r <= 2; ++r) {
+    for (int c : {Cluster, Team}) t.setText(c, r, QStringLiteral("4"));
+    t.setText(SurveyDate, r, date);
+    t.setText(Id, r, QString::number(16 + r));
+    t.setText(Household, r, QString::number(8 + r));
+    t.setText(Sex, r, QString::fromLatin1(sexes[r - 1]));
+    t.setText(Months, r, QStringLiteral("30"));
+  }
+}
+
 // Enter after the last height starts a row with the survey date, cluster,
-// team, ID and household: until something of a child is typed there it is
-// no record, for the file, the export and the sort.
+// team, ID and household: while it holds just what New row wrote it is no
+// record, for the file, the export and the sort. Any change of it makes it
+// one, also when the change is taken back.
 TEST_F(SurveyEditing, ARowOfOnlyAutoFilledValuesIsNoRecord) {
-  // The data lines of the file Save writes.
-  auto savedRows = [](const Survey& survey) {
-    const QList<QByteArray> lines = EncodeSurveyFile(survey).split('\n');
-    QList<QByteArray> rows;
-    for (qsizetype i = 2; i < lines.size() && !lines[i].startsWith('\xA5'); ++i) rows << lines[i];
-    return rows;
-  };
   for (const Regional& locale : kLocales) {
     SCOPED_TRACE(locale.name);
     Use(locale);
     const QString date = FormatRegionalDate(2005, 3, 15);
     Survey survey = survey_;
     TextTable& t = survey.table;
-    t.setText(kFirstUserColumn, 0, QStringLiteral("NOTE"));
-    const char* sexes[] = {"m", "f"};
-    for (int r = 1; r <= 2; ++r) {
-      for (int c : {Cluster, Team}) t.setText(c, r, QStringLiteral("4"));
-      t.setText(SurveyDate, r, date);
-      t.setText(Id, r, QString::number(16 + r));
-      t.setText(Household, r, QString::number(8 + r));
-      t.setText(Sex, r, QString::fromLatin1(sexes[r - 1]));
-      t.setText(Months, r, QStringLiteral("30"));
-    }
+    TwoChildren(survey, date);
     ASSERT_EQ(NewSurveyRow(survey), 3);
     ASSERT_EQ(t.text(Id, 3), "19");
     ASSERT_EQ(t.text(SurveyDate, 3), date);
-    EXPECT_FALSE(IsSurveyRow(t, 3));
+    // The file's own rule keeps such a row; only the mark leaves it out.
+    EXPECT_TRUE(IsSurveyRow(t, 3));
+    EXPECT_FALSE(IsSurveyRecord(survey, 3));
 
-    const QList<QByteArray> rows = savedRows(survey);
+    const QList<QByteArray> rows = SavedRows(survey);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].contains("\t18\t"));
     Survey back = NewEmptySurvey();
@@ -304,14 +315,128 @@ TEST_F(SurveyEditing, ARowOfOnlyAutoFilledValuesIsNoRecord) {
     SortSurveyRows(survey, Sex);
     EXPECT_EQ(Column(survey.table, Id, 1, 3), QStringList({"18", "17", "19"}));
 
-    // Anything of a child typed into it makes it a record.
-    for (const int column : {Sex, BirthDate, Muac, kFirstUserColumn}) {
-      SCOPED_TRACE(column);
+    // Anything changed in it makes it a record: a child's value, a user
+    // variable, or one of the auto-filled cells typed anew.
+    const struct {
+      int column;
+      QString text;
+    } changes[] = {{Sex, "1"},      {BirthDate, date},
+                   {Muac, "1"},     {kFirstUserColumn, "1"},
+                   {Id, "7"},       {Cluster, "5"},
+                   {Household, ""}, {SurveyDate, FormatRegionalDate(2005, 3, 16)}};
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.column);
       Survey typed = survey;
-      typed.table.setText(column, 3, column == BirthDate ? date : QStringLiteral("1"));
-      EXPECT_TRUE(IsSurveyRow(typed.table, 3));
-      EXPECT_EQ(savedRows(typed).size(), 3);
+      typed.table.setText(change.column, 3, change.text);
+      EXPECT_TRUE(IsSurveyRecord(typed, 3));
+      EXPECT_EQ(SavedRows(typed).size(), 3);
+      // Taken back after the change was noted, it stays a record.
+      ForgetChangedAutoFills(typed);
+      typed.table.setText(change.column, 3, survey.table.text(change.column, 3));
+      EXPECT_TRUE(IsSurveyRecord(typed, 3));
+      EXPECT_EQ(SavedRows(typed).size(), 3);
     }
+  }
+}
+
+// Households listed ahead of the visit: cluster, team, ID and household
+// typed, no sex yet. Such rows are records, also one that holds the very
+// texts New row would write, and also a row New row filled once the user
+// typed into it.
+TEST_F(SurveyEditing, RowsTheUserTypedAreRecords) {
+  for (const Regional& locale : kLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const QString date = FormatRegionalDate(2005, 3, 15);
+    Survey survey = survey_;
+    TextTable& t = survey.table;
+    TwoChildren(survey, date);
+    // Row 3 typed as New row would fill it; row 4 a household alone.
+    t.setText(SurveyDate, 3, date);
+    for (int c : {Cluster, Team}) t.setText(c, 3, QStringLiteral("4"));
+    t.setText(Id, 3, QStringLiteral("19"));
+    t.setText(Household, 3, QStringLiteral("11"));
+    t.setText(Household, 4, QStringLiteral("12"));
+    // Row 5 filled by New row, then its ID typed.
+    ASSERT_EQ(NewSurveyRow(survey), 5);
+    t.setText(Id, 5, QStringLiteral("30"));
+    ForgetChangedAutoFills(survey);
+    EXPECT_TRUE(survey.autoFilled.empty());
+    for (int r = 3; r <= 5; ++r) EXPECT_TRUE(IsSurveyRecord(survey, r)) << r;
+
+    ASSERT_EQ(SavedRows(survey).size(), 5);
+    Survey back = NewEmptySurvey();
+    ASSERT_TRUE(ParseSurveyFile(EncodeSurveyFile(survey), back).ok);
+    EXPECT_EQ(Column(back.table, Id, 1, 5), QStringList({"17", "18", "19", "", "30"}));
+    EXPECT_EQ(Column(back.table, Household, 3, 5), QStringList({"11", "12", "13"}));
+    EXPECT_EQ(back.table.text(SurveyDate, 3), date);
+    const QString exported = SpreadsheetExport(survey, "Reference: x");
+    EXPECT_EQ(exported.count(QLatin1Char('\n')), 7) << exported.toStdString();
+    for (const char* household : {"\t11\t", "\t12\t", "\t13\t"})
+      EXPECT_TRUE(exported.contains(QLatin1String(household))) << household;
+
+    // All five take part in a sort by household, descending input.
+    for (int r = 1; r <= 5; ++r) t.setText(Household, r, QString::number(20 - r));
+    SortSurveyRows(survey, Household);
+    EXPECT_EQ(Column(t, Id, 1, 5), QStringList({"30", "", "19", "18", "17"}));
+  }
+}
+
+// The mark belongs to its row: insert, delete, sort, paste and the filter
+// move it with the row or drop it with the row's cells; New and the file
+// commands start without one.
+TEST_F(SurveyEditing, RowCommandsCarryTheAutoFillMark) {
+  const QString date = FormatRegionalDate(2005, 3, 15);
+  Survey base = survey_;
+  TwoChildren(base, date);
+  ASSERT_EQ(NewSurveyRow(base), 3);
+  auto marked = [](const Survey& s) {
+    std::vector<int> rows;
+    for (int r = 1; r < s.table.rowCount(); ++r)
+      if (IsUntouchedAutoFill(s, r)) rows.push_back(r);
+    return rows;
+  };
+  ASSERT_EQ(marked(base), std::vector<int>({3}));
+
+  {
+    Survey s = base;
+    InsertSurveyRow(s, 2);
+    EXPECT_EQ(marked(s), std::vector<int>({4}));
+    InsertSurveyRow(s, 5);  // below it: it stays
+    EXPECT_EQ(marked(s), std::vector<int>({4}));
+    DeleteSurveyRows(s, 1, 2);
+    EXPECT_EQ(marked(s), std::vector<int>({2}));
+    EXPECT_EQ(s.table.text(Id, 2), "19");
+    EXPECT_EQ(SavedRows(s).size(), 1);
+    DeleteSurveyRows(s, 2, 2);
+    EXPECT_TRUE(s.autoFilled.empty());
+  }
+  {
+    // A second New row below the untouched one: both are marked; a child
+    // typed below them leaves them in place in a sort.
+    Survey s = base;
+    ASSERT_EQ(NewSurveyRow(s), 4);
+    EXPECT_EQ(s.table.text(Id, 4), "20");
+    EXPECT_EQ(marked(s), std::vector<int>({3, 4}));
+    s.table.setText(Id, 5, QStringLiteral("5"));
+    s.table.setText(Sex, 5, QStringLiteral("m"));
+    SortSurveyRows(s, Id);
+    EXPECT_EQ(Column(s.table, Id, 1, 5), QStringList({"5", "17", "19", "20", "18"}));
+    EXPECT_EQ(marked(s), std::vector<int>({3, 4}));
+    EXPECT_EQ(SavedRows(s).size(), 3);
+  }
+  {
+    Survey s = base;
+    PasteIntoSurvey(s, Id, 3, std::vector<QStringList>{QStringList{QStringLiteral("19")}},
+                    Standard());
+    EXPECT_TRUE(s.autoFilled.empty());
+    EXPECT_EQ(SavedRows(s).size(), 3);
+  }
+  {
+    SurveyDocument document;
+    document.survey = base;
+    NewSurvey(document, QDate(2006, 2, 17));
+    EXPECT_TRUE(document.survey.autoFilled.empty());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <cstring>
 
+#include "survey/survey_editing.h"
 #include "survey/survey_file.h"
 #include "survey_window_support.h"
 #include "widgets/birth_date_box.h"
@@ -141,6 +142,81 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(action("actionRecent1")->text(), "&1 " + folder.file("typed.qns"));
   EXPECT_TRUE(window->windowTitle().contains("typed.qns (2 records)"));
   SaveScreenshot(window, "survey_window_reopened");
+}
+
+// Only a row that holds just what auto-fill wrote is left out of the file,
+// the export and the sort; it stays in the window for typing. Every row
+// where the user typed is kept: households listed ahead of the visit
+// (cluster, team, ID, household, no sex yet), a row auto-fill started and
+// the user typed into, and one typed with the very texts auto-fill writes.
+TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
+  const struct {
+    const char* name;
+    char decimal;
+    const char* dateFormat;
+  } locales[] = {{"C", '.', "%Y-%m-%d"},
+                 {"en_US", '.', "%m/%d/%y"},
+                 {"en_GB", '.', "%d/%m/%y"},
+                 {"de_DE", ',', "%d.%m.%Y"}};
+  for (const auto& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    DetectRegionalFormatsFrom(QLatin1Char(locale.decimal), QString::fromLatin1(locale.dateFormat));
+    open();
+    const QString today = FormatRegionalDate(2006, 2, 17);
+    ASSERT_EQ(cell(SurveyDate, 1), today);
+    typeChild(1, "f", FormatRegionalDate(2005, 3, 15).toLatin1().constData(), "7.5", "66.5");
+    // Enter after the height started row 2; its household is typed.
+    ASSERT_EQ(cell(Id, 2), "2");
+    enter(Household, 2, "7");
+    // Row 3 lists a household ahead: cluster, team, ID, household.
+    enter(Cluster, 3, "4");
+    enter(Team, 3, "2");
+    enter(Id, 3, "16");
+    enter(Household, 3, "9");
+    // Enter after row 3's height starts row 4, which nobody types into.
+    go(Height, 3);
+    press(Qt::Key_Return);
+    ASSERT_EQ(grid()->currentTableRow(), 4);
+    ASSERT_EQ(cell(Id, 4), "17");
+    ASSERT_EQ(cell(Household, 4), "10");
+    // Row 5 typed with the texts auto-fill wrote into row 4.
+    enter(Cluster, 5, "4");
+    enter(Team, 5, "2");
+    enter(Id, 5, "17");
+    enter(Household, 5, "10");
+
+    // Sorted by sex the empty ones come first; row 4 keeps its place.
+    go(Sex, 1);
+    dialogs.expectAsk(Lang(934) + " Sex", Dialogs::Answer::Yes);
+    window->SortClick();
+    EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
+              QStringList({"2", "16", "17", "17", "1"}));
+    EXPECT_EQ(cell(Sex, 5), "f");
+    EXPECT_EQ(cell(Household, 3), "10");
+    EXPECT_EQ(cell(Household, 4), "10");
+    const QString exported = SpreadsheetExport(window->document().survey, "Reference: x");
+    EXPECT_EQ(exported.count(QLatin1Char('\n')), 6) << exported.toStdString();
+
+    const QString path = saveAs(QStringLiteral("listed_%1").arg(locale.name));
+    // The row stays for typing.
+    EXPECT_EQ(cell(Id, 4), "17");
+    const QByteArray saved = ReadBytes(path + ".qns");
+    EXPECT_EQ(saved.left(saved.indexOf('\xA5')).count("\r\n"), 6) << saved.toStdString();
+
+    open();
+    dialogs.expectOpenFile(path + ".qns");
+    window->OpenSurvey1Click();
+    EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
+              QStringList({"2", "16", "17", "1", ""}));
+    EXPECT_EQ(QStringList({cell(Household, 1), cell(Household, 2), cell(Household, 3)}),
+              QStringList({"7", "9", "10"}));
+    EXPECT_EQ(QStringList({cell(Cluster, 2), cell(Team, 2), cell(Cluster, 3), cell(Team, 3)}),
+              QStringList({"4", "2", "4", "2"}));
+    EXPECT_EQ(cell(SurveyDate, 1), today);
+    EXPECT_EQ(cell(Sex, 4), "f");
+    EXPECT_FALSE(cell(Waz, 4).isEmpty());
+    SaveScreenshot(window, QStringLiteral("survey_window_listed_%1").arg(locale.name));
+  }
 }
 
 TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
@@ -434,11 +510,7 @@ TEST_F(SurveyWindow, TheHeadersOfTheCurrentCellAreSilver) {
 
 TEST_F(SurveyWindow, RowCommands) {
   open();
-  // Five children (a row of only auto-filled columns would be no record).
-  for (int r = 1; r <= 5; ++r) {
-    window->table().setText(Id, r, QString::number(r));
-    window->table().setText(Sex, r, QStringLiteral("m"));
-  }
+  for (int r = 1; r <= 5; ++r) window->table().setText(Id, r, QString::number(r));
   window->surveyReplaced();
   const int rows = window->table().rowCount();
 
