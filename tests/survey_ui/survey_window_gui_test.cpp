@@ -197,6 +197,7 @@ TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
     const QString exported = SpreadsheetExport(window->document().survey, "Reference: x");
     EXPECT_EQ(exported.count(QLatin1Char('\n')), 6) << exported.toStdString();
 
+    SaveScreenshot(window, QStringLiteral("survey_window_autofilled_%1").arg(locale.name));
     const QString path = saveAs(QStringLiteral("listed_%1").arg(locale.name));
     // The row stays for typing.
     EXPECT_EQ(cell(Id, 4), "17");
