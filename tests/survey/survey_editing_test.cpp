@@ -370,6 +370,9 @@ TEST_F(SurveyEditing, RowsTheUserTypedAreRecords) {
     EXPECT_EQ(Column(back.table, Id, 1, 5), QStringList({"17", "18", "19", "", "30"}));
     EXPECT_EQ(Column(back.table, Household, 3, 5), QStringList({"11", "12", "13"}));
     EXPECT_EQ(back.table.text(SurveyDate, 3), date);
+    // Read from a file, no row is marked: saved again, every one stays.
+    EXPECT_TRUE(back.autoFilled.empty());
+    EXPECT_EQ(SavedRows(back).size(), 5);
     const QString exported = SpreadsheetExport(survey, "Reference: x");
     EXPECT_EQ(exported.count(QLatin1Char('\n')), 7) << exported.toStdString();
     for (const char* household : {"\t11\t", "\t12\t", "\t13\t"})
