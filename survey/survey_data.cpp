@@ -74,7 +74,7 @@ int LastHeaderColumn(const TextTable& table) {
 bool IsSurveyRow(const TextTable& table, int row) {
   using namespace SurveyColumn;
   for (int c : {Cluster, Team, Id, Household, Sex, Months, Weight, Oedema, Measure, Height})
-    if (!table.text(c, row).isEmpty()) return true;
+    if (!table.textView(c, row).isEmpty()) return true;
   return false;
 }
 
@@ -91,6 +91,23 @@ bool WithoutEntryColumn(const TextTable& table, int row, int last) {
   return false;
 }
 
+// The columns New row fills, in the order of AutoFilledRow::texts, are the
+// first five of the table.
+static_assert(SurveyColumn::SurveyDate == 1 && SurveyColumn::Cluster == 2 &&
+              SurveyColumn::Team == 3 && SurveyColumn::Id == 4 && SurveyColumn::Household == 5);
+
+bool HoldsExactly(const TextTable& table, const AutoFilledRow& mark) {
+  const int row = mark.row;
+  if (row < 1 || row >= table.rowCount()) return false;
+  for (int c = 1; c < table.columnCount(); ++c) {
+    const QStringView text = table.textView(c, row);
+    if (c <= static_cast<int>(mark.texts.size()) ? text != mark.texts[static_cast<size_t>(c - 1)]
+                                                 : !text.isEmpty())
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsRowWithoutEntryColumn(const TextTable& table, int row) {
@@ -103,6 +120,21 @@ int CountRowsWithoutEntryColumn(const TextTable& table) {
   for (int r = 1; r < table.rowCount(); ++r)
     if (WithoutEntryColumn(table, r, last)) ++count;
   return count;
+}
+
+bool IsUntouchedAutoFill(const Survey& survey, int row) {
+  for (const AutoFilledRow& mark : survey.autoFilled)
+    if (mark.row == row) return HoldsExactly(survey.table, mark);
+  return false;
+}
+
+bool IsSurveyRecord(const Survey& survey, int row) {
+  return IsSurveyRow(survey.table, row) && !IsUntouchedAutoFill(survey, row);
+}
+
+void ForgetChangedAutoFills(Survey& survey) {
+  std::erase_if(survey.autoFilled,
+                [&](const AutoFilledRow& mark) { return !HoldsExactly(survey.table, mark); });
 }
 
 void EnsureSpareRows(TextTable& table) {

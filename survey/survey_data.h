@@ -47,10 +47,23 @@ SurveyOptions SurveyOptionsFrom(const SettingsData& settings);
 // a survey and stays as it is.
 void StoreSurveyOptions(const SurveyOptions& options, SettingsData& settings);
 
+// A row that New row filled from the row above, and what it wrote into
+// "Surveydate", "Cluster", "Team", "ID" and "Household".
+struct AutoFilledRow {
+  int row = 0;
+  std::array<QString, 5> texts;
+
+  bool operator==(const AutoFilledRow&) const = default;
+};
+
 struct Survey {
   TextTable table;  // row 0 headers, column 0 row numbers
   VariableList variables = VariableList(kVariableListSize);
   SurveyOptions options;
+  // The rows New row filled that nobody has typed into since: Enter after
+  // the last height leaves one below the children, and it describes no
+  // child. Held in memory only; a file never marks a row.
+  std::vector<AutoFilledRow> autoFilled;
 };
 
 // Rows and columns of a new survey's table.
@@ -83,6 +96,17 @@ bool IsSurveyRow(const TextTable& table, int row);
 // no entry column: "sex ", "weight").
 bool IsRowWithoutEntryColumn(const TextTable& table, int row);
 int CountRowsWithoutEntryColumn(const TextTable& table);
+// Whether `row` is one New row filled (Survey::autoFilled) and still holds
+// exactly what it wrote there, every other cell empty.
+bool IsUntouchedAutoFill(const Survey& survey, int row);
+// The rows Save writes, Copy to spreadsheet exports and Sort orders: those
+// of the file's row rule, except a row that holds only what New row wrote
+// into it. A row where anything was typed is always one.
+bool IsSurveyRecord(const Survey& survey, int row);
+// Drops the mark of every auto-filled row whose cells no longer are what
+// New row wrote: once changed, the row stays a record even when the change
+// is taken back.
+void ForgetChangedAutoFills(Survey& survey);
 
 // Appends 20 empty rows when fewer than 19 follow the last row that has an
 // "ID" or a "Sex".

@@ -8,7 +8,6 @@
 
 #include "common/clock.h"
 #include "common/cp1252.h"
-#include "common/engine_inputs.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
@@ -32,8 +31,6 @@ bool IsDecimalColumn(int column) {
 QChar DateSeparator() {
   return RegionalDateSeparator.isEmpty() ? QLatin1Char('.') : RegionalDateSeparator.front();
 }
-
-QChar FirstOrBlank(const QString& text) { return text.isEmpty() ? QLatin1Char(' ') : text.front(); }
 
 void CopyColumn(TextTable& table, int from, int to) {
   for (int r = 0; r < table.rowCount(); ++r) table.setCell(to, r, table.cell(from, r));
@@ -128,7 +125,6 @@ QString DateWithSeparators(const QString& text) {
 
 CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference& reference) {
   TextTable& t = survey.table;
-  double ageDays = -1;
 
   const QString sex = t.text(Sex, row);
   if (!sex.isEmpty() && sex != u"m" && sex != u"f") {
@@ -142,32 +138,10 @@ CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference&
     birthDate = DateWithSeparators(birthDate);
     if (birthDate != t.text(BirthDate, row)) t.setText(BirthDate, row, birthDate);
   }
-  if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
-    const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
-    const std::optional<QDate> born = ParseRegionalDate(birthDate);
-    if (measured && born) {
-      ageDays = static_cast<double>(born->daysTo(*measured));
-      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
-    }
-  }
-  // The engine gets the age as "Months" holds it, in hundredths of a month.
-  if (!t.text(Months, row).isEmpty()) {
-    const double months = ParseReal(t.text(Months, row));
-    ageDays = months >= 0 ? months * kDaysPerMonth : -1;
-  }
-
-  CalcRecordData rec;
-  rec.age_days = ageDays;
-  rec.weight_g = EngineThousandths(t.textView(Weight, row));
-  rec.height_x1000 = EngineThousandths(t.textView(Height, row));
-  rec.oedema = t.text(Oedema, row) == u"y" ? 'y' : 'n';
-  rec.position = FirstOrBlank(t.text(Measure, row)).toLatin1();
+  // Then the row as every recompute computes it: the age from the two dates
+  // (unknown when one cannot be read), else from "Months".
   ReferenceSelector = reference.selector;
-  ComputeRowScores(t, row, FirstOrBlank(t.text(Sex, row)), rec, reference);
-  if (ageDays > 0 && t.text(Months, row).isEmpty())
-    t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
-  LineCheck(survey, row, reference.selector);
-  return rec;
+  return CalculateRowRecord(survey, row, reference);
 }
 
 int NewSurveyRow(Survey& survey) {
@@ -188,6 +162,15 @@ int NewSurveyRow(Survey& survey) {
     if (o.auto_cluster) t.setText(Cluster, target, t.text(Cluster, above));
     if (o.auto_team) t.setText(Team, target, t.text(Team, above));
     if (o.auto_survey_date) t.setText(SurveyDate, target, t.text(SurveyDate, above));
+    // What was written is no child until something is typed there.
+    std::erase_if(survey.autoFilled, [&](const AutoFilledRow& m) { return m.row == target; });
+    if (IsSurveyRow(t, target)) {
+      AutoFilledRow mark;
+      mark.row = target;
+      for (int c = SurveyDate; c <= Household; ++c)
+        mark.texts[static_cast<size_t>(c - SurveyDate)] = t.text(c, target);
+      survey.autoFilled.push_back(std::move(mark));
+    }
   }
   NumberSurveyRows(t);
   return target;
@@ -197,6 +180,8 @@ void InsertSurveyRow(Survey& survey, int row) {
   TextTable& t = survey.table;
   if (row < 1 || row > t.rowCount()) return;
   t.insertRow(row);
+  for (AutoFilledRow& mark : survey.autoFilled)
+    if (mark.row >= row) ++mark.row;
   NumberSurveyRows(t);
 }
 
@@ -204,7 +189,12 @@ void DeleteSurveyRows(Survey& survey, int top, int bottom) {
   TextTable& t = survey.table;
   top = std::max(top, 1);
   bottom = std::min(bottom, t.rowCount() - 1);
+  if (bottom < top) return;
   for (int k = top; k <= bottom; ++k) t.removeRow(top);
+  std::erase_if(survey.autoFilled,
+                [&](const AutoFilledRow& m) { return m.row >= top && m.row <= bottom; });
+  for (AutoFilledRow& mark : survey.autoFilled)
+    if (mark.row > bottom) mark.row -= bottom - top + 1;
   NumberSurveyRows(t);
 }
 
@@ -290,42 +280,49 @@ bool DeleteSurveyVariable(Survey& survey, int column) {
   return true;
 }
 
-int LastSortedRow(const TextTable& table) {
-  for (int r = table.rowCount() - 1; r >= 1; --r)
-    if (IsSurveyRow(table, r)) return r;
+int LastSortedRow(const Survey& survey) {
+  for (int r = survey.table.rowCount() - 1; r >= 1; --r)
+    if (IsSurveyRecord(survey, r)) return r;
   return 0;
 }
 
 void SortSurveyRows(Survey& survey, int column) {
   TextTable& t = survey.table;
-  const int n = LastSortedRow(t);
+  const int n = LastSortedRow(survey);
   if (n < 2 || column < 1 || column >= t.columnCount()) return;
 
+  // A row holding only what New row wrote takes no part: it keeps its place
+  // and the records are ordered into the rows around it.
+  std::vector<int> places;
+  places.reserve(static_cast<size_t>(n));
+  for (int r = 1; r <= n; ++r)
+    if (!IsUntouchedAutoFill(survey, r)) places.push_back(r);
+
   bool numeric = true;
-  for (int r = 1; r <= n && numeric; ++r) {
-    const QStringView text = t.textView(column, r);
+  for (size_t i = 0; i < places.size() && numeric; ++i) {
+    const QStringView text = t.textView(column, places[i]);
     if (!text.isEmpty() && ParseReal(text) == MISSING_VALUE) numeric = false;
   }
-  std::vector<int> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), 1);
+  std::vector<int> order = places;
   if (numeric) {
     std::vector<double> keys(static_cast<size_t>(n + 1));
-    for (int r = 1; r <= n; ++r) keys[static_cast<size_t>(r)] = ParseReal(t.textView(column, r));
+    for (int r : places) keys[static_cast<size_t>(r)] = ParseReal(t.textView(column, r));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
     });
   } else {
     std::vector<QString> keys(static_cast<size_t>(n + 1));
-    for (int r = 1; r <= n; ++r) keys[static_cast<size_t>(r)] = t.text(column, r).toLower();
+    for (int r : places) keys[static_cast<size_t>(r)] = t.text(column, r).toLower();
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
     });
   }
   const TextTable before = t;
-  for (int i = 0; i < n; ++i) {
-    const int from = order[static_cast<size_t>(i)];
-    if (from == i + 1) continue;
-    for (int c = 1; c < t.columnCount(); ++c) t.setCell(c, i + 1, before.cell(c, from));
+  for (size_t i = 0; i < places.size(); ++i) {
+    const int from = order[i];
+    const int to = places[i];
+    if (from == to) continue;
+    for (int c = 1; c < t.columnCount(); ++c) t.setCell(c, to, before.cell(c, from));
   }
 }
 
@@ -366,6 +363,10 @@ void PasteIntoSurvey(Survey& survey, int column, int row, const std::vector<QStr
     if (normal != sex) t.setText(Sex, r, normal);
   }
   RecalculateAll(survey, reference);
+  // Pasted into, an auto-filled row is the user's.
+  std::erase_if(survey.autoFilled, [&](const AutoFilledRow& m) {
+    return m.row >= row && m.row < row + static_cast<int>(cells.size());
+  });
 }
 
 QString SpreadsheetExport(const Survey& survey, const QString& referenceLine) {

@@ -47,8 +47,8 @@ QString NormalizedSex(const QString& text);
 QString DateWithSeparators(const QString& text);
 
 // The computation of the current row: "Sex" and the two dates normalised,
-// "Months" from the dates, the engine with the age in months as the cell
-// holds it, the z-score cells and the row's check. Gives the engine's
+// then the row computed as LineCalculate computes it (CalculateRowRecord),
+// so that clicking a row never changes its cells. Gives the engine's
 // record for the window's display; the shared ReferenceSelector is set to
 // the survey's reference for the call.
 CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference& reference);
@@ -57,13 +57,17 @@ CalcRecordData ComputeCurrentRow(Survey& survey, int row, const SurveyReference&
 // nothing of a child (every cell but "Surveydate" empty); the table grows by
 // one row. Below row 1 the enabled auto-fill rules copy from the
 // row above: "ID" and "Household" plus one (when the row above has them),
-// "Cluster", "Team" and "Surveydate" as they are (also when empty).
+// "Cluster", "Team" and "Surveydate" as they are (also when empty). The row
+// is then marked in Survey::autoFilled with what was written: while it
+// holds just that, it is no record (IsSurveyRecord).
 int NewSurveyRow(Survey& survey);
 
-// An empty row before `row`; the table grows by one row.
+// An empty row before `row`; the table grows by one row. Auto-fill marks
+// move with their rows.
 void InsertSurveyRow(Survey& survey, int row);
 // Removes rows top..bottom; the rows below move up, the table keeps its
-// size with empty rows at the bottom.
+// size with empty rows at the bottom. Auto-fill marks move with their rows;
+// those of removed rows go.
 void DeleteSurveyRows(Survey& survey, int top, int bottom);
 
 // The row of the first "ID" equal to `id` in rows 1 .. rows - 3; 0 when
@@ -100,13 +104,12 @@ int NameSurveyColumn(Survey& survey, int column, const QString& name);
 // column or one outside the table.
 bool DeleteSurveyVariable(Survey& survey, int column);
 
-// The rows a sort orders: 1 .. the last row with any of "Cluster", "Team",
-// "ID", "Household", "Sex", "Months", "Weight (kg)", "Oedema", "Measure"
-// and "Height (cm)".
-int LastSortedRow(const TextTable& table);
-// Sorts rows 1 .. LastSortedRow by the column: by number when every
-// non-empty cell is one (an empty cell first), else by the lower-case text.
-// Rows with equal keys keep their order. Every cell moves with its row.
+// The rows a sort orders: 1 .. the last record (IsSurveyRecord).
+int LastSortedRow(const Survey& survey);
+// Sorts the records of rows 1 .. LastSortedRow by the column: by number
+// when every non-empty cell is one (an empty cell first), else by the
+// lower-case text. Rows with equal keys keep their order. Every cell moves
+// with its row; a row holding only what New row wrote keeps its place.
 void SortSurveyRows(Survey& survey, int column);
 
 // The cells of text from the clipboard: lines (CR LF or LF) of
@@ -114,7 +117,8 @@ void SortSurveyRows(Survey& survey, int column);
 std::vector<QStringList> ParseTabText(const QString& text);
 // Pastes `cells` with their top left at (column, row), growing the table as
 // needed; then 20 more rows and 10 more columns (not beyond 255), the rows
-// numbered, every "Sex" normalised and every row recomputed.
+// numbered, every "Sex" normalised and every row recomputed. A row pasted
+// into loses its auto-fill mark.
 void PasteIntoSurvey(Survey& survey, int column, int row, const std::vector<QStringList>& cells,
                      const SurveyReference& reference);
 

@@ -620,7 +620,7 @@ QByteArray EncodeSurveyFile(const Survey& survey) {
   out += crlf;
   appendRow(0);
   for (int r = 1; r < table.rowCount(); ++r)
-    if (IsSurveyRow(table, r)) appendRow(r);
+    if (IsSurveyRecord(survey, r)) appendRow(r);
 
   const SurveyOptions& opt = survey.options;
   out += QChar(kMarker);
@@ -715,6 +715,7 @@ void NewSurvey(SurveyDocument& document, const QDate& today) {
   Survey& s = document.survey;
   s.options = SurveyOptions{};
   s.table = TextTable(kNewSurveyColumns, kNewSurveyRows);
+  s.autoFilled.clear();
   s.table.setText(SurveyDate, 1, FormatRegionalDate(today.year(), today.month(), today.day()));
   for (int c : {Cluster, Team, Id, Household}) s.table.setText(c, 1, QStringLiteral("1"));
   s.variables.assign(kVariableListSize, VariableEntry{});

@@ -78,9 +78,10 @@ SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyRef
 // table and in the variable entry of that column.
 void MarkRepeatedHeaders(Survey& survey);
 
-// The bytes Save writes (after MarkRepeatedHeaders). Numbers of columns 8
-// onward get the regional decimal separator; other texts are written as
-// they stand; characters outside Windows-1252 as ToCp1252 writes them.
+// The bytes Save writes (after MarkRepeatedHeaders): the rows IsSurveyRecord
+// keeps. Numbers of columns 8 onward get the regional decimal separator;
+// other texts are written as they stand; characters outside Windows-1252 as
+// ToCp1252 writes them.
 QByteArray EncodeSurveyFile(const Survey& survey);
 
 // Every character of the table and the variable list that the file cannot

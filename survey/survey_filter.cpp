@@ -69,6 +69,7 @@ bool SurveyFilter::apply(SurveyDocument& document, int column, const FilterCondi
   // flag says.
   if (!document.filterActive || !hasBackup_) {
     backup_ = current;
+    backupAutoFilled_ = document.survey.autoFilled;
     hasBackup_ = true;
     backupSelector_ = document.selector;
     backupFileName_ = document.fileName;
@@ -80,13 +81,20 @@ bool SurveyFilter::apply(SurveyDocument& document, int column, const FilterCondi
   TextTable result(current.columnCount(), current.rowCount());
   for (int col = 1; col < current.columnCount(); ++col)
     result.setText(col, 0, current.text(col, 0));
+  std::vector<AutoFilledRow> marks;
   int target = 1;
   for (int r : rows) {
     for (int col = 1; col < current.columnCount(); ++col)
       result.setText(col, target, current.text(col, r));
+    for (const AutoFilledRow& mark : document.survey.autoFilled) {
+      if (mark.row != r) continue;
+      marks.push_back(mark);
+      marks.back().row = target;
+    }
     ++target;
   }
   current = std::move(result);
+  document.survey.autoFilled = std::move(marks);
   NumberSurveyRows(current);
   Coloring(document.survey, document.selector);
   filtered_ = current;
@@ -120,6 +128,8 @@ bool SurveyFilter::remove(SurveyDocument& document, const ReferenceTableData* ta
                           const AdditionalReferenceTableData* more) {
   if (!hasBackup_) return false;
   document.survey.table = std::move(backup_);
+  document.survey.autoFilled = std::move(backupAutoFilled_);
+  document.fileName = backupFileName_;
   const bool referenceChanged = backupSelector_ != document.selector;
   forget();
   document.filterActive = false;
@@ -132,6 +142,7 @@ bool SurveyFilter::remove(SurveyDocument& document, const ReferenceTableData* ta
 
 void SurveyFilter::forget() {
   backup_ = TextTable();
+  backupAutoFilled_.clear();
   filtered_ = TextTable();
   hasBackup_ = false;
   backupFileName_.clear();

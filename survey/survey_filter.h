@@ -45,8 +45,8 @@ class SurveyFilter {
   // The first filter keeps the entire table as the backup; a filter while
   // one is active narrows the table already filtered. The selected rows
   // become rows 1 on of a table of the current size, headers kept, rows
-  // renumbered, colours set anew. False (nothing changed) when no
-  // condition is active.
+  // renumbered, colours set anew; an auto-filled row chosen keeps its mark.
+  // False (nothing changed) when no condition is active.
   bool apply(SurveyDocument& document, int column, const FilterConditions& conditions);
 
   // Whether a backup is held ("Remove Filter" is possible).
@@ -67,9 +67,16 @@ class SurveyFilter {
   // the survey unsaved, so that closing asks before the full table is lost.
   bool restoreDiffersFromFile(const SurveyDocument& document) const;
 
-  // "Remove Filter": the table as it was before the first filter, every row
+  // The document's file name when the first filter was applied.
+  const QString& backupFileName() const { return backupFileName_; }
+
+  // "Remove Filter": the table as it was before the first filter (with its
+  // auto-filled rows), every row
   // recomputed when the reference changed meanwhile; the backup emptied and
-  // the filter state none. False when there is no backup.
+  // the filter state none. The document gets back the file name it had
+  // then: after a Save as of the filtered rows the full table is not that
+  // file's, and a Save must not write it there. False when there is no
+  // backup.
   bool remove(SurveyDocument& document, const ReferenceTableData* table,
               const AdditionalReferenceTableData* more = nullptr);
 
@@ -79,6 +86,7 @@ class SurveyFilter {
 
  private:
   TextTable backup_;
+  std::vector<AutoFilledRow> backupAutoFilled_;  // the backup's auto-filled rows
   bool hasBackup_ = false;
   char backupSelector_ = kReferenceGrowthStandard;
   QString backupFileName_;

@@ -194,12 +194,11 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   }
 }
 
-void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
-                  const CheckContext& context) {
-  TextTable& t = survey.table;
+// The age, the engine's inputs and the z-score cells of a row; `known`
+// tells the check which dates were read.
+CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& reference,
+                               KnownDates& known) {
   double ageDays = -1;
-  KnownDates known;
-
   const QString& surveyDate = t.text(SurveyDate, row);
   const QString& birthDate = t.text(BirthDate, row);
   if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
@@ -226,8 +225,15 @@ void CalculateRow(Survey& survey, int row, const SurveyReference& reference,
   // Only a boy or a girl has z-scores; the NCHS path would take anything
   // else for a girl.
   ComputeRowScores(t, row, FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower(), rec, reference);
+  return rec;
+}
 
+CalcRecordData CalculateRow(Survey& survey, int row, const SurveyReference& reference,
+                            const CheckContext& context) {
+  KnownDates known;
+  const CalcRecordData rec = ComputeRowCells(survey.table, row, reference, known);
   CheckRow(survey, row, context, known);
+  return rec;
 }
 
 // Every row of a survey reads from the right, and the computed columns are
@@ -305,8 +311,12 @@ void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
 }
 
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
+  CalculateRowRecord(survey, row, reference);
+}
+
+CalcRecordData CalculateRowRecord(Survey& survey, int row, const SurveyReference& reference) {
   PrepareLook(survey.table);
-  CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
+  return CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
 }
 
 void LineCheck(Survey& survey, int row, char selector) {
@@ -336,8 +346,14 @@ bool Valid(const Survey& survey, int column, int row, char selector, bool flagMo
     const VariableEntry& entry = survey.variables[static_cast<size_t>(column)];
     limits = {ParseReal(entry.min), ParseReal(entry.max)};
   }
-  return ZScoreCounts(empty, z, ParseReal(t.text(Months, row)), t.text(Flag, row), limits, selector,
-                      flagMode);
+  return ZScoreCounts(empty, z, ParseReal(t.text(Months, row)),
+                      flagMode && FlagZeroForEvaluation(t, row), limits, selector, flagMode);
+}
+
+bool FlagZeroForEvaluation(const TextTable& table, int row) {
+  return FlagZeroForEvaluation(table.textView(Flag, row), table.textView(Oedema, row),
+                               table.textView(Whz, row).isEmpty(),
+                               table.textView(Waz, row).isEmpty());
 }
 
 void SetFlagLimits(VariableList& variables, char selector) {

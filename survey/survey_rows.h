@@ -44,6 +44,10 @@ QString FormatHundredths(int width, double value);
 // the reference has `more`), then LineCheck. The z-scores of columns 22..25
 // never enter "FLAG".
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference);
+// LineCalculate, giving the engine's record of the row (for a display).
+// The window's current row is computed by this very function, so a row
+// shows and keeps the same cells whichever of the two computed it.
+CalcRecordData CalculateRowRecord(Survey& survey, int row, const SurveyReference& reference);
 
 // The part of a row's computation both LineCalculate and the window's
 // current row share, once `rec` holds the age, weight, height, oedema and
@@ -73,15 +77,30 @@ struct ZScoreLimits {
   double max = 0;
 };
 
+// Whether a row takes part in the evaluation of "Only with flag = 0":
+// "FLAG" is "0" (blanks around it aside), or the flag comes from the
+// oedema rule alone. The engine computes no weight-based z-score for a
+// child with oedema, so such a child has "FLAG" "5" with empty "WHZ" and
+// "WAZ" and a plausible "HAZ"; it must stay in the oedema counts.
+inline bool FlagZeroForEvaluation(QStringView flag, QStringView oedema, bool whzEmpty,
+                                  bool wazEmpty) {
+  const QStringView code = flag.trimmed();
+  if (code == QLatin1String("0")) return true;
+  return code == QLatin1String("5") && oedema == QLatin1String("y") && whzEmpty && wazEmpty;
+}
+
+// The same for row `row` of a survey table.
+bool FlagZeroForEvaluation(const TextTable& table, int row);
+
 // The rule of whether a child's z-score counts for the statistics, on the
 // row's cells once read: `zEmpty` for an empty z-score cell (it counts as
 // 0), else `z` is ParseReal of it; `months` is ParseReal of "Months"
 // (MISSING_VALUE when empty: an unknown age passes the age test). In flag
-// mode only "FLAG" = "0" decides (blanks around it aside).
+// mode only `flagZero` (FlagZeroForEvaluation) decides.
 // Inline: the statistics call it four times for every row they read.
-inline bool ZScoreCounts(bool zEmpty, double z, double months, QStringView flag,
+inline bool ZScoreCounts(bool zEmpty, double z, double months, bool flagZero,
                          const ZScoreLimits& limits, char selector, bool flagMode) {
-  if (flagMode) return flag.trimmed() == QLatin1String("0");
+  if (flagMode) return flagZero;
   const double zValid = zEmpty ? 0.0 : z;
   if (!(limits.min <= zValid && zValid <= std::fabs(limits.max))) return false;
   return months < (selector == kReferenceNchs ? kNchsAgeLimitMonths : kStandardAgeLimitMonths);

@@ -62,12 +62,12 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     StatisticsRow row;
     const QStringView monthsText = table.textView(Months, r);
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
-    const QStringView flag = table.textView(Flag, r);
+    const bool flagZero = options.flagZeroOnly && FlagZeroForEvaluation(table, r);
     for (int k = 0; k < kIndicatorCount; ++k) {
       const QStringView text = table.textView(IndicatorColumn(static_cast<Indicator>(k)), r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
-      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flag, options.limits[k],
+      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
                                   options.reference, options.flagZeroOnly);
     }
     row.weight = ChildWeight(table.textView(WeightFactor, r), &row.weightFromCell);

@@ -1,6 +1,7 @@
 #include "survey/companions/filter_a_qor.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,23 @@ void TFilter_Form_qor::Button5Click() {
     if (answer != Dialogs::Answer::Yes) return;
   }
   const bool notTheFile = filter_.restoreDiffersFromFile(document_);
+  if (notTheFile) {
+    // The filtered rows were saved as a survey of their own: the full table
+    // goes back to its own file, never into that one.
+    const QString earlier = filter_.backupFileName();
+    const QString text =
+        QStringLiteral(
+            "The filtered rows are saved as %1.\n\nRemoving the filter brings back the "
+            "full table of %2, and the survey is then that one again; %1 stays as "
+            "it was saved.\n\nRemove the filter?")
+            .arg(QDir::toNativeSeparators(document_.fileName),
+                 earlier.isEmpty() ? QStringLiteral("the survey before filtering, which has no "
+                                                    "file yet")
+                                   : QDir::toNativeSeparators(earlier));
+    if (Dialogs::Ask(text, Dialogs::Buttons::YesNo, Dialogs::Icon::Question) !=
+        Dialogs::Answer::Yes)
+      return;
+  }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   filter_.remove(document_, table_, more_);
   QGuiApplication::restoreOverrideCursor();

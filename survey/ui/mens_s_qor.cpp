@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/cp1252.h"
@@ -150,6 +153,24 @@ std::array<QString, 4> RecentFiles() {
 
 void StoreRecentFiles(const std::array<QString, 4>& names) {
   for (int k = 0; k < 4; ++k) *RecentSetting(k) = names[static_cast<size_t>(k)];
+}
+
+// The column definition of a table the window holds: headers, names,
+// types and labels. The limits stay as the survey has them: every new,
+// opened, imported or fetched survey got its reference's flag limits when
+// it was made, the reference switch sets them and the user may edit them,
+// so a filter or a switch must not put the growth standard's back.
+void DefineColumnsKeepingLimits(Survey& survey) {
+  survey.variables.resize(std::max<size_t>(survey.variables.size(), kVariableListSize));
+  std::vector<std::pair<QString, QString>> limits;
+  for (int c = 1; c <= kStandardCount; ++c)
+    limits.emplace_back(survey.variables[static_cast<size_t>(c)].min,
+                        survey.variables[static_cast<size_t>(c)].max);
+  ApplyColumnDefinition(survey);
+  for (int c = 1; c <= kStandardCount; ++c) {
+    VariableEntry& entry = survey.variables[static_cast<size_t>(c)];
+    std::tie(entry.min, entry.max) = limits[static_cast<size_t>(c - 1)];
+  }
 }
 
 void SaveSettingsOrTell() {
@@ -486,7 +507,7 @@ void TMens_s_qorf::GridDef() {
   {
     const QScopedValueRollback<bool> setup(setupMarker_, true);
     const TableEdit edit(*this);
-    ApplyColumnDefinition(doc_.survey);
+    DefineColumnsKeepingLimits(doc_.survey);
     NumberSurveyRows(doc_.survey.table);
     coloring();
   }
@@ -577,7 +598,11 @@ void TMens_s_qorf::setUnsaved(bool unsaved) {
   toolSave_->setEnabled(unsaved);
 }
 
-void TMens_s_qorf::markUnsaved() { setUnsaved(true); }
+void TMens_s_qorf::markUnsaved() {
+  // A row New row filled is the user's once anything in it changed.
+  ForgetChangedAutoFills(doc_.survey);
+  setUnsaved(true);
+}
 
 void TMens_s_qorf::surveyReplaced() {
   const bool was = unsaved_;

@@ -41,7 +41,8 @@ class TMens_s_qorf : public QMainWindow {
   // After the table was replaced or changed from outside: the column
   // definition, the grid, the caption and the current row shown anew.
   void surveyReplaced();
-  // Marks the survey as changed.
+  // Marks the survey as changed; an auto-filled row whose cells changed is
+  // a record from then on.
   void markUnsaved();
   bool unsaved() const { return unsaved_; }
   // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on

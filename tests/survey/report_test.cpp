@@ -250,11 +250,28 @@ TEST_F(ReportTest, FlagModeCountsOnlyFlagZeroAndSaysSo) {
   const QString report = BuildStandardReport(ThreeChildren(), input);
   EXPECT_TRUE(report.contains("\nonly children with flag = 0 are included in the evaluation\n"));
   EXPECT_FALSE(report.contains("For each indicator"));
-  EXPECT_TRUE(report.endsWith("\nNumber of children with oedema: 0\n"));
-  // The girl with oedema (flag 5) is gone from the first WHZ total.
-  EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t2\t" + k0of2 + "\t" + k1of2 +
-                                                             "\t" + k0of2 + "\t" + k0of2 + "\t" +
-                                                             k0of2 + "\t-1.00\t2.12");
+  // The girl with oedema has flag 5 only because her weight-based z-scores
+  // are not computed: she stays in the evaluation and in the oedema count,
+  // as the footnote on oedema says.
+  EXPECT_TRUE(report.endsWith("\nNumber of children with oedema: 1\n"));
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t3\t" + k1of3 + "\t" + k2of3 +
+                                                             "\t" + k0of3 + "\t" + k0of3 + "\t" +
+                                                             k0of3 + "\t-1.00\t2.12");
+  // With every flag 0 or from oedema alone, flag mode leaves out nobody.
+  const QString all = BuildStandardReport(ThreeChildren(), {});
+  EXPECT_EQ(LinesStartingWith(report, "Total:"), LinesStartingWith(all, "Total:"));
+  EXPECT_EQ(LinesStartingWith(report, "("), LinesStartingWith(all, "("));
+
+  // Any other flag still excludes the child: a flag 1 boy and a girl with
+  // oedema whose height-for-age is implausible too (flag 7).
+  TextTable flagged = ThreeChildren();
+  flagged.setText(SurveyColumn::Flag, 1, QStringLiteral("1"));
+  flagged.setText(SurveyColumn::Flag, 2, QStringLiteral("7"));
+  const QString narrowed = BuildStandardReport(flagged, input);
+  EXPECT_TRUE(narrowed.endsWith("\nNumber of children with oedema: 0\n"));
+  EXPECT_EQ(LinesStartingWith(narrowed, "Total:").first(), "Total:\t1\t" + k0of1 + "\t" + k0of1 +
+                                                               "\t" + k0of1 + "\t" + k0of1 + "\t" +
+                                                               k0of1 + "\t0.50\t0.00");
 }
 
 TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {

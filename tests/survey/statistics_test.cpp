@@ -93,26 +93,42 @@ TEST_F(StatisticsTest, OedemaCountsBelowMinusThreeForWeightBasedIndicatorsButNot
   EXPECT_DOUBLE_EQ(sample.OedemaTotal(), 2);
 }
 
-TEST_F(StatisticsTest, InFlagModeOnlyFlagZeroCountsSoOedemaChildrenDropOut) {
+TEST_F(StatisticsTest, InFlagModeFlagZeroAndTheOedemaFlagCount) {
   StatisticsOptions options;
   options.flagZeroOnly = true;
   const SurveySample sample(MakeSurvey(OedemaSurvey()), options);
   const StatisticsResult whz = sample.DeskripStatCont(Indicator::Whz, SurveySet::All(), {});
+  // The first oedema child (flag 5 with no weight-based z-score) counts by
+  // the oedema rule; the second's flag 5 comes with a WHZ the engine would
+  // not have written, so it is not the oedema rule's.
   EXPECT_DOUBLE_EQ(whz.T, 2);
-  EXPECT_DOUBLE_EQ(whz.E, 0);
-  EXPECT_DOUBLE_EQ(whz.L3, 1);
-  EXPECT_DOUBLE_EQ(sample.OedemaTotal(), 0);
+  EXPECT_DOUBLE_EQ(whz.E, 1);
+  EXPECT_DOUBLE_EQ(whz.L3, 2);
+  EXPECT_DOUBLE_EQ(whz.L2, 2);
+  EXPECT_DOUBLE_EQ(sample.OedemaTotal(), 1);
+  const StatisticsResult haz = sample.DeskripStatCont(Indicator::Haz, SurveySet::All(), {});
+  EXPECT_DOUBLE_EQ(haz.T, 3);
+  EXPECT_DOUBLE_EQ(haz.L2, 1);
 
   // The flag decides alone: a z-score outside the limits with FLAG "0"
-  // counts, one inside with another code does not.
+  // counts, one inside with another code does not; flag 5 counts only with
+  // oedema and both WHZ and WAZ empty.
   const TextTable table = MakeSurvey({{.whz = "-5.50", .flag = "0"},
                                       {.whz = "-1.00", .flag = "1"},
                                       {.whz = "-1.00", .flag = ""},
-                                      {.whz = "-1.00", .flag = " 0"}});
-  const StatisticsResult r =
-      SurveySample(table, options).DeskripStatCont(Indicator::Whz, SurveySet::All(), {});
+                                      {.whz = "-1.00", .flag = " 0"},
+                                      {.haz = "-1.00", .flag = "5"},
+                                      {.haz = "-1.00", .oedema = "y", .flag = "7"},
+                                      {.haz = "-1.00", .waz = "-6.50", .oedema = "y", .flag = "5"},
+                                      {.haz = "-1.00", .oedema = "y", .flag = "5"}});
+  const SurveySample flagged(table, options);
+  const StatisticsResult r = flagged.DeskripStatCont(Indicator::Whz, SurveySet::All(), {});
   EXPECT_DOUBLE_EQ(r.T, 2);
-  EXPECT_DOUBLE_EQ(r.L3, 1);
+  EXPECT_DOUBLE_EQ(r.E, 1);
+  EXPECT_DOUBLE_EQ(r.L3, 2);
+  EXPECT_DOUBLE_EQ(flagged.OedemaTotal(), 1);
+  const StatisticsResult rh = flagged.DeskripStatCont(Indicator::Haz, SurveySet::All(), {});
+  EXPECT_DOUBLE_EQ(rh.T, 1);
 }
 
 TEST_F(StatisticsTest, AZScoreCountsWithinItsLimitsAndTheReferenceAgeRange) {

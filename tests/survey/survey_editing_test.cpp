@@ -15,6 +15,12 @@ namespace {
 using namespace SurveyColumn;
 using namespace survey_test;
 
+// The regional formats of C, en_US, en_GB and de_DE.
+const Regional kLocales[] = {{"C", '.', "%Y-%m-%d"},
+                             {"en_US", '.', "%m/%d/%y"},
+                             {"en_GB", '.', "%d/%m/%y"},
+                             {"de_DE", ',', "%d.%m.%Y"}};
+
 class SurveyEditing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,8 +42,11 @@ class SurveyEditing : public ::testing::Test {
         survey_.table.setText(column, static_cast<int>(r) + 1, QString::fromUtf8(text));
   }
   QStringList Column(int column, int first, int last) const {
+    return Column(survey_.table, column, first, last);
+  }
+  static QStringList Column(const TextTable& table, int column, int first, int last) {
     QStringList texts;
-    for (int r = first; r <= last; ++r) texts << survey_.table.text(column, r);
+    for (int r = first; r <= last; ++r) texts << table.text(column, r);
     return texts;
   }
 
@@ -128,7 +137,7 @@ TEST_F(SurveyEditing, OnlyADateTypedAsDigitsGetsSeparators) {
   }
 }
 
-TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
+TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithTheAgeFromItsDates) {
   Fill({{{SurveyDate, "150305"},
          {Cluster, "1"},
          {Sex, "2"},
@@ -147,10 +156,11 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
   // 365 days from 15.03.2004 to 15.03.2005.
   EXPECT_EQ(t.text(Months, 1), " 11,99");
 
-  // The engine had the age as "Months" holds it.
+  // The engine had the age in days between the dates, as every recompute
+  // of the row has it.
   CalcRecordData expected;
   expected.sex = 'f';
-  expected.age_days = 11.99 * kDaysPerMonth;
+  expected.age_days = 365;
   expected.weight_g = 9100;
   expected.height_x1000 = 74500;
   expected.position = 'l';
@@ -162,6 +172,71 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithItsAgeInMonths) {
   EXPECT_EQ(t.text(Waz, 1), FormatPadded(4, 2, expected.z_wa));
   EXPECT_EQ(t.text(Haz, 1), FormatPadded(4, 2, expected.z_ha));
   EXPECT_EQ(t.text(Flag, 1), "0");
+}
+
+// Clicking a row computes it as the current row; opening, pasting or a
+// reference switch recompute it with LineCalculate. Both must leave the
+// same cells, or a click changes a child's z-scores (and a save keeps
+// them).
+TEST_F(SurveyEditing, CurrentRowGivesTheCellsOfTheRowRecompute) {
+  struct Case {
+    const char* what;
+    const char* surveyDate;  // "D" the survey date, "B" the birth date, in the regional form
+    const char* birthDate;
+    const char* months;
+    const char* sex;
+    const char* oedema;
+    bool hazEmpty;  // the age is unknown
+  } cases[] = {
+      {"dates that cannot be read leave the age unknown", "99/99/2005", "B", "24.00", "m", "n",
+       true},
+      {"a birth date that cannot be read", "D", "31.31.2003", " 24.00", "f", "n", true},
+      {"readable dates give the exact age in days", "D", "B", "", "f", "n", false},
+      {"readable dates and a stale Months", "D", "B", "3.00", "m", "n", false},
+      {"no dates: the age from Months", "", "", "26.41", "m", "n", false},
+      {"a survey date alone: the age from Months", "D", "", "26.41", "f", "n", false},
+      {"oedema with a blank", "D", "B", "", "m", " y", false},
+      {"oedema in capitals", "D", "B", "", "f", "Y", false},
+      {"a sex code of another program", "D", "B", "", "Male", "n", false},
+      {"a sex typed as 2", "D", "B", "", "2", "n", false},
+  };
+  for (const Regional& locale : kLocales) {
+    Use(locale);
+    const QString measured = FormatRegionalDate(2005, 3, 15);
+    const QString born = FormatRegionalDate(2003, 1, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale.name) + ": " + c.what);
+      auto date = [&](const char* text) {
+        const QString t = QString::fromLatin1(text);
+        return t == u"D" ? measured : t == u"B" ? born : t;
+      };
+      Survey survey = survey_;
+      TextTable& t = survey.table;
+      t.setText(SurveyDate, 1, date(c.surveyDate));
+      t.setText(BirthDate, 1, date(c.birthDate));
+      t.setText(Months, 1, QString::fromLatin1(c.months));
+      t.setText(Sex, 1, QString::fromLatin1(c.sex));
+      t.setText(Oedema, 1, QString::fromLatin1(c.oedema));
+      t.setText(Cluster, 1, QStringLiteral("1"));
+      t.setText(Weight, 1, locale.decimal == ',' ? QStringLiteral("11,5") : QStringLiteral("11.5"));
+      t.setText(Measure, 1, QStringLiteral("h"));
+      t.setText(Height, 1, QStringLiteral("86"));
+      (void)ComputeCurrentRow(survey, 1, Standard());
+      QStringList current;
+      for (int col = 1; col <= kStandardCount; ++col) current << t.text(col, 1);
+      EXPECT_EQ(t.text(Haz, 1).isEmpty(), c.hazEmpty) << t.text(Haz, 1).toStdString();
+
+      LineCalculate(survey, 1, Standard());
+      QStringList recomputed;
+      for (int col = 1; col <= kStandardCount; ++col) recomputed << t.text(col, 1);
+      EXPECT_EQ(current, recomputed);
+      // And clicking the row again changes nothing either.
+      (void)ComputeCurrentRow(survey, 1, Standard());
+      QStringList again;
+      for (int col = 1; col <= kStandardCount; ++col) again << t.text(col, 1);
+      EXPECT_EQ(again, recomputed);
+    }
+  }
 }
 
 TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
@@ -183,6 +258,189 @@ TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
   CalculateIndicators(expected, curves, kReferenceNchs, Table());
   EXPECT_DOUBLE_EQ(rec.z_ha, expected.z_ha);
   EXPECT_TRUE(survey_.table.text(Baz, 1).isEmpty());  // no BMI-for-age with NCHS
+}
+
+// The data lines of the file Save writes.
+QList<QByteArray> SavedRows(const Survey& survey) {
+  const QList<QByteArray> lines = EncodeSurveyFile(survey).split('\n');
+  QList<QByteArray> rows;
+  for (qsizetype i = 2; i < lines.size() && !lines[i].startsWith('\xA5'); ++i) rows << lines[i];
+  return rows;
+}
+
+// Two children in rows 1 and 2 (IDs 17 and 18, households 9 and 10, cluster
+// and team 4) measured on `date`.
+void TwoChildren(Survey& survey, const QString& date) {
+  TextTable& t = survey.table;
+  t.setText(kFirstUserColumn, 0, QStringLiteral("NOTE"));
+  const char* sexes[] = {"m", "f"};
+  for (int r = 1; r <= 2; ++r) {
+    for (int c : {Cluster, Team}) t.setText(c, r, QStringLiteral("4"));
+    t.setText(SurveyDate, r, date);
+    t.setText(Id, r, QString::number(16 + r));
+    t.setText(Household, r, QString::number(8 + r));
+    t.setText(Sex, r, QString::fromLatin1(sexes[r - 1]));
+    t.setText(Months, r, QStringLiteral("30"));
+  }
+}
+
+// Enter after the last height starts a row with the survey date, cluster,
+// team, ID and household: while it holds just what New row wrote it is no
+// record, for the file, the export and the sort. Any change of it makes it
+// one, also when the change is taken back.
+TEST_F(SurveyEditing, ARowOfOnlyAutoFilledValuesIsNoRecord) {
+  for (const Regional& locale : kLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const QString date = FormatRegionalDate(2005, 3, 15);
+    Survey survey = survey_;
+    TextTable& t = survey.table;
+    TwoChildren(survey, date);
+    ASSERT_EQ(NewSurveyRow(survey), 3);
+    ASSERT_EQ(t.text(Id, 3), "19");
+    ASSERT_EQ(t.text(SurveyDate, 3), date);
+    // The file's own rule keeps such a row; only the mark leaves it out.
+    EXPECT_TRUE(IsSurveyRow(t, 3));
+    EXPECT_FALSE(IsSurveyRecord(survey, 3));
+
+    const QList<QByteArray> rows = SavedRows(survey);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].contains("\t18\t"));
+    Survey back = NewEmptySurvey();
+    ASSERT_TRUE(ParseSurveyFile(EncodeSurveyFile(survey), back).ok);
+    EXPECT_TRUE(back.table.text(Id, 3).isEmpty());
+    EXPECT_FALSE(SpreadsheetExport(survey, "Reference: x").contains("\t19\t"));
+
+    // Sorting by sex orders the two children; the new row stays below them.
+    SortSurveyRows(survey, Sex);
+    EXPECT_EQ(Column(survey.table, Id, 1, 3), QStringList({"18", "17", "19"}));
+
+    // Anything changed in it makes it a record: a child's value, a user
+    // variable, or one of the auto-filled cells typed anew.
+    const struct {
+      int column;
+      QString text;
+    } changes[] = {{Sex, "1"},      {BirthDate, date},
+                   {Muac, "1"},     {kFirstUserColumn, "1"},
+                   {Id, "7"},       {Cluster, "5"},
+                   {Household, ""}, {SurveyDate, FormatRegionalDate(2005, 3, 16)}};
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.column);
+      Survey typed = survey;
+      typed.table.setText(change.column, 3, change.text);
+      EXPECT_TRUE(IsSurveyRecord(typed, 3));
+      EXPECT_EQ(SavedRows(typed).size(), 3);
+      // Taken back after the change was noted, it stays a record.
+      ForgetChangedAutoFills(typed);
+      typed.table.setText(change.column, 3, survey.table.text(change.column, 3));
+      EXPECT_TRUE(IsSurveyRecord(typed, 3));
+      EXPECT_EQ(SavedRows(typed).size(), 3);
+    }
+  }
+}
+
+// Households listed ahead of the visit: cluster, team, ID and household
+// typed, no sex yet. Such rows are records, also one that holds the very
+// texts New row would write, and also a row New row filled once the user
+// typed into it.
+TEST_F(SurveyEditing, RowsTheUserTypedAreRecords) {
+  for (const Regional& locale : kLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const QString date = FormatRegionalDate(2005, 3, 15);
+    Survey survey = survey_;
+    TextTable& t = survey.table;
+    TwoChildren(survey, date);
+    // Row 3 typed as New row would fill it; row 4 a household alone.
+    t.setText(SurveyDate, 3, date);
+    for (int c : {Cluster, Team}) t.setText(c, 3, QStringLiteral("4"));
+    t.setText(Id, 3, QStringLiteral("19"));
+    t.setText(Household, 3, QStringLiteral("11"));
+    t.setText(Household, 4, QStringLiteral("12"));
+    // Row 5 filled by New row, then its ID typed.
+    ASSERT_EQ(NewSurveyRow(survey), 5);
+    t.setText(Id, 5, QStringLiteral("30"));
+    ForgetChangedAutoFills(survey);
+    EXPECT_TRUE(survey.autoFilled.empty());
+    for (int r = 3; r <= 5; ++r) EXPECT_TRUE(IsSurveyRecord(survey, r)) << r;
+
+    ASSERT_EQ(SavedRows(survey).size(), 5);
+    Survey back = NewEmptySurvey();
+    ASSERT_TRUE(ParseSurveyFile(EncodeSurveyFile(survey), back).ok);
+    EXPECT_EQ(Column(back.table, Id, 1, 5), QStringList({"17", "18", "19", "", "30"}));
+    EXPECT_EQ(Column(back.table, Household, 3, 5), QStringList({"11", "12", "13"}));
+    EXPECT_EQ(back.table.text(SurveyDate, 3), date);
+    // Read from a file, no row is marked: saved again, every one stays.
+    EXPECT_TRUE(back.autoFilled.empty());
+    EXPECT_EQ(SavedRows(back).size(), 5);
+    const QString exported = SpreadsheetExport(survey, "Reference: x");
+    EXPECT_EQ(exported.count(QLatin1Char('\n')), 7) << exported.toStdString();
+    for (const char* household : {"\t11\t", "\t12\t", "\t13\t"})
+      EXPECT_TRUE(exported.contains(QLatin1String(household))) << household;
+
+    // All five take part in a sort by household, descending input.
+    for (int r = 1; r <= 5; ++r) t.setText(Household, r, QString::number(20 - r));
+    SortSurveyRows(survey, Household);
+    EXPECT_EQ(Column(t, Id, 1, 5), QStringList({"30", "", "19", "18", "17"}));
+  }
+}
+
+// The mark belongs to its row: insert, delete, sort, paste and the filter
+// move it with the row or drop it with the row's cells; New and the file
+// commands start without one.
+TEST_F(SurveyEditing, RowCommandsCarryTheAutoFillMark) {
+  const QString date = FormatRegionalDate(2005, 3, 15);
+  Survey base = survey_;
+  TwoChildren(base, date);
+  ASSERT_EQ(NewSurveyRow(base), 3);
+  auto marked = [](const Survey& s) {
+    std::vector<int> rows;
+    for (int r = 1; r < s.table.rowCount(); ++r)
+      if (IsUntouchedAutoFill(s, r)) rows.push_back(r);
+    return rows;
+  };
+  ASSERT_EQ(marked(base), std::vector<int>({3}));
+
+  {
+    Survey s = base;
+    InsertSurveyRow(s, 2);
+    EXPECT_EQ(marked(s), std::vector<int>({4}));
+    InsertSurveyRow(s, 5);  // below it: it stays
+    EXPECT_EQ(marked(s), std::vector<int>({4}));
+    DeleteSurveyRows(s, 1, 2);
+    EXPECT_EQ(marked(s), std::vector<int>({2}));
+    EXPECT_EQ(s.table.text(Id, 2), "19");
+    EXPECT_EQ(SavedRows(s).size(), 1);
+    DeleteSurveyRows(s, 2, 2);
+    EXPECT_TRUE(s.autoFilled.empty());
+  }
+  {
+    // A second New row below the untouched one: both are marked; a child
+    // typed below them leaves them in place in a sort.
+    Survey s = base;
+    ASSERT_EQ(NewSurveyRow(s), 4);
+    EXPECT_EQ(s.table.text(Id, 4), "20");
+    EXPECT_EQ(marked(s), std::vector<int>({3, 4}));
+    s.table.setText(Id, 5, QStringLiteral("5"));
+    s.table.setText(Sex, 5, QStringLiteral("m"));
+    SortSurveyRows(s, Id);
+    EXPECT_EQ(Column(s.table, Id, 1, 5), QStringList({"5", "17", "19", "20", "18"}));
+    EXPECT_EQ(marked(s), std::vector<int>({3, 4}));
+    EXPECT_EQ(SavedRows(s).size(), 3);
+  }
+  {
+    Survey s = base;
+    PasteIntoSurvey(s, Id, 3, std::vector<QStringList>{QStringList{QStringLiteral("19")}},
+                    Standard());
+    EXPECT_TRUE(s.autoFilled.empty());
+    EXPECT_EQ(SavedRows(s).size(), 3);
+  }
+  {
+    SurveyDocument document;
+    document.survey = base;
+    NewSurvey(document, QDate(2006, 2, 17));
+    EXPECT_TRUE(document.survey.autoFilled.empty());
+  }
 }
 
 TEST_F(SurveyEditing, NewRowFillsFromTheRowAboveAsTheOptionsSay) {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "survey/survey_columns.h"
+#include "survey/survey_editing.h"
 #include "survey_file_support.h"
 
 namespace {
@@ -243,6 +244,28 @@ TEST_F(SurveyFilterTest, ForgetDropsTheBackupOfAGoneSurvey) {
   EXPECT_TRUE(SameTexts(doc.survey.table, fresh));
 }
 
+// The row New row filled below the children is no record in the filtered
+// table either (a Save as of the filtered rows leaves it out), and it is
+// one again after the filter is removed.
+TEST_F(SurveyFilterTest, AnAutoFilledRowKeepsItsMarkThroughTheFilter) {
+  ASSERT_EQ(NewSurveyRow(doc.survey), 11);
+  ASSERT_EQ(doc.survey.table.text(Cluster, 11), "1");
+  ASSERT_TRUE(filter.apply(doc, Cluster, Equal("1")));
+  EXPECT_EQ(ids(), QStringList({"1", "4", "7", "10", "11"}));
+  EXPECT_TRUE(IsSurveyRecord(doc.survey, 4));
+  EXPECT_FALSE(IsSurveyRecord(doc.survey, 5));
+  EXPECT_TRUE(IsUntouchedAutoFill(doc.survey, 5));
+  ASSERT_TRUE(filter.remove(doc, &Table()));
+  EXPECT_TRUE(IsUntouchedAutoFill(doc.survey, 11));
+  EXPECT_TRUE(IsSurveyRecord(doc.survey, 10));
+
+  // Not chosen, it leaves no mark on a filtered row.
+  ASSERT_TRUE(filter.apply(doc, Sex, Equal("f")));
+  EXPECT_TRUE(doc.survey.autoFilled.empty());
+  ASSERT_TRUE(filter.remove(doc, &Table()));
+  EXPECT_TRUE(IsUntouchedAutoFill(doc.survey, 11));
+}
+
 TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   QTemporaryDir dir;
   doc.fileName = dir.filePath("all.qns");
@@ -253,6 +276,13 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   EXPECT_FALSE(doc.filterActive);
   EXPECT_TRUE(filter.hasBackup());
   EXPECT_TRUE(filter.restoreDiffersFromFile(doc));
+  // Removing the filter now would give the full table back its own name.
+  {
+    SurveyDocument copy = doc;
+    SurveyFilter again = filter;
+    ASSERT_TRUE(again.remove(copy, &Table()));
+    EXPECT_EQ(copy.fileName, dir.filePath("all.qns"));
+  }
   // What was typed before Save as is in boys.qns; only later typing counts.
   doc.survey.table.setText(Weight, 1, "13");
   EXPECT_TRUE(filter.editedSinceFilter(doc));
@@ -266,6 +296,7 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   EXPECT_FALSE(filter.restoreDiffersFromFile(doc));
   ASSERT_TRUE(filter.remove(doc, &Table()));
   EXPECT_EQ(ids(), QStringList({"2", "4", "6", "8", "10"}));
+  EXPECT_EQ(doc.fileName, dir.filePath("boys.qns"));
 }
 
 }  // namespace

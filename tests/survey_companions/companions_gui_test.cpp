@@ -230,17 +230,36 @@ TEST_F(CompanionsTest, RemovingTheFilterAsksBeforeDroppingEditsMadeWhileFiltered
   EXPECT_TRUE(SameTexts(doc.survey.table, full));
 }
 
-TEST_F(CompanionsTest, TheFullTableBackAfterSaveAsIsMarkedUnsaved) {
+TEST_F(CompanionsTest, TheFullTableBackAfterSaveAsAsksAndIsItsOwnFileAgain) {
   doc.fileName = folder.file("all.qns");
   ASSERT_TRUE(filter.apply(doc, Sex, {{"m", "", ""}, {}, {}, {}}));
   QString error;
   ASSERT_TRUE(SaveSurveyAs(doc, folder.file("boys"), &error)) << error.toStdString();
   filter.noteSaved(doc);
-  QPointer<TFilter_Form_qor> window = openFilter(Sex);
-  Click(window, "Button5");
-  EXPECT_EQ(ids().size(), 10);
-  // boys.qns holds the boys only: closing must ask before the others go.
-  EXPECT_EQ(unsavedMarks, 1);
+  const TextTable boys = doc.survey.table;
+  for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+    SCOPED_TRACE(answer == Dialogs::Answer::Yes ? "Yes" : "No");
+    Dialogs::ScriptedDialogs dialogs;
+    dialogs.expectAsk("Remove the filter?", answer);
+    QPointer<TFilter_Form_qor> window = openFilter(Sex);
+    Click(window, "Button5");
+    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
+    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    if (answer == Dialogs::Answer::No) {
+      // The saved boys stay on screen as boys.qns.
+      EXPECT_TRUE(SameTexts(doc.survey.table, boys));
+      EXPECT_EQ(doc.fileName, folder.file("boys.qns"));
+      EXPECT_TRUE(filter.hasBackup());
+      EXPECT_EQ(unsavedMarks, 0);
+      if (window) window->close();
+      continue;
+    }
+    EXPECT_EQ(ids().size(), 10);
+    // The full table is all.qns again, never boys.qns; closing asks before
+    // anything of it is lost.
+    EXPECT_EQ(doc.fileName, folder.file("all.qns"));
+    EXPECT_EQ(unsavedMarks, 1);
+  }
 }
 
 // --- Options ----------------------------------------------------------------------

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "survey/companions/as_options.h"
 #include "survey/companions/filter_a_qor.h"
+#include "survey/import_ui/epi_qor.h"
+#include "survey/survey_editing.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -132,10 +135,18 @@ TEST_F(FilterAndOptions, SaveAsStoresTheSelectedRows) {
   ASSERT_TRUE(ReadSurvey(girls, saved, window->reference()).ok);
   EXPECT_EQ(saved.table.text(Sex, 3), "f");
   EXPECT_TRUE(saved.table.text(Sex, 4).isEmpty());
-  // The full table back, which girls.qns does not hold: unsaved.
+  const QByteArray girlsBytes = ReadBytes(girls);
+  // Removing the filter asks, and the full table is six.qns again: a Save
+  // writes it there, and girls.qns keeps its girls.
+  dialogs.expectAsk("Remove the filter?", Dialogs::Answer::Yes);
   removeFilter();
-  EXPECT_TRUE(window->windowTitle().endsWith("(6 records)"));
+  EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + folder.file("six.qns") + " (6 records)");
   EXPECT_TRUE(window->unsaved());
+  ASSERT_TRUE(window->SaveClick());
+  EXPECT_EQ(ReadBytes(girls), girlsBytes);
+  Survey full;
+  ASSERT_TRUE(ReadSurvey(folder.file("six.qns"), full, window->reference()).ok);
+  EXPECT_EQ(full.table.text(Sex, 6), "m");
 }
 
 TEST_F(FilterAndOptions, OptionsReferenceSwitchRecomputesThisWindow) {
@@ -167,6 +178,91 @@ TEST_F(FilterAndOptions, OptionsReferenceSwitchRecomputesThisWindow) {
   EXPECT_EQ(cell(Whz, 1), standardWhz);
   QTest::mouseClick(FindChild<QPushButton>(options, "BitBtn1"), Qt::LeftButton);
   Settle();
+}
+
+// A boy of 30 months, 85 cm standing, whose weight gives an NCHS
+// weight-for-height between -5 and -4: implausible under NCHS (limit -4),
+// plausible within the growth standard's limits (-5).
+QString ThinBoysWeight() {
+  for (int hectograms = 120; hectograms >= 40; --hectograms) {
+    CalcRecordData rec;
+    rec.sex = 'm';
+    rec.age_days = 30 * 30.4375000001;
+    rec.weight_g = hectograms * 100;
+    rec.height_x1000 = 85000;
+    rec.position = 'h';
+    rec.oedema = 'n';
+    ReferenceCurvesData curves;
+    CalculateIndicators(rec, curves, kReferenceNchs, ReferenceTable);
+    if (rec.z_wh < -4.2 && rec.z_wh > -4.8 && rec.z_wa > -6)
+      return QString::number(hectograms / 10.0, 'f', 1);
+  }
+  return {};
+}
+
+TEST_F(FilterAndOptions, NchsFlagLimitsStayThroughTheWindowsOwnRedraws) {
+  const QString weight = ThinBoysWeight();
+  ASSERT_FALSE(weight.isEmpty());
+  const QString path = folder.file("thin.qns");
+  WriteBytes(path, ("ymd\r\nSurveydate\tCluster\tTeam\tID\tHousehold\tSex\tBirthdate\tMonths\t"
+                    "Weight (kg)\tOedema\tMeasure\tHeight (cm)\r\n"
+                    "\t1\t1\t1\t1\tm\t\t30.00\t" +
+                    weight + "\tn\th\t85\r\n\t2\t1\t2\t1\tf\t\t30.00\t12.0\tn\th\t88\r\n")
+                       .toLatin1());
+  open();
+  dialogs.expectOpenFile(path);
+  window->OpenSurvey1Click();
+  Settle();
+
+  auto limits = [this] {
+    const VariableList& v = window->document().survey.variables;
+    return QStringList{v[Whz].min, v[Whz].max, v[Waz].min, v[Waz].max};
+  };
+  const QStringList nchsLimits = {"-4", "6", "-6", "6"};
+  action("actionOptions")->trigger();
+  Settle();
+  auto* options = window->findChild<TOptions_as*>();
+  ASSERT_NE(options, nullptr);
+  FindChild<QRadioButton>(options, "NchsReference")->click();
+  Settle();
+  QTest::mouseClick(FindChild<QPushButton>(options, "BitBtn1"), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(limits(), nchsLimits);
+  EXPECT_EQ(cell(Flag, 1), "1") << cell(Whz, 1).toStdString();
+  // The report counts the thin boy's WHZ out, as its flag says.
+  const QString report =
+      BuildSurveyReport(window->document().survey, window->document().selector, false, false);
+  EXPECT_TRUE(report.contains("\nTotal:\t1\t")) << report.toStdString();
+
+  filterEqual(Cluster, "1");
+  EXPECT_EQ(limits(), nchsLimits);
+  EXPECT_EQ(cell(Flag, 1), "1");
+  removeFilter();
+  EXPECT_EQ(limits(), nchsLimits);
+  EXPECT_EQ(cell(Flag, 1), "1");
+  SaveScreenshot(window, "survey_nchs_flag_after_filter");
+
+  // An import under NCHS is computed and checked with its limits.
+  const QString source = folder.file("thin.csv");
+  WriteBytes(source, ("cluster,sex,months,weight,measure,height\n1,1,30," + weight +
+                      ",h,85\n2,2,30,12.0,h,88\n")
+                         .toLatin1());
+  dialogs.expectAsk("save the changes", Dialogs::Answer::No);
+  window->NewSurvey1Click();
+  Settle();
+  window->document().selector = kReferenceNchs;
+  dialogs.expectOpenFile(source).expectInform("2 records read.");
+  QTimer::singleShot(0, [] {
+    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
+    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<Tepif_qor>(), "BitBtn1"),
+                      Qt::LeftButton);
+  });
+  action("actionImport")->trigger();
+  Settle();
+  EXPECT_EQ(cell(Weight, 1), QString(weight).replace('.', ','));
+  EXPECT_EQ(limits(), nchsLimits);
+  EXPECT_EQ(cell(Flag, 1), "1");
+  EXPECT_EQ(cell(Flag, 2), "0");
 }
 
 }  // namespace

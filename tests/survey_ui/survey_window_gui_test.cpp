@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/file_replacement.h"
+#include "survey/survey_editing.h"
 #include "survey/survey_file.h"
 #include "survey_window_support.h"
 #include "widgets/birth_date_box.h"
@@ -118,8 +119,15 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(get<QLabel>("WaZ")->text().trimmed().isEmpty(), false);
   SaveScreenshot(window, "survey_window_typed");
 
+  // Enter after the second height started row 3, which holds only what
+  // auto-fill wrote: the window keeps it for typing, the file does not.
+  EXPECT_EQ(grid()->currentTableRow(), 3);
+  EXPECT_EQ(cell(Id, 3), "3");
   // Saved and opened again in a new window.
   const QString path = saveAs("typed");
+  EXPECT_EQ(cell(Id, 3), "3");
+  const QByteArray saved = ReadBytes(path + ".qns");
+  EXPECT_EQ(saved.left(saved.indexOf('\xA5')).count("\r\n"), 4) << saved.toStdString();
   EXPECT_FALSE(window->unsaved());
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + ".qns (2 records)");
   EXPECT_TRUE(QFile::exists(folder.file("typed.qns")));
@@ -133,11 +141,90 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   EXPECT_EQ(cell(Weight, 2), "9,8");
   EXPECT_EQ(cell(Id, 2), "2");
   EXPECT_FALSE(cell(Waz, 2).isEmpty());
+  for (int c : {SurveyDate, Cluster, Team, Id, Household}) EXPECT_TRUE(cell(c, 3).isEmpty()) << c;
   EXPECT_FALSE(window->unsaved());
   EXPECT_EQ(Settings.recent_survey_1, folder.file("typed.qns"));
   EXPECT_EQ(action("actionRecent1")->text(), "&1 " + folder.file("typed.qns"));
   EXPECT_TRUE(window->windowTitle().contains("typed.qns (2 records)"));
   SaveScreenshot(window, "survey_window_reopened");
+}
+
+// Only a row that holds just what auto-fill wrote is left out of the file,
+// the export and the sort; it stays in the window for typing. Every row
+// where the user typed is kept: households listed ahead of the visit
+// (cluster, team, ID, household, no sex yet), a row auto-fill started and
+// the user typed into, and one typed with the very texts auto-fill writes.
+TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
+  const struct {
+    const char* name;
+    char decimal;
+    const char* dateFormat;
+  } locales[] = {{"C", '.', "%Y-%m-%d"},
+                 {"en_US", '.', "%m/%d/%y"},
+                 {"en_GB", '.', "%d/%m/%y"},
+                 {"de_DE", ',', "%d.%m.%Y"}};
+  for (const auto& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    DetectRegionalFormatsFrom(QLatin1Char(locale.decimal), QString::fromLatin1(locale.dateFormat));
+    open();
+    const QString today = FormatRegionalDate(2006, 2, 17);
+    ASSERT_EQ(cell(SurveyDate, 1), today);
+    typeChild(1, "f", FormatRegionalDate(2005, 3, 15).toLatin1().constData(), "7.5", "66.5");
+    // Enter after the height started row 2; its household is typed.
+    ASSERT_EQ(cell(Id, 2), "2");
+    enter(Household, 2, "7");
+    // Row 3 lists a household ahead: cluster, team, ID, household.
+    enter(Cluster, 3, "4");
+    enter(Team, 3, "2");
+    enter(Id, 3, "16");
+    enter(Household, 3, "9");
+    // Enter after row 3's height starts row 4, which nobody types into.
+    go(Height, 3);
+    press(Qt::Key_Return);
+    ASSERT_EQ(grid()->currentTableRow(), 4);
+    ASSERT_EQ(cell(Id, 4), "17");
+    ASSERT_EQ(cell(Household, 4), "10");
+    // Row 5 typed with the texts auto-fill wrote into row 4.
+    enter(Cluster, 5, "4");
+    enter(Team, 5, "2");
+    enter(Id, 5, "17");
+    enter(Household, 5, "10");
+
+    // Sorted by sex the empty ones come first; row 4 keeps its place.
+    go(Sex, 1);
+    dialogs.expectAsk(Lang(934) + " Sex", Dialogs::Answer::Yes);
+    window->SortClick();
+    EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
+              QStringList({"2", "16", "17", "17", "1"}));
+    EXPECT_EQ(cell(Sex, 5), "f");
+    EXPECT_EQ(cell(Household, 3), "10");
+    EXPECT_EQ(cell(Household, 4), "10");
+    const QString exported = SpreadsheetExport(window->document().survey, "Reference: x");
+    EXPECT_EQ(exported.count(QLatin1Char('\n')), 6) << exported.toStdString();
+
+    SaveScreenshot(window, QStringLiteral("survey_window_autofilled_%1").arg(locale.name));
+    const QString path = saveAs(QStringLiteral("listed_%1").arg(locale.name));
+    // The row stays for typing.
+    EXPECT_EQ(cell(Id, 4), "17");
+    const QByteArray saved = ReadBytes(path + ".qns");
+    EXPECT_EQ(saved.left(saved.indexOf('\xA5')).count("\r\n"), 6) << saved.toStdString();
+
+    // Reopened in a window of its own once this one has let go of the file.
+    delete window.data();
+    open();
+    dialogs.expectOpenFile(path + ".qns");
+    window->OpenSurvey1Click();
+    EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
+              QStringList({"2", "16", "17", "1", ""}));
+    EXPECT_EQ(QStringList({cell(Household, 1), cell(Household, 2), cell(Household, 3)}),
+              QStringList({"7", "9", "10"}));
+    EXPECT_EQ(QStringList({cell(Cluster, 2), cell(Team, 2), cell(Cluster, 3), cell(Team, 3)}),
+              QStringList({"4", "2", "4", "2"}));
+    EXPECT_EQ(cell(SurveyDate, 1), today);
+    EXPECT_EQ(cell(Sex, 4), "f");
+    EXPECT_FALSE(cell(Waz, 4).isEmpty());
+    SaveScreenshot(window, QStringLiteral("survey_window_listed_%1").arg(locale.name));
+  }
 }
 
 TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
@@ -284,6 +371,38 @@ TEST_F(SurveyWindow, PasteFromTheClipboard) {
   go(Id, 2);
   window->Copyfromspreadsheet1Click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "10\r\n");
+}
+
+// Opening computes every row; clicking one computes it again as the
+// current row. A birth date that cannot be read leaves the age unknown both
+// times, whatever "Months" holds, so the click changes nothing.
+TEST_F(SurveyWindow, ClickingARowKeepsTheCellsOpeningGaveIt) {
+  const QString path = folder.file("dates.qns");
+  WriteBytes(path,
+             "ymd\r\nSurveydate\tCluster\tTeam\tID\tHousehold\tSex\tBirthdate\tMonths\t"
+             "Weight (kg)\tOedema\tMeasure\tHeight (cm)\r\n"
+             "2005-04-01\t1\t1\t1\t1\tm\t2003-02-30\t24\t12.5\tn\th\t90\r\n"
+             "2005-04-01\t1\t1\t2\t1\tf\t2003-02-15\t\t11.5\ty\th\t86\r\n");
+  open();
+  dialogs.expectOpenFile(path);
+  window->OpenSurvey1Click();
+  Settle();
+  std::vector<QStringList> opened;
+  for (int r = 1; r <= 2; ++r) {
+    QStringList cells;
+    for (int c = 1; c <= kStandardCount; ++c) cells << cell(c, r);
+    opened.push_back(cells);
+  }
+  EXPECT_TRUE(cell(Haz, 1).isEmpty());
+  EXPECT_TRUE(cell(Waz, 1).isEmpty());
+  EXPECT_FALSE(cell(Haz, 2).isEmpty());
+  for (int r : {2, 1, 2}) {
+    go(Weight, r);
+    QStringList cells;
+    for (int c = 1; c <= kStandardCount; ++c) cells << cell(c, r);
+    EXPECT_EQ(cells, opened[static_cast<size_t>(r - 1)]) << "row " << r;
+  }
+  EXPECT_FALSE(window->unsaved());
 }
 
 TEST_F(SurveyWindow, CodedColumnsAreTrimmedBeforeEachKey) {

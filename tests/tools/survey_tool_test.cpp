@@ -549,16 +549,19 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
 }
 
 TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
-  // Only FLAG 0: the child with oedema (FLAG 5) drops out. Of nine, one
-  // below -3 SD (p = 0.111, h = 0.261) and two below -2 SD (p = 0.222,
-  // h = 0.327).
+  // Only FLAG 0, and the FLAG 5 of the child with oedema, which comes from
+  // the oedema rule alone (no weight-based z-score is computed for her): she
+  // stays in N and below -3 SD as in the full report, and in the count.
   const Result flag0 = Run({"report", "--flag0", file_});
   EXPECT_EQ(flag0.exit_code, 0) << flag0.err.constData();
   EXPECT_TRUE(flag0.out.contains("Weight-for-length/height (%)\n") &&
-              flag0.out.contains("\nTotal:\t9\t11.1\t(0.0%, 37.2%) \t22.2\t(0.0%, 54.9%) \t"))
+              flag0.out.contains("\nTotal:\t10\t20.0\t(0.0%, 49.8%) \t30.0\t(0.0%, 63.4%) \t"))
       << flag0.out.left(1200).constData();
   EXPECT_TRUE(flag0.out.contains("\nonly children with flag = 0 are included in the evaluation\n"));
-  EXPECT_TRUE(flag0.out.endsWith("Number of children with oedema: 0\n\r\n"));
+  EXPECT_TRUE(flag0.out.endsWith("Number of children with oedema: 1\n\r\n"));
+  // Every other flag here is 0: the tables are the full report's.
+  const QByteArray all = Run({"report", file_}).out;
+  EXPECT_EQ(flag0.out.left(flag0.out.indexOf("\xC2\xB9)")), all.left(all.indexOf("\xC2\xB9)")));
 
   // The database report: weight-for-age, length/height-for-age,
   // weight-for-length/height and BMI side by side; "Total" over 0-59.
@@ -625,12 +628,9 @@ TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
                      "0.6506154589\t0.4\t0\t0.9294144851\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1"));
   EXPECT_FALSE(c.out.contains("cluster:2"));
 
-  // Flag mode: one of nine below -3 SD, two below -2 SD.
+  // Flag mode: every flag is 0 but the oedema rule's, so the same figures.
   const QList<QByteArray> flag0 = Run({"stats", "--flag0", file_}).out.split('\n');
-  ASSERT_GT(flag0.size(), 1);
-  EXPECT_TRUE(flag0[1].startsWith("WHZ\tall\ttotal\t9\t9\t0\t1\t2\t0\t0\t0\t"));
-  EXPECT_TRUE(flag0[1].contains("\t0.1111111111\t0\t0.3719895246\t0.2222222222\t0\t0.5493943881\t"))
-      << flag0[1].constData();
+  EXPECT_EQ(flag0, lines);
 
   // NCHS: three indicators, no BMI-for-age.
   const Result nchs = Run({"--reference", "nchs", "stats", file_});
