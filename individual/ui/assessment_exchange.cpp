@@ -137,8 +137,8 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
   if (unsavedChanges()) {
     // No keeps the typing on screen, still unsaved: the export is built
     // from the stored children.
-    if (Dialogs::Ask(LangOr(LangText::SaveChanges), Dialogs::Buttons::YesNo,
-                     Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
         !SavesubjectClick())
       return;
   }

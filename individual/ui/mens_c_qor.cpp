@@ -490,8 +490,8 @@ void Tmens_cf_qor::FormActivate() {
     SearchResultPending = false;
     commitEditing();
     if (unsavedChanges()) {
-      if (Dialogs::Ask(LangOr(LangText::SaveChanges), Dialogs::Buttons::YesNo,
-                       Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
+      if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
+                       Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
           !SavesubjectClick())
         return;
     }
@@ -827,11 +827,34 @@ void Tmens_cf_qor::ExitClick() {
   close();
 }
 
+QString NamingChildren(const QString& question, const QStringList& keys) {
+  constexpr int kNamed = 10;
+  QStringList named;
+  for (const QString& key : keys) {
+    const QString name = key.trimmed();
+    if (!name.isEmpty()) named << name;
+  }
+  if (named.isEmpty()) return question;
+  const qsizetype more = named.size() - kNamed;
+  if (more > 1) {
+    named = named.mid(0, kNamed);
+    named << QStringLiteral("... and %1 more").arg(more);
+  }
+  return question + QLatin1String("\n\n") + named.join(u'\n');
+}
+
+QString Tmens_cf_qor::shownChildKey() const {
+  return MakeChildKey(TrimTrailingBlanks(ui_->FamilyName->text()),
+                      TrimTrailingBlanks(ui_->FirstName->text()),
+                      TrimTrailingBlanks(ui_->IdNo->text()))
+      .trimmed();
+}
+
 bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
   const Dialogs::Answer answer = Dialogs::Ask(
-      LangOr(LangText::SaveChanges),
+      NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
       withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be

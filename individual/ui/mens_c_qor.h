@@ -29,6 +29,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
+// A question about children names them (family name, first name, ID, as
+// the child list shows them), one a line below the question; a long list
+// ends with how many more there are.
+QString NamingChildren(const QString& question, const QStringList& keys);
+
 class Tmens_cf_qor : public QMainWindow {
   Q_OBJECT
 
@@ -215,6 +220,9 @@ class Tmens_cf_qor : public QMainWindow {
     bool operator==(const StoredIdentity&) const = default;
   };
   std::optional<StoredIdentity> loaded_;
+  // The child the window shows, as the child list names it; empty while
+  // nothing names it yet.
+  QString shownChildKey() const;
   // What Save would store of the child as it was loaded, made or last saved.
   std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;
