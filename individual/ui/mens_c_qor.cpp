@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +330,11 @@ void Tmens_cf_qor::setUpTables() {
   for (int c = 2; c < kNoteTableColumns; ++c) unusedNotes.insert(c);
   noteModel_->setReadOnlyColumns(unusedNotes);
   ui_->NoteTable->setTextModel(noteModel_, NoteColumnWidth);
+  // Each note with the date of its visit in front of it; the columns
+  // after them hold nothing.
+  ui_->NoteTable->horizontalHeader()->moveSection(kNoteDateColumn - 1, kNoteColumn - 1);
+  for (int c = kNoteDateColumn + 1; c < kNoteTableColumns; ++c)
+    ui_->NoteTable->setColumnHidden(c - 1, true);
 
   ui_->ScrollBar1->setRange(1, visits_.rowCount() - 1);
 }
@@ -384,6 +390,12 @@ void Tmens_cf_qor::connectControls() {
   connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
+  connect(visitModel_, &QAbstractItemModel::dataChanged, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::modelReset, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::rowsInserted, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::rowsRemoved, this, &Tmens_cf_qor::showNoteDates);
+  connect(noteModel_, &QAbstractItemModel::modelReset, this, &Tmens_cf_qor::showNoteDates);
+  connect(noteModel_, &QAbstractItemModel::rowsInserted, this, &Tmens_cf_qor::showNoteDates);
   connect(ui_->NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
     if (filling()) return;
     const Filling filling(*this);
@@ -862,6 +874,13 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   if (answer == Dialogs::Answer::Yes && !SavesubjectClick()) return false;
   setUnsavedChanges(false);
   return true;
+}
+
+void Tmens_cf_qor::showNoteDates() {
+  for (int r = 1; r < notes_.rowCount(); ++r) {
+    const QString date = r < visits_.rowCount() ? visits_.text(VisitColumn::kDate, r) : QString();
+    if (notes_.text(kNoteDateColumn, r) != date) noteModel_->setText(kNoteDateColumn, r, date);
+  }
 }
 
 void Tmens_cf_qor::commitEditing() {

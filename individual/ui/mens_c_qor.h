@@ -223,6 +223,8 @@ class Tmens_cf_qor : public QMainWindow {
   // The child the window shows, as the child list names it; empty while
   // nothing names it yet.
   QString shownChildKey() const;
+  // The note table's copy of every visit date.
+  void showNoteDates();
   // What Save would store of the child as it was loaded, made or last saved.
   std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;

@@ -126,6 +126,7 @@ void SetUpNoteTable(TextTable& notes) {
   notes.resize(kNoteTableColumns, kVisitTableRows);
   notes.setText(0, 0, QStringLiteral("No."));
   notes.setText(kNoteColumn, 0, LangOr(LangText::NoteHeader));
+  notes.setText(kNoteDateColumn, 0, LangOr(LangText::ExaminationDay));
   NumberNoteRows(notes);
 }
 

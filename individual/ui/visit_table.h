@@ -45,6 +45,8 @@ inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
 inline constexpr int kVisitTableRows = 100;    // header + 99 visits
 inline constexpr int kNoteTableColumns = 11;   // 0 .. 10
 inline constexpr int kNoteColumn = 1;
+// Shows the date of the note's visit; never stored with the note.
+inline constexpr int kNoteDateColumn = 2;
 
 // Headers, row numbers and right-aligned cells; the tables get their
 // standard size.
