@@ -153,3 +153,26 @@ bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool&
       return false;
   }
 }
+
+WaitingState::WaitingState(QWidget* window, const QString& caption)
+    : window_(window), caption_(caption) {
+  resume();
+}
+
+WaitingState::~WaitingState() { pause(); }
+
+void WaitingState::resume() {
+  if (shown_) return;
+  shown_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (window_ == nullptr) return;
+  before_ = window_->windowTitle();
+  window_->setWindowTitle(caption_);
+}
+
+void WaitingState::pause() {
+  if (!shown_) return;
+  shown_ = false;
+  QApplication::restoreOverrideCursor();
+  if (window_ != nullptr) window_->setWindowTitle(before_);
+}

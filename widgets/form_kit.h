@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -54,3 +55,23 @@ void MarkUnreadable(QWidget* field, const QString& why);
 // none. Feed every event of `window` through it (`pending` is the window's
 // own state); true when the event is such a return.
 bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool& pending);
+
+// While the window waits for an outside program: the hourglass, and the
+// caption saying what it waits for, from construction to destruction.
+// pause() gives the normal look back while the user answers a dialog;
+// resume() shows the waiting again.
+class WaitingState {
+ public:
+  WaitingState(QWidget* window, const QString& caption);
+  ~WaitingState();
+  WaitingState(const WaitingState&) = delete;
+  WaitingState& operator=(const WaitingState&) = delete;
+  void pause();
+  void resume();
+
+ private:
+  QPointer<QWidget> window_;
+  QString caption_;
+  QString before_;
+  bool shown_ = false;
+};

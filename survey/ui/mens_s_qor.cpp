@@ -810,8 +810,15 @@ void TMens_s_qorf::OpenPDAdatabaseClick(const QString& command) {
   std::optional<HandheldRun> run;
   {
     const QScopedValueRollback<bool> running(handheldRunning_, true);
+    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
     run = RunHandheldCommand(
-        command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+        command, SurveyHandheldSide(),
+        [this, &waiting] {
+          waiting.pause();
+          const bool given = AskHandheldUserData(this);
+          waiting.resume();
+          return given;
+        },
         handheldTimeoutMs_);
   }
   if (!run) return;  // the user data were cancelled: nothing started
