@@ -1056,6 +1056,20 @@ void Tmens_cf_qor::WertMensorChange() {
     CalcRecord.visit_year = static_cast<uint16_t>(visit->year());
   }
   CalculateIndicators();
+  // The table's computation ends at a visit date it cannot read: the rows
+  // below get no z-scores there, and the panel shows what the row shows.
+  for (int r = 1; r < row; ++r) {
+    if (HasVisitDate(visits_, r) && !ReadVisitDate(visits_.text(VisitColumn::kDate, r))) {
+      for (double* z : {&CalcRecord.z_wa, &CalcRecord.z_ha, &CalcRecord.z_wh, &CalcRecord.z_bmi,
+                        &CalcRecord.z_hc, &CalcRecord.z_muac, &CalcRecord.z_tsf, &CalcRecord.z_ssf})
+        *z = ZScoreNotComputed;
+      for (double* pct :
+           {&CalcRecord.pct_wa, &CalcRecord.pct_ha, &CalcRecord.pct_wh, &CalcRecord.pct_bmi,
+            &CalcRecord.pct_hc, &CalcRecord.pct_muac, &CalcRecord.pct_tsf, &CalcRecord.pct_ssf})
+        *pct = 0;
+      break;
+    }
+  }
   showIndicators();
 
   Indizes_berechnen();
