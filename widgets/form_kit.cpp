@@ -5,10 +5,14 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
+#include <set>
 
 #include "common/dates.h"
 #include "common/regional.h"
@@ -175,4 +179,54 @@ void WaitingState::pause() {
   shown_ = false;
   QApplication::restoreOverrideCursor();
   if (window_ != nullptr) window_->setWindowTitle(before_);
+}
+
+namespace {
+
+// The character after the text's mnemonic mark, lower-cased; none when the
+// text has no mark ("&&" is a plain "&").
+std::optional<QChar> MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+void GiveMnemonics(const QList<QAction*>& actions) {
+  std::set<QChar> used;
+  for (const QAction* action : actions)
+    if (const std::optional<QChar> m = MnemonicOf(action->text())) used.insert(*m);
+  for (QAction* action : actions) {
+    const QString text = action->text();
+    if (action->isSeparator() || text.isEmpty() || MnemonicOf(text)) continue;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i].toLower();
+      if (!c.isLetterOrNumber() || used.count(c) > 0) continue;
+      used.insert(c);
+      QString marked = text;
+      marked.replace(QLatin1Char('&'), QStringLiteral("&&"));
+      marked.insert(i + text.left(i).count(QLatin1Char('&')), QLatin1Char('&'));
+      action->setText(marked);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void GiveMnemonics(QMenu* menu) {
+  GiveMnemonics(menu->actions());
+  for (QAction* action : menu->actions())
+    if (action->menu() != nullptr) GiveMnemonics(action->menu());
+}
+
+void GiveMnemonics(QMenuBar* bar) {
+  GiveMnemonics(bar->actions());
+  for (QAction* action : bar->actions())
+    if (action->menu() != nullptr) GiveMnemonics(action->menu());
 }

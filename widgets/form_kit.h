@@ -13,6 +13,8 @@ class QDateEdit;
 class QEvent;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QRadioButton;
 class QWidget;
 
@@ -75,3 +77,9 @@ class WaitingState {
   QString before_;
   bool shown_ = false;
 };
+
+// Gives every entry of the menus of the bar that has none a mnemonic: the
+// first letter of its text that no other entry of the same menu uses yet
+// (texts from the language file have none of their own).
+void GiveMnemonics(QMenuBar* bar);
+void GiveMnemonics(QMenu* menu);

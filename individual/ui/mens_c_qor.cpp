@@ -209,9 +209,10 @@ void Tmens_cf_qor::buildMenus() {
   };
   QMenu* file = bar->addMenu("&File");
   file->setObjectName("FileMenu");
-  add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick);
-  connect(add(file, "FileSave", "Save", true), &QAction::triggered, this,
-          [this] { SavesubjectClick(); });
+  add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick)->setShortcut(QKeySequence::New);
+  QAction* save = add(file, "FileSave", "Save", true);
+  save->setShortcut(QKeySequence::Save);
+  connect(save, &QAction::triggered, this, [this] { SavesubjectClick(); });
   add(file, "ArchiveSelected", "Archive selected", true,
       &Tmens_cf_qor::Archiveselectedchildren1Click);
   add(file, "RestoreFromArchive", "Restore from archive", true,
@@ -230,6 +231,7 @@ void Tmens_cf_qor::buildMenus() {
   extras->setObjectName("ExtrasMenu");
   add(extras, "MotorMilestones1", "&Motor milestones", true, &Tmens_cf_qor::MotorMilestones1Click);
   add(extras, "Options1", "&Options", true, &Tmens_cf_qor::Options1Click);
+  GiveMnemonics(bar);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [] { OpenHelp("individual"); });
@@ -546,7 +548,7 @@ void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
 }
 
 void Tmens_cf_qor::NeuePersonClick() {
-  if (!settleUnsavedChanges(false)) return;
+  if (!settleUnsavedChanges(true)) return;
 
   {
     const Filling filling(*this);

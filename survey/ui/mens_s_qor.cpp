@@ -227,10 +227,15 @@ void TMens_s_qorf::buildMenus() {
   };
   QMenu* files = bar->addMenu(LangOr(LangText::SurveyFilesMenu));
   files->setObjectName("FilesMenu");
-  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] { NewSurvey1Click(); });
-  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] { OpenSurvey1Click(); });
+  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] {
+    NewSurvey1Click();
+  })->setShortcut(QKeySequence::New);
+  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] {
+    OpenSurvey1Click();
+  })->setShortcut(QKeySequence::Open);
   actionSave_ =
       add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { SaveClick(); });
+  actionSave_->setShortcut(QKeySequence::Save);
   add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { Saveas1Click(); });
   add(files, "actionImport", LangOr(LangText::SurveyMenuImport), true, [this] { ImportClick(); });
   add(files, "actionExit", LangOr(LangText::SurveyMenuExit), true, [this] { Exit1Click(); });
@@ -257,6 +262,7 @@ void TMens_s_qorf::buildMenus() {
   add(extras, "actionMilestoneReport", LangOr(LangText::SurveyMilestoneReport), true,
       [this] { ReportMotormilestonesinWord1Click(); });
   add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { Options1Click(); });
+  GiveMnemonics(bar);
 }
 
 void TMens_s_qorf::buildToolBar() {
@@ -1092,7 +1098,7 @@ bool TMens_s_qorf::settleUnsaved() { return settle(true); }
 void TMens_s_qorf::NewSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   {
     const TableEdit edit(*this);
     NewSurvey(doc_, Today());
@@ -1105,7 +1111,7 @@ void TMens_s_qorf::NewSurvey1Click() {
 void TMens_s_qorf::OpenSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   const std::optional<QString> path =
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
                                QString::fromLatin1(kOpenFilter));
@@ -1119,7 +1125,7 @@ void TMens_s_qorf::N4Click(int entry) {
   if (name.isEmpty()) return;
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   openListedFile(name);
 }
 

@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -121,6 +124,41 @@ TEST_F(WindowLayout, SurveyWindowAndItsCompanions) {
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})
     fields.push_back({QString::fromLatin1(name), 1, 6});
   Expect(new Tepif_qor(fields, QStringLiteral("KIDS.REC")), "import_mapping");
+}
+
+// Every entry of every menu has a mnemonic of its own within its menu, so
+// that the whole program can be worked from the keyboard.
+TEST_F(WindowLayout, EveryMenuEntryHasItsOwnMnemonic) {
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(QStringLiteral("Too few children"));
+  for (QWidget* window :
+       {static_cast<QWidget*>(new Tmens_cf_qor), static_cast<QWidget*>(new TMens_s_qorf)}) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::vector<QList<QAction*>> menus = {bar->actions()};
+    for (QAction* title : bar->actions())
+      if (title->menu() != nullptr) menus.push_back(title->menu()->actions());
+    for (const QList<QAction*>& entries : menus) {
+      QStringList seen;
+      for (const QAction* action : entries) {
+        if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+        const QString text = action->text();
+        const qsizetype mark = text.indexOf(QRegularExpression("&[^&]"));
+        ASSERT_GE(mark, 0) << window->metaObject()->className() << ": " << text.toStdString();
+        const QString key = text.mid(mark + 1, 1).toLower();
+        EXPECT_FALSE(seen.contains(key)) << text.toStdString();
+        seen << key;
+      }
+    }
+    QMenu* first = bar->actions().front()->menu();
+    first->popup(window->mapToGlobal(QPoint(0, bar->height())));
+    Settle();
+    SaveScreenshot(first,
+                   QStringLiteral("menu_mnemonics_") + window->metaObject()->className() + Scale());
+    first->hide();
+  }
 }
 
 }  // namespace

@@ -320,6 +320,42 @@ TEST_F(AssessmentTest, EachClinicalNoteShowsItsVisitDate) {
   EXPECT_EQ(child->visits[0][VisitField::clinical_note], "well");
 }
 
+// The keyboard: Ctrl+S saves, Ctrl+N asks about the changes with Yes, No and
+// Cancel as closing does (Cancel keeps the child), Alt+T ticks "Estimated
+// birthday" and Alt+U "Date of birth unknown".
+TEST_F(AssessmentTest, TheKeyboardSavesStartsANewChildAndTicksTheBirthBoxes) {
+  open();
+  typeInto(edit("FamilyName"), "Doe");
+  ASSERT_TRUE(saveEnabled());
+  QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
+  // A mnemonic presses the box as a short click does.
+  EXPECT_TRUE(
+      WaitUntil([this] { return window->findChild<QCheckBox*>("CheckBox1")->isChecked(); }));
+  SaveScreenshot(window, "assessment_keyboard_estimated_birthday");
+  QTest::keyClick(window, Qt::Key_U, Qt::AltModifier);
+  EXPECT_TRUE(
+      WaitUntil([this] { return window->findChild<QCheckBox*>("DOBunknown")->isChecked(); }));
+  EXPECT_FALSE(window->findChild<QCheckBox*>("CheckBox1")->isChecked());
+
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::Cancel);
+  QTest::keySequence(window, QKeySequence(QKeySequence::New));
+  Settle();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_EQ(edit("FamilyName")->text(), "Doe");
+  EXPECT_TRUE(saveEnabled());
+
+  QTest::keySequence(window, QKeySequence(QKeySequence::Save));
+  Settle();
+  EXPECT_FALSE(saveEnabled());
+  EXPECT_TRUE(stored("Doe  ").has_value());
+
+  typeInto(edit("FirstName"), "Jo");
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
+  QTest::keySequence(window, QKeySequence(QKeySequence::New));
+  Settle();
+  EXPECT_TRUE(edit("FamilyName")->text().isEmpty());
+}
+
 TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   open();
   typeInto(edit("FamilyName"), "Doe");
