@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <set>
 
@@ -331,6 +333,7 @@ void TMens_s_qorf::setUpControls() {
   u.Button5->setText(LangOr(LangText::SurveyInsertRow));
   u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
   u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
+  FitButtonText(u.buttonFilter);
   u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
   u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
   u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
@@ -405,6 +408,15 @@ void TMens_s_qorf::connectControls() {
     markUnsaved();
     sd_dayChange();
   });
+  // Typed, pasted or filled in: a value wider than its column widens it.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fitPending_ = false;
+      fitColumns(false);
+    });
+  });
   connect(variableModel_, &TextTableModel::cellsEdited, this, [this] {
     const int row = ui_->vsg->currentTableRow();
     const QString type = variableTable_.text(2, row);
@@ -454,6 +466,8 @@ void TMens_s_qorf::connectControls() {
 
 bool TMens_s_qorf::event(QEvent* event) {
   if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
+  // On a narrow screen the buttons close up so that each shows its caption.
+  if (event->type() == QEvent::Resize) fitButtonGroups();
   return QMainWindow::event(event);
 }
 
@@ -495,16 +509,39 @@ void TMens_s_qorf::GridDef() {
     NumberSurveyRows(doc_.survey.table);
     coloring();
   }
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   showBirthDate(grid()->currentTableRow());
   setUnsaved(false);
   Caption_Mensor();
   ui_->buttonFilter->setText(FilterButtonText(doc_));
+  FitButtonText(ui_->buttonFilter);
+  fitButtonGroups();
   ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
                                (doc_.selector == kReferenceNchs
                                     ? LangOr(LangText::NchsName)
                                     : LangOr(LangText::GrowthStandardName)));
+}
+
+void TMens_s_qorf::fitButtonGroups() {
+  for (QGroupBox* group : {ui_->RowBox, ui_->ColumnBox, ui_->GoToBox})
+    FitGroupInto(group, this, width() - 10);
+}
+
+void TMens_s_qorf::fitColumns(bool fromStandard) {
+  const QFontMetrics metrics = grid()->fontMetrics();
+  const int widest = metrics.maxWidth();
+  const int margin = 8;  // the cell's text margins and grid line
+  for (int c = 1; c < table().columnCount(); ++c) {
+    int width = fromStandard ? SurveyColumnWidth(c)
+                             : std::max(SurveyColumnWidth(c), grid()->columnWidth(c - 1));
+    for (int r = 1; r < table().rowCount(); ++r) {
+      const QStringView text = table().textView(c, r);
+      // Only a text that could be wider than the column is measured.
+      if (text.isEmpty() || text.size() * widest + margin <= width) continue;
+      width = std::max(width, metrics.horizontalAdvance(text.toString()) + margin);
+    }
+    if (grid()->columnWidth(c - 1) != width) grid()->setColumnWidth(c - 1, width);
+  }
 }
 
 void TMens_s_qorf::coloring() {
@@ -971,8 +1008,7 @@ void TMens_s_qorf::Button1Click() {
     coloring();
   }
   if (added == 0) return;
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   grid()->setCurrentCell(added, grid()->currentTableRow());
   markUnsaved();
 }
@@ -1071,8 +1107,7 @@ void TMens_s_qorf::ApasteClick() {
                     reference());
     coloring();
   }
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   markUnsaved();
   Caption_Mensor();
 }
@@ -1256,6 +1291,8 @@ bool TMens_s_qorf::Saveas1Click() {
   // about later changes.
   filter_.noteSaved(doc_);
   ui_->buttonFilter->setText(FilterButtonText(doc_));
+  FitButtonText(ui_->buttonFilter);
+  fitButtonGroups();
   Caption_Mensor();
   return true;
 }

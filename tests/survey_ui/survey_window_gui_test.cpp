@@ -197,6 +197,32 @@ TEST_F(SurveyWindow, TheKeyboardStartsOpensSavesAndTicksTheEstimatedBirthday) {
   SetRandomForTesting(nullptr);
 }
 
+// A column grows to fit a value wider than its standard width (a five-digit
+// ID in the 30 pixels of "ID"), and a new survey has the standard widths
+// again.
+TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
+  open();
+  ASSERT_EQ(grid()->columnWidth(Id - 1), 30);
+  const int team = grid()->columnWidth(Team - 1);
+  enter(Id, 1, "12345");
+  enter(Id, 2, "7");
+  Settle();
+  const int needed = grid()->fontMetrics().horizontalAdvance("12345");
+  EXPECT_GE(grid()->columnWidth(Id - 1), needed + 6);
+  EXPECT_LE(grid()->columnWidth(Id - 1), needed + 12);
+  EXPECT_EQ(grid()->columnWidth(Team - 1), team);
+  // The cell shows its whole text: no elision.
+  const QRect shown = grid()->visualRect(grid()->textModel()->cellIndex(Id, 1));
+  EXPECT_GE(shown.width(), needed + 6);
+  go(Sex, 1);
+  SaveScreenshot(window, "survey_five_digit_id");
+
+  dialogs.expectAsk(LangOr(LangText::SurveySaveChanges), Dialogs::Answer::No);
+  window->NewSurvey1Click();
+  Settle();
+  EXPECT_EQ(grid()->columnWidth(Id - 1), 30);
+}
+
 TEST_F(SurveyWindow, PullDownEditors) {
   Settings.pull_down_editors = true;
   open();
