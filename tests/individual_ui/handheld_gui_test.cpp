@@ -222,7 +222,8 @@ TEST_F(HandheldWindowTest, WhileTheProgramRunsTheWindowShowsThatItWaits) {
   window->removeEventFilter(&counter);
   EXPECT_EQ(askedWith, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
   EXPECT_EQ(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
-  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program")) << shownCaption.toStdString();
+  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program"))
+      << shownCaption.toStdString();
   EXPECT_TRUE(shownCaption.startsWith(caption.trimmed())) << shownCaption.toStdString();
   EXPECT_GE(paints, 1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -182,7 +182,8 @@ TEST_F(HandheldSurvey, WhileTheProgramRunsTheWindowShowsThatItWaits) {
   const ScopedEnv sleep("STANDIN_SLEEP", QByteArray("1"));
   trigger(4);
   EXPECT_EQ(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
-  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program")) << shownCaption.toStdString();
+  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program"))
+      << shownCaption.toStdString();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(window->windowTitle(), caption);
 }
