@@ -45,7 +45,7 @@ VisitDateEditor::VisitDateEditor(QWidget* parent)
   connect(edit_, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("dateEditorMenu");
-    menu.addAction(QStringLiteral("Delete Row"), this, &VisitDateEditor::deleteRowRequested);
+    menu.addAction(QStringLiteral("&Delete Row"), this, &VisitDateEditor::deleteRowRequested);
     menu.exec(edit_->mapToGlobal(at));
   });
 }
