@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 #include "charts/chart_code.h"
 #include "charts/chart_painting.h"
@@ -99,6 +100,7 @@ void TGrafikmensor_qor::FormCreate() {
     ui_->RadioButton7->move(4, ui_->RadioButton7->y());
   }
   layOutIndicatorGroup();
+  layOutFurtherGroup();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -146,6 +148,65 @@ void TGrafikmensor_qor::layOutIndicatorGroup() {
   group->resize(group->width() + grow, group->height());
   for (QGroupBox* beside : {ui_->GroupBox2, ui_->GroupBox5})
     beside->move(beside->x() + grow, beside->y());
+}
+
+void TGrafikmensor_qor::layOutFurtherGroup() {
+  QGroupBox* more = ui_->GroupBox3;
+  if (more->isHidden()) return;
+  constexpr int kGap = 6;
+  constexpr int kMargin = 4;
+  const std::initializer_list<QRadioButton*> radios = {ui_->RadioButtonHc, ui_->RadioButtonMuac,
+                                                       ui_->RadioButtonTsf, ui_->RadioButtonSsf};
+  // The width a group's captions need, from its left edge.
+  auto needed = [](const QGroupBox* group) {
+    int right = 0;
+    for (const QRadioButton* radio : group->findChildren<QRadioButton*>())
+      if (!radio->isHidden()) right = std::max(right, radio->x() + radio->sizeHint().width());
+    return right + kMargin;
+  };
+  int width = 0;
+  for (QRadioButton* radio : radios) width = std::max(width, kMargin + radio->sizeHint().width());
+  width += kMargin;
+
+  // Four lines need more height than the other groups have: the group
+  // reaches up to the chart's box, as the Clipboard button does.
+  const int top = ui_->ScrollBox1->geometry().bottom() + 2;
+  const int bottom = ui_->GroupBox1->geometry().bottom();
+
+  // The groups keep their places while all of them fit left of the
+  // buttons; otherwise the Presentation and Points groups shrink to their
+  // captions and all of them close up.
+  const int limit = ui_->Clip_button->x() - kMargin;
+  std::vector<QGroupBox*> row;
+  for (QGroupBox* group : {ui_->GroupBox2, ui_->GroupBox5})
+    if (!group->isHidden()) row.push_back(group);
+  int x = std::max(more->x(), row.empty() ? 0 : row.back()->geometry().right() + 1 + kGap);
+  if (x + width > limit) {
+    x = ui_->GroupBox1->geometry().right() + 1 + kGap;
+    for (QGroupBox* group : row) {
+      for (QRadioButton* radio : group->findChildren<QRadioButton*>())
+        radio->resize(radio->sizeHint().width(), radio->height());
+      group->setGeometry(x, group->y(), std::min(group->width(), needed(group)), group->height());
+      x = group->geometry().right() + 1 + kGap;
+    }
+  }
+  more->setGeometry(x, top, width, bottom - top + 1);
+
+  // Each line as high as its button asks, or as a quarter of the group
+  // allows; what is left over goes between them.
+  const QRect inside = more->contentsRect();
+  const int count = static_cast<int>(radios.size());
+  int lines = 0;
+  for (QRadioButton* radio : radios)
+    lines += std::min(radio->sizeHint().height(), inside.height() / count);
+  const int spacing = std::max(0, (inside.height() - lines) / (count + 1));
+  int y = inside.top() + spacing;
+  for (QRadioButton* radio : radios) {
+    const QSize hint = radio->sizeHint();
+    const int height = std::min(hint.height(), inside.height() / count);
+    radio->setGeometry(kMargin, y, hint.width(), height);
+    y += height + spacing;
+  }
 }
 
 QRadioButton* TGrafikmensor_qor::indicatorButton(ChartIndicator indicator) const {

@@ -53,6 +53,9 @@ class TGrafikmensor_qor : public QWidget {
   void FormCreate();
   // Room for every caption of the Indicator group.
   void layOutIndicatorGroup();
+  // The four further indicators in one column, and room for them beside
+  // the other groups.
+  void layOutFurtherGroup();
   QRadioButton* indicatorButton(ChartIndicator indicator) const;
   // The opener's visit table while the opener is there.
   const ChartVisitSource* visits() const;

@@ -73,6 +73,11 @@ QStringList HandheldArguments(const QString& command, const HandheldSide& side, 
           QStringLiteral("-F:") + file, QStringLiteral("-A:") + application};
 }
 
+QString HandheldWaitingCaption(const QString& caption) {
+  return caption.trimmed() +
+         QStringLiteral(" - waiting for the hand-held program EpiHandyCmd to end...");
+}
+
 HandheldRun CarryOutHandheldCommand(const HandheldSide& side, int timeoutMs) {
   HandheldRun run;
   run.command = HandheldCommand;

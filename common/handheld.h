@@ -44,6 +44,9 @@ struct HandheldSide {
 HandheldSide IndividualHandheldSide();  // child.tmp, INDIVI
 HandheldSide SurveyHandheldSide();      // test.tmp, SURVEY
 
+// A window's caption while it waits for the program to end.
+QString HandheldWaitingCaption(const QString& caption);
+
 // All commands but "connectivity" want a user name and password first.
 bool HandheldCommandNeedsUserData(const QString& command);
 

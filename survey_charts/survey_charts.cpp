@@ -143,6 +143,12 @@ class Builder {
   }
 
   void Achsenskalierung(double xmin, double xmax, double ymin, double ymax);
+  // The bar charts' y scale: labels at whole multiples of a round step, so
+  // that zero is always among them when the range holds it.
+  void RoundYScale(double ymin, double ymax);
+  // A curve's segment, cut where it leaves the plot at the top: a peak
+  // higher than the axis must not run through the title and captions.
+  void PlotLine(QPoint a, QPoint b, const QColor& color, int width);
   void Achsenbeschriftung(const QString& title, const QString& yCaption, const QString& xSource,
                           const std::vector<double>* weights);
 
@@ -221,6 +227,44 @@ void Builder::Achsenskalierung(double xmin, double xmax, double ymin, double yma
       }
     }
   }
+}
+
+// The smallest step of 1, 2 or 5 times a power of ten that cuts the range
+// into at most 10 parts.
+double RoundStep(double range) {
+  double unit = std::pow(10.0, std::floor(std::log10(range)) - 1);
+  for (;; unit *= 10)
+    for (const double m : {1.0, 2.0, 5.0})
+      if (range / (m * unit) <= 10 + 1e-9) return m * unit;
+}
+
+void Builder::RoundYScale(double ymin, double ymax) {
+  const double range = ymax - ymin;
+  if (!(range > 1e-9)) return;
+  const double step = RoundStep(range);
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  const double ys = kHeight / range;
+  const auto first = static_cast<long long>(std::ceil(ymin / step - 1e-9));
+  const auto last = static_cast<long long>(std::floor(ymax / step + 1e-9));
+  for (long long k = last; k >= first; --k) {
+    const double v = static_cast<double>(k) * step;
+    const int y = Trunc(kTop + (ymax - v) * ys);
+    Line(27, y, 33, y);
+    Text(3, y - 6, FormatPadded(5, decimals, k == 0 ? 0.0 : v));
+  }
+}
+
+void Builder::PlotLine(QPoint a, QPoint b, const QColor& color, int width) {
+  if (a.y() < kTop && b.y() < kTop) return;
+  auto cut = [](QPoint& above, const QPoint& inside) {
+    if (above.y() >= kTop) return;
+    const double t =
+        static_cast<double>(inside.y() - kTop) / static_cast<double>(inside.y() - above.y());
+    above = {Trunc(inside.x() + t * (above.x() - inside.x()) + 0.5), kTop};
+  };
+  cut(a, b);
+  cut(b, a);
+  Line(a.x(), a.y(), b.x(), b.y(), color, width);
 }
 
 void Builder::Achsenbeschriftung(const QString& title, const QString& yCaption,
@@ -325,6 +369,7 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
     for (size_t j = 0; j < z.size(); ++j) sorted[j] = {z[j], w[j]};
     std::sort(sorted.begin(), sorted.end());
     const double reach = root5 * fig.h * (1 + 1e-6);
+    QPoint previous;
     for (int i = 0;; ++i) {
       const double x = -5 + i * fig.step;
       if (x > 5 + 1e-9) break;
@@ -337,12 +382,10 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
       DensityPoint p;
       p.x = x;
       p.density = d * scale;
-      p.at = {Trunc((x * 100 + 500) * 0.4) + 29,
-              std::clamp(kBottom - Trunc(p.density * 600), 0, kSurveyChartHeight - 1)};
-      if (!fig.points.empty()) {
-        const QPoint& q = fig.points.back().at;
-        Line(q.x(), q.y(), p.at.x(), p.at.y(), pen, 3);
-      }
+      const QPoint exact{Trunc((x * 100 + 500) * 0.4) + 29, kBottom - Trunc(p.density * 600)};
+      p.at = {exact.x(), std::clamp(exact.y(), 0, kSurveyChartHeight - 1)};
+      if (!fig.points.empty()) PlotLine(previous, exact, pen, 3);
+      previous = exact;
       fig.points.push_back(p);
     }
   }
@@ -458,7 +501,7 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
       }
     }
   }
-  Achsenskalierung(0, 0, negative ? -minus : 0, plus);
+  RoundYScale(negative ? -minus : 0, plus);
 }
 
 void Builder::Run() {

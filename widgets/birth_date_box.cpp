@@ -48,8 +48,8 @@ BirthDateBox::BirthDateBox(QWidget* parent)
       month_ud_(new UpDownButtons(month_, 1, 12, this)),
       year_ud_(new UpDownButtons(year_, 0, 2200, this)),
       picker_(MakeDatePicker(this, "birthdate", QRect(124, kFieldY, 17, kFieldHeight))),
-      estimated_(new QCheckBox(QStringLiteral("Estimated birthday"), this)),
-      unknown_(new QCheckBox(QStringLiteral("Date of birth unknown"), this)),
+      estimated_(new QCheckBox(QStringLiteral("Es&timated birthday"), this)),
+      unknown_(new QCheckBox(QStringLiteral("Date of birth &unknown"), this)),
       age_(MakeLabel(this, "AgeText", QString(), QRect(5, 96, 125, 17))) {
   day_ud_->setObjectName("b_day_ud");
   month_ud_->setObjectName("b_month_ud");

@@ -5,10 +5,16 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "common/dates.h"
 #include "common/regional.h"
@@ -137,4 +143,108 @@ bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool&
     default:
       return false;
   }
+}
+
+WaitingState::WaitingState(QWidget* window, const QString& caption)
+    : window_(window), caption_(caption) {
+  resume();
+}
+
+WaitingState::~WaitingState() { pause(); }
+
+void WaitingState::resume() {
+  if (shown_) return;
+  shown_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (window_ == nullptr) return;
+  before_ = window_->windowTitle();
+  window_->setWindowTitle(caption_);
+}
+
+void WaitingState::pause() {
+  if (!shown_) return;
+  shown_ = false;
+  QApplication::restoreOverrideCursor();
+  if (window_ != nullptr) window_->setWindowTitle(before_);
+}
+
+namespace {
+
+// The character after the text's mnemonic mark, lower-cased; none when the
+// text has no mark ("&&" is a plain "&").
+std::optional<QChar> MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+void GiveMnemonics(const QList<QAction*>& actions) {
+  std::set<QChar> used;
+  for (const QAction* action : actions)
+    if (const std::optional<QChar> m = MnemonicOf(action->text())) used.insert(*m);
+  for (QAction* action : actions) {
+    const QString text = action->text();
+    if (action->isSeparator() || text.isEmpty() || MnemonicOf(text)) continue;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i].toLower();
+      if (!c.isLetterOrNumber() || used.count(c) > 0) continue;
+      used.insert(c);
+      QString marked = text;
+      marked.replace(QLatin1Char('&'), QStringLiteral("&&"));
+      marked.insert(i + text.left(i).count(QLatin1Char('&')), QLatin1Char('&'));
+      action->setText(marked);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void GiveMnemonics(QMenu* menu) {
+  GiveMnemonics(menu->actions());
+  for (QAction* action : menu->actions())
+    if (action->menu() != nullptr) GiveMnemonics(action->menu());
+}
+
+void GiveMnemonics(QMenuBar* bar) {
+  GiveMnemonics(bar->actions());
+  for (QAction* action : bar->actions())
+    if (action->menu() != nullptr) GiveMnemonics(action->menu());
+}
+
+void FitButtonText(QPushButton* button) {
+  const int needed = button->sizeHint().width();
+  if (button->width() < needed) button->resize(needed, button->height());
+  auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
+  if (group == nullptr) return;
+  const int overflow = button->geometry().right() - group->contentsRect().right();
+  if (overflow > 0) group->resize(group->width() + overflow + 4, group->height());
+}
+
+void FitGroupInto(QGroupBox* group, const QWidget* window, int right) {
+  const int reach = group->mapTo(window, QPoint(group->width(), 0)).x();
+  if (reach <= right) return;
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* b : group->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!b->isHidden()) buttons.push_back(b);
+  if (buttons.empty()) return;
+  std::sort(buttons.begin(), buttons.end(),
+            [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+  constexpr int kGap = 6;
+  int x = buttons.front()->x();
+  for (QPushButton* b : buttons) {
+    QString caption = b->text();
+    caption.remove(QLatin1Char('&'));
+    const int needed = std::max(b->fontMetrics().horizontalAdvance(caption) + 16, 40);
+    b->setGeometry(x, b->y(), std::min(b->width(), needed), b->height());
+    x = b->geometry().right() + 1 + kGap;
+  }
+  const int inside = group->width() - group->contentsRect().right();
+  group->resize(std::min(group->width(), x - kGap + inside + 4), group->height());
 }

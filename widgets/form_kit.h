@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -12,6 +13,9 @@ class QDateEdit;
 class QEvent;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -52,3 +56,37 @@ void MarkUnreadable(QWidget* field, const QString& why);
 // none. Feed every event of `window` through it (`pending` is the window's
 // own state); true when the event is such a return.
 bool IsReturnFromProgramWindow(const QWidget* window, const QEvent* event, bool& pending);
+
+// While the window waits for an outside program: the hourglass, and the
+// caption saying what it waits for, from construction to destruction.
+// pause() gives the normal look back while the user answers a dialog;
+// resume() shows the waiting again.
+class WaitingState {
+ public:
+  WaitingState(QWidget* window, const QString& caption);
+  ~WaitingState();
+  WaitingState(const WaitingState&) = delete;
+  WaitingState& operator=(const WaitingState&) = delete;
+  void pause();
+  void resume();
+
+ private:
+  QPointer<QWidget> window_;
+  QString caption_;
+  QString before_;
+  bool shown_ = false;
+};
+
+// Gives every entry of the menus of the bar that has none a mnemonic: the
+// first letter of its text that no other entry of the same menu uses yet
+// (texts from the language file have none of their own).
+void GiveMnemonics(QMenuBar* bar);
+void GiveMnemonics(QMenu* menu);
+
+// Widens a button whose caption does not fit it, to the right, and the
+// group it stands in with it where the button would leave the group.
+void FitButtonText(QPushButton* button);
+// Where a group reaches past `right` (in the coordinates of `window`):
+// narrows its buttons of one row to what their captions need, closes them
+// up from the left and narrows the group with them.
+void FitGroupInto(QGroupBox* group, const QWidget* window, int right);

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 
 namespace Dialogs {
 
@@ -12,7 +14,48 @@ namespace {
 // Qt's dialogs need a QApplication; without one the default provider answers.
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-QWidget* Parent() { return QApplication::activeWindow(); }
+// The program window the user worked in last. While another program is in
+// front (the hand-held program has just ended, say) no window of ours is
+// active, yet a message still belongs to that one.
+QPointer<QWidget>& LastActiveWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+void Remember(QWidget* window) {
+  // A dialog is not what the next dialog belongs to: its window is.
+  if (window != nullptr && qobject_cast<QDialog*>(window) == nullptr) LastActiveWindow() = window;
+}
+
+}  // namespace
+
+void FollowActiveWindow() {
+  static QPointer<QCoreApplication> followed;
+  if (qApp == nullptr || followed == qApp) return;
+  followed = qApp;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    if (now != nullptr) Remember(now->window());
+  });
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp,
+                   [] { Remember(QApplication::activeWindow()); });
+  Remember(QApplication::activeWindow());
+}
+
+namespace {
+
+// The window a dialog belongs to, on which it is centred: the active one,
+// else the one in front of a modal dialog, else the one last active.
+QWidget* Parent() {
+  FollowActiveWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* last = LastActiveWindow(); last != nullptr && last->isVisible()) return last;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup) &&
+        qobject_cast<QDialog*>(w) == nullptr)
+      return w;
+  return nullptr;
+}
 
 QString TitleOr(const QString& title) {
   return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
@@ -93,6 +136,10 @@ std::optional<QString> WidgetDialogs::askSaveFileName(const QString& caption, co
   const QString name = QFileDialog::getSaveFileName(Parent(), caption, dir, filter);
   if (name.isEmpty()) return std::nullopt;
   return name;
+}
+
+WidgetDialogs::WidgetDialogs() {
+  if (HaveWidgets()) FollowActiveWindow();
 }
 
 void InstallWidgetDialogs() {

@@ -7,11 +7,13 @@
 
 namespace Dialogs {
 
-// Shows Qt's standard dialogs over the active window. Without a
-// QApplication it behaves like the default provider (standard error,
-// refused).
+// Shows Qt's standard dialogs centred on the window they belong to: the
+// active one, or the one the user worked in last when no window of the
+// program is active. Without a QApplication it behaves like the default
+// provider (standard error, refused).
 class WidgetDialogs : public Provider {
  public:
+  WidgetDialogs();
   Answer ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
   void inform(const QString& text, Icon icon, const QString& title) override;
   std::optional<QString> askText(const QString& title, const QString& prompt,
@@ -21,6 +23,10 @@ class WidgetDialogs : public Provider {
   std::optional<QString> askSaveFileName(const QString& caption, const QString& dir,
                                          const QString& filter) override;
 };
+
+// Starts following which window of the program was active last (done by
+// every WidgetDialogs made while a QApplication runs).
+void FollowActiveWindow();
 
 // Installs one WidgetDialogs for the rest of the program's run.
 void InstallWidgetDialogs();

@@ -30,16 +30,16 @@ void Tmens_cf_qor::Archiveselectedchildren1Click() {
   // "List All" enabled: the list shows a search result, all of which goes.
   QStringList keys;
   if (ui_->ListAll->isEnabled()) {
-    if (Dialogs::Ask(LangOr(LangText::ArchiveSearchResult), Dialogs::Buttons::YesNo,
-                     Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
-      return;
     for (int k = 0; k < ui_->ListBox1->count(); ++k) keys << ui_->ListBox1->item(k)->text();
-  } else {
-    if (Dialogs::Ask(LangOr(LangText::ArchiveSelectedChild), Dialogs::Buttons::YesNo,
-                     Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::ArchiveSearchResult), keys),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
       return;
+  } else {
     if (const QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
       keys << item->text();
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::ArchiveSelectedChild), keys),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      return;
   }
   if (keys.isEmpty()) return;
   // What was typed for the child goes with it, or is given up, by the
@@ -146,8 +146,8 @@ void TArchive_f::DeleteClick() {
   // Read before the question: nothing may change the selection meanwhile.
   const QStringList chosen = selectedKeys();
   if (chosen.isEmpty()) return;
-  if (Dialogs::Ask(LangOr(LangText::DeleteArchived), Dialogs::Buttons::YesNo,
-                   Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+  if (Dialogs::Ask(NamingChildren(LangOr(LangText::DeleteArchived), chosen),
+                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return;
   QString error;
   if (!database_.DeleteArchivedChildren(chosen, &error)) ShowDatabaseError(error);

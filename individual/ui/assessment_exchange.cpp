@@ -24,6 +24,7 @@
 #include "ui_mens_c_qor.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -56,8 +57,13 @@ void Tmens_cf_qor::HandheldClick(const QString& command) {
   std::optional<HandheldRun> run;
   {
     const QScopedValueRollback<bool> running(handheldRunning_, true);
-    run = RunHandheldCommand(command, IndividualHandheldSide(),
-                             [this] { return AskHandheldUserData(this); });
+    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
+    run = RunHandheldCommand(command, IndividualHandheldSide(), [this, &waiting] {
+      waiting.pause();
+      const bool given = AskHandheldUserData(this);
+      waiting.resume();
+      return given;
+    });
   }
   if (!run) return;  // the user data were cancelled: nothing started
   if (!run->message.isEmpty())
@@ -137,8 +143,8 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
   if (unsavedChanges()) {
     // No keeps the typing on screen, still unsaved: the export is built
     // from the stored children.
-    if (Dialogs::Ask(LangOr(LangText::SaveChanges), Dialogs::Buttons::YesNo,
-                     Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
         !SavesubjectClick())
       return;
   }

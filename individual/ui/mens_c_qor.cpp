@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,9 +209,10 @@ void Tmens_cf_qor::buildMenus() {
   };
   QMenu* file = bar->addMenu("&File");
   file->setObjectName("FileMenu");
-  add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick);
-  connect(add(file, "FileSave", "Save", true), &QAction::triggered, this,
-          [this] { SavesubjectClick(); });
+  add(file, "FileNew", "New", true, &Tmens_cf_qor::NeuePersonClick)->setShortcut(QKeySequence::New);
+  QAction* save = add(file, "FileSave", "Save", true);
+  save->setShortcut(QKeySequence::Save);
+  connect(save, &QAction::triggered, this, [this] { SavesubjectClick(); });
   add(file, "ArchiveSelected", "Archive selected", true,
       &Tmens_cf_qor::Archiveselectedchildren1Click);
   add(file, "RestoreFromArchive", "Restore from archive", true,
@@ -229,6 +231,7 @@ void Tmens_cf_qor::buildMenus() {
   extras->setObjectName("ExtrasMenu");
   add(extras, "MotorMilestones1", "&Motor milestones", true, &Tmens_cf_qor::MotorMilestones1Click);
   add(extras, "Options1", "&Options", true, &Tmens_cf_qor::Options1Click);
+  GiveMnemonics(bar);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [] { OpenHelp("individual"); });
@@ -331,6 +334,11 @@ void Tmens_cf_qor::setUpTables() {
   for (int c = 2; c < kNoteTableColumns; ++c) unusedNotes.insert(c);
   noteModel_->setReadOnlyColumns(unusedNotes);
   ui_->NoteTable->setTextModel(noteModel_, NoteColumnWidth);
+  // Each note with the date of its visit in front of it; the columns
+  // after them hold nothing.
+  ui_->NoteTable->horizontalHeader()->moveSection(kNoteDateColumn - 1, kNoteColumn - 1);
+  for (int c = kNoteDateColumn + 1; c < kNoteTableColumns; ++c)
+    ui_->NoteTable->setColumnHidden(c - 1, true);
 
   ui_->ScrollBar1->setRange(1, visits_.rowCount() - 1);
 }
@@ -386,6 +394,12 @@ void Tmens_cf_qor::connectControls() {
   connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &Tmens_cf_qor::DeleteRowClick);
   connect(visitModel_, &TextTableModel::cellsEdited, this, &Tmens_cf_qor::WertMensorChange);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
+  connect(visitModel_, &QAbstractItemModel::dataChanged, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::modelReset, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::rowsInserted, this, &Tmens_cf_qor::showNoteDates);
+  connect(visitModel_, &QAbstractItemModel::rowsRemoved, this, &Tmens_cf_qor::showNoteDates);
+  connect(noteModel_, &QAbstractItemModel::modelReset, this, &Tmens_cf_qor::showNoteDates);
+  connect(noteModel_, &QAbstractItemModel::rowsInserted, this, &Tmens_cf_qor::showNoteDates);
   connect(ui_->NoteTable, &TextGrid::cellEntered, this, [this](int, int row) {
     if (filling()) return;
     const Filling filling(*this);
@@ -492,8 +506,8 @@ void Tmens_cf_qor::FormActivate() {
     SearchResultPending = false;
     commitEditing();
     if (unsavedChanges()) {
-      if (Dialogs::Ask(LangOr(LangText::SaveChanges), Dialogs::Buttons::YesNo,
-                       Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
+      if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
+                       Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
           !SavesubjectClick())
         return;
     }
@@ -536,7 +550,7 @@ void Tmens_cf_qor::fillFirstRowFromEngine(int weightDecimals) {
 }
 
 void Tmens_cf_qor::NeuePersonClick() {
-  if (!settleUnsavedChanges(false)) return;
+  if (!settleUnsavedChanges(true)) return;
 
   {
     const Filling filling(*this);
@@ -834,11 +848,34 @@ void Tmens_cf_qor::ExitClick() {
   close();
 }
 
+QString NamingChildren(const QString& question, const QStringList& keys) {
+  constexpr int kNamed = 10;
+  QStringList named;
+  for (const QString& key : keys) {
+    const QString name = key.trimmed();
+    if (!name.isEmpty()) named << name;
+  }
+  if (named.isEmpty()) return question;
+  const qsizetype more = named.size() - kNamed;
+  if (more > 1) {
+    named = named.mid(0, kNamed);
+    named << QStringLiteral("... and %1 more").arg(more);
+  }
+  return question + QLatin1String("\n\n") + named.join(u'\n');
+}
+
+QString Tmens_cf_qor::shownChildKey() const {
+  return MakeChildKey(TrimTrailingBlanks(ui_->FamilyName->text()),
+                      TrimTrailingBlanks(ui_->FirstName->text()),
+                      TrimTrailingBlanks(ui_->IdNo->text()))
+      .trimmed();
+}
+
 bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   commitEditing();
   if (!unsavedChanges()) return true;
   const Dialogs::Answer answer = Dialogs::Ask(
-      LangOr(LangText::SaveChanges),
+      NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
       withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
   if (answer == Dialogs::Answer::Cancel) return false;
   // A save that did not happen (no name given, the file could not be
@@ -846,6 +883,13 @@ bool Tmens_cf_qor::settleUnsavedChanges(bool withCancel) {
   if (answer == Dialogs::Answer::Yes && !SavesubjectClick()) return false;
   setUnsavedChanges(false);
   return true;
+}
+
+void Tmens_cf_qor::showNoteDates() {
+  for (int r = 1; r < notes_.rowCount(); ++r) {
+    const QString date = r < visits_.rowCount() ? visits_.text(VisitColumn::kDate, r) : QString();
+    if (notes_.text(kNoteDateColumn, r) != date) noteModel_->setText(kNoteDateColumn, r, date);
+  }
 }
 
 void Tmens_cf_qor::commitEditing() {
@@ -1021,6 +1065,20 @@ void Tmens_cf_qor::WertMensorChange() {
     CalcRecord.visit_year = static_cast<uint16_t>(visit->year());
   }
   CalculateIndicators();
+  // The table's computation ends at a visit date it cannot read: the rows
+  // below get no z-scores there, and the panel shows what the row shows.
+  for (int r = 1; r < row; ++r) {
+    if (HasVisitDate(visits_, r) && !ReadVisitDate(visits_.text(VisitColumn::kDate, r))) {
+      for (double* z : {&CalcRecord.z_wa, &CalcRecord.z_ha, &CalcRecord.z_wh, &CalcRecord.z_bmi,
+                        &CalcRecord.z_hc, &CalcRecord.z_muac, &CalcRecord.z_tsf, &CalcRecord.z_ssf})
+        *z = ZScoreNotComputed;
+      for (double* pct :
+           {&CalcRecord.pct_wa, &CalcRecord.pct_ha, &CalcRecord.pct_wh, &CalcRecord.pct_bmi,
+            &CalcRecord.pct_hc, &CalcRecord.pct_muac, &CalcRecord.pct_tsf, &CalcRecord.pct_ssf})
+        *pct = 0;
+      break;
+    }
+  }
   showIndicators();
 
   Indizes_berechnen();

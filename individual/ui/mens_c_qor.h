@@ -29,6 +29,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
+// A question about children names them (family name, first name, ID, as
+// the child list shows them), one a line below the question; a long list
+// ends with how many more there are.
+QString NamingChildren(const QString& question, const QStringList& keys);
+
 class Tmens_cf_qor : public QMainWindow {
   Q_OBJECT
 
@@ -220,6 +225,11 @@ class Tmens_cf_qor : public QMainWindow {
   // another separator, or one this machine cannot read, it stays).
   QString loadedBirthText_;
   QDate loadedBirthDate_;
+  // The child the window shows, as the child list names it; empty while
+  // nothing names it yet.
+  QString shownChildKey() const;
+  // The note table's copy of every visit date.
+  void showNoteDates();
   // What Save would store of the child as it was loaded, made or last saved.
   std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;

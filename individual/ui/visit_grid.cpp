@@ -29,7 +29,7 @@ VisitDateEditor::VisitDateEditor(QWidget* parent) : DateTextEditor(parent) {
   connect(lineEdit(), &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("dateEditorMenu");
-    menu.addAction(QStringLiteral("Delete Row"), this, &VisitDateEditor::deleteRowRequested);
+    menu.addAction(QStringLiteral("&Delete Row"), this, &VisitDateEditor::deleteRowRequested);
     menu.exec(lineEdit()->mapToGlobal(at));
   });
 }

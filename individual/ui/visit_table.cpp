@@ -135,6 +135,7 @@ void SetUpNoteTable(TextTable& notes) {
   notes.resize(kNoteTableColumns, kVisitTableRows);
   notes.setText(0, 0, QStringLiteral("No."));
   notes.setText(kNoteColumn, 0, LangOr(LangText::NoteHeader));
+  notes.setText(kNoteDateColumn, 0, LangOr(LangText::ExaminationDay));
   NumberNoteRows(notes);
 }
 
@@ -221,7 +222,14 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
   for (int r = 1; r < visits.rowCount(); ++r) {
     if (!HasVisitDate(visits, r)) continue;
     const VisitRowInputs inputs = EngineInputsFromVisitRow(visits, r, BirthOf(context));
-    if (!inputs.visit) return;
+    if (!inputs.visit) {
+      // The computation ends here. Scores left from before would belong to
+      // measurements that may have changed since: from here down the rows
+      // show none.
+      for (int below = r; below < visits.rowCount(); ++below)
+        for (int c = VisitColumn::kWaz; c <= VisitColumn::kSsfz; ++c) visits.setText(c, below, {});
+      return;
+    }
     CalcRecord.age_days = inputs.age_days;
     FillMeasurements(inputs);
     CalculateIndicators();

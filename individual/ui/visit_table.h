@@ -45,6 +45,8 @@ inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
 inline constexpr int kVisitTableRows = 100;    // header + 99 visits
 inline constexpr int kNoteTableColumns = 11;   // 0 .. 10
 inline constexpr int kNoteColumn = 1;
+// Shows the date of the note's visit; never stored with the note.
+inline constexpr int kNoteDateColumn = 2;
 
 // Headers, row numbers and right-aligned cells; the tables get their
 // standard size.
@@ -114,8 +116,9 @@ QString MilestoneSummary(const TextTable& visits, int row);
 // Writes the computed columns 11 to 19 of every row with a visit date,
 // from the top, through the engine's shared record (which afterwards holds
 // the last computed row). An unreadable visit date ends the computation at
-// that row; the rows below keep their cells. The birth and visit date
-// fields of the record are not touched.
+// that row; it and the rows below lose their z-scores (columns 12 to 19),
+// which would be those of measurements changed since. The birth and visit
+// date fields of the record are not touched.
 void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context);
 
 // --- Row commands ------------------------------------------------------------

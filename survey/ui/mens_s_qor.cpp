@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <set>
 #include <tuple>
@@ -249,10 +251,15 @@ void TMens_s_qorf::buildMenus() {
   };
   QMenu* files = bar->addMenu(LangOr(LangText::SurveyFilesMenu));
   files->setObjectName("FilesMenu");
-  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] { NewSurvey1Click(); });
-  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] { OpenSurvey1Click(); });
+  add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] {
+    NewSurvey1Click();
+  })->setShortcut(QKeySequence::New);
+  add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] {
+    OpenSurvey1Click();
+  })->setShortcut(QKeySequence::Open);
   actionSave_ =
       add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { SaveClick(); });
+  actionSave_->setShortcut(QKeySequence::Save);
   add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { Saveas1Click(); });
   add(files, "actionImport", LangOr(LangText::SurveyMenuImport), true, [this] { ImportClick(); });
   add(files, "actionExit", LangOr(LangText::SurveyMenuExit), true, [this] { Exit1Click(); });
@@ -279,6 +286,7 @@ void TMens_s_qorf::buildMenus() {
   add(extras, "actionMilestoneReport", LangOr(LangText::SurveyMilestoneReport), true,
       [this] { ReportMotormilestonesinWord1Click(); });
   add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { Options1Click(); });
+  GiveMnemonics(bar);
 }
 
 void TMens_s_qorf::buildToolBar() {
@@ -347,6 +355,7 @@ void TMens_s_qorf::setUpControls() {
   u.Button5->setText(LangOr(LangText::SurveyInsertRow));
   u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
   u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
+  FitButtonText(u.buttonFilter);
   u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
   u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
   u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
@@ -421,6 +430,15 @@ void TMens_s_qorf::connectControls() {
     markUnsaved();
     sd_dayChange();
   });
+  // Typed, pasted or filled in: a value wider than its column widens it.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fitPending_ = false;
+      fitColumns(false);
+    });
+  });
   connect(variableModel_, &TextTableModel::cellsEdited, this, [this] {
     const int row = ui_->vsg->currentTableRow();
     const QString type = variableTable_.text(2, row);
@@ -470,6 +488,8 @@ void TMens_s_qorf::connectControls() {
 
 bool TMens_s_qorf::event(QEvent* event) {
   if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
+  // On a narrow screen the buttons close up so that each shows its caption.
+  if (event->type() == QEvent::Resize) fitButtonGroups();
   return QMainWindow::event(event);
 }
 
@@ -511,16 +531,39 @@ void TMens_s_qorf::GridDef() {
     NumberSurveyRows(doc_.survey.table);
     coloring();
   }
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   showBirthDate(grid()->currentTableRow());
   setUnsaved(false);
   Caption_Mensor();
   ui_->buttonFilter->setText(FilterButtonText(doc_));
+  FitButtonText(ui_->buttonFilter);
+  fitButtonGroups();
   ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
                                (doc_.selector == kReferenceNchs
                                     ? LangOr(LangText::NchsName)
                                     : LangOr(LangText::GrowthStandardName)));
+}
+
+void TMens_s_qorf::fitButtonGroups() {
+  for (QGroupBox* group : {ui_->RowBox, ui_->ColumnBox, ui_->GoToBox})
+    FitGroupInto(group, this, width() - 10);
+}
+
+void TMens_s_qorf::fitColumns(bool fromStandard) {
+  const QFontMetrics metrics = grid()->fontMetrics();
+  const int widest = metrics.maxWidth();
+  const int margin = 8;  // the cell's text margins and grid line
+  for (int c = 1; c < table().columnCount(); ++c) {
+    int width = fromStandard ? SurveyColumnWidth(c)
+                             : std::max(SurveyColumnWidth(c), grid()->columnWidth(c - 1));
+    for (int r = 1; r < table().rowCount(); ++r) {
+      const QStringView text = table().textView(c, r);
+      // Only a text that could be wider than the column is measured.
+      if (text.isEmpty() || text.size() * widest + margin <= width) continue;
+      width = std::max(width, metrics.horizontalAdvance(text.toString()) + margin);
+    }
+    if (grid()->columnWidth(c - 1) != width) grid()->setColumnWidth(c - 1, width);
+  }
 }
 
 void TMens_s_qorf::coloring() {
@@ -837,8 +880,15 @@ void TMens_s_qorf::OpenPDAdatabaseClick(const QString& command) {
   std::optional<HandheldRun> run;
   {
     const QScopedValueRollback<bool> running(handheldRunning_, true);
+    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
     run = RunHandheldCommand(
-        command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+        command, SurveyHandheldSide(),
+        [this, &waiting] {
+          waiting.pause();
+          const bool given = AskHandheldUserData(this);
+          waiting.resume();
+          return given;
+        },
         handheldTimeoutMs_);
   }
   if (!run) return;  // the user data were cancelled: nothing started
@@ -985,8 +1035,7 @@ void TMens_s_qorf::Button1Click() {
     coloring();
   }
   if (added == 0) return;
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   grid()->setCurrentCell(added, grid()->currentTableRow());
   markUnsaved();
 }
@@ -1085,8 +1134,7 @@ void TMens_s_qorf::ApasteClick() {
                     reference());
     coloring();
   }
-  for (int c = 1; c < table().columnCount(); ++c)
-    grid()->setColumnWidth(c - 1, SurveyColumnWidth(c));
+  fitColumns();
   markUnsaved();
   Caption_Mensor();
 }
@@ -1112,7 +1160,7 @@ bool TMens_s_qorf::settleUnsaved() { return settle(true); }
 void TMens_s_qorf::NewSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   fileLock_.release();
   {
     const TableEdit edit(*this);
@@ -1126,7 +1174,7 @@ void TMens_s_qorf::NewSurvey1Click() {
 void TMens_s_qorf::OpenSurvey1Click() {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   const std::optional<QString> path =
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
                                QString::fromLatin1(kOpenFilter));
@@ -1140,7 +1188,7 @@ void TMens_s_qorf::N4Click(int entry) {
   if (name.isEmpty()) return;
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
-  if (!settle(false)) return;
+  if (!settle(true)) return;
   openListedFile(name);
 }
 
@@ -1296,6 +1344,8 @@ bool TMens_s_qorf::Saveas1Click() {
   // about later changes.
   filter_.noteSaved(doc_);
   ui_->buttonFilter->setText(FilterButtonText(doc_));
+  FitButtonText(ui_->buttonFilter);
+  fitButtonGroups();
   Caption_Mensor();
   return true;
 }

@@ -65,6 +65,12 @@ class TMens_s_qorf : public QMainWindow {
   // Every row checked (the caption shows "Checking row: " and the row), then
   // the caption renewed.
   void coloring();
+  // Every column of the table as wide as its values need, never narrower
+  // than its standard width (from the standard width, or from its width
+  // now, which it then only grows from).
+  void fitColumns(bool fromStandard = true);
+  // The groups of buttons inside the window's width.
+  void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
   void sd_dayChange();
   void NewSurvey1Click();
@@ -180,6 +186,7 @@ class TMens_s_qorf : public QMainWindow {
   bool unsaved_ = false;
   bool setupMarker_ = true;
   int filling_ = 0;
+  bool fitPending_ = false;  // a fitting of the columns is on its way
   bool shownOnce_ = false;
   bool activationPending_ = false;
   // The wait for the hand-held program runs inside one of this window's

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "common/clock.h"
@@ -189,6 +193,65 @@ TEST(StandardDialogs, WithApplicationUseQtDialogs) {
   EXPECT_EQ(AskText("Child", "Name", "old"), std::optional<QString>("new name"));
   WhenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(AskText("Child", "Name", "old"), std::nullopt);
+}
+
+// A question is centred on the window it belongs to: the active one, and,
+// while another program is in front (no window of ours is active), the one
+// the user worked in last, not the middle of the screen.
+TEST(StandardDialogs, CentredOnTheWindowTheyBelongTo) {
+  int argc = 1;
+  char name[] = "dialogs_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  WidgetDialogs widgets;
+  struct Restore {
+    Provider* before;
+    ~Restore() { SetProvider(before); }
+  } restore{SetProvider(&widgets)};
+
+  QWidget other;  // another window of the program, shown but not used
+  other.setGeometry(420, 300, 300, 200);
+  other.show();
+  QWidget window;
+  window.setWindowTitle("Survey");
+  window.setGeometry(40, 40, 360, 240);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QPoint centre = window.frameGeometry().center();
+  ASSERT_GT((centre - window.screen()->geometry().center()).manhattanLength(), 100);
+
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "window active" : "another program in front");
+    if (!active) QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow() != nullptr, active);
+    QPoint box;
+    WhenShown<QMessageBox>([&](QMessageBox* shown) {
+      box = shown->frameGeometry().center();
+      if (!active) {
+        // The screen as the user sees it: the box over its window.
+        QImage screen(window.screen()->geometry().size(), QImage::Format_RGB32);
+        screen.fill(Qt::darkCyan);
+        QPainter painter(&screen);
+        for (QWidget* w : {&other, &window, static_cast<QWidget*>(shown)})
+          painter.drawPixmap(w->geometry().topLeft(), w->grab());
+        painter.end();
+        QDir().mkpath(QStringLiteral(MENSOR_SCREENSHOT_DIR));
+        screen.save(QStringLiteral(MENSOR_SCREENSHOT_DIR "/dialog_centred_on_its_window.png"));
+      }
+      shown->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(Ask("Save the changes?", Buttons::YesNo), Answer::Yes);
+    EXPECT_LE((box - centre).manhattanLength(), 4) << box.x() << "," << box.y();
+
+    QPoint input;
+    WhenShown<QInputDialog>([&](QInputDialog* dialog) {
+      input = dialog->frameGeometry().center();
+      dialog->reject();
+    });
+    AskText("GoTo ID", "ID");
+    EXPECT_LE((input - centre).manhattanLength(), 4) << input.x() << "," << input.y();
+  }
 }
 
 TEST(Clock, TodayCanBeFixedAndReleased) {

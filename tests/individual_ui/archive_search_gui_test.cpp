@@ -1,6 +1,7 @@
 // "Archive selected", the archive window and the search window, worked from
 // an assessment window on a small child database.
 #include <QGroupBox>
+#include <QMessageBox>
 
 #include "assessment_gui_support.h"
 #include "individual/archive_search.h"
@@ -190,6 +191,59 @@ TEST_F(ArchiveSearchTest, PressesWithNothingSelectedRewriteNothing) {
   press(archive, "Delete");
   EXPECT_EQ(FolderContents(folder.path()), before);
   EXPECT_EQ(archiveList(archive)->count(), 2);
+}
+
+// Every question about a child names it as the child list does (family
+// name, first name, ID): archiving the selected child, saving its typing
+// first, archiving a search result, deleting archived children.
+TEST_F(ArchiveSearchTest, EveryQuestionAboutAChildNamesIt) {
+  writeData({{"Kent", "Ann", "1"}, {"Lamb", "Bob", "2"}, {"Lambert", "Cy", "3"}});
+  writeArchive({{"Abel", "A", "11"}, {"Bond", "B", "12"}});
+  open();
+  list()->setCurrentRow(1);
+  window->ListBox1Click();
+  typeInto(edit("Street"), "Mill Lane 4");
+  dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::No);
+  action("ArchiveSelected")->trigger();
+  Settle();
+  ASSERT_EQ(dialogs.calls().size(), 2u);
+  EXPECT_EQ(dialogs.calls()[0].text, Lang(856) + "\n\nLamb Bob 2");
+  EXPECT_EQ(dialogs.calls()[1].text, Lang(848) + "\n\nLamb Bob 2");
+  {
+    QMessageBox shown(QMessageBox::Warning, "MENSOR", dialogs.calls()[0].text,
+                      QMessageBox::Yes | QMessageBox::No);
+    SaveScreenshot(&shown, "archive_question_names_the_child");
+  }
+
+  Tsearch_f* search = openSearch();
+  ASSERT_NE(search, nullptr);
+  QTest::keyClicks(FindChild<QLineEdit>(search, "FamilyName"), "L");
+  press(search, "OK");
+  backToWindow();
+  dialogs.expectAsk(Lang(855), Dialogs::Answer::No);
+  action("ArchiveSelected")->trigger();
+  Settle();
+  ASSERT_EQ(dialogs.calls().size(), 3u);
+  EXPECT_EQ(dialogs.calls()[2].text, Lang(855) + "\n\nLambert Cy 3");
+
+  TArchive_f* archive = openArchive();
+  ASSERT_NE(archive, nullptr);
+  select(archiveList(archive), {0, 2});
+  dialogs.expectAsk(Lang(892), Dialogs::Answer::No);
+  press(archive, "Delete");
+  ASSERT_EQ(dialogs.calls().size(), 4u);
+  EXPECT_EQ(dialogs.calls()[3].text, Lang(892) + "\n\nAbel A 11\nLamb Bob 2");
+}
+
+TEST(NamingChildren, ALongListEndsWithHowManyMore) {
+  QStringList keys;
+  for (int k = 1; k <= 13; ++k) keys << QStringLiteral("Doe Jo %1").arg(k);
+  const QString text = NamingChildren("Archive?", keys);
+  EXPECT_TRUE(text.startsWith("Archive?\n\nDoe Jo 1\n")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("Doe Jo 10\n... and 3 more")) << text.toStdString();
+  EXPECT_EQ(NamingChildren("Save?", {QString("  ")}), "Save?");
+  // Eleven: the eleventh is named rather than counted.
+  EXPECT_TRUE(NamingChildren("Archive?", keys.mid(0, 11)).endsWith("Doe Jo 11"));
 }
 
 TEST_F(ArchiveSearchTest, DeleteTakesTheChildrenSelectedBeforeItsQuestion) {

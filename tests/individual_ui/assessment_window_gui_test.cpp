@@ -267,6 +267,95 @@ TEST_F(AssessmentTest, NewAsksBeforeItDiscardsChanges) {
   }
 }
 
+// The clinical notes: every column that shows is titled, and beside each
+// note, in front of it, stands the date of its visit, following the visit
+// through typing, sorting and deleting; the date is not stored with the
+// note.
+TEST_F(AssessmentTest, EachClinicalNoteShowsItsVisitDate) {
+  open();
+  auto* notes = get<TextGrid>("NoteTable");
+  TextTableModel* model = notes->textModel();
+  auto noteDate = [&](int row) {
+    return model->data(model->cellIndex(kNoteDateColumn, row), Qt::DisplayRole).toString();
+  };
+  typeInto(edit("FamilyName"), "Doe");
+  commitCell(VisitColumn::kDate, 2, "17.01.2006");
+  commitCell(VisitColumn::kWeight, 2, "8.5");
+  model->setData(model->cellIndex(kNoteColumn, 2), "cough", Qt::EditRole);
+  EXPECT_EQ(noteDate(1), "17.02.2006");
+  EXPECT_EQ(noteDate(2), "17.01.2006");
+  EXPECT_EQ(noteDate(3), "");
+
+  // Every column shown has a title; the date comes first.
+  QStringList shown;
+  for (int visual = 0; visual < model->columnCount(); ++visual) {
+    const int column = notes->horizontalHeader()->logicalIndex(visual);
+    if (notes->isColumnHidden(column)) continue;
+    shown << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+  EXPECT_EQ(shown, QStringList({Lang(822), Lang(1086)}));
+  EXPECT_FALSE(model->flags(model->cellIndex(kNoteDateColumn, 1)) & Qt::ItemIsEditable);
+
+  action("SortTable")->trigger();
+  Settle();
+  EXPECT_EQ(noteDate(1), "17.01.2006");
+  EXPECT_EQ(model->data(model->cellIndex(kNoteColumn, 1), Qt::DisplayRole).toString(), "cough");
+  EXPECT_EQ(noteDate(2), "17.02.2006");
+  get<QTabWidget>("LowerTabs")->setCurrentIndex(1);
+  SaveScreenshot(window, "assessment_clinical_notes_with_dates");
+
+  window->setCurrentVisitCell(VisitColumn::kDate, 1);
+  action("DeleteLine")->trigger();
+  Settle();
+  EXPECT_EQ(noteDate(1), "17.02.2006");
+  EXPECT_EQ(noteDate(2), "");
+
+  commitCell(VisitColumn::kDate, 1, "10.02.2006");
+  EXPECT_EQ(noteDate(1), "10.02.2006");
+  model->setData(model->cellIndex(kNoteColumn, 1), "well", Qt::EditRole);
+  action("SaveSubject")->trigger();
+  const std::optional<ChildRecord> child = stored("Doe  ");
+  ASSERT_TRUE(child.has_value());
+  ASSERT_EQ(child->visits.size(), 1u);
+  EXPECT_EQ(child->visits[0][VisitField::clinical_note], "well");
+}
+
+// The keyboard: Ctrl+S saves, Ctrl+N asks about the changes with Yes, No and
+// Cancel as closing does (Cancel keeps the child), Alt+T ticks "Estimated
+// birthday" and Alt+U "Date of birth unknown".
+TEST_F(AssessmentTest, TheKeyboardSavesStartsANewChildAndTicksTheBirthBoxes) {
+  open();
+  typeInto(edit("FamilyName"), "Doe");
+  ASSERT_TRUE(saveEnabled());
+  QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
+  // A mnemonic presses the box as a short click does.
+  EXPECT_TRUE(
+      WaitUntil([this] { return window->findChild<QCheckBox*>("CheckBox1")->isChecked(); }));
+  SaveScreenshot(window, "assessment_keyboard_estimated_birthday");
+  QTest::keyClick(window, Qt::Key_U, Qt::AltModifier);
+  EXPECT_TRUE(
+      WaitUntil([this] { return window->findChild<QCheckBox*>("DOBunknown")->isChecked(); }));
+  EXPECT_FALSE(window->findChild<QCheckBox*>("CheckBox1")->isChecked());
+
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::Cancel);
+  QTest::keySequence(window, QKeySequence(QKeySequence::New));
+  Settle();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_EQ(edit("FamilyName")->text(), "Doe");
+  EXPECT_TRUE(saveEnabled());
+
+  QTest::keySequence(window, QKeySequence(QKeySequence::Save));
+  Settle();
+  EXPECT_FALSE(saveEnabled());
+  EXPECT_TRUE(stored("Doe  ").has_value());
+
+  typeInto(edit("FirstName"), "Jo");
+  dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
+  QTest::keySequence(window, QKeySequence(QKeySequence::New));
+  Settle();
+  EXPECT_TRUE(edit("FamilyName")->text().isEmpty());
+}
+
 TEST_F(AssessmentTest, RowsOneAndThreeAreSavedAsTwoVisits) {
   open();
   typeInto(edit("FamilyName"), "Doe");

@@ -3,6 +3,7 @@
 // follows the current row, and editors that are closed through their own
 // grid only.
 #include <QComboBox>
+#include <QTabWidget>
 
 #include "assessment_gui_support.h"
 #include "charts/Grafika_qor.h"
@@ -148,6 +149,29 @@ TEST_F(AssessmentStateTest, CellsThatCannotBeReadAreMarkedAndKeptAsTyped) {
   EXPECT_FALSE(shownAsUnreadable(VisitColumn::kDate, 3));
   commitCell(VisitColumn::kWeight, 2, "abc");
   SaveScreenshot(window, "assessment_unreadable_cells");
+}
+
+// Below a visit whose date cannot be read the table computes no z-scores,
+// and the panel, showing such a row, shows none either; once the date can
+// be read, both show the row's z-scores again.
+TEST_F(AssessmentStateTest, BelowAnUnreadableDateThePanelShowsWhatTheRowShows) {
+  commitCell(VisitColumn::kDate, 2, "15.13.2004");
+  window->setCurrentVisitCell(VisitColumn::kWeight, 3);
+  commitCell(VisitColumn::kWeight, 3, "9.3");
+  window->WertMensorChange();
+  ASSERT_EQ(window->currentVisitRow(), 3);
+  for (const int column : {VisitColumn::kWaz, VisitColumn::kHaz, VisitColumn::kWhz})
+    EXPECT_TRUE(cell(column, 3).trimmed().isEmpty()) << column;
+  for (const char* z : {"WaZ", "HaZ", "WhZ", "BmiZ"}) EXPECT_EQ(label(z)->text(), "NA") << z;
+  get<QTabWidget>("LowerTabs")->setCurrentIndex(0);
+  SaveScreenshot(window, "assessment_panel_below_unreadable_date");
+
+  commitCell(VisitColumn::kDate, 2, "15.12.2004");
+  window->setCurrentVisitCell(VisitColumn::kWeight, 3);
+  window->WertMensorChange();
+  EXPECT_FALSE(cell(VisitColumn::kWaz, 3).trimmed().isEmpty());
+  EXPECT_TRUE(panelShowsRow(3));
+  EXPECT_NE(label("WaZ")->text(), "NA");
 }
 
 TEST_F(AssessmentStateTest, ThePanelShowsTheCurrentRowAfterSortDeleteInsertAndNew) {

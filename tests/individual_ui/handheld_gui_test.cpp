@@ -181,6 +181,55 @@ TEST_F(HandheldWindowTest, TheWindowStaysAndPaintsWhileTheProgramRuns) {
   window->removeEventFilter(&counter);
 }
 
+// While the program runs the window shows that it waits: the hourglass and
+// a caption that says for what, kept painted; both go when the program
+// ends. The user-data window, asked for first, is answered with the normal
+// pointer.
+TEST_F(HandheldWindowTest, WhileTheProgramRunsTheWindowShowsThatItWaits) {
+  open();
+  const QString caption = window->windowTitle();
+  std::optional<Qt::CursorShape> askedWith;
+  QTimer asked;
+  asked.setInterval(5);
+  QObject::connect(&asked, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != nullptr && !askedWith)
+      askedWith = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                                 : Qt::ArrowCursor;
+  });
+  asked.start();
+  const handheld_test::UserDataUser user("nurse", "secret", true);
+  std::optional<Qt::CursorShape> cursor;
+  QString shownCaption;
+  int paints = 0;
+  struct PaintCounter : QObject {
+    int* paints;
+    explicit PaintCounter(int* p) : paints(p) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++*paints;
+      return false;
+    }
+  } counter(&paints);
+  QTimer::singleShot(600, window.data(), [&] {
+    if (QApplication::overrideCursor()) cursor = QApplication::overrideCursor()->shape();
+    shownCaption = window->windowTitle();
+    window->installEventFilter(&counter);
+    SaveScreenshotWithCaption(window, "assessment_waiting_for_handheld");
+    window->update();
+  });
+  const ScopedEnv sleep("STANDIN_SLEEP", QByteArray("1"));
+  action("Handheld3")->trigger();
+  Settle();
+  window->removeEventFilter(&counter);
+  EXPECT_EQ(askedWith, std::optional<Qt::CursorShape>(Qt::ArrowCursor));
+  EXPECT_EQ(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program"))
+      << shownCaption.toStdString();
+  EXPECT_TRUE(shownCaption.startsWith(caption.trimmed())) << shownCaption.toStdString();
+  EXPECT_GE(paints, 1);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window->windowTitle(), caption);
+}
+
 TEST_F(HandheldWindowTest, AFailedRunSaysSoAndReadsNothing) {
   HandheldUser = "nurse";
   // Long enough never to turn up by chance in the temporary folder's name,

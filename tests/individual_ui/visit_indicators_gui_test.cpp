@@ -205,17 +205,19 @@ TEST_F(VisitIndicatorsTest, UnreadableDatesAndNumbersStayAsTyped) {
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "17.02.2006");
   EXPECT_EQ(label("AgeText")->text(), "Age: 1 yr, 1 mo (13 mo)");
 
-  // Other dates that cannot be read: unknown age, the rows below untouched.
+  // Other dates that cannot be read: unknown age, and the rows below are not
+  // computed: no z-score, neither for the new weight nor left from the old.
   for (const char* bad : {"17.0x.200", "yesterday", "31.02.2006"}) {
     commitCell(VisitColumn::kDate, 1, bad);
     commitCell(VisitColumn::kWeight, 2, "9.4");
     EXPECT_EQ(cell(VisitColumn::kDate, 1), bad);
     EXPECT_EQ(label("AgeText")->text(), Lang(824)) << bad;
     EXPECT_EQ(label("WaZ")->text(), "NA") << bad;
-    EXPECT_EQ(cell(VisitColumn::kWaz, 2), row2Waz) << bad;  // not recomputed for 9.4
+    EXPECT_EQ(cell(VisitColumn::kWaz, 2), "") << bad;  // not recomputed for 9.4
     commitCell(VisitColumn::kWeight, 2, "9.2");
   }
   commitCell(VisitColumn::kDate, 1, "17.02.2006");
+  EXPECT_EQ(cell(VisitColumn::kWaz, 2), row2Waz);
   for (const char* bad : {"abc", "9..1", "1e400", "-5"}) {
     commitCell(VisitColumn::kWeight, 1, bad);
     EXPECT_EQ(cell(VisitColumn::kWeight, 1), bad);

@@ -206,8 +206,8 @@ TEST_F(ComputedColumnsTest, MissingValuesLeaveCellsEmptyAndABadDateEndsTheTable)
   EXPECT_EQ(visits.text(VisitColumn::kWhz, 1), "");
   EXPECT_FALSE(visits.text(VisitColumn::kHaz, 1).isEmpty());
   EXPECT_EQ(visits.text(VisitColumn::kMilestones, 2), "");
-  EXPECT_EQ(visits.text(VisitColumn::kWaz, 3), "old");
-  EXPECT_EQ(CalcRecord.birth_year, 1999);  // date fields untouched
+  EXPECT_EQ(visits.text(VisitColumn::kWaz, 3), "");  // nothing left from before
+  EXPECT_EQ(CalcRecord.birth_year, 1999);            // date fields untouched
 
   context.birth_unknown = true;
   putVisit(2, "17.02.2006", "9", "75");

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -95,3 +97,24 @@ class TestProgramFolder {
   QByteArray previous_;
   bool hadPrevious_ = false;
 };
+
+// The same with the window's caption above the picture, as the title bar
+// shows it, and the pointer's shape when the program set one.
+inline QImage SaveScreenshotWithCaption(QWidget* window, const QString& name) {
+  Settle();
+  const QImage content = window->grab().toImage();
+  QImage image(content.width(), content.height() + 24, QImage::Format_RGB32);
+  image.fill(QColor(60, 90, 140));
+  QPainter painter(&image);
+  painter.setPen(Qt::white);
+  QString caption = window->windowTitle();
+  if (const QCursor* cursor = QGuiApplication::overrideCursor())
+    caption += cursor->shape() == Qt::WaitCursor ? QStringLiteral("   [pointer: hourglass]")
+                                                 : QStringLiteral("   [pointer: set]");
+  painter.drawText(QRect(8, 0, image.width() - 16, 24), Qt::AlignVCenter | Qt::AlignLeft, caption);
+  painter.drawImage(0, 24, content);
+  painter.end();
+  QDir().mkpath(QStringLiteral(MENSOR_SCREENSHOT_DIR));
+  image.save(QStringLiteral(MENSOR_SCREENSHOT_DIR) + "/" + name + ".png");
+  return image;
+}

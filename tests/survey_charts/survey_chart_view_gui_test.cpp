@@ -10,6 +10,7 @@
 #include <random>
 
 #include "common/dialogs.h"
+#include "common/text.h"
 #include "gui_support.h"
 #include "survey/survey_columns.h"
 #include "survey_charts/survey_chart_view.h"
@@ -125,6 +126,45 @@ TEST(SurveyChartView, ABarIsRedWithABlackBorderAndAWhisker) {
   // Cluster 2 reaches the top of the plot.
   EXPECT_EQ(Pixel(image, 300, 41), red);
   SaveScreenshot(&view, QStringLiteral("survey_chart_two_clusters"));
+}
+
+// Few children close together: the survey curve peaks far above the axis
+// and is cut at the plot's top, never drawn through the title. The bars of
+// means of both signs are labelled at round steps, zero among them.
+TEST(SurveyChartView, AHighPeakStaysBelowTheTitleAndBarsAreLabelledAtRoundSteps) {
+  Survey survey;
+  survey.table.resize(kNewSurveyColumns, 14);
+  ApplyColumnDefinition(survey);
+  const char* const z[] = {"0.3", "0.35", "0.35", "0.35", "0.4",  "0.4", "0.4",
+                           "0.4", "0.4",  "0.45", "0.45", "0.45", "0.5"};
+  for (int r = 1; r <= 13; ++r) {
+    survey.table.setText(Whz, r, QString::fromLatin1(z[r - 1]));
+    survey.table.setText(Cluster, r, r <= 6 ? QStringLiteral("1") : QStringLiteral("2"));
+  }
+  SurveyChartView view;
+  view.show();
+  view.Redraw(survey, {});
+  const QImage& image = view.image();
+  const QColor red(255, 0, 0);
+  int redAbove = 0, redBelow = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (Pixel(image, x, y) == red) ++(y < 38 ? redAbove : redBelow);
+  EXPECT_EQ(redAbove, 0) << "the curve runs above the plot";
+  EXPECT_GT(redBelow, 0);
+  SaveScreenshot(&view, QStringLiteral("survey_chart_high_peak"));
+
+  // Cluster 1 below zero, cluster 2 above.
+  for (int r = 1; r <= 6; ++r)
+    survey.table.setText(Whz, r, QString::number(-0.3 - 0.1 * r, 'f', 1));
+  view.Redraw(survey, {Indicator::Whz, SurveyChartGrouping::Cluster, kReferenceGrowthStandard});
+  QStringList labels;
+  for (const ChartOp& op : view.chart().ops)
+    if (op.kind == ChartOp::Kind::Text && op.a.x() == 3) labels << op.text.trimmed();
+  EXPECT_TRUE(labels.contains(QString("0") + RegionalDecimalSeparator + "0") ||
+              labels.contains(QStringLiteral("0")))
+      << labels.join(' ').toStdString();
+  SaveScreenshot(&view, QStringLiteral("survey_chart_bars_both_signs"));
 }
 
 TEST(SurveyChartView, TheClipboardGetsThePictureAndTheUserIsTold) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "common/text.h"
 #include "survey/survey_columns.h"
 
 namespace {
@@ -157,6 +160,32 @@ TEST(DistributionChart, NoSpreadDrawsNoDensityAndASharpOneStaysOnThePicture) {
   EXPECT_EQ(top, 0);
 }
 
+// Thirteen children close together (around 0.38, where the density is
+// evaluated): its peak lies far above the top of the axis, where the title and the captions are.
+// The curve is cut at the plot's top (y = 40) and no segment of it runs above.
+TEST(DistributionChart, APeakAboveTheAxisIsCutAtTheTopOfThePlot) {
+  std::vector<Row> rows;
+  for (const char* z : {"0.3", "0.35", "0.35", "0.35", "0.4", "0.4", "0.4", "0.4", "0.4", "0.45",
+                        "0.45", "0.45", "0.5"})
+    rows.push_back(Row{z});
+  const SurveyChart chart = Build(MakeSurvey(rows), SurveyChartGrouping::All);
+  const DistributionFigures& c = chart.curves.at(0);
+  ASSERT_FALSE(c.points.empty());
+  double peak = 0;
+  for (const DensityPoint& p : c.points) peak = std::max(peak, p.density);
+  ASSERT_GT(peak * 600, 270) << "the fixture must peak above the axis";
+  int lines = 0, cut = 0;
+  for (const ChartOp& op : chart.ops) {
+    if (op.kind != ChartOp::Kind::Line || op.color != kRed) continue;
+    ++lines;
+    EXPECT_GE(op.a.y(), 40) << op.a.x();
+    EXPECT_GE(op.b.y(), 40) << op.b.x();
+    cut += (op.a.y() == 40) + (op.b.y() == 40);
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_EQ(cut, 2) << "one cut going up, one coming down";
+}
+
 TEST(DistributionChart, CountsMoreValuesThanASixteenBitCounter) {
   std::vector<Row> rows(70000, Row{"0.25"});
   rows[0].whz = "-0.25";
@@ -252,6 +281,49 @@ TEST(CategoryChart, AllMeansNegativeHangFromTheTopOfThePlot) {
   }
   EXPECT_TRUE(whiteAxis);
   EXPECT_TRUE(baseline);
+}
+
+// The y scale of the mean +- SD bars: labels at whole multiples of a round
+// step from the top down, zero always among them, on the bars' baseline.
+TEST(CategoryChart, TheYScaleIsLabelledAtRoundStepsThatIncludeZero) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::vector<const char*> labels;  // top to bottom, with "." as decimal sign
+  };
+  const Case cases[] = {
+      {"all negative, 0 .. -2.21",
+       {{"-1", "m", "1"}, {"-2", "f", "1"}, {"-0.5", "m", "2"}, {"-0.5", "m", "2"}},
+       {"0.0", "-0.5", "-1.0", "-1.5", "-2.0"}},
+      {"both signs, 0.44 .. -0.52",
+       {{"0.2", "m", "1"}, {"0.4", "f", "1"}, {"-0.4", "m", "2"}, {"-0.5", "m", "2"}},
+       {"0.4", "0.3", "0.2", "0.1", "0.0", "-0.1", "-0.2", "-0.3", "-0.4", "-0.5"}},
+      {"positive, 0 .. 5.21",
+       {{"2", "m", "1"}, {"2", "f", "1"}, {"4", "f", "2"}, {"5", "m", "2"}},
+       {"5", "4", "3", "2", "1", "0"}},
+  };
+  const QChar saved = RegionalDecimalSeparator;
+  for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+    RegionalDecimalSeparator = separator;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " with " + QString(separator).toStdString());
+      const SurveyChart chart = Build(MakeSurvey(c.rows), SurveyChartGrouping::Cluster);
+      ASSERT_FALSE(chart.bars.empty());
+      QStringList labels;
+      int zeroAt = -1;
+      for (const ChartOp& op : chart.ops) {
+        if (op.kind != ChartOp::Kind::Text || op.a.x() != 3) continue;
+        labels << op.text.trimmed();
+        if (labels.back() == QStringLiteral("0") || labels.back() == QString("0") + separator + "0")
+          zeroAt = op.a.y();
+      }
+      QStringList expected;
+      for (const char* l : c.labels) expected << QString::fromLatin1(l).replace('.', separator);
+      EXPECT_EQ(labels, expected) << labels.join(u'|').toStdString();
+      EXPECT_EQ(zeroAt, chart.bars[0].base - 6);
+    }
+  }
+  RegionalDecimalSeparator = saved;
 }
 
 TEST(CategoryChart, ThirtyClustersKeepEachBarInsideItsSlot) {

@@ -2,6 +2,7 @@
 // keeps one filter, its button tells the state, Save refuses while it is
 // active, New, Open and Save as settle the backup, and the options'
 // reference switch recomputes the window's own survey.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -89,6 +90,33 @@ TEST_F(FilterAndOptions, FilterSaveRefusedAndRemove) {
   EXPECT_EQ(filterButton(), "Filter");
   EXPECT_EQ(cell(Sex, 2), "m");
   EXPECT_FALSE(window->filter().hasBackup());
+}
+
+// On a screen 1024 pixels wide every button shows its whole caption, the
+// Filter button's "Filter active" too, and stays inside its group.
+TEST_F(FilterAndOptions, EveryButtonShowsItsWholeCaptionAt1024PixelsWide) {
+  openSurvey();
+  window->showNormal();
+  window->setGeometry(0, 0, 1024, 740);
+  Settle();
+  filterEqual(Sex, "f");
+  ASSERT_EQ(filterButton(), "Filter active");
+  auto* filter = get<QPushButton>("buttonFilter");
+  EXPECT_GE(filter->width(), filter->sizeHint().width());
+  auto* group = qobject_cast<QGroupBox*>(filter->parentWidget());
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->contentsRect().contains(filter->geometry()));
+  for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+    if (!button->isVisible()) continue;
+    QString caption = button->text();
+    caption.remove(u'&');
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(caption) + 6)
+        << caption.toStdString();
+    EXPECT_LE(button->mapTo(window, QPoint(button->width(), 0)).x(), window->width())
+        << caption.toStdString();
+  }
+  SaveScreenshot(window, "survey_filter_active_1024");
+  removeFilter();
 }
 
 TEST_F(FilterAndOptions, NewAndOpenDropTheBackup) {

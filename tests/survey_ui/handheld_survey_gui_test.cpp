@@ -165,6 +165,29 @@ TEST_F(HandheldSurvey, TheWindowStaysWhileTheProgramRuns) {
   EXPECT_EQ(cell(Sex, 1), "f");
 }
 
+// While the program runs: the hourglass and a caption saying what the
+// window waits for; the survey's own caption comes back.
+TEST_F(HandheldSurvey, WhileTheProgramRunsTheWindowShowsThatItWaits) {
+  HandheldUser = "Ann Lee";
+  HandheldPassword = kPassword;
+  openWithTyping();
+  const QString caption = window->windowTitle();
+  std::optional<Qt::CursorShape> cursor;
+  QString shownCaption;
+  QTimer::singleShot(300, window, [&] {
+    if (QApplication::overrideCursor()) cursor = QApplication::overrideCursor()->shape();
+    shownCaption = window->windowTitle();
+    SaveScreenshotWithCaption(window, "survey_waiting_for_handheld");
+  });
+  const ScopedEnv sleep("STANDIN_SLEEP", QByteArray("1"));
+  trigger(4);
+  EXPECT_EQ(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+  EXPECT_TRUE(shownCaption.contains("waiting for the hand-held program"))
+      << shownCaption.toStdString();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window->windowTitle(), caption);
+}
+
 TEST_F(HandheldSurvey, TheOtherCommandsLeaveTheSurveyAlone) {
   HandheldUser = "Ann Lee";
   HandheldPassword = kPassword;

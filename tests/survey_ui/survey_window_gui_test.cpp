@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/file_replacement.h"
+#include "common/language_entries.h"
 #include "survey/survey_editing.h"
 #include "survey/survey_file.h"
 #include "survey_window_support.h"
@@ -248,6 +249,70 @@ TEST_F(SurveyWindow, TheBirthDateBoxWritesTheRowAndDrawsAnEstimatedDay) {
   EXPECT_TRUE(cell(EstimatedBirthDate, 1).isEmpty());
   EXPECT_EQ(cell(BirthDate, 1), "28.02.2004");
   SetRandomForTesting(nullptr);
+}
+
+// The keyboard: Ctrl+N and Ctrl+O ask about unsaved changes with Yes, No
+// and Cancel, as closing does, and Cancel keeps the survey; Ctrl+S saves;
+// Alt+T ticks "Estimated birthday" and draws the day as a click does.
+TEST_F(SurveyWindow, TheKeyboardStartsOpensSavesAndTicksTheEstimatedBirthday) {
+  open();
+  SetRandomForTesting([](int, int high) { return high; });
+  auto* box = get<BirthDateBox>("BirthGroup");
+  box->picker()->setDate(QDate(2004, 2, 10));
+  enter(Sex, 1, "m");
+  ASSERT_TRUE(window->unsaved());
+  for (const QKeySequence::StandardKey key : {QKeySequence::New, QKeySequence::Open}) {
+    dialogs.expectAsk(LangOr(LangText::SurveySaveChanges), Dialogs::Answer::Cancel);
+    QTest::keySequence(window, QKeySequence(key));
+    Settle();
+    EXPECT_TRUE(dialogs.remaining().isEmpty()) << static_cast<int>(key);
+    EXPECT_EQ(cell(Sex, 1), "m");
+    EXPECT_TRUE(window->unsaved());
+  }
+  ASSERT_EQ(dialogs.calls().size(), 2u);
+
+  grid()->setFocus();
+  QTest::keyClick(window, Qt::Key_T, Qt::AltModifier);
+  // A mnemonic presses the box as a short click does.
+  EXPECT_TRUE(WaitUntil([box] { return box->estimatedBox()->isChecked(); }));
+  Settle();
+  EXPECT_EQ(cell(EstimatedBirthDate, 1), "y");
+  EXPECT_EQ(cell(BirthDate, 1), "28.02.2004");
+  SaveScreenshot(window, "survey_keyboard_estimated_birthday");
+
+  dialogs.expectSaveFile(folder.file("keys.qns"));
+  QTest::keySequence(window, QKeySequence(QKeySequence::Save));
+  Settle();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_FALSE(window->unsaved());
+  EXPECT_TRUE(QFile::exists(folder.file("keys.qns")));
+  SetRandomForTesting(nullptr);
+}
+
+// A column grows to fit a value wider than its standard width (a five-digit
+// ID in the 30 pixels of "ID"), and a new survey has the standard widths
+// again.
+TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
+  open();
+  ASSERT_EQ(grid()->columnWidth(Id - 1), 30);
+  const int team = grid()->columnWidth(Team - 1);
+  enter(Id, 1, "12345");
+  enter(Id, 2, "7");
+  Settle();
+  const int needed = grid()->fontMetrics().horizontalAdvance("12345");
+  EXPECT_GE(grid()->columnWidth(Id - 1), needed + 6);
+  EXPECT_LE(grid()->columnWidth(Id - 1), needed + 12);
+  EXPECT_EQ(grid()->columnWidth(Team - 1), team);
+  // The cell shows its whole text: no elision.
+  const QRect shown = grid()->visualRect(grid()->textModel()->cellIndex(Id, 1));
+  EXPECT_GE(shown.width(), needed + 6);
+  go(Sex, 1);
+  SaveScreenshot(window, "survey_five_digit_id");
+
+  dialogs.expectAsk(LangOr(LangText::SurveySaveChanges), Dialogs::Answer::No);
+  window->NewSurvey1Click();
+  Settle();
+  EXPECT_EQ(grid()->columnWidth(Id - 1), 30);
 }
 
 TEST_F(SurveyWindow, PullDownEditors) {

@@ -1,0 +1,164 @@
+// Every window of the program as it opens, page by page: in no group does
+// a control overlap another one or the group's title and frame, and no
+// caption is cut by its control. The test runs at the scale factors 1 and
+// 2 (QT_SCALE_FACTOR, tests/CMakeLists.txt); screenshots carry the factor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "app/intro.h"
+#include "app/startup.h"
+#include "calculator/calc.h"
+#include "charts/Grafika_qor.h"
+#include "common/dialogs.h"
+#include "common/handover.h"
+#include "common/ui/pw.h"
+#include "engine/indicators.h"
+#include "gui_support.h"
+#include "individual/ui/mens_c_qor.h"
+#include "layout_checks.h"
+#include "survey/import_ui/epi_qor.h"
+#include "survey/ui/mens_s_qor.h"
+
+namespace {
+
+QString Scale() {
+  const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+  return QStringLiteral("_x") + (factor.isEmpty() ? QStringLiteral("1") : QString(factor));
+}
+
+class WindowLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartProgram("/nonexistent").ok); }
+  void TearDown() override {
+    // Deleting a window deletes the windows it owns.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+    for (QPointer<QWidget>& w : windows) delete w.data();
+    Settle();
+  }
+
+  // The faults of the window, shown as a user sees it first.
+  static void Expect(QWidget* window, const char* name) {
+    ASSERT_NE(window, nullptr) << name;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+    const QStringList faults =
+        layout_checks::LayoutFaults(window, QStringLiteral("layout_") + name + Scale());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+  }
+
+  // The visible window of the class `name` that `open` brought up.
+  static QWidget* Opened(const char* name, const std::function<void()>& open) {
+    open();
+    Settle();
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->inherits(name)) found = w;
+    return found;
+  }
+
+  TestProgramFolder folder;
+};
+
+TEST_F(WindowLayout, MainMenuAndCalculator) {
+  Expect(new Tintrof, "main_menu");
+  Expect(new Tcalcf, "calculator");
+  Expect(new Tpassword, "user_data");
+}
+
+TEST_F(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
+  for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
+    SCOPED_TRACE(reference);
+    const QString suffix = reference == kReferenceNchs ? "_nchs" : "";
+    ReferenceSelector = reference;
+    ChartCode = QStringLiteral("WA");
+    ChartMode = QStringLiteral("calc");
+    Expect(new TGrafikmensor_qor, ("growth_chart_calc" + suffix).toLatin1().constData());
+    ChartMode = QStringLiteral("multi");
+    Expect(new TGrafikmensor_qor, ("growth_chart_multi" + suffix).toLatin1().constData());
+  }
+}
+
+TEST_F(WindowLayout, AssessmentWindowAndItsCompanions) {
+  auto* window = new Tmens_cf_qor;
+  Expect(window, "assessment");
+  auto trigger = [window](const char* name) {
+    return [window, name] {
+      if (auto* a = window->findChild<QAction*>(QLatin1String(name))) a->trigger();
+    };
+  };
+  Expect(Opened("TArchive_f", trigger("RestoreFromArchive")), "archive");
+  Expect(Opened("Tsearch_f", [window] { FindChild<QPushButton>(window, "Search")->click(); }),
+         "search");
+  Expect(Opened("TOptions_ia", trigger("Options1")), "assessment_options");
+  QWidget* milestones = Opened("TMotorMS", trigger("MotorMilestones1"));
+  Expect(milestones, "motor_milestones");
+  if (milestones)
+    Expect(
+        Opened("TMMform", [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
+        "milestone_chart");
+}
+
+TEST_F(WindowLayout, SurveyWindowAndItsCompanions) {
+  auto* window = new TMens_s_qorf;
+  // The results page of an empty survey says that there is nothing to draw.
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(QStringLiteral("Too few children"));
+  Expect(window, "survey");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  Expect(Opened("TFilter_Form_qor", [window] { window->FilterClick(); }), "survey_filter");
+  Expect(Opened("TOptions_as", [window] { window->Options1Click(); }), "survey_options");
+  std::vector<ImportField> fields;
+  for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})
+    fields.push_back({QString::fromLatin1(name), 1, 6});
+  Expect(new Tepif_qor(fields, QStringLiteral("KIDS.REC")), "import_mapping");
+}
+
+// Every entry of every menu has a mnemonic of its own within its menu, so
+// that the whole program can be worked from the keyboard.
+TEST_F(WindowLayout, EveryMenuEntryHasItsOwnMnemonic) {
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(QStringLiteral("Too few children"));
+  for (QWidget* window :
+       {static_cast<QWidget*>(new Tmens_cf_qor), static_cast<QWidget*>(new TMens_s_qorf)}) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::vector<QList<QAction*>> menus = {bar->actions()};
+    for (QAction* title : bar->actions())
+      if (title->menu() != nullptr) menus.push_back(title->menu()->actions());
+    for (const QList<QAction*>& entries : menus) {
+      QStringList seen;
+      for (const QAction* action : entries) {
+        if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+        const QString text = action->text();
+        const qsizetype mark = text.indexOf(QRegularExpression("&[^&]"));
+        ASSERT_GE(mark, 0) << window->metaObject()->className() << ": " << text.toStdString();
+        const QString key = text.mid(mark + 1, 1).toLower();
+        EXPECT_FALSE(seen.contains(key)) << text.toStdString();
+        seen << key;
+      }
+    }
+    QMenu* first = bar->actions().front()->menu();
+    first->popup(window->mapToGlobal(QPoint(0, bar->height())));
+    Settle();
+    SaveScreenshot(first,
+                   QStringLiteral("menu_mnemonics_") + window->metaObject()->className() + Scale());
+    first->hide();
+  }
+}
+
+}  // namespace
