@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Kills the child database's save with SIGKILL at random moments, KILLS
-# times (default 300), and checks each time that the data file is the old or
-# the new version, never half of one or one that was not made, and that no
-# backup generation is missing: right after the kill (check-cut) and after
-# the start-up recovery (check). See bench/save_loop.cpp.
+# Kills a save with SIGKILL at random moments, KILLS times (default 300),
+# and checks each time that the file is the old or the new version, never
+# half of one or one that was not made, and that no backup generation is
+# missing: right after the kill (check-cut) and after the recovery the next
+# start or Open makes (check). Without --survey it kills the child
+# database's save (bench/save_loop.cpp), with it the survey window's Save
+# (bench/survey_save_loop.cpp).
 #
-#   bench/kill_during_save.sh [KILLS] [FOLDER]
+#   bench/kill_during_save.sh [--survey] [KILLS] [FOLDER]
 #
 # FOLDER (default: a fresh temporary folder, removed at the end) should be
-# on the disk the program's data lives on; BUILD_DIR names the build.
+# on the disk the data lives on; BUILD_DIR names the build.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-LOOP="${BUILD_DIR:-$ROOT/build}/bench/save_loop"
+if [ "${1:-}" = "--survey" ]; then
+  shift
+  TARGET=survey_save_loop FILE=survey.qns WHAT="a survey.qns" AT=open
+else
+  TARGET=save_loop FILE=mensor_data_qor.dat WHAT="a child database" AT=start
+fi
+LOOP="${BUILD_DIR:-$ROOT/build}/bench/$TARGET"
 KILLS="${1:-300}"
 if [ -n "${2:-}" ]; then
   DIR="$2"
@@ -21,9 +29,9 @@ else
   DIR="$(mktemp -d)"
   trap 'rm -rf "$DIR"' EXIT
 fi
-[ -x "$LOOP" ] || { echo "build first: cmake --build build --target save_loop" >&2; exit 2; }
-if [ -e "$DIR/mensor_data_qor.dat" ]; then
-  echo "$DIR already holds a child database" >&2
+[ -x "$LOOP" ] || { echo "build first: cmake --build build --target $TARGET" >&2; exit 2; }
+if [ -e "$DIR/$FILE" ]; then
+  echo "$DIR already holds $WHAT" >&2
   exit 2
 fi
 
@@ -39,9 +47,9 @@ for ((i = 1; i <= KILLS; i++)); do
   wait "$pid" 2>/dev/null || true
   kills=$((kills + 1))
 
-  if [ -e "$DIR/mensor_data_qor.dat.new" ]; then
+  if [ -e "$DIR/$FILE.new" ]; then
     made=$((made + 1))
-  elif [ -s "$DIR/mensor_data_qor.dat.tmp" ]; then
+  elif [ -s "$DIR/$FILE.tmp" ]; then
     unfinished=$((unfinished + 1))
   else
     clean=$((clean + 1))
@@ -55,12 +63,12 @@ for ((i = 1; i <= KILLS; i++)); do
     break
   fi
   # Checked by check: a beginning of the next version, never put in place.
-  rm -f "$DIR"/mensor_data_qor.dat.unfinished-*
+  rm -f "$DIR/$FILE".unfinished-*
 done
 
 echo "kills: $kills of $KILLS, failed: $failed"
-echo "cut off after the new version was made (finished at the start): $made"
-echo "cut off before it was made (set aside at the start): $unfinished"
+echo "cut off after the new version was made (finished at the $AT): $made"
+echo "cut off before it was made (set aside at the $AT): $unfinished"
 echo "cut off between two saves or in the start: $clean"
 echo "from ${first} to ${last:-?}"
 [ "$failed" -eq 0 ]
