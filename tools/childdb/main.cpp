@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/program_folder.h"
 #include "common/regional.h"
+#include "common/version.h"
 #include "individual/child_database.h"
 
 namespace {
@@ -22,6 +23,13 @@ constexpr const char* kUsage =
     "       mensor-childdb show KEY\n"
     "       mensor-childdb check\n"
     "The program folder is MENSOR_HOME, or the folder of this program.\n";
+constexpr const char* kHelp =
+    "Reads the child database of the program: list gives the key of every child,\n"
+    "show KEY the child's record and visits, check whether the file is sound.\n"
+    "\n"
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
 
 void Out(const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -196,6 +204,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
     std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+    PrintVersion("mensor-childdb");
     return 0;
   }
   const QString command = args.value(0);

@@ -33,6 +33,7 @@
 #include "common/program_folder.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "survey/milestone_report.h"
@@ -742,6 +743,16 @@ int main(int argc, char** argv) {
     std::string_view reference;
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
+      std::fputs(
+          "\nOptions:\n"
+          "  --reference standard|nchs  the reference of the z-scores (standard)\n"
+          "  --help                     this text\n"
+          "  --version                  the version\n",
+          stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      PrintVersion("mensor-survey");
       return 0;
     }
     if (arg == "--reference") {

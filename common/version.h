@@ -1,0 +1,10 @@
+// The version of this build, from the top-level project(): what every tool
+// and the program answer to --version.
+#pragma once
+
+#include <cstdio>
+
+extern const char* const kMensorVersion;
+
+// "NAME VERSION" and the one line help2man takes as the version, to `to`.
+void PrintVersion(const char* program, std::FILE* to = stdout);
