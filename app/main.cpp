@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
   // Answered without a display: help2man and shells ask for these.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      PrintHelp(kUsage, kHelp);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {

@@ -8,3 +8,8 @@ extern const char* const kMensorVersion;
 
 // "NAME VERSION" and the one line help2man takes as the version, to `to`.
 void PrintVersion(const char* program, std::FILE* to = stdout);
+
+// The answer to --help on standard output: `usage` (as printed after bad
+// usage, "usage: ...") headed "Usage:" as help2man reads it, a blank line,
+// then `text`.
+void PrintHelp(const char* usage, const char* text);

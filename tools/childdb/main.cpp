@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mensor-childdb list\n"
-    "       mensor-childdb show KEY\n"
-    "       mensor-childdb check\n"
+    "  or:  mensor-childdb show KEY\n"
+    "  or:  mensor-childdb check\n"
     "The program folder is MENSOR_HOME, or the folder of this program.\n";
 constexpr const char* kHelp =
     "Reads the child database of the program: list gives the key of every child,\n"
@@ -203,8 +203,7 @@ int main(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+    PrintHelp(kUsage, kHelp);
     return 0;
   }
   if (args.size() == 1 && args[0] == QLatin1String("--version")) {

@@ -298,8 +298,7 @@ int main(int argc, char** argv) {
   Options options;
   switch (ParseArguments(argc, argv, options)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      PrintHelp(kUsage, kHelpText);
       return 0;
     case Parsed::kVersion:
       PrintVersion("mensor-zscores");
