@@ -3,6 +3,10 @@
 # set), none of which a plain `cmake --install` lays out: the programs and
 # data files in /usr/lib/mensor, launchers in /usr/bin, manual pages, the
 # desktop entry, icon and AppStream metainfo.
+# Where the package puts the Python module, below /usr; Debian's place is
+# lib/python3/dist-packages. Empty: the package has no Python module.
+set(MENSOR_PYTHON_INSTALL_DIR "" CACHE STRING "Python module folder below the prefix, for the package")
+
 set(MENSOR_PACKAGE_SOURCE ${CMAKE_SOURCE_DIR}/packaging)
 set(MENSOR_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package)
 
