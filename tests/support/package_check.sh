@@ -3,9 +3,10 @@
 # installs it into a scratch root with `dpkg --root`, runs a tool and the
 # program from there (as an unprivileged user, so that the program folder is
 # read-only to it), and removes it again.
-# package_check.sh BUILD_DIR VERSION [PYTHON_INSTALL_DIR]
+# package_check.sh BUILD_DIR VERSION DATABASE [PYTHON_INSTALL_DIR]
+# (DATABASE: a child database the user already has in the data folder)
 set -euo pipefail
-BUILD_DIR="$1" VERSION="$2" PYTHON_DIR="${3:-}"
+BUILD_DIR="$1" VERSION="$2" DATABASE="$3" PYTHON_DIR="${4:-}"
 fail() { echo "package check: $*" >&2; exit 1; }
 
 T="$(mktemp -d /tmp/mensor-package.XXXXXX)"
@@ -67,19 +68,28 @@ Z="$(awk -F'\t' 'NR==1{for(i=1;i<=NF;i++) if($i=="z_wa") c=i} NR==2{print $c}' <
 run "$R/usr/bin/mensor2005" --version | grep -qx "mensor2005 $VERSION" || fail "mensor2005 --version"
 
 # The program opens (it is still running when stopped) and keeps the user's
-# files in the data folder; a second start changes nothing there.
+# files in the data folder; what is already there stays as it is, and a
+# second start changes nothing there.
+DATA="$USER_HOME/data/mensor"
+mkdir -p "$DATA"
+cp "$DATABASE" "$DATA/mensor_data_qor.dat"
+chown -R "$(stat -c %u "$USER_HOME")" "$USER_HOME"
+HAD="$(sha256sum "$DATA/mensor_data_qor.dat")"
 start() {
   local rc=0
   run QT_QPA_PLATFORM=offscreen timeout 5 "$R/usr/bin/mensor2005" >"$T/program.log" 2>&1 || rc=$?
   [ "$rc" -eq 124 ] || { cat "$T/program.log"; fail "mensor2005 ended by itself (exit $rc)"; }
 }
 start
-DATA="$USER_HOME/data/mensor"
 [ -f "$DATA/mensor.ini" ] || { ls -la "$USER_HOME" "$DATA" || true; fail "no mensor.ini in $DATA"; }
 FIRST="$(sha256sum "$DATA/mensor.ini")"
 start
 [ "$(sha256sum "$DATA/mensor.ini")" = "$FIRST" ] || fail "the second start rewrote mensor.ini"
 [ "$(ls -la "$R/usr/lib/mensor")" = "$BEFORE" ] || fail "the program wrote into /usr/lib/mensor"
+[ "$(sha256sum "$DATA/mensor_data_qor.dat")" = "$HAD" ] || fail "a start changed the user's database"
+# The tools read the same data folder.
+KEYS="$(run "$R/usr/bin/mensor-childdb" list)" || fail "mensor-childdb list failed"
+[ -n "$KEYS" ] || fail "mensor-childdb did not read the database in $DATA"
 
 dpkg --root="$R" --force-not-root -r mensor >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log"; fail "dpkg -r failed"; }
 [ ! -e "$R/usr/lib/mensor" ] && [ ! -e "$R/usr/bin/mensor2005" ] || fail "files left after removal"
