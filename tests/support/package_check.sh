@@ -8,6 +8,12 @@
 set -euo pipefail
 BUILD_DIR="$1" VERSION="$2" DATABASE="$3" PYTHON_DIR="${4:-}"
 fail() { echo "package check: $*" >&2; exit 1; }
+# dpkg --root installs files owned by root, and the check runs the programs
+# as another user; both need root.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package check: skipped, needs root (dpkg --root, setpriv)"
+  exit 77
+fi
 
 T="$(mktemp -d /tmp/mensor-package.XXXXXX)"
 trap 'rm -rf "$T"' EXIT
@@ -43,21 +49,16 @@ dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no dependencies fro
 R="$T/root"
 mkdir -p "$R/var/lib/dpkg/info" "$R/var/lib/dpkg/updates" "$R/var/lib/dpkg/triggers"
 touch "$R/var/lib/dpkg/status"
-dpkg --root="$R" --force-depends --force-not-root -i "$DEB" >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log"; fail "dpkg -i failed"; }
+dpkg --root="$R" --force-depends -i "$DEB" >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log"; fail "dpkg -i failed"; }
 dpkg-query --admindir="$R/var/lib/dpkg" -W -f='${Status}\n' mensor | grep -q "install ok installed" ||
   fail "not installed"
 BEFORE="$(ls -la "$R/usr/lib/mensor")"
 
-# Run as somebody else than the owner of the installed files; as root that
-# is "nobody", otherwise the program folder is made read-only.
+# Run as "nobody", to whom the installed program folder is read-only.
 USER_HOME="$T/home"
 mkdir -p "$USER_HOME"
-if [ "$(id -u)" -eq 0 ]; then
-  chown nobody "$USER_HOME"
-  as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
-else
-  as_user() { "$@"; }
-fi
+chown nobody "$USER_HOME"
+as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
 run() { as_user env -i PATH=/usr/bin:/bin HOME="$USER_HOME" XDG_DATA_HOME="$USER_HOME/data" "$@"; }
 
 printf 'sex\tage_days\tweight_kg\theight_cm\nm\t365\t9.6\t75.7\n' >"$T/table.tsv"
@@ -73,7 +74,7 @@ run "$R/usr/bin/mensor2005" --version | grep -qx "mensor2005 $VERSION" || fail "
 DATA="$USER_HOME/data/mensor"
 mkdir -p "$DATA"
 cp "$DATABASE" "$DATA/mensor_data_qor.dat"
-chown -R "$(stat -c %u "$USER_HOME")" "$USER_HOME"
+chown -R nobody "$USER_HOME"
 HAD="$(sha256sum "$DATA/mensor_data_qor.dat")"
 start() {
   local rc=0
@@ -91,7 +92,7 @@ start
 KEYS="$(run "$R/usr/bin/mensor-childdb" list)" || fail "mensor-childdb list failed"
 [ -n "$KEYS" ] || fail "mensor-childdb did not read the database in $DATA"
 
-dpkg --root="$R" --force-not-root -r mensor >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log"; fail "dpkg -r failed"; }
+dpkg --root="$R" -r mensor >"$T/dpkg.log" 2>&1 || { cat "$T/dpkg.log"; fail "dpkg -r failed"; }
 [ ! -e "$R/usr/lib/mensor" ] && [ ! -e "$R/usr/bin/mensor2005" ] || fail "files left after removal"
 [ -f "$DATA/mensor.ini" ] || fail "removal took the user's files"
 echo "package check: $(basename "$DEB") built, installed, started and removed"
