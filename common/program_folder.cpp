@@ -21,7 +21,7 @@ QString LocateProgramDirectory(const QString& executableDir) {
 QString UserDataDirectory(const QString& programDirectory) {
   if (::access(QFile::encodeName(programDirectory).constData(), W_OK) == 0) return programDirectory;
   QString base = qEnvironmentVariable("XDG_DATA_HOME");
-  // Relative values are to be ignored, as the base directory specification says.
+  // A relative value is ignored, as XDG has it.
   if (base.isEmpty() || QDir::isRelativePath(base))
     base = QDir::homePath() + QStringLiteral("/.local/share");
   QString folder = QDir(base + QStringLiteral("/mensor")).absolutePath();
