@@ -3,13 +3,44 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "app/intro.h"
 #include "app/startup.h"
 #include "common/dialogs.h"
 #include "common/ui/widget_dialogs.h"
+#include "common/version.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: mensor2005 [--help] [--version] [Qt options]\n";
+constexpr const char* kHelp =
+    "Opens MENSOR-2005, the program of child growth monitoring and anthropometric\n"
+    "surveys, on the desktop.\n"
+    "\n"
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "Qt's own options (-platform, -style, ...) are understood as well.\n"
+    "\n"
+    "The program folder is MENSOR_HOME, or the folder of this program. When it is\n"
+    "not writable, the settings and the databases live in $XDG_DATA_HOME/mensor\n"
+    "(~/.local/share/mensor).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Answered without a display: help2man and shells ask for these.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintHelp(kUsage, kHelp);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      PrintVersion("mensor2005");
+      return 0;
+    }
+  }
   if (!DisplayAvailable()) {
     std::fprintf(stderr,
                  "mensor2005: no display available (DISPLAY is not set); start it on a "
@@ -17,6 +48,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Qt has taken its own options; anything left is not the program's.
+  const QStringList rest = QCoreApplication::arguments().mid(1);
+  if (!rest.isEmpty()) {
+    std::fprintf(stderr, "mensor2005: unknown option '%s'\n",
+                 rest.first().toLocal8Bit().constData());
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   SetApplicationTitle();
   QApplication::setQuitOnLastWindowClosed(false);
   Dialogs::InstallWidgetDialogs();

@@ -3,6 +3,11 @@
 # by a rebuild or a new installation.
 set(MENSOR_COPY_IF_MISSING ${CMAKE_CURRENT_LIST_DIR}/copy_if_missing.cmake)
 
+# The Debian package lays the same program folder out under the prefix
+# (/usr) in lib/mensor, through the component "package", which a plain
+# `cmake --install` leaves out (cmake/Package.cmake).
+set(MENSOR_PACKAGE_PROGRAM_DIR lib/mensor)
+
 # `name` in the build's program folder after `target` is built, and in the
 # installed program folder (the install prefix) on install.
 function(mensor_program_file target source name)
@@ -20,11 +25,15 @@ function(mensor_program_file target source name)
       message(STATUS \"Installing: \${DST}\")
       include(\"${MENSOR_COPY_IF_MISSING}\")
     endif()")
+  install(FILES ${source} DESTINATION ${MENSOR_PACKAGE_PROGRAM_DIR} RENAME ${name}
+          COMPONENT package EXCLUDE_FROM_ALL)
 endfunction()
 
 # The programs go into the program folder itself, beside their data files.
 function(mensor_install_programs)
   install(TARGETS ${ARGN} RUNTIME DESTINATION .)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${MENSOR_PACKAGE_PROGRAM_DIR}
+          COMPONENT package EXCLUDE_FROM_ALL)
 endfunction()
 
 # The executables of `dir` and the folders below it that land in the build's

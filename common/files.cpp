@@ -14,6 +14,13 @@
 #include <cstring>
 
 QString ProgramDirectory;
+QString InstalledDirectory;
+
+QString InstalledFile(const QString& name) {
+  const QString own = ProgramDirectory + name;
+  if (InstalledDirectory.isEmpty() || QFileInfo::exists(own)) return own;
+  return InstalledDirectory + name;
+}
 QString FoundFilePath;
 int FoundFileCount = 0;
 

@@ -25,6 +25,15 @@ class IoError : public std::runtime_error {
 // Folder of the program's data files, always ending in '/'.
 extern QString ProgramDirectory;
 
+// Folder of the files installed with the program (help, questionnaire),
+// ending in '/'; differs from ProgramDirectory when the program folder is
+// not writable. Empty: ProgramDirectory.
+extern QString InstalledDirectory;
+
+// The installed file `name`: the user's own copy in ProgramDirectory when
+// there is one, else the one installed with the program.
+QString InstalledFile(const QString& name);
+
 // Moves base.dat and its backups one generation older inside ProgramDirectory:
 // .ba4 is deleted, .ba3 -> .ba4, .ba2 -> .ba3, .ba1 -> .ba2, .bak -> .ba1,
 // .dat -> .bak; missing generations are skipped. Works as ShiftBackups, so a

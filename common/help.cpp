@@ -21,7 +21,7 @@ void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
 }
 
 QUrl HelpUrl(const QString& topic) {
-  QUrl url = QUrl::fromLocalFile(ProgramDirectory + kHelpFileName);
+  QUrl url = QUrl::fromLocalFile(InstalledFile(QString::fromLatin1(kHelpFileName)));
   if (!topic.isEmpty()) url.setFragment(topic);
   return url;
 }

@@ -1,5 +1,7 @@
 #include "common/program_folder.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <filesystem>
@@ -16,6 +18,17 @@ QString LocateProgramDirectory(const QString& executableDir) {
   return folder;
 }
 
+QString UserDataDirectory(const QString& programDirectory) {
+  if (::access(QFile::encodeName(programDirectory).constData(), W_OK) == 0) return programDirectory;
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  // A relative value is ignored, as XDG has it.
+  if (base.isEmpty() || QDir::isRelativePath(base))
+    base = QDir::homePath() + QStringLiteral("/.local/share");
+  QString folder = QDir(base + QStringLiteral("/mensor")).absolutePath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
 QString ExecutableFolder(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -26,12 +39,16 @@ QString ExecutableFolder(const char* argv0) {
 ProgramFolder ProgramFolder::Load(const QString& executableDir, unsigned parts) {
   ProgramFolder folder;
   folder.directory = LocateProgramDirectory(executableDir);
-  ProgramDirectory = folder.directory;
+  folder.dataDirectory = UserDataDirectory(folder.directory);
+  // A failure shows where the first file is written, naming the folder.
+  if (folder.dataDirectory != folder.directory) QDir().mkpath(folder.dataDirectory);
+  ProgramDirectory = folder.dataDirectory;
+  InstalledDirectory = folder.dataDirectory == folder.directory ? QString() : folder.directory;
   if (parts & kLanguage) {
     folder.languageLoaded = LoadLanguageTable(folder.languagePath());
     if (!folder.languageLoaded && (parts & kStopWithoutLanguage)) return folder;
   }
-  if (parts & kCurrentDirectory) QDir::setCurrent(folder.directory);
+  if (parts & kCurrentDirectory) QDir::setCurrent(folder.dataDirectory);
   DetectRegionalFormats();
   if (parts & kSettings) {
     try {

@@ -11,6 +11,11 @@
 // executableDir; as an absolute path ending in '/'.
 QString LocateProgramDirectory(const QString& executableDir);
 
+// Where the user's files go when `programDirectory` is not writable (an
+// installed package): $XDG_DATA_HOME/mensor/, by default
+// ~/.local/share/mensor/; else `programDirectory` itself.
+QString UserDataDirectory(const QString& programDirectory);
+
 // The folder of the running executable (argv0 when the system cannot say).
 QString ExecutableFolder(const char* argv0);
 
@@ -26,18 +31,22 @@ class ProgramFolder {
  public:
   enum Part : unsigned {
     kLanguage = 1,          // language.dat into LanguageTable
-    kCurrentDirectory = 2,  // the folder becomes the current directory (the program only)
+    kCurrentDirectory = 2,  // the data folder becomes the current directory (the program only)
     kSettings = 4,          // mensor.ini into Settings, created when missing
     kReferences = 8,        // both reference files into ReferenceTable, AdditionalReferenceTable
     kStopWithoutLanguage = 16,  // nothing more is done (or created) when language.dat fails
   };
 
-  // Sets ProgramDirectory, then loads the parts asked for in this order:
+  // Sets ProgramDirectory (the user data folder) and InstalledDirectory,
+  // creating the user data folder when missing (nothing is copied into it;
+  // the program creates its files there as it would in the program folder),
+  // then loads the parts asked for in this order:
   // language file, current directory, regional formats (always), settings,
   // the growth standard's file, then the further indicators' file.
   static ProgramFolder Load(const QString& executableDir, unsigned parts);
 
-  QString directory;
+  QString directory;      // the program folder, read-only files
+  QString dataDirectory;  // settings, databases, reports: ProgramDirectory
   bool languageLoaded = false;
   QString settingsError;  // empty: loaded or created (or not asked for)
   ReferenceLoadResult reference;

@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales fonts-liberation xdg-utils clang-format
   libreoffice-writer-nogui libreoffice-calc-nogui shapelib libshp-dev
-  poppler-utils
+  poppler-utils help2man lintian
 )
 TEST_LOCALES=(en_US.UTF-8 en_GB.UTF-8 de_DE.UTF-8)
 

@@ -1363,7 +1363,7 @@ void TMens_s_qorf::CopytoExcel1Click() {
 }
 
 void TMens_s_qorf::Questionaireforanthropometricsurvey1Click() {
-  QFile file(ProgramDirectory + QLatin1String(kQuestionnaireForm));
+  QFile file(InstalledFile(QLatin1String(kQuestionnaireForm)));
   if (!file.open(QIODevice::ReadOnly)) {
     Dialogs::Inform(LangOr(LangText::SurveyQuestionnaireMissing));
     return;

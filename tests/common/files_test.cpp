@@ -297,4 +297,72 @@ TEST(LocateProgramDirectory, RelativeFolderBecomesAbsolute) {
   EXPECT_EQ(LocateProgramDirectory("/unused"), QDir::currentPath() + "/data/files/");
 }
 
+// A program folder that cannot be written (here: one that does not exist,
+// as root can write any folder there is) sends the user's files to
+// $XDG_DATA_HOME/mensor, or ~/.local/share/mensor when that is unset,
+// empty or relative.
+TEST(UserDataDirectory, TheProgramFolderWhenWritableElseTheXdgDataFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString writable = dir.path() + '/';
+  const QString missing = dir.path() + "/absent/";
+  const QString home = dir.path() + "/home";
+  const standin::ScopedEnv homeEnv("HOME", home.toLocal8Bit());
+  struct Case {
+    QString programFolder;
+    std::optional<QByteArray> xdgDataHome;
+    QString expected;
+  };
+  const Case cases[] = {
+      {writable, (dir.path() + "/xdg").toLocal8Bit(), writable},
+      {missing, (dir.path() + "/xdg").toLocal8Bit(), dir.path() + "/xdg/mensor/"},
+      {missing, (dir.path() + "/xdg/").toLocal8Bit(), dir.path() + "/xdg/mensor/"},
+      {missing, std::nullopt, home + "/.local/share/mensor/"},
+      {missing, QByteArray(), home + "/.local/share/mensor/"},
+      {missing, QByteArray("relative/data"), home + "/.local/share/mensor/"},
+  };
+  for (const Case& c : cases) {
+    const standin::ScopedEnv env("XDG_DATA_HOME", c.xdgDataHome);
+    EXPECT_EQ(UserDataDirectory(c.programFolder), c.expected)
+        << c.programFolder.toStdString() << " " << c.xdgDataHome.value_or("(unset)").constData();
+  }
+}
+
+// Loading such a folder creates the data folder (copying nothing into it)
+// and makes it ProgramDirectory; the installed files stay where they are,
+// unless the user has a copy of their own.
+TEST(UserDataDirectory, LoadUsesTheDataFolderAndTheInstalledFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString installed = dir.path() + "/installed/";
+  const QString data = dir.path() + "/xdg/mensor/";
+  const standin::ScopedEnv home("MENSOR_HOME", installed.toLocal8Bit());
+  const standin::ScopedEnv xdg("XDG_DATA_HOME", (dir.path() + "/xdg").toLocal8Bit());
+  const QString savedProgram = ProgramDirectory, savedInstalled = InstalledDirectory;
+
+  const ProgramFolder folder = ProgramFolder::Load("/unused", 0);
+  EXPECT_EQ(folder.directory, installed);
+  EXPECT_EQ(folder.dataDirectory, data);
+  EXPECT_EQ(ProgramDirectory, data);
+  EXPECT_EQ(InstalledDirectory, installed);
+  EXPECT_TRUE(QDir(data).exists());
+  EXPECT_TRUE(QDir(data).isEmpty());
+  EXPECT_EQ(InstalledFile("form.rtf"), installed + "form.rtf");
+  QFile own(data + "form.rtf");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.close();
+  EXPECT_EQ(InstalledFile("form.rtf"), data + "form.rtf");
+
+  // A writable program folder is both.
+  QDir().mkpath(installed);
+  const ProgramFolder writable = ProgramFolder::Load("/unused", 0);
+  EXPECT_EQ(writable.dataDirectory, installed);
+  EXPECT_EQ(ProgramDirectory, installed);
+  EXPECT_TRUE(InstalledDirectory.isEmpty());
+  EXPECT_EQ(InstalledFile("form.rtf"), installed + "form.rtf");
+
+  ProgramDirectory = savedProgram;
+  InstalledDirectory = savedInstalled;
+}
+
 }  // namespace

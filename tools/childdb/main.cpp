@@ -13,15 +13,23 @@
 #include "common/files.h"
 #include "common/program_folder.h"
 #include "common/regional.h"
+#include "common/version.h"
 #include "individual/child_database.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: mensor-childdb list\n"
-    "       mensor-childdb show KEY\n"
-    "       mensor-childdb check\n"
+    "  or:  mensor-childdb show KEY\n"
+    "  or:  mensor-childdb check\n"
     "The program folder is MENSOR_HOME, or the folder of this program.\n";
+constexpr const char* kHelp =
+    "Reads the child database of the program: list gives the key of every child,\n"
+    "show KEY the child's record and visits, check whether the file is sound.\n"
+    "\n"
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
 
 void Out(const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -195,7 +203,11 @@ int main(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-    std::fputs(kUsage, stdout);
+    PrintHelp(kUsage, kHelp);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+    PrintVersion("mensor-childdb");
     return 0;
   }
   const QString command = args.value(0);

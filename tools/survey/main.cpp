@@ -33,6 +33,7 @@
 #include "common/program_folder.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "survey/milestone_report.h"
@@ -106,8 +107,8 @@ void Err(const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-void Usage(std::FILE* to) {
-  std::fputs("usage: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", to);
+void Usage(std::FILE* to, const char* head = "usage") {
+  std::fprintf(to, "%s: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", head);
   for (const Command& c : kCommands)
     std::fprintf(to, "  %-10s %-28s %s\n", c.name, c.arguments, c.summary);
   std::fputs(
@@ -741,7 +742,17 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     std::string_view reference;
     if (arg == "--help" || arg == "-h") {
-      Usage(stdout);
+      Usage(stdout, "Usage");
+      std::fputs(
+          "\nOptions:\n"
+          "  --reference standard|nchs  the reference of the z-scores (standard)\n"
+          "  --help                     this text\n"
+          "  --version                  the version\n",
+          stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      PrintVersion("mensor-survey");
       return 0;
     }
     if (arg == "--reference") {

@@ -23,6 +23,7 @@
 
 #include "common/cpu_count.h"
 #include "common/program_folder.h"
+#include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "tools/zscores/line_reader.h"
@@ -31,13 +32,23 @@
 namespace {
 
 constexpr const char* kUsage = "usage: mensor-zscores [--reference standard|nchs] [FILE]\n";
+constexpr const char* kHelpText =
+    "Adds the indicators of every row of a TAB-separated table (FILE, or standard\n"
+    "input) and writes the table to standard output.\n"
+    "\n"
+    "Options:\n"
+    "  --reference standard|nchs  the reference of the z-scores (standard)\n"
+    "  --help                     this text\n"
+    "  --version                  the version\n"
+    "\n"
+    "The program folder is MENSOR_HOME, or the folder of this program.\n";
 
 struct Options {
   char selector = kReferenceGrowthStandard;
   std::string file;  // empty: standard input
 };
 
-enum class Parsed { kRun, kHelp, kBadUsage };
+enum class Parsed { kRun, kHelp, kVersion, kBadUsage };
 
 Parsed ParseArguments(int argc, char** argv, Options& options) {
   bool have_file = false;
@@ -60,6 +71,8 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
       only_files = true;
     } else if (!only_files && (arg == "--help" || arg == "-h")) {
       return Parsed::kHelp;
+    } else if (!only_files && arg == "--version") {
+      return Parsed::kVersion;
     } else if (!only_files && arg == "--reference") {
       if (i + 1 >= argc) {
         std::fputs("mensor-zscores: --reference needs a value\n", stderr);
@@ -285,7 +298,10 @@ int main(int argc, char** argv) {
   Options options;
   switch (ParseArguments(argc, argv, options)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
+      PrintHelp(kUsage, kHelpText);
+      return 0;
+    case Parsed::kVersion:
+      PrintVersion("mensor-zscores");
       return 0;
     case Parsed::kBadUsage:
       std::fputs(kUsage, stderr);
