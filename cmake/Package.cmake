@@ -73,7 +73,7 @@ function(mensor_package)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME mensor)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_CONTACT "MENSOR-2005 developers <developers@mensor.org>")
+  set(CPACK_PACKAGE_CONTACT "MENSOR-2005 developers <maintainers@users.noreply.example.org>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "child growth monitoring and anthropometric surveys")
   string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "MENSOR-2005 follows the growth of children visit by visit and computes their\n"
