@@ -327,6 +327,8 @@ TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
     EXPECT_GE(grid()->columnWidth(column - 1), widest + 6) << column;
     EXPECT_LE(grid()->columnWidth(column - 1), widest + 12) << column;
   }
+  go(kFirstUserColumn + 2, 1);
+  SaveScreenshot(window, "survey_columns_fit_their_values");
   go(Sex, 1);
   SaveScreenshot(window, "survey_five_digit_id");
 
