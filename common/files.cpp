@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 QString ProgramDirectory;
 QString InstalledDirectory;
@@ -259,6 +260,47 @@ void RotateBackups(const QString& baseName) {
   // Its content is in .bak now.
   if (PathExists(current)) ::unlink(Native(current).constData());
   SyncFolderOf(current);
+}
+
+QString InputFileProblem(const QString& path, bool lines) {
+  // Without blocking: opening a pipe would wait for a writer.
+  const Descriptor input(::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (input.get() < 0) return {};
+  struct stat st {};
+  if (::fstat(input.get(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) {
+    return QStringLiteral("%1 is not a file (%2); only a regular file can be read")
+        .arg(path, S_ISDIR(st.st_mode)                          ? QStringLiteral("a folder")
+                   : S_ISFIFO(st.st_mode)                       ? QStringLiteral("a pipe")
+                   : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
+                                                                : QStringLiteral("a socket"));
+  }
+  if (!lines) return {};
+  std::vector<char> buffer(1 << 16);
+  qsizetype line = 1;
+  qsizetype length = 0;
+  bool afterCr = false;
+  for (;;) {
+    const ssize_t n = ::read(input.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};  // a read error is the reader's to name
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[static_cast<size_t>(i)];
+      if (c == '\n' || c == '\r') {
+        if (!(c == '\n' && afterCr)) ++line;
+        afterCr = c == '\r';
+        length = 0;
+        continue;
+      }
+      afterCr = false;
+      if (++length > kMaxInputLineBytes) {
+        return QStringLiteral("%1: line %2 is longer than %3 bytes; nothing was read")
+            .arg(path)
+            .arg(line)
+            .arg(kMaxInputLineBytes);
+      }
+    }
+  }
 }
 
 QByteArray ReadWholeFile(const QString& path) {

@@ -77,6 +77,17 @@ void ResumeBackupShift(const QString& stem, const QString& current,
 // hard links.
 void SetHardLinksUnavailableForTesting(bool unavailable);
 
+// The readers of surveys and imports hold a file in memory whole, so what
+// they are given has to end and keep to lines of a sane length: a device or
+// a pipe may never end, and a line without end grows without bound.
+inline constexpr qsizetype kMaxInputLineBytes = 1024 * 1024;
+// Why `path` cannot be read as input, or empty: it is not a regular file
+// (a folder, a pipe, a device, a socket) or, with `lines`, holds a line
+// longer than kMaxInputLineBytes (a line ends at LF, CR LF or CR). Never
+// blocks on a pipe. A file that cannot be opened is left to the reader to
+// name (empty).
+QString InputFileProblem(const QString& path, bool lines);
+
 // The whole file; throws IoError when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString& path);
 // True for anything that occupies the name, a dangling link included.

@@ -330,12 +330,25 @@ QString WithoutOneLeadingZero(QString part) {
   return part;
 }
 
+// Digits, blanks and date separators only: anything else in a date column
+// ("unknown", "¥ 15") is the user's text and is not rearranged.
+bool MayBeDate(QStringView text, QStringView separator) {
+  for (const QChar c : text) {
+    const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ') ||
+                    c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+                    c == QLatin1Char('/') || separator.contains(c);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString ConvertDateOrder(QStringView text) {
   if (text.isEmpty()) return {};
-  QString result = text.toString();
   const QString& separator = RegionalDateSeparator;
+  if (!MayBeDate(text, separator)) return text.toString();
+  QString result = text.toString();
 
   // Without a known regional separator or with an unknown order nothing can
   // be rearranged; leaving the text alone keeps every stored date intact.

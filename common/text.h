@@ -49,7 +49,8 @@ QString NextTabField();
 QString ToRegionalDecimal(QStringView text);
 
 // Turns a date written in FileDateOrder into the regional order and
-// separator.
+// separator. A text with anything but digits, blanks and date separators is
+// no date and comes back as it is.
 QString ConvertDateOrder(QStringView text);
 
 // February has 29 days in every fourth year.

@@ -115,16 +115,6 @@ int MarkerAmongVisits(const QString& line, bool sound) {
   return found != 0 && (at == 0 || !sound) ? found : 0;
 }
 
-bool LooksLikeDate(QStringView text) {
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool ok =
-        (u >= '0' && u <= '9') || u == ' ' || u == ',' || u == '.' || u == '-' || u == '/';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 QString Quoted(const QString& text) {
   constexpr qsizetype kShown = 40;
   if (text.size() <= kShown) return QLatin1Char('"') + text + QLatin1Char('"');
@@ -499,9 +489,7 @@ ParsedRecord ParseRecord(const QByteArray& bytes, const RecordSpan& record) {
   return parsed;
 }
 
-QString ConvertStoredDate(const QString& text) {
-  return LooksLikeDate(text) ? ConvertDateOrder(text) : text;
-}
+QString ConvertStoredDate(const QString& text) { return ConvertDateOrder(text); }
 
 QString FormatParentValue(double value) {
   return FormatPadded(4, 1, std::isfinite(value) ? value : 0.0);

@@ -7,6 +7,7 @@
 
 #include "common/cp1252.h"
 #include "common/file_replacement.h"
+#include "common/files.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "survey/row_tasks.h"
@@ -728,6 +729,12 @@ SurveyReadResult OpenSurvey(SurveyDocument& document, const QString& path,
                             const AdditionalReferenceTableData* more,
                             const std::function<void(int row)>& progress) {
   NewSurvey(document, today);
+  // A pipe or a device would never end (or never start) being read.
+  if (QString problem = InputFileProblem(path, true); !problem.isEmpty()) {
+    SurveyReadResult refused;
+    refused.error = std::move(problem);
+    return refused;
+  }
   std::vector<QString> notices = FinishInterruptedSurveySave(path);
   SurveyReadResult result =
       ReadSurvey(path, document.survey, {document.selector, table, more}, progress);

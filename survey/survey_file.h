@@ -118,8 +118,9 @@ struct SurveyDocument {
 // the column definition.
 void NewSurvey(SurveyDocument& document, const QDate& today);
 
-// Open and the recent-file entries after the questions: New, what a
-// cut-off save left finished (told in the result's notices), then the file
+// Open and the recent-file entries after the questions: New, a path that is
+// no regular file or holds an endless line refused (InputFileProblem), what
+// a cut-off save left finished (told in the result's notices), then the file
 // read. The file name is kept only when the file could be read, so a later
 // Save never overwrites a file that failed to read.
 // `more`, when given, computes the four further indicators too.

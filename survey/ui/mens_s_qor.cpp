@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,10 +19,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <array>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -553,14 +556,59 @@ void TMens_s_qorf::fitColumns(bool fromStandard) {
   const QFontMetrics metrics = grid()->fontMetrics();
   const int widest = metrics.maxWidth();
   const int margin = 8;  // the cell's text margins and grid line
+  // Opening a large survey stays quick. The text whose letters, each as
+  // wide as it is alone, add up to most is measured first; a text whose
+  // letters then fit with room to spare is not measured (kerning moves a
+  // letter by a fraction of a pixel; the room is half a pixel a letter).
+  // The rest are measured once each, as a column repeats its values.
+  // Letters outside Latin-1, control and soft-hyphen bytes are always
+  // measured: shaping may change their width.
+  const QFontMetricsF exact(grid()->font());
+  std::array<qreal, 256> advance{};
+  for (int u = 0; u < 256; ++u) {
+    const bool plain = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u != 0xAD);
+    advance[static_cast<size_t>(u)] = plain ? exact.horizontalAdvance(QChar(u)) : -1;
+  }
+  // The letters' widths with the room added; negative: to be measured.
+  const auto lettersWidth = [&advance](QStringView text) {
+    qreal sum = 0;
+    for (const QChar c : text) {
+      if (c.unicode() >= 256 || advance[c.unicode()] < 0) return qreal(-1);
+      sum += advance[c.unicode()] + 0.5;
+    }
+    return sum;
+  };
+  QSet<QStringView> measured;
   for (int c = 1; c < table().columnCount(); ++c) {
     int width = fromStandard ? SurveyColumnWidth(c)
                              : std::max(SurveyColumnWidth(c), grid()->columnWidth(c - 1));
+    measured.clear();
+    const auto measure = [&](QStringView text) {
+      if (measured.contains(text)) return;
+      measured.insert(text);
+      width = std::max(width, metrics.horizontalAdvance(text.toString()) + margin);
+    };
+    // Only a text that could be wider than the column is looked at.
+    const auto mayBeWider = [&](QStringView text) {
+      return !text.isEmpty() && text.size() * widest + margin > width;
+    };
+    QStringView largest;
+    qreal largestLetters = 0;
     for (int r = 1; r < table().rowCount(); ++r) {
       const QStringView text = table().textView(c, r);
-      // Only a text that could be wider than the column is measured.
-      if (text.isEmpty() || text.size() * widest + margin <= width) continue;
-      width = std::max(width, metrics.horizontalAdvance(text.toString()) + margin);
+      if (!mayBeWider(text)) continue;
+      const qreal letters = lettersWidth(text);
+      if (letters < 0) {
+        measure(text);
+      } else if (letters > largestLetters) {
+        largest = text;
+        largestLetters = letters;
+      }
+    }
+    if (!largest.isEmpty()) measure(largest);
+    for (int r = 1; r < table().rowCount() && largestLetters > width - margin; ++r) {
+      const QStringView text = table().textView(c, r);
+      if (mayBeWider(text) && lettersWidth(text) > width - margin) measure(text);
     }
     if (grid()->columnWidth(c - 1) != width) grid()->setColumnWidth(c - 1, width);
   }

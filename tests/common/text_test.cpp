@@ -278,6 +278,13 @@ TEST(ConvertDateOrder, RearrangesFileDatesTheRegionalWay) {
       {"", "dmy", ".", "03/08/1994", "03/08/1994"},
       {"xyz", "dmy", ".", "03/08/1994", "03/08/1994"},
       {"dmy", "", "", "//", ""},
+      // A text that is not a date comes back as typed, whatever the orders.
+      {"dmy", "ymd", "-", "\xA5 15", "\xA5 15"},
+      {"dmy", "mdy", "/", "unknown", "unknown"},
+      {"ymd", "dmy", ".", "n/a", "n/a"},
+      {"dmy", "dmy", ".", "n/a", "n/a"},
+      {"mdy", "dmy", ".", "3/8/2005 ?", "3/8/2005 ?"},
+      {"dmy", "mdy", "/", "15 Mar 2024", "15 Mar 2024"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fileOrder << " -> " << c.regionalOrder << " '"

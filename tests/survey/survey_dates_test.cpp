@@ -113,6 +113,37 @@ TEST(SurveyDates, ASurveySavedUnderOneRegionalFormatKeepsItsDatesAndScoresUnderA
   SetTodayForTesting(std::nullopt);
 }
 
+TEST(SurveyDates, ATextThatIsNoDateComesBackAsTypedWhateverTheFilesDateOrder) {
+  struct Case {
+    const char* typed;  // Windows-1252, as in the file
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\xA5 15", "¥ 15"}, {"unknown", "unknown"}, {"n/a", "n/a"}, {"15 Mar 2024", "15 Mar 2024"},
+      {"?", "?"},
+  };
+  const QString header = StandardHeader();
+  const int fields = static_cast<int>(header.count(QLatin1Char('\t')));
+  for (const auto& reader : kFour) {
+    for (const char* order : {"dmy", "mdy", "ymd"}) {
+      SCOPED_TRACE(std::string(reader.name) + ", file " + order);
+      Use(reader);
+      QList<QByteArray> lines = {order, ToCp1252(header)};
+      for (const Case& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        lines.append(ToCp1252(DataLine({typed, "1", "1", "1", "1", "f", typed, "", "12"}, fields)));
+      }
+      Survey read;
+      const SurveyReadResult result = ReadFile("survey.qns", FileOf(lines), read);
+      ASSERT_TRUE(result.ok) << result.error.toStdString();
+      for (int r = 1; r <= static_cast<int>(std::size(cases)); ++r) {
+        EXPECT_EQ(read.table.text(SurveyDate, r), QString::fromUtf8(cases[r - 1].shown));
+        EXPECT_EQ(read.table.text(BirthDate, r), QString::fromUtf8(cases[r - 1].shown));
+      }
+    }
+  }
+}
+
 TEST(SurveyDates, TheHandheldExportsIsoDatesReadUnderEveryRegionalFormat) {
   SetTodayForTesting(QDate(2026, 12, 21));
   QByteArray bytes = "<?xml version=\"1.0\"?>\r\n<SurveyData>\r\n";

@@ -1,6 +1,10 @@
 // Survey files other programs wrote, opened in the survey window: a file
 // re-saved as UTF-8 with lines ended by CR alone, and a file whose rows hold
 // no entry column, which Open names and Save asks about.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "common/cp1252.h"
@@ -104,6 +108,31 @@ TEST_F(SurveyFileWindow, RowsWithoutAnEntryColumnAreNamedOnOpenAndAskedAboutOnSa
   EXPECT_TRUE(saved.contains("\tm\t")) << saved.constData();
   EXPECT_FALSE(saved.contains("10,7"));
   EXPECT_EQ(cell(kFirstUserColumn + 1, 2), "10,7");
+}
+
+TEST_F(SurveyFileWindow, OpenRefusesWhatIsNoRegularFile) {
+  // A pipe named like a survey would wait for a writer for ever.
+  const QString fifo = folder.file("x.qns");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString subfolder = folder.file("folder.qns");
+  ASSERT_TRUE(QDir().mkdir(subfolder));
+  struct Case {
+    QString path;
+    const char* kind;
+  };
+  const Case cases[] = {{fifo, "a pipe"}, {subfolder, "a folder"}, {"/dev/null", "a device"}};
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    dialogs.expectOpenFile(c.path);
+    dialogs.expectInform(QStringLiteral("%1 is not a file (%2); only a regular file can be read")
+                             .arg(c.path, QLatin1String(c.kind)));
+    window->OpenSurvey1Click();
+    // Not kept as the survey's name: a Save asks for one.
+    EXPECT_TRUE(window->document().fileName.isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo(fifo).isFile());
+  SaveScreenshot(window, "survey_file_fifo_refused");
 }
 
 }  // namespace

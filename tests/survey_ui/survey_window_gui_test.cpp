@@ -306,6 +306,29 @@ TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
   // The cell shows its whole text: no elision.
   const QRect shown = grid()->visualRect(grid()->textModel()->cellIndex(Id, 1));
   EXPECT_GE(shown.width(), needed + 6);
+  // The widest of a column's values sets its width, wherever it stands and
+  // whatever its letters (narrow ones repeated, letters beyond Latin-1),
+  // pasted as a whole column is.
+  const QStringList columns[] = {
+      {"11111111111", "WWWWWWWWW", "11111111111", "111111111111"},
+      {"ab", "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141", "ab"},
+      {"\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC", "mmmmmmm", "\u00E9\u00E9"},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int column = kFirstUserColumn + k;
+    int widest = 0;
+    std::vector<std::tuple<int, int, QString>> pasted;
+    for (int r = 0; r < columns[k].size(); ++r) {
+      pasted.emplace_back(column, r + 1, columns[k][r]);
+      widest = std::max(widest, grid()->fontMetrics().horizontalAdvance(columns[k][r]));
+    }
+    grid()->textModel()->setTexts(pasted);
+    Settle();
+    EXPECT_GE(grid()->columnWidth(column - 1), widest + 6) << column;
+    EXPECT_LE(grid()->columnWidth(column - 1), widest + 12) << column;
+  }
+  go(kFirstUserColumn + 2, 1);
+  SaveScreenshot(window, "survey_columns_fit_their_values");
   go(Sex, 1);
   SaveScreenshot(window, "survey_five_digit_id");
 

@@ -191,64 +191,11 @@ bool OneFile(const std::vector<std::string>& args, std::string& file) {
   return FileAndFlags(args, {}, none, file);
 }
 
-// The readers hold a file in memory whole, so what they are given has to
-// end and keep to lines of a sane length: a device or a pipe may never end,
-// and a line without end grows without bound.
-constexpr size_t kMaxLineBytes = 1024 * 1024;
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// False (with the message given) when `path` is not a regular file or, with
-// `lines`, holds a line longer than kMaxLineBytes (a line ends at LF, CR LF
-// or CR). A file that cannot be opened is left to the reader to name.
+// False (with the message given) when `path` cannot be read as input.
 bool InputAcceptable(const QString& path, bool lines) {
-  // Without blocking: opening a pipe would wait for a writer.
-  const Descriptor input{
-      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (input.fd < 0) return true;
-  struct stat st {};
-  if (::fstat(input.fd, &st) != 0) return true;
-  if (!S_ISREG(st.st_mode)) {
-    Err(QStringLiteral("%1 is not a file (%2); only a regular file can be read")
-            .arg(path, S_ISDIR(st.st_mode)                          ? QStringLiteral("a folder")
-                       : S_ISFIFO(st.st_mode)                       ? QStringLiteral("a pipe")
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
-                                                                    : QStringLiteral("a socket")));
-    return false;
-  }
-  if (!lines) return true;
-  std::vector<char> buffer(1 << 16);
-  size_t line = 1;
-  size_t length = 0;
-  bool afterCr = false;
-  for (;;) {
-    const ssize_t n = ::read(input.fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;  // a read error is the reader's to name
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buffer[static_cast<size_t>(i)];
-      if (c == '\n' || c == '\r') {
-        if (!(c == '\n' && afterCr)) ++line;
-        afterCr = c == '\r';
-        length = 0;
-        continue;
-      }
-      afterCr = false;
-      if (++length > kMaxLineBytes) {
-        Err(QStringLiteral("%1: line %2 is longer than %3 bytes; nothing was read")
-                .arg(path)
-                .arg(line)
-                .arg(kMaxLineBytes));
-        return false;
-      }
-    }
-  }
+  const QString problem = InputFileProblem(path, lines);
+  if (!problem.isEmpty()) Err(problem);
+  return problem.isEmpty();
 }
 
 // What an interrupted save of `path` left, as the next open of the survey
