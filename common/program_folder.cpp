@@ -24,8 +24,13 @@ QString ExecutableFolder(const char* argv0) {
 }
 
 ProgramFolder ProgramFolder::Load(const QString& executableDir, unsigned parts) {
+  return LoadFrom(LocateProgramDirectory(executableDir), parts);
+}
+
+ProgramFolder ProgramFolder::LoadFrom(const QString& directory, unsigned parts) {
   ProgramFolder folder;
-  folder.directory = LocateProgramDirectory(executableDir);
+  folder.directory = QDir(directory).absolutePath();
+  if (!folder.directory.endsWith(QLatin1Char('/'))) folder.directory += QLatin1Char('/');
   ProgramDirectory = folder.directory;
   if (parts & kLanguage) {
     folder.languageLoaded = LoadLanguageTable(folder.languagePath());

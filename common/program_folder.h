@@ -36,6 +36,9 @@ class ProgramFolder {
   // language file, current directory, regional formats (always), settings,
   // the growth standard's file, then the further indicators' file.
   static ProgramFolder Load(const QString& executableDir, unsigned parts);
+  // The same for `directory` itself, whatever MENSOR_HOME says: for a
+  // folder that travels with what loads it (the Python module's).
+  static ProgramFolder LoadFrom(const QString& directory, unsigned parts);
 
   QString directory;
   bool languageLoaded = false;
