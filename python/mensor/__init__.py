@@ -83,6 +83,15 @@ def _field(value):
     return b""  # None, pandas.NA, NaT and the like: an empty field
 
 
+def _missing(a):
+    try:
+        import pandas as pd
+    except ImportError:
+        return np.array([v is None or (isinstance(v, float) and math.isnan(v)) for v in a],
+                        dtype=bool)
+    return np.asarray(pd.isna(a), dtype=bool)
+
+
 def _column(values, rows, name):
     """A column as the compiled half takes it: float64 numbers or bytes."""
     if values is None:
@@ -100,13 +109,22 @@ def _column(values, rows, name):
     if kind == "S":
         return np.ascontiguousarray(a)
     if kind == "U":
-        return np.ascontiguousarray(np.char.encode(a, "utf-8"))
+        try:
+            return np.ascontiguousarray(a.astype("S"))  # ASCII, at NumPy's speed
+        except UnicodeEncodeError:
+            return np.ascontiguousarray(np.char.encode(a, "utf-8"))
     if kind == "O":
-        if all(v is None or (isinstance(v, numbers.Real) and not isinstance(v, bool))
-               for v in a):
-            return np.array([np.nan if v is None else v for v in a], dtype=np.float64)
-        fields = [_field(v) for v in a]
-        return np.array(fields, dtype="S") if fields else np.zeros(0, dtype="S1")
+        # Texts, numbers and missing values mixed, as pandas holds a column
+        # read from a file: each as the table's field would hold it.
+        missing = _missing(a)
+        if missing.any():
+            a = a.copy()
+            a[missing] = b""
+        try:
+            return np.ascontiguousarray(a.astype("S"))
+        except (UnicodeEncodeError, TypeError, ValueError):
+            fields = [_field(v) for v in a]
+            return np.array(fields, dtype="S") if fields else np.zeros(0, dtype="S1")
     raise TypeError(f"{name}: values of type {a.dtype} cannot be read")
 
 
@@ -130,7 +148,9 @@ def zscores(sex, age_days, weight_kg, height_cm, position=None, oedema=None, hc_
                  tsf_mm=tsf_mm, ssf_mm=ssf_mm)
     columns = {k: _column(v, rows, k) for k, v in named.items()}
     result = _mensor.zscores(selector, sex_column, **columns)
-    result["position_used"] = result["position_used"].astype("U1")
+    # Bytes to texts without a Python call per row: one code point each.
+    used = result["position_used"]
+    result["position_used"] = used.view(np.uint8).astype(np.uint32).view("U1")
     return {name: result[name] for name in OUTPUT_COLUMNS}
 
 
@@ -149,18 +169,22 @@ def add_zscores(df, reference="standard"):
 
     `df` holds the columns mensor-zscores reads (sex, age_days, weight_kg,
     height_cm, and any of position, oedema, hc_cm, muac_cm, tsf_mm,
-    ssf_mm); a result column it already has is replaced.
+    ssf_mm); a result column it already has is replaced (and comes after
+    the others, where the tool appends it).
     """
     found = _input_columns(df)
     if "sex" not in found:
         raise KeyError("the frame has no sex column")
     arguments = {name: (df[found[name]] if name in found else None) for name in INPUT_COLUMNS}
     result = zscores(reference=reference, **arguments)
-    out = df.copy()
-    for name in OUTPUT_COLUMNS:
-        values = result[name]
-        out[name] = values.astype(object) if name == "position_used" else values
-    return out
+    import pandas as pd
+
+    result["position_used"] = result["position_used"].astype(object)
+    added = pd.DataFrame(result, index=df.index, copy=False)
+    kept = df.drop(columns=[c for c in df.columns if c in result])
+    # One concatenation rather than a column at a time: a frame of millions
+    # of rows is copied once.
+    return pd.concat([kept, added], axis=1)
 
 
 def _warn(path, lines):
