@@ -4,7 +4,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
 #include <unistd.h>
 
 #include <QFile>
@@ -172,7 +171,9 @@ class ColumnMemory {
     limit_ = std::min<std::size_t>(physical / 8, std::size_t{2} << 30);
   }
 
-  static std::size_t RoundUp(std::size_t bytes) { return (std::max<std::size_t>(bytes, 1) + 63) / 64 * 64; }
+  static std::size_t RoundUp(std::size_t bytes) {
+    return (std::max<std::size_t>(bytes, 1) + 63) / 64 * 64;
+  }
 
   void Give(void* data, std::size_t bytes) {
     {
@@ -196,8 +197,8 @@ class ColumnMemory {
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
   auto [data, owner] = ColumnMemory::Instance().Take(static_cast<std::size_t>(rows) * sizeof(T));
-  py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{sizeof(T)},
-                   data, owner);
+  py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{sizeof(T)}, data,
+                   owner);
   return {column, static_cast<T*>(data)};
 }
 
@@ -249,11 +250,11 @@ py::dict Zscores(char selector, const py::object& sex, const py::object& age,
                  const py::object& tsf, const py::object& ssf) {
   if (sex.is_none()) throw py::value_error("sex is needed");
   const py::ssize_t rows = py::reinterpret_borrow<py::array>(sex).shape(0);
-  const Inputs in{{sex, rows, "sex"},         {age, rows, "age_days"},
-                  {weight, rows, "weight_kg"}, {height, rows, "height_cm"},
+  const Inputs in{{sex, rows, "sex"},           {age, rows, "age_days"},
+                  {weight, rows, "weight_kg"},  {height, rows, "height_cm"},
                   {position, rows, "position"}, {oedema, rows, "oedema"},
-                  {hc, rows, "hc_cm"},         {muac, rows, "muac_cm"},
-                  {tsf, rows, "tsf_mm"},       {ssf, rows, "ssf_mm"}};
+                  {hc, rows, "hc_cm"},          {muac, rows, "muac_cm"},
+                  {tsf, rows, "tsf_mm"},        {ssf, rows, "ssf_mm"}};
 
   const std::vector<std::string> names = OutputNames();
   py::dict result;
@@ -273,8 +274,8 @@ py::dict Zscores(char selector, const py::object& sex, const py::object& age,
   const auto n = static_cast<std::size_t>(rows);
   {
     py::gil_scoped_release release;
-    const std::size_t threads = std::clamp<std::size_t>(
-        n / kRowsPerThread, 1, static_cast<std::size_t>(UsableCpuCount()));
+    const std::size_t threads =
+        std::clamp<std::size_t>(n / kRowsPerThread, 1, static_cast<std::size_t>(UsableCpuCount()));
     if (threads == 1) {
       ComputeRows(in, out, 0, n, selector);
     } else {
@@ -340,7 +341,8 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
   const AdditionalReferenceTableData* more = nullptr;
   if (selector != kReferenceNchs) {
     if (!Folder || Folder->reference.status != ReferenceLoadResult::Status::Loaded)
-      throw py::value_error("the growth standard's table is not loaded (reference=\"nchs\" needs none)");
+      throw py::value_error(
+          "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
     table = &ReferenceTable;
     if (Folder->additional.status == ReferenceLoadResult::Status::Loaded)
       more = &AdditionalReferenceTable;

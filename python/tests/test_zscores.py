@@ -126,3 +126,45 @@ def test_the_module_reads_its_own_folder_whatever_mensor_home_says(tmp_path):
     done = import_in(tmp_path, {"MENSOR_HOME": str(tmp_path / "elsewhere")})
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == str(target)
+
+
+def test_object_columns_with_missing_values_read_as_empty_fields():
+    # As pandas holds a column with gaps: None, NaN and numbers among texts.
+    frame = pd.DataFrame({"sex": ["m", "f", "m", "f", "m"],
+                          "age_days": ["400", None, "731", "12,5", "900"],
+                          "weight_kg": [9.5, "11.0", None, "3,9", float("nan")],
+                          "height_cm": ["75", "82.5", "88", "51", "90"],
+                          "position": [None, "h", float("nan"), "l", "h"]})
+    assert frame["weight_kg"].dtype == object
+    as_texts = frame.astype(object).where(frame.notna(), "").astype(str)
+    expected = tool_results(as_texts)
+    got = formatted(mensor.zscores(**{c: frame[c] for c in frame.columns}))
+    for name in expected:
+        assert got[name] == expected[name], name
+
+
+def test_a_result_column_already_in_the_frame_is_replaced():
+    frame = pd.DataFrame({"sex": ["m"], "age_days": [400], "weight_kg": [9.6],
+                          "height_cm": [76.0], "z_wa": ["old"]})
+    out = mensor.add_zscores(frame)
+    assert list(out.columns).count("z_wa") == 1
+    assert out["z_wa"].iloc[0] == mensor.zscores(["m"], [400], [9.6], [76.0])["z_wa"][0]
+
+
+def test_memory_of_dropped_results_does_not_leak_into_the_next():
+    rng = np.random.default_rng(5)
+    rows = 50_000
+    first = dict(sex=rng.choice([1.0, 2.0], rows), age_days=rng.uniform(0, 1856, rows),
+                 weight_kg=rng.uniform(3, 25, rows), height_cm=rng.uniform(50, 115, rows),
+                 hc_cm=rng.uniform(35, 52, rows))
+    kept = mensor.zscores(**first)
+    # Every result of this one is computed; its columns are then let go.
+    other = mensor.zscores(**dict(first, muac_cm=rng.uniform(10, 18, rows)))
+    del other
+    # Nothing computed here: every cell must say so, whatever memory it got.
+    empty = mensor.zscores(sex=np.zeros(rows), age_days=None, weight_kg=None, height_cm=None)
+    assert all(np.isnan(v).all() for k, v in empty.items() if k != "position_used")
+    assert (empty["position_used"] == "").all()
+    again = mensor.zscores(**first)
+    for name in mensor.OUTPUT_COLUMNS:
+        np.testing.assert_array_equal(again[name], kept[name])
