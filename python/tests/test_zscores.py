@@ -168,3 +168,34 @@ def test_memory_of_dropped_results_does_not_leak_into_the_next():
     again = mensor.zscores(**first)
     for name in mensor.OUTPUT_COLUMNS:
         np.testing.assert_array_equal(again[name], kept[name])
+
+
+def test_other_python_threads_run_while_it_computes():
+    import threading
+    import time
+
+    rng = np.random.default_rng(6)
+    rows = 3_000_000
+    columns = dict(sex=rng.choice([1.0, 2.0], rows), age_days=rng.uniform(0, 1856, rows),
+                   weight_kg=rng.uniform(3, 25, rows), height_cm=rng.uniform(50, 115, rows))
+    looping = threading.Event()
+    span = {}
+
+    def compute():
+        looping.wait()
+        begin = time.perf_counter()
+        mensor.zscores(**columns)
+        span["seconds"] = time.perf_counter() - begin
+
+    worker = threading.Thread(target=compute)
+    worker.start()
+    # The longest this thread waits between two of its steps: with the GIL
+    # held while computing, the whole computation.
+    longest, last = 0.0, time.perf_counter()
+    while worker.is_alive():
+        looping.set()
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    assert span["seconds"] > 0.02
+    assert longest < span["seconds"] / 2, (longest, span["seconds"])
