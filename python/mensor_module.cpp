@@ -45,6 +45,8 @@ class InputColumn {
  public:
   InputColumn(const py::object& value, py::ssize_t rows, const char* name) {
     if (value.is_none()) return;
+    if (!py::isinstance<py::array>(value))
+      throw py::type_error(std::string(name) + " must be a NumPy array");
     const auto array = py::reinterpret_borrow<py::array>(value);
     if (array.ndim() != 1 || array.shape(0) != rows)
       throw py::value_error(std::string(name) + " must be a column as long as sex");
@@ -248,8 +250,10 @@ py::dict Zscores(char selector, const py::object& sex, const py::object& age,
                  const py::object& weight, const py::object& height, const py::object& position,
                  const py::object& oedema, const py::object& hc, const py::object& muac,
                  const py::object& tsf, const py::object& ssf) {
-  if (sex.is_none()) throw py::value_error("sex is needed");
-  const py::ssize_t rows = py::reinterpret_borrow<py::array>(sex).shape(0);
+  if (!py::isinstance<py::array>(sex)) throw py::type_error("sex must be a NumPy array");
+  const auto sex_array = py::reinterpret_borrow<py::array>(sex);
+  if (sex_array.ndim() != 1) throw py::value_error("sex must be a column");
+  const py::ssize_t rows = sex_array.shape(0);
   const Inputs in{{sex, rows, "sex"},           {age, rows, "age_days"},
                   {weight, rows, "weight_kg"},  {height, rows, "height_cm"},
                   {position, rows, "position"}, {oedema, rows, "oedema"},
@@ -348,12 +352,16 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
       more = &AdditionalReferenceTable;
   }
   LoadedSurvey loaded;
-  SurveyDocument fresh;
-  NewSurvey(fresh, QDate(2000, 1, 1));
-  loaded.survey = std::move(fresh.survey);
   const QString name = QFile::decodeName(path.c_str());
   {
     py::gil_scoped_release release;
+    // Reading sets the process-wide date order of the file, so one survey
+    // is read at a time, whichever Python threads ask.
+    static std::mutex reading;
+    std::lock_guard lock(reading);
+    SurveyDocument fresh;
+    NewSurvey(fresh, QDate(2000, 1, 1));
+    loaded.survey = std::move(fresh.survey);
     loaded.result = ReadSurvey(name, loaded.survey, {selector, table, more});
   }
   if (!loaded.result.ok) throw py::value_error(path + ": " + loaded.result.error.toStdString());
