@@ -97,8 +97,8 @@ def _column(values, rows, name):
     if values is None:
         return None
     a = np.asarray(values)
-    if a.ndim == 0:
-        a = np.full(rows, a[()])
+    if a.ndim == 0 and rows is not None:
+        a = np.full(rows, a[()])  # one value for every row
     if a.ndim != 1:
         raise ValueError(f"{name} must be one-dimensional")
     if rows is not None and len(a) != rows:

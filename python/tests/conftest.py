@@ -3,7 +3,6 @@ import subprocess
 
 import numpy as np
 import pandas as pd
-import pytest
 
 BIN = os.environ.get("MENSOR_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "../.."))
