@@ -1,11 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build folder. Its files come from
-# the component "package" (and "python" when MENSOR_PYTHON_INSTALL_DIR is
-# set), none of which a plain `cmake --install` lays out: the programs and
+# the component "package" (and "python" when the Python module is built and
+# MENSOR_PYTHON_INSTALL_DIR is set), none of which a plain `cmake --install` lays out: the programs and
 # data files in /usr/lib/mensor, launchers in /usr/bin, manual pages, the
 # desktop entry, icon and AppStream metainfo.
-# Where the package puts the Python module, below /usr; Debian's place is
-# lib/python3/dist-packages. Empty: the package has no Python module.
-set(MENSOR_PYTHON_INSTALL_DIR "" CACHE STRING "Python module folder below the prefix, for the package")
 
 set(MENSOR_PACKAGE_SOURCE ${CMAKE_SOURCE_DIR}/packaging)
 set(MENSOR_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package)
@@ -92,7 +89,7 @@ function(mensor_package)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL package)
-  if(MENSOR_PYTHON_INSTALL_DIR)
+  if(MENSOR_PYTHON_INSTALL_DIR AND TARGET _mensor)
     list(APPEND CPACK_COMPONENTS_ALL python)
     # Added to what dpkg-shlibdeps finds: the module imports these.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")

@@ -37,9 +37,15 @@ QString ExecutableFolder(const char* argv0) {
 }
 
 ProgramFolder ProgramFolder::Load(const QString& executableDir, unsigned parts) {
+  return LoadFrom(LocateProgramDirectory(executableDir), parts);
+}
+
+ProgramFolder ProgramFolder::LoadFrom(const QString& directory, unsigned parts) {
   ProgramFolder folder;
-  folder.directory = LocateProgramDirectory(executableDir);
-  folder.dataDirectory = UserDataDirectory(folder.directory);
+  folder.directory = QDir(directory).absolutePath();
+  if (!folder.directory.endsWith(QLatin1Char('/'))) folder.directory += QLatin1Char('/');
+  folder.dataDirectory =
+      (parts & kOnlyRead) ? folder.directory : UserDataDirectory(folder.directory);
   // A failure shows where the first file is written, naming the folder.
   if (folder.dataDirectory != folder.directory) QDir().mkpath(folder.dataDirectory);
   ProgramDirectory = folder.dataDirectory;

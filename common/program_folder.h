@@ -35,6 +35,7 @@ class ProgramFolder {
     kSettings = 4,          // mensor.ini into Settings, created when missing
     kReferences = 8,        // both reference files into ReferenceTable, AdditionalReferenceTable
     kStopWithoutLanguage = 16,  // nothing more is done (or created) when language.dat fails
+    kOnlyRead = 32,  // the folder is only read from: no user data folder beside a read-only one
   };
 
   // Sets ProgramDirectory (the user data folder) and InstalledDirectory,
@@ -44,6 +45,9 @@ class ProgramFolder {
   // language file, current directory, regional formats (always), settings,
   // the growth standard's file, then the further indicators' file.
   static ProgramFolder Load(const QString& executableDir, unsigned parts);
+  // The same for `directory` itself, whatever MENSOR_HOME says: for a
+  // folder that travels with what loads it (the Python module's).
+  static ProgramFolder LoadFrom(const QString& directory, unsigned parts);
 
   QString directory;      // the program folder, read-only files
   QString dataDirectory;  // settings, databases, reports: ProgramDirectory

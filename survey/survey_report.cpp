@@ -369,3 +369,18 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
   }
   return out;
 }
+
+SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly) {
+  SurveyReportInput input;
+  input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
+  input.statistics.reference = reference;
+  input.statistics.flagZeroOnly = flagZeroOnly;
+  input.statistics.limits = DefaultZScoreLimits(reference);
+  for (int k = 0; k < kIndicatorCount; ++k) {
+    const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
+    if (entry >= survey.variables.size()) continue;
+    const VariableEntry& e = survey.variables[entry];
+    input.statistics.limits[static_cast<size_t>(k)] = {ParseReal(e.min), ParseReal(e.max)};
+  }
+  return input;
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text_table.h"
+#include "survey/survey_data.h"
 #include "survey/survey_statistics.h"
 
 // What a report reads besides the table. For the database report the flag
@@ -25,6 +26,11 @@ struct SurveyReportInput {
   // gets there (the window shows them in its caption).
   std::function<void(const QString&)> progress;
 };
+
+// The input as the survey window hands it over for `survey`: the file's age
+// groups, the reference, the flag mode, and the plausible range of each
+// z-score from its variable list entry.
+SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly);
 
 inline constexpr const char* kSurveyReportFileName = "Mensor_db.txt";
 

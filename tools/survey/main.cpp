@@ -312,21 +312,9 @@ int Finish(const std::string& file, const Loaded& loaded) {
 }
 
 // What a report reads besides the table, as the survey window hands it
-// over: the file's age groups, the reference, the flag mode, and the
-// plausible range of each z-score from its variable list entry.
+// over.
 SurveyReportInput ReportInput(const ToolContext& context, const Survey& survey, bool flagZero) {
-  SurveyReportInput input;
-  input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
-  input.statistics.reference = context.selector;
-  input.statistics.flagZeroOnly = flagZero;
-  input.statistics.limits = DefaultZScoreLimits(context.selector);
-  for (int k = 0; k < kIndicatorCount; ++k) {
-    const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
-    if (entry >= survey.variables.size()) continue;
-    const VariableEntry& e = survey.variables[entry];
-    input.statistics.limits[static_cast<size_t>(k)] = {ParseReal(e.min), ParseReal(e.max)};
-  }
-  return input;
+  return SurveyReportInputFor(survey, context.selector, flagZero);
 }
 
 int TableCommand(const ToolContext& context, const std::vector<std::string>& args) {

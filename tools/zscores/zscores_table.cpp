@@ -32,6 +32,8 @@ char Code(std::string_view field) {
   return v.size() == 1 ? LowerAscii(v.front()) : '\0';
 }
 
+}  // namespace
+
 // Unknown sex, unstated position: a blank, as the survey rows hand them.
 char SexCode(std::string_view field) {
   switch (Code(field)) {
@@ -54,11 +56,24 @@ char PositionCode(std::string_view field) {
 
 char OedemaCode(std::string_view field) { return Code(field) == 'y' ? 'y' : 'n'; }
 
-// Empty or unreadable: date of birth unknown.
-double AgeDays(std::string_view field) {
-  const double v = ParseReal(field);
-  return v == MISSING_VALUE ? -1.0 : v;
+double AgeDays(double value) { return value == MISSING_VALUE || std::isnan(value) ? -1.0 : value; }
+
+double AgeDays(std::string_view field) { return AgeDays(ParseReal(field)); }
+
+CalcRecordData BlankZscoresRecord() {
+  CalcRecordData rec;
+  rec.sex = ' ';
+  rec.age_days = -1;
+  rec.weight_g = 0;
+  rec.height_x1000 = 0;
+  rec.position = ' ';
+  rec.oedema = 'n';
+  return rec;
 }
+
+bool BmiComputed(double bmi) { return bmi != 0 && std::isfinite(bmi); }
+
+namespace {
 
 void Apply(Column column, std::string_view field, CalcRecordData& rec) {
   switch (column) {
@@ -107,9 +122,9 @@ void AppendFixed(double v, std::string& out) {
 
 void AppendIndicator(double z, double pct, std::string& out) {
   out.push_back('\t');
-  if (std::fabs(z) < 98) AppendFixed(z, out);
+  if (ZscoreComputed(z)) AppendFixed(z, out);
   out.push_back('\t');
-  if (std::fabs(z) < 98) AppendFixed(pct, out);
+  if (ZscoreComputed(z)) AppendFixed(pct, out);
 }
 
 // The result columns of one child, each preceded by a TAB, and the LF.
@@ -122,7 +137,7 @@ void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData&
   AppendIndicator(rec.z_wh, rec.pct_wh, out);
   AppendIndicator(rec.z_bmi, rec.pct_bmi, out);
   out.push_back('\t');
-  if (rec.bmi != 0 && std::isfinite(rec.bmi)) AppendFixed(rec.bmi, out);
+  if (BmiComputed(rec.bmi)) AppendFixed(rec.bmi, out);
   out.push_back('\t');
   if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
   AppendIndicator(rec.z_hc, rec.pct_hc, out);
@@ -190,13 +205,7 @@ LinesOutcome ProcessLines(std::string_view lines, const TableLayout& layout, cha
 
     // These are also what an empty field gives, so a short line needs
     // nothing more for the fields it lacks.
-    CalcRecordData rec;
-    rec.sex = ' ';
-    rec.age_days = -1;
-    rec.weight_g = 0;
-    rec.height_x1000 = 0;
-    rec.position = ' ';
-    rec.oedema = 'n';
+    CalcRecordData rec = BlankZscoresRecord();
 
     // One pass over the line: fields end at a TAB, the line at CR or LF.
     std::size_t fields = 0;

@@ -4,11 +4,13 @@
 // field.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/indicators.h"
 #include "engine/reference_table.h"
 
 // About how much input a thread gets at a time, and the size of one read.
@@ -45,6 +47,25 @@ struct TableLayout {
   bool has_sex = false;
   bool has_further = false;  // one of hc_cm, muac_cm, tsf_mm, ssf_mm
 };
+
+// What one field of the table gives the engine: sex 'm' or 'w' (' ' when
+// unknown), position 'l' or 'h' (' ' when not stated), oedema 'y' or 'n';
+// an age in days from ParseReal, -1 (date of birth unknown) when the field
+// is empty or unreadable.
+char SexCode(std::string_view field);
+char PositionCode(std::string_view field);
+char OedemaCode(std::string_view field);
+double AgeDays(std::string_view field);
+// The same for an age already read: -1 for a missing or not-a-number one.
+double AgeDays(double value);
+
+// The record a row starts from: what empty fields give.
+CalcRecordData BlankZscoresRecord();
+
+// Whether a z-score (and its percentile) and the BMI of a computed record
+// are results, or stay empty.
+inline bool ZscoreComputed(double z) { return std::fabs(z) < 98; }
+bool BmiComputed(double bmi);
 
 // The header line, without its line end.
 TableLayout ReadHeader(std::string_view header);

@@ -1,0 +1,427 @@
+// The compiled half of the Python module `mensor`: the engine over whole
+// columns, and the survey file as mensor-survey reads it. The Python half
+// (mensor/__init__.py) turns what callers pass into the columns taken here.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "common/cpu_count.h"
+#include "common/engine_inputs.h"
+#include "common/program_folder.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "engine/reference_table.h"
+#include "survey/survey_data.h"
+#include "survey/survey_file.h"
+#include "survey/survey_report.h"
+#include "tools/zscores/zscores_table.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The program folder the module carries, loaded once at import.
+std::optional<ProgramFolder> Folder;
+
+// One input column: numbers (float64), texts (fixed-width bytes, NUL
+// padded, as NumPy's "S" arrays hold them), or none at all.
+class InputColumn {
+ public:
+  InputColumn(const py::object& value, py::ssize_t rows, const char* name) {
+    if (value.is_none()) return;
+    if (!py::isinstance<py::array>(value))
+      throw py::type_error(std::string(name) + " must be a NumPy array");
+    const auto array = py::reinterpret_borrow<py::array>(value);
+    if (array.ndim() != 1 || array.shape(0) != rows)
+      throw py::value_error(std::string(name) + " must be a column as long as sex");
+    if (!(array.flags() & py::array::c_style))
+      throw py::value_error(std::string(name) + " must be contiguous");
+    const char kind = array.dtype().kind();
+    if (kind == 'f' && array.itemsize() == sizeof(double)) {
+      numbers_ = static_cast<const double*>(array.data());
+    } else if (kind == 'S') {
+      texts_ = static_cast<const char*>(array.data());
+      width_ = static_cast<std::size_t>(array.itemsize());
+    } else {
+      throw py::type_error(std::string(name) + " must be float64 or bytes");
+    }
+    keep_ = array;
+  }
+
+  bool present() const { return numbers_ != nullptr || texts_ != nullptr; }
+
+  // The field of row `i` as the table would hold it (texts only).
+  std::string_view text(std::size_t i) const {
+    const char* p = texts_ + i * width_;
+    return {p, strnlen(p, width_)};
+  }
+
+  // A number read as the batch tool reads its field.
+  double number(std::size_t i) const {
+    if (numbers_ != nullptr) return numbers_[i];
+    return ParseReal(text(i));
+  }
+
+  // A code field: a text as it stands; a number that is one digit as the
+  // field holding that digit ("1", "2" for sex), anything else as empty.
+  template <typename CodeFunction>
+  char code(std::size_t i, CodeFunction function) const {
+    if (texts_ != nullptr) return function(text(i));
+    const double v = numbers_ != nullptr ? numbers_[i] : std::numeric_limits<double>::quiet_NaN();
+    if (v >= 0 && v <= 9 && v == std::floor(v)) {
+      const char digit = static_cast<char>('0' + static_cast<int>(v));
+      return function(std::string_view(&digit, 1));
+    }
+    return function(std::string_view());
+  }
+
+ private:
+  py::array keep_;
+  const double* numbers_ = nullptr;
+  const char* texts_ = nullptr;
+  std::size_t width_ = 0;
+};
+
+// The result columns in the order of the tool's header.
+std::vector<std::string> OutputNames() {
+  std::vector<std::string> names;
+  std::string_view header = kResultHeader;
+  while (!header.empty()) {
+    header.remove_prefix(1);  // the TAB
+    const std::size_t tab = header.find('\t');
+    names.emplace_back(header.substr(0, tab));
+    header = tab == std::string_view::npos ? std::string_view() : header.substr(tab);
+  }
+  return names;
+}
+
+struct Inputs {
+  InputColumn sex, age, weight, height, position, oedema, hc, muac, tsf, ssf;
+};
+
+// Where the results of row i go: 17 number columns in header order but for
+// position_used, which is the byte column.
+struct Outputs {
+  std::vector<double*> numbers;
+  char* position = nullptr;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The memory of result columns the caller has let go, kept for the next
+// call of the same size: fresh memory from the system is cleared page by
+// page on first touch, which costs about as much as the engine itself on
+// a large table, and a caller going through partitions or chunks asks for
+// the same sizes again and again. Holds at most an eighth of the memory,
+// and 2 GiB.
+class ColumnMemory {
+ public:
+  static ColumnMemory& Instance() {
+    static ColumnMemory* pool = new ColumnMemory;  // outlives the interpreter's last array
+    return *pool;
+  }
+
+  // A column of `bytes`, owned by the capsule: its end gives it back.
+  std::pair<void*, py::capsule> Take(std::size_t bytes) {
+    void* data = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = free_.find(bytes);
+      if (found != free_.end()) {
+        data = found->second;
+        free_.erase(found);
+        held_ -= bytes;
+      }
+    }
+    if (data == nullptr) data = std::aligned_alloc(64, RoundUp(bytes));
+    if (data == nullptr) throw std::bad_alloc();
+    auto* block = new Block{data, bytes};
+    return {data, py::capsule(block, [](void* b) {
+              std::unique_ptr<Block> owned(static_cast<Block*>(b));
+              Instance().Give(owned->data, owned->bytes);
+            })};
+  }
+
+ private:
+  struct Block {
+    void* data;
+    std::size_t bytes;
+  };
+
+  ColumnMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t physical =
+        pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page)
+                              : 0;
+    limit_ = std::min<std::size_t>(physical / 8, std::size_t{2} << 30);
+  }
+
+  static std::size_t RoundUp(std::size_t bytes) {
+    return (std::max<std::size_t>(bytes, 1) + 63) / 64 * 64;
+  }
+
+  void Give(void* data, std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      if (held_ + bytes <= limit_) {
+        free_.emplace(bytes, data);
+        held_ += bytes;
+        return;
+      }
+    }
+    std::free(data);
+  }
+
+  std::mutex mutex_;
+  std::multimap<std::size_t, void*> free_;
+  std::size_t held_ = 0;
+  std::size_t limit_ = 0;
+};
+
+// A one-dimensional result column of `rows` items of `dtype`.
+template <typename T>
+std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
+  auto [data, owner] = ColumnMemory::Instance().Take(static_cast<std::size_t>(rows) * sizeof(T));
+  py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{sizeof(T)}, data,
+                   owner);
+  return {column, static_cast<T*>(data)};
+}
+
+void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::size_t end,
+                 char selector) {
+  double* const* o = out.numbers.data();
+  for (std::size_t i = begin; i < end; ++i) {
+    CalcRecordData rec = BlankZscoresRecord();
+    rec.sex = in.sex.code(i, [](std::string_view f) { return SexCode(f); });
+    if (in.age.present()) rec.age_days = AgeDays(in.age.number(i));
+    if (in.weight.present()) rec.weight_g = EngineThousandths(in.weight.number(i));
+    if (in.height.present()) rec.height_x1000 = EngineThousandths(in.height.number(i));
+    if (in.position.present())
+      rec.position = in.position.code(i, [](std::string_view f) { return PositionCode(f); });
+    if (in.oedema.present())
+      rec.oedema = in.oedema.code(i, [](std::string_view f) { return OedemaCode(f); });
+    if (in.hc.present()) rec.hc_x1000 = EngineThousandths(in.hc.number(i));
+    if (in.muac.present()) rec.muac_x1000 = EngineThousandths(in.muac.number(i));
+    if (in.tsf.present()) rec.tsf_x1000 = EngineThousandths(in.tsf.number(i));
+    if (in.ssf.present()) rec.ssf_x1000 = EngineThousandths(in.ssf.number(i));
+
+    CalculateScores(rec, selector, ReferenceTable, AdditionalReferenceTable);
+
+    const auto indicator = [&](int k, double z, double pct) {
+      const bool computed = ZscoreComputed(z);
+      o[k][i] = computed ? z : kNaN;
+      o[k + 1][i] = computed ? pct : kNaN;
+    };
+    indicator(0, rec.z_wa, rec.pct_wa);
+    indicator(2, rec.z_ha, rec.pct_ha);
+    indicator(4, rec.z_wh, rec.pct_wh);
+    indicator(6, rec.z_bmi, rec.pct_bmi);
+    o[8][i] = BmiComputed(rec.bmi) ? rec.bmi : kNaN;
+    out.position[i] = rec.position == 'l' || rec.position == 'h' ? rec.position : '\0';
+    indicator(9, rec.z_hc, rec.pct_hc);
+    indicator(11, rec.z_muac, rec.pct_muac);
+    indicator(13, rec.z_tsf, rec.pct_tsf);
+    indicator(15, rec.z_ssf, rec.pct_ssf);
+  }
+}
+
+// Rows a thread gets at the least: below it, starting a thread costs more
+// than the rows.
+constexpr std::size_t kRowsPerThread = 16 * 1024;
+
+py::dict Zscores(char selector, const py::object& sex, const py::object& age,
+                 const py::object& weight, const py::object& height, const py::object& position,
+                 const py::object& oedema, const py::object& hc, const py::object& muac,
+                 const py::object& tsf, const py::object& ssf) {
+  if (!py::isinstance<py::array>(sex)) throw py::type_error("sex must be a NumPy array");
+  const auto sex_array = py::reinterpret_borrow<py::array>(sex);
+  if (sex_array.ndim() != 1) throw py::value_error("sex must be a column");
+  const py::ssize_t rows = sex_array.shape(0);
+  const Inputs in{{sex, rows, "sex"},           {age, rows, "age_days"},
+                  {weight, rows, "weight_kg"},  {height, rows, "height_cm"},
+                  {position, rows, "position"}, {oedema, rows, "oedema"},
+                  {hc, rows, "hc_cm"},          {muac, rows, "muac_cm"},
+                  {tsf, rows, "tsf_mm"},        {ssf, rows, "ssf_mm"}};
+
+  const std::vector<std::string> names = OutputNames();
+  py::dict result;
+  Outputs out;
+  for (const std::string& name : names) {
+    if (name == "position_used") {
+      auto [column, data] = ResultColumn<char>(py::dtype("S1"), rows);
+      out.position = data;
+      result[py::str(name)] = column;
+    } else {
+      auto [column, data] = ResultColumn<double>(py::dtype::of<double>(), rows);
+      out.numbers.push_back(data);
+      result[py::str(name)] = column;
+    }
+  }
+
+  const auto n = static_cast<std::size_t>(rows);
+  {
+    py::gil_scoped_release release;
+    const std::size_t threads =
+        std::clamp<std::size_t>(n / kRowsPerThread, 1, static_cast<std::size_t>(UsableCpuCount()));
+    if (threads == 1) {
+      ComputeRows(in, out, 0, n, selector);
+    } else {
+      std::vector<std::thread> workers;
+      workers.reserve(threads);
+      for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(ComputeRows, std::cref(in), std::cref(out), n * t / threads,
+                             n * (t + 1) / threads, selector);
+      }
+      for (std::thread& w : workers) w.join();
+    }
+  }
+  return result;
+}
+
+const char* StatusName(ReferenceLoadResult::Status status) {
+  switch (status) {
+    case ReferenceLoadResult::Status::Loaded:
+      return "loaded";
+    case ReferenceLoadResult::Status::Missing:
+      return "missing";
+    case ReferenceLoadResult::Status::Refused:
+      return "refused";
+  }
+  return "missing";
+}
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Loads the module's folder as the tools load theirs: the language file and
+// both reference files, checked against the digests of this build. Tells
+// the Python half how each went; it decides what stops the import.
+py::dict LoadFolder(const std::string& directory) {
+  Folder = ProgramFolder::LoadFrom(QFile::decodeName(directory.c_str()),
+                                   ProgramFolder::kLanguage | ProgramFolder::kReferences |
+                                       ProgramFolder::kOnlyRead);
+  const auto part = [](const QString& path, const ReferenceLoadResult& r) {
+    return py::make_tuple(Native(path), StatusName(r.status), r.problem);
+  };
+  py::dict parts;
+  parts["reference"] = part(Folder->referencePath(), Folder->reference);
+  parts["additional"] = part(Folder->additionalPath(), Folder->additional);
+  parts["language"] = py::make_tuple(Native(Folder->languagePath()),
+                                     Folder->languageLoaded ? "loaded" : "missing", "");
+  return parts;
+}
+
+std::vector<std::string> Texts(const QStringList& list) {
+  std::vector<std::string> texts;
+  for (const QString& s : list) texts.push_back(s.toStdString());
+  return texts;
+}
+
+struct LoadedSurvey {
+  Survey survey;
+  SurveyReadResult result;
+};
+
+// The survey read and recomputed as mensor-survey reads it (a new survey,
+// then the file, against the module's tables).
+LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
+  static const ReferenceTableData none;
+  const ReferenceTableData* table = &none;
+  const AdditionalReferenceTableData* more = nullptr;
+  if (selector != kReferenceNchs) {
+    if (!Folder || Folder->reference.status != ReferenceLoadResult::Status::Loaded)
+      throw py::value_error(
+          "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
+    table = &ReferenceTable;
+    if (Folder->additional.status == ReferenceLoadResult::Status::Loaded)
+      more = &AdditionalReferenceTable;
+  }
+  LoadedSurvey loaded;
+  const QString name = QFile::decodeName(path.c_str());
+  {
+    py::gil_scoped_release release;
+    // Reading sets the process-wide date order of the file, so one survey
+    // is read at a time, whichever Python threads ask.
+    static std::mutex reading;
+    std::lock_guard lock(reading);
+    SurveyDocument fresh;
+    NewSurvey(fresh, QDate(2000, 1, 1));
+    loaded.survey = std::move(fresh.survey);
+    loaded.result = ReadSurvey(name, loaded.survey, {selector, table, more});
+  }
+  if (!loaded.result.ok) throw py::value_error(path + ": " + loaded.result.error.toStdString());
+  return loaded;
+}
+
+// What the reading left out and the notes on the file, as mensor-survey
+// tells them.
+std::vector<std::string> ReadWarnings(const LoadedSurvey& loaded) {
+  std::vector<std::string> lines;
+  for (const SurveyProblem& p : loaded.result.problems)
+    lines.push_back(QStringLiteral("not all of it was read: line %1: %2")
+                        .arg(p.line)
+                        .arg(p.text)
+                        .toStdString());
+  for (const std::string& note : Texts(SurveyReadNotes(loaded.result))) lines.push_back(note);
+  return lines;
+}
+
+// The headers and the survey rows as `mensor-survey table` writes them.
+py::tuple ReadSurveyTable(const std::string& path, char selector) {
+  const LoadedSurvey loaded = ReadRecomputed(path, selector);
+  const TextTable& table = loaded.survey.table;
+  const int last = LastHeaderColumn(table);
+  std::vector<std::string> headers;
+  for (int c = 1; c <= last; ++c) headers.push_back(table.text(c, 0).toStdString());
+  std::vector<std::vector<std::string>> columns(static_cast<std::size_t>(last));
+  for (int r = 1; r < table.rowCount(); ++r) {
+    if (!IsSurveyRow(table, r)) continue;
+    for (int c = 1; c <= last; ++c)
+      columns[static_cast<std::size_t>(c - 1)].push_back(table.text(c, r).toStdString());
+  }
+  return py::make_tuple(headers, columns, ReadWarnings(loaded));
+}
+
+// The figures of `mensor-survey stats` as its TSV.
+py::tuple SurveyStatsTsv(const std::string& path, char selector, bool flagZeroOnly) {
+  const LoadedSurvey loaded = ReadRecomputed(path, selector);
+  const SurveyReportInput input = SurveyReportInputFor(loaded.survey, selector, flagZeroOnly);
+  QString tsv;
+  {
+    py::gil_scoped_release release;
+    tsv = FormatStatisticsTsv(StandardReportStatistics(loaded.survey.table, input));
+  }
+  return py::make_tuple(tsv.toStdString(), ReadWarnings(loaded));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_mensor, m) {
+  m.doc() = "The engine and the survey reader of MENSOR-2005 (use the package mensor).";
+  m.def("output_names", &OutputNames);
+  m.def("load_folder", &LoadFolder, py::arg("directory"));
+  m.def("zscores", &Zscores, py::arg("selector"), py::arg("sex"), py::arg("age_days"),
+        py::arg("weight_kg"), py::arg("height_cm"), py::arg("position"), py::arg("oedema"),
+        py::arg("hc_cm"), py::arg("muac_cm"), py::arg("tsf_mm"), py::arg("ssf_mm"));
+  m.def("read_survey_table", &ReadSurveyTable, py::arg("path"), py::arg("selector"));
+  m.def("survey_stats_tsv", &SurveyStatsTsv, py::arg("path"), py::arg("selector"),
+        py::arg("flag_zero_only"));
+  m.attr("GROWTH_STANDARD") = py::str(std::string(1, kReferenceGrowthStandard));
+  m.attr("NCHS") = py::str(std::string(1, kReferenceNchs));
+}
