@@ -124,84 +124,11 @@ struct Outputs {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The memory of result columns the caller has let go, kept for the next
-// call of the same size: fresh memory from the system is cleared page by
-// page on first touch, which costs about as much as the engine itself on
-// a large table, and a caller going through partitions or chunks asks for
-// the same sizes again and again. Holds at most an eighth of the memory,
-// and 2 GiB.
-class ColumnMemory {
- public:
-  static ColumnMemory& Instance() {
-    static ColumnMemory* pool = new ColumnMemory;  // outlives the interpreter's last array
-    return *pool;
-  }
-
-  // A column of `bytes`, owned by the capsule: its end gives it back.
-  std::pair<void*, py::capsule> Take(std::size_t bytes) {
-    void* data = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      const auto found = free_.find(bytes);
-      if (found != free_.end()) {
-        data = found->second;
-        free_.erase(found);
-        held_ -= bytes;
-      }
-    }
-    if (data == nullptr) data = std::aligned_alloc(64, RoundUp(bytes));
-    if (data == nullptr) throw std::bad_alloc();
-    auto* block = new Block{data, bytes};
-    return {data, py::capsule(block, [](void* b) {
-              std::unique_ptr<Block> owned(static_cast<Block*>(b));
-              Instance().Give(owned->data, owned->bytes);
-            })};
-  }
-
- private:
-  struct Block {
-    void* data;
-    std::size_t bytes;
-  };
-
-  ColumnMemory() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t physical =
-        pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page)
-                              : 0;
-    limit_ = std::min<std::size_t>(physical / 8, std::size_t{2} << 30);
-  }
-
-  static std::size_t RoundUp(std::size_t bytes) {
-    return (std::max<std::size_t>(bytes, 1) + 63) / 64 * 64;
-  }
-
-  void Give(void* data, std::size_t bytes) {
-    {
-      std::lock_guard lock(mutex_);
-      if (held_ + bytes <= limit_) {
-        free_.emplace(bytes, data);
-        held_ += bytes;
-        return;
-      }
-    }
-    std::free(data);
-  }
-
-  std::mutex mutex_;
-  std::multimap<std::size_t, void*> free_;
-  std::size_t held_ = 0;
-  std::size_t limit_ = 0;
-};
-
 // A one-dimensional result column of `rows` items of `dtype`.
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
-  auto [data, owner] = ColumnMemory::Instance().Take(static_cast<std::size_t>(rows) * sizeof(T));
-  py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{sizeof(T)}, data,
-                   owner);
-  return {column, static_cast<T*>(data)};
+  py::array column(dtype, std::vector<py::ssize_t>{rows});
+  return {column, static_cast<T*>(column.mutable_data())};
 }
 
 void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::size_t end,
@@ -313,9 +240,9 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 // both reference files, checked against the digests of this build. Tells
 // the Python half how each went; it decides what stops the import.
 py::dict LoadFolder(const std::string& directory) {
-  Folder = ProgramFolder::LoadFrom(QFile::decodeName(directory.c_str()),
-                                   ProgramFolder::kLanguage | ProgramFolder::kReferences |
-                                       ProgramFolder::kOnlyRead);
+  Folder = ProgramFolder::LoadFrom(
+      QFile::decodeName(directory.c_str()),
+      ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
     return py::make_tuple(Native(path), StatusName(r.status), r.problem);
   };
