@@ -251,9 +251,13 @@ std::vector<int> ImportTargets(const std::vector<ImportField>& fields,
   return targets;
 }
 
-ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
-                                const SurveyReference& reference,
-                                const std::function<void(int row)>& progress) {
+namespace {
+
+// `spent`, when given, are the source's records, each emptied once its row
+// is filled: the table then grows into the memory they held.
+ImportOutcome ImportRecords(const ImportSource& source, std::vector<QStringList>* spent,
+                            const ImportMapping& mapping, const SurveyReference& reference,
+                            const std::function<void(int row)>& progress) {
   ImportOutcome outcome;
   const std::vector<ImportField>& fields = source.fields;
   const std::vector<int> targets = ImportTargets(fields, mapping);
@@ -309,6 +313,7 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
         if (u.count++ == 0) u.first = value;
       }
     }
+    if (spent != nullptr) QStringList().swap((*spent)[static_cast<size_t>(r)]);
     if (progress) progress(r + 1);
   }
   for (int c = 1; c <= kStandardCount; ++c) {
@@ -326,6 +331,22 @@ ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping&
   outcome.skippedRecords = source.skippedRecords;
   outcome.damage = source.damage;
   outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace
+
+ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
+                                const SurveyReference& reference,
+                                const std::function<void(int row)>& progress) {
+  return ImportRecords(source, nullptr, mapping, reference, progress);
+}
+
+ImportOutcome ImportEpiInfoFile(ImportSource&& source, const ImportMapping& mapping,
+                                const SurveyReference& reference,
+                                const std::function<void(int row)>& progress) {
+  ImportOutcome outcome = ImportRecords(source, &source.records, mapping, reference, progress);
+  std::vector<QStringList>().swap(source.records);
   return outcome;
 }
 

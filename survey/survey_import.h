@@ -141,6 +141,11 @@ struct ImportOutcome {
 ImportOutcome ImportEpiInfoFile(const ImportSource& source, const ImportMapping& mapping,
                                 const SurveyReference& reference,
                                 const std::function<void(int row)>& progress = {});
+// The same, the source's records given up row by row as they are placed, so
+// that a large import does not hold the records and the table at once.
+ImportOutcome ImportEpiInfoFile(ImportSource&& source, const ImportMapping& mapping,
+                                const SurveyReference& reference,
+                                const std::function<void(int row)>& progress = {});
 
 // What an import tells afterwards: records read, deleted and skipped
 // records, what was damaged, and the values not converted by column.

@@ -889,7 +889,7 @@ void TMens_s_qorf::ImportClick() {
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyMenuImport), Settings.survey_directory,
                                QString::fromLatin1(kImportFilter));
   if (!path || path->isEmpty()) return;
-  const ImportReadResult read = ReadImportSource(*path);
+  ImportReadResult read = ReadImportSource(*path);
   if (!read.ok) {
     const QString text =
         ImportKindOf(*path) == ImportFileKind::DBase
@@ -902,7 +902,7 @@ void TMens_s_qorf::ImportClick() {
   if (!mapping) return;  // closed without OK: nothing imported
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ReferenceSelector = doc_.selector;
-  ImportOutcome outcome = ImportEpiInfoFile(read.source, *mapping, reference(),
+  ImportOutcome outcome = ImportEpiInfoFile(std::move(read.source), *mapping, reference(),
                                             captionProgress(QStringLiteral("Importing line: ")));
   QApplication::restoreOverrideCursor();
   if (!outcome.ok) {

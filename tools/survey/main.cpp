@@ -636,10 +636,10 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
   // The further z-scores as the survey window gives them; the variables'
   // labels come from the language file the program folder's loading read.
   const AdditionalReferenceTableData* more = CheckedAdditional(context);
-  ImportOutcome outcome = ImportEpiInfoFile(read.source, mapping, {context.selector, table, more});
-  // The source's records are in the table now: held on through the save,
-  // they would double what a large import needs.
-  std::vector<QStringList>().swap(read.source.records);
+  // The source's records are given up as they land in the table: held on
+  // through the save, they would double what a large import needs.
+  ImportOutcome outcome =
+      ImportEpiInfoFile(std::move(read.source), mapping, {context.selector, table, more});
   if (!outcome.ok) {
     Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
     return 2;
