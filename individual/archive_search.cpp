@@ -9,22 +9,6 @@
 #include "individual/child_database.h"
 #include "individual/child_file.h"
 
-namespace {
-
-// The line after the one that ends before `pos`, without its line end; the
-// record's end when there is none.
-QByteArray LineFrom(const QByteArray& bytes, qsizetype* pos, qsizetype end) {
-  if (*pos >= end) return {};
-  qsizetype lf = bytes.indexOf('\n', *pos);
-  if (lf < 0 || lf > end) lf = end;
-  QByteArray line = bytes.mid(*pos, lf - *pos);
-  if (line.endsWith('\r')) line.chop(1);
-  *pos = lf + 1;
-  return line;
-}
-
-}  // namespace
-
 std::vector<ChildSummary> ScanChildren(QString* error) {
   if (error) error->clear();
   QByteArray bytes;
@@ -40,7 +24,8 @@ std::vector<ChildSummary> ScanChildren(QString* error) {
   return SummariesOf(bytes);
 }
 
-std::vector<ChildSummary> SummariesOf(const QByteArray& bytes) {
+std::vector<ChildSummary> SummariesOf(const QByteArray& fileBytes) {
+  const QByteArray bytes = ChildFile::OwnForm(fileBytes).bytes;
   const ChildFile::Layout layout = ChildFile::Scan(bytes, ChildFile::Kind::Data);
   FileDateOrder = layout.hasOrderLine ? layout.orderLine : QString();
   std::vector<ChildSummary> children;
@@ -52,10 +37,10 @@ std::vector<ChildSummary> SummariesOf(const QByteArray& bytes) {
     child.first_name = FromCp1252(key.first_name);
     child.id = FromCp1252(key.id);
     qsizetype pos = record.begin;
-    LineFrom(bytes, &pos, record.end);  // separator
-    LineFrom(bytes, &pos, record.end);  // key
-    child.sex = FromCp1252(LineFrom(bytes, &pos, record.end));
-    const QByteArray birth = LineFrom(bytes, &pos, record.end);
+    ChildFile::NextLine(bytes, &pos, record.end);  // separator
+    ChildFile::NextLine(bytes, &pos, record.end);  // key
+    child.sex = FromCp1252(ChildFile::NextLine(bytes, &pos, record.end));
+    const QByteArray birth = ChildFile::NextLine(bytes, &pos, record.end);
     const qsizetype tab = birth.indexOf('\t');
     child.birth_date = ChildFile::ConvertStoredDate(FromCp1252(tab < 0 ? birth : birth.left(tab)));
     children.push_back(std::move(child));

@@ -46,15 +46,28 @@ const QString& UnchangedBoth() {
   return text;
 }
 
+// A file in the program's own form, whatever form it was read in: a
+// rewrite writes that form.
 struct LoadedFile {
   QByteArray bytes;
   Layout layout;
   bool present = true;
+  QString path;
+  QString notice;      // how another program had saved it; empty for our own
+  QString unstorable;  // what Windows-1252 cannot hold of a UTF-8 file
 };
+
+void Read(LoadedFile& file, const QString& path) {
+  file.path = path;
+  ChildFile::ReadFile read = ChildFile::OwnForm(ReadWholeFile(path));
+  file.notice = ChildFile::OwnFormNotice(read, path);
+  file.unstorable = read.unstorable;
+  file.bytes = std::move(read.bytes);
+}
 
 LoadedFile LoadData() {
   LoadedFile file;
-  file.bytes = ReadWholeFile(ChildDatabase::DataPath());
+  Read(file, ChildDatabase::DataPath());
   file.layout = ChildFile::Scan(file.bytes, Kind::Data);
   return file;
 }
@@ -63,9 +76,19 @@ LoadedFile LoadData() {
 LoadedFile LoadArchive() {
   LoadedFile file;
   file.present = PathExists(ChildDatabase::ArchivePath());
-  if (file.present) file.bytes = ReadWholeFile(ChildDatabase::ArchivePath());
+  if (file.present) Read(file, ChildDatabase::ArchivePath());
   file.layout = ChildFile::Scan(file.bytes, Kind::Archive);
   return file;
+}
+
+// A file is rewritten only when the rewrite keeps every character it holds.
+void Rewritable(const LoadedFile& file) {
+  if (!file.unstorable.isEmpty()) {
+    throw IoError(QStringLiteral("Cannot rewrite"), file.path,
+                  QStringLiteral("it is UTF-8 text holding characters that Windows-1252 cannot "
+                                 "hold (%1)")
+                      .arg(file.unstorable));
+  }
 }
 
 QString DataOrder(const LoadedFile& data) { return ChildFile::OrderOf(data.layout, Kind::Data); }
@@ -206,6 +229,7 @@ bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
     try {
       const LoadedFile data = LoadData();
       FileDateOrder = data.layout.hasOrderLine ? data.layout.orderLine : QString();
+      if (notices && !data.notice.isEmpty()) notices->append(data.notice);
       return true;
     } catch (const IoError& e) {
       ReportFailure(error,
@@ -236,6 +260,11 @@ bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
     }
     const LoadedFile data = LoadData();
     FileDateOrder = data.layout.hasOrderLine ? data.layout.orderLine : QString();
+    const LoadedFile archive = LoadArchive();
+    if (notices) {
+      for (const LoadedFile* file : {&data, &archive})
+        if (!file->notice.isEmpty()) notices->append(file->notice);
+    }
     const QString stored = DataOrder(data);
     // An unknown order on either side leaves the dates as they are: a guess
     // would turn days into months for good.
@@ -243,7 +272,8 @@ bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
 
     // The archive first: while the data file still shows the old order, an
     // archive without an order line of its own is known to be in it.
-    const LoadedFile archive = LoadArchive();
+    Rewritable(data);
+    if (archive.present) Rewritable(archive);
     const QString archiveOrder = ArchiveOrder(archive, stored);
     if (archive.present && ChildFile::NeedsConversion(archiveOrder, RegionalDateOrder)) {
       FileReplacement a(QLatin1String(kArchiveBaseName), FileReplacement::Backup::Rotate);
@@ -341,6 +371,7 @@ bool ChildDatabase::SaveChild(const ChildRecord& child, QString* error) {
   if (!holdLock(error, UnchangedData())) return false;
   try {
     const LoadedFile data = LoadData();
+    Rewritable(data);
     int target = -1;
     for (size_t i = 0; i < data.layout.records.size() && target < 0; ++i) {
       if (ChildFile::SameChild(ChildFile::ReadKey(data.bytes, data.layout.records[i]), child)) {
@@ -388,6 +419,7 @@ bool ChildDatabase::DeleteChild(const ChildKey& key, QString* error) {
   if (!holdLock(error, UnchangedData())) return false;
   try {
     const LoadedFile data = LoadData();
+    Rewritable(data);
     const int index = FindRecord(data, key);
     if (index < 0) return true;
     std::vector<bool> removed(data.layout.records.size(), false);
@@ -457,8 +489,9 @@ bool ChildDatabase::ArchiveChildren(const QStringList& keys, QString* error) {
       moved[i] = wanted.contains(KeyBytes(ChildFile::ReadKey(data.bytes, data.layout.records[i])));
     }
     if (!Any(moved)) return true;
-
+    Rewritable(data);
     const LoadedFile archive = LoadArchive();
+    if (archive.present) Rewritable(archive);
     const QString dataOrder = DataOrder(data);
     const QString archiveOrder = ArchiveOrder(archive, dataOrder);
     Builder a(archive.bytes, archive.layout);
@@ -521,7 +554,9 @@ bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys, QString* er
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> restored = PickRecords(archive, keys);
     if (!Any(restored)) return true;
+    Rewritable(archive);
     const LoadedFile data = LoadData();
+    Rewritable(data);
     const QString dataOrder = DataOrder(data);
     const QString archiveOrder = ArchiveOrder(archive, dataOrder);
 
@@ -558,6 +593,7 @@ bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys, QString* err
     const LoadedFile archive = LoadArchive();
     const std::vector<bool> removed = PickRecords(archive, keys);
     if (!Any(removed)) return true;
+    Rewritable(archive);
     Builder a(archive.bytes, archive.layout);
     a.keepHeader({});
     for (size_t i = 0; i < removed.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "common/cp1252.h"
 #include "common/text.h"
+#include "common/text_form.h"
 #include "individual/child_record.h"
 
 namespace ChildFile {
@@ -192,6 +193,65 @@ const QString& NotLoadedKept() {
 }
 
 }  // namespace
+
+ReadFile OwnForm(const QByteArray& fileBytes) {
+  ReadFile file;
+  const TextForm form = DetectTextForm(fileBytes);
+  file.byteOrderMark = form.byteOrderMark;
+  file.utf8 = form.utf8;
+  file.crOnly = form.lineEnd == '\r' && form.text.contains('\r');
+  if (!file.reformed()) {
+    file.bytes = fileBytes;
+    return file;
+  }
+  if (file.utf8) {
+    const QString text = QString::fromUtf8(form.text);
+    file.unstorable = DescribeCp1252Unstorable(Cp1252Unstorable(text));
+    file.bytes = ToCp1252(text);
+  } else {
+    file.bytes = form.text.toByteArray();
+  }
+  // Every line end becomes CR LF; a CR inside a line stays text.
+  if (file.crOnly) {
+    file.bytes.replace("\r", kCrLf);
+  } else {
+    QByteArray out;
+    out.reserve(file.bytes.size() + file.bytes.size() / 16);
+    for (qsizetype i = 0; i < file.bytes.size(); ++i) {
+      if (file.bytes[i] == '\n' && (i == 0 || file.bytes[i - 1] != '\r')) out += '\r';
+      out += file.bytes[i];
+    }
+    file.bytes = std::move(out);
+  }
+  return file;
+}
+
+QString OwnFormNotice(const ReadFile& file, const QString& path) {
+  if (!file.reformed()) return {};
+  QStringList found;
+  if (file.utf8) found << QStringLiteral("UTF-8 text");
+  if (file.byteOrderMark && !file.utf8) found << QStringLiteral("a byte-order mark");
+  if (file.crOnly) found << QStringLiteral("lines that end in CR alone");
+  QString notice = QStringLiteral(
+                       "%1 holds %2, as another program saved it, and was read as "
+                       "such. Saving writes it in this program's own form "
+                       "(Windows-1252, lines ending in CR LF).")
+                       .arg(path, found.join(QLatin1String(" and ")));
+  if (!file.unstorable.isEmpty()) {
+    notice += QStringLiteral(
+                  " It holds characters that Windows-1252 cannot hold (%1): every "
+                  "change of the file is refused, so that they are not lost.")
+                  .arg(file.unstorable);
+  }
+  return notice;
+}
+
+QByteArray NextLine(const QByteArray& bytes, qsizetype* pos, qsizetype limit) {
+  if (*pos >= limit) return {};
+  const Line line = LineAt(bytes, *pos, limit);
+  *pos = line.next;
+  return bytes.mid(line.begin, line.size());
+}
 
 bool IsKnownOrder(const QString& order) {
   return order == QLatin1String("dmy") || order == QLatin1String("mdy") ||
@@ -829,8 +889,14 @@ QByteArray Builder::finish() {
   return std::move(out_);
 }
 
-FileCheck Check(const QByteArray& bytes, Kind kind) {
+FileCheck Check(const QByteArray& fileBytes, Kind kind) {
   FileCheck check;
+  const ReadFile file = OwnForm(fileBytes);
+  const QByteArray& bytes = file.bytes;
+  if (file.reformed()) {
+    const Problem found{1, OwnFormNotice(file, QStringLiteral("The file"))};
+    (file.unstorable.isEmpty() ? check.notes : check.problems).push_back(found);
+  }
   const Layout layout = Scan(bytes, kind);
   check.records = static_cast<int>(layout.records.size());
   auto problem = [&](int line, const QString& text) { check.problems.push_back({line, text}); };

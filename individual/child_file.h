@@ -79,6 +79,29 @@ struct Layout {
 
 Layout Scan(const QByteArray& bytes, Kind kind);
 
+// A file as read: in the program's own form (Windows-1252, lines ended in
+// LF or CR LF), whatever form another program re-saved it in. A UTF-8 file
+// (a byte-order mark skipped) is turned into Windows-1252, a file whose
+// lines end in CR alone (it holds no LF) gets CR LF. The program's own files
+// come back byte for byte; the line numbers stay those of the file.
+struct ReadFile {
+  QByteArray bytes;
+  bool utf8 = false;
+  bool byteOrderMark = false;
+  bool crOnly = false;
+  // The characters of a UTF-8 file that Windows-1252 cannot hold
+  // (DescribeCp1252Unstorable); empty when there are none.
+  QString unstorable;
+  bool reformed() const { return utf8 || byteOrderMark || crOnly; }
+};
+ReadFile OwnForm(const QByteArray& fileBytes);
+// What a reader tells about a file read so: empty for the program's own.
+QString OwnFormNotice(const ReadFile& file, const QString& path);
+
+// The line at `*pos` (before `limit`) without its line end; `*pos` moves on
+// to the next line. Empty at the limit.
+QByteArray NextLine(const QByteArray& bytes, qsizetype* pos, qsizetype limit);
+
 // "dmy", "mdy" or "ymd".
 bool IsKnownOrder(const QString& order);
 // The order a file's dates are in, or empty when unknown. An archive without

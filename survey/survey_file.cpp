@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "common/text_form.h"
 #include "survey/row_tasks.h"
 #include "survey/survey_columns.h"
 
@@ -36,45 +37,6 @@ std::vector<QStringView> SplitLines(const QString& text) {
   return lines;
 }
 
-enum class TextBytes { Ascii, Utf8, Other };
-
-// ASCII only; well-formed UTF-8 (no overlong forms, no surrogates, nothing
-// beyond U+10FFFF) with characters beyond ASCII; or neither.
-TextBytes KindOfText(QByteArrayView bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  bool beyond = false;
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    beyond = true;
-    int more = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return TextBytes::Other;
-    }
-    if (end - p <= more || p[1] < low || p[1] > high) return TextBytes::Other;
-    for (int k = 2; k <= more; ++k)
-      if (p[k] < 0x80 || p[k] > 0xBF) return TextBytes::Other;
-    p += more + 1;
-  }
-  return beyond ? TextBytes::Utf8 : TextBytes::Ascii;
-}
-
 // The lines of a file as bytes (without their line ends), decoded one by
 // one when they are needed: the lines of a large table are decoded on the
 // row threads.
@@ -87,17 +49,12 @@ TextBytes KindOfText(QByteArrayView bytes) {
 class ByteLines {
  public:
   explicit ByteLines(const QByteArray& bytes) {
-    QByteArrayView all(bytes);
-    if (all.startsWith("\xEF\xBB\xBF")) {
-      all = all.sliced(3);
-      byteOrderMark_ = true;
-    }
-    const TextBytes kind = KindOfText(all);
-    utf8_ = kind == TextBytes::Utf8 || (byteOrderMark_ && kind == TextBytes::Ascii);
+    const TextForm form = DetectTextForm(bytes);
+    utf8_ = form.utf8;
     marker_ = utf8_ ? QByteArrayView("\xC2\xA5") : QByteArrayView("\xA5");
-    const char* data = all.data();
-    const qsizetype size = all.size();
-    const char lineEnd = all.contains('\n') ? '\n' : '\r';
+    const char* data = form.text.data();
+    const qsizetype size = form.text.size();
+    const char lineEnd = form.lineEnd;
     qsizetype start = 0;
     while (start < size) {
       const void* found = std::memchr(data + start, lineEnd, static_cast<size_t>(size - start));
@@ -136,7 +93,6 @@ class ByteLines {
  private:
   std::vector<QByteArrayView> lines_;
   QByteArrayView marker_;
-  bool byteOrderMark_ = false;
   bool utf8_ = false;
 };
 
