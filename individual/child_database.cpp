@@ -272,8 +272,9 @@ bool ChildDatabase::OpenChildDatabase(QString* error, QStringList* notices) {
 
     // The archive first: while the data file still shows the old order, an
     // archive without an order line of its own is known to be in it.
-    Rewritable(data);
-    if (archive.present) Rewritable(archive);
+    // A file that cannot be rewritten keeps its order: the dates are then
+    // converted as they are read.
+    if (!data.unstorable.isEmpty() || !archive.unstorable.isEmpty()) return true;
     const QString archiveOrder = ArchiveOrder(archive, stored);
     if (archive.present && ChildFile::NeedsConversion(archiveOrder, RegionalDateOrder)) {
       FileReplacement a(QLatin1String(kArchiveBaseName), FileReplacement::Backup::Rotate);
