@@ -406,4 +406,49 @@ TEST_F(ChildFileTest, OnlyDateLikeTextsAreConverted) {
   }
 }
 
+// The program's own files, whatever their line ends, come back byte for
+// byte; a re-saved one becomes Windows-1252 with CR LF, its lines as they
+// were.
+TEST(ChildFileOwnForm, OwnFilesStayAndResavedOnesBecomeTheProgramsForm) {
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QByteArray own;
+    bool utf8;
+    bool crOnly;
+  } const cases[] = {
+      {"own, CR LF", "dmy\r\n\xA5\r\nM\xFCller\r\n\r\n", "dmy\r\n\xA5\r\nM\xFCller\r\n\r\n", false,
+       false},
+      {"own, LF and a CR inside a line", "dmy\n\xA5\na\rb\r\n", "dmy\n\xA5\na\rb\r\n", false,
+       false},
+      {"own, no line end", "dmy", "dmy", false, false},
+      {"own, cut off after its first CR", "dmy\r", "dmy\r\n", false, true},
+      {"CR alone", "dmy\r\xA5\rM\xFCller\r\r", "dmy\r\n\xA5\r\nM\xFCller\r\n\r\n", false, true},
+      {"UTF-8, LF and a CR inside a line", "dmy\n\xC2\xA5\nM\xC3\xBCller\ra\n",
+       "dmy\r\n\xA5\r\nM\xFCller\ra\r\n", true, false},
+      {"UTF-8 with its mark, CR LF",
+       "\xEF\xBB\xBF"
+       "dmy\r\n\xC2\xA5\r\n\xE2\x82\xAC\r\n",
+       "dmy\r\n\xA5\r\n\x80\r\n", true, false},
+      {"UTF-8, CR alone", "dmy\r\xC2\xA5\r", "dmy\r\n\xA5\r\n", true, true},
+      {"a mark before ASCII",
+       "\xEF\xBB\xBF"
+       "dmy\r\n",
+       "dmy\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildFile::ReadFile read = ChildFile::OwnForm(c.file);
+    EXPECT_EQ(read.bytes, c.own);
+    EXPECT_EQ(read.utf8, c.utf8);
+    EXPECT_EQ(read.crOnly, c.crOnly);
+    EXPECT_TRUE(read.unstorable.isEmpty());
+    EXPECT_EQ(ChildFile::OwnFormNotice(read, QStringLiteral("F")).isEmpty(), c.file == c.own);
+  }
+  const ChildFile::ReadFile polish = ChildFile::OwnForm("dmy\r\n\xC5\x81\r\n");
+  EXPECT_TRUE(polish.unstorable.startsWith(QStringLiteral("Ł → ")))
+      << polish.unstorable.toStdString();
+  EXPECT_TRUE(ChildFile::OwnFormNotice(polish, QStringLiteral("F")).contains(polish.unstorable));
+}
+
 }  // namespace

@@ -125,6 +125,51 @@ TEST_F(ChildDbToolTest, ListAndShowASoundDatabase) {
                                       "mensor_archive.dat: 1 record, sound\n"));
 }
 
+// A file another program re-saved lists, shows and checks as the file
+// itself; check says how it was saved, and nothing is written.
+TEST_F(ChildDbToolTest, AResavedDatabaseReadsAsTheProgramsOwn) {
+  WriteBytes(path("mensor_data_qor.dat"), Fixture("earlier_program.dat"));
+  const ToolRun ownList = look({"list"});
+  const ToolRun ownShow = look({"show", "Müller Anna 2"});
+  struct Case {
+    const char* fixture;
+    const char* note;
+    int exitCode;
+  } const cases[] = {
+      {"resaved_utf8.dat",
+       "mensor_data_qor.dat:1: note: The file holds UTF-8 text, as another "
+       "program saved it, and was read as such.",
+       0},
+      {"resaved_utf8_bom_lf.dat",
+       "mensor_data_qor.dat:1: note: The file holds UTF-8 text, as "
+       "another program saved it",
+       0},
+      {"resaved_cr.dat",
+       "mensor_data_qor.dat:1: note: The file holds lines that end in CR "
+       "alone, as another program saved it",
+       0},
+      {"resaved_utf8_cr.dat",
+       "mensor_data_qor.dat:1: note: The file holds UTF-8 text and lines "
+       "that end in CR alone",
+       0},
+      // Not sound: no change can rewrite it.
+      {"resaved_utf8_polish.dat", "mensor_data_qor.dat:1: The file holds UTF-8 text", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    WriteBytes(path("mensor_data_qor.dat"), Fixture(c.fixture));
+    const ToolRun check = look({"check"});
+    EXPECT_EQ(check.exitCode, c.exitCode) << check.out.toStdString();
+    EXPECT_TRUE(check.out.startsWith(QString::fromUtf8(c.note))) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("mensor_data_qor.dat: 3 records, ")))
+        << check.out.toStdString();
+    if (c.exitCode != 0) continue;
+    EXPECT_TRUE(check.out.contains(QStringLiteral("mensor_data_qor.dat: 3 records, sound\n")));
+    EXPECT_EQ(look({"list"}).out, ownList.out);
+    EXPECT_EQ(look({"show", "Müller Anna 2"}).out, ownShow.out);
+  }
+}
+
 TEST_F(ChildDbToolTest, ExitStatusOneForWhatIsNotThere) {
   WriteBytes(path("mensor_data_qor.dat"), Fixture("earlier_program.dat"));
   const ToolRun unknown = look({"show", "Nobody N 0"});
