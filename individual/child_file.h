@@ -10,6 +10,10 @@
 // - Line ends: written CR LF; read CR LF and LF (a line is the bytes up to
 //   LF, one CR before it is dropped). Records that are copied keep their
 //   bytes, line ends included.
+// - A file another program re-saved (UTF-8, a byte-order mark, lines ended
+//   by CR alone when it holds no LF) is turned into this form as it is read
+//   (OwnForm), before anything else looks at its lines; everything after
+//   that keeps to the rule above, and a rewrite writes the program's form.
 // - Dates and the archive: the archive may begin with a date-order line of
 //   its own ("dmy", "mdy", "ymd"; readers skip everything before the first
 //   separator line, so the earlier program still reads it). A new archive
