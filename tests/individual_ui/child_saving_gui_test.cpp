@@ -2,6 +2,7 @@
 // stored child is never replaced by a new one without the user's word,
 // characters the file cannot hold are announced and the stored form is
 // shown afterwards, and a record read with problems is announced.
+#include <QFile>
 #include <QMessageBox>
 
 #include "assessment_gui_support.h"
@@ -236,4 +237,38 @@ TEST_F(ChildSavingTest, ARecordReadWithProblemsIsShownWithOneMessage) {
 }
 
 }  // namespace
+
+// A database another program re-saved (UTF-8, lines ended by CR alone) is
+// named when the window opens it, shows every child, and the next save
+// writes it in the program's own form with all of them.
+TEST_F(ChildSavingTest, AResavedDatabaseIsNamedAndTheSaveWritesTheProgramsForm) {
+  const QByteArray resaved =
+      ReadBytes(QStringLiteral(MENSOR_FIXTURES_DIR "/childdb/resaved_utf8_cr.dat"));
+  ASSERT_FALSE(resaved.isEmpty());
+  {
+    QFile file(folder.file("mensor_data_qor.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(resaved);
+  }
+  dialogs.expectInform("holds UTF-8 text and lines that end in CR alone");
+  open();
+  ASSERT_EQ(dialogs.calls().size(), 1u);
+  screenshotOfMessage(dialogs.calls().front().text, "message_resaved_child_database");
+  ASSERT_EQ(list()->count(), 3);
+
+  typeInto(edit("IdNo"), "20");
+  typeInto(edit("FamilyName"), "Neu");
+  typeInto(edit("FirstName"), "Lena");
+  commitCell(VisitColumn::kWeight, 1, "4");
+  ASSERT_TRUE(window->SavesubjectClick());
+  SaveScreenshot(window, "assessment_resaved_database_saved");
+  EXPECT_EQ(list()->count(), 4);
+
+  const QByteArray saved = ReadBytes(folder.file("mensor_data_qor.dat"));
+  EXPECT_FALSE(saved.contains("\xC2\xA5"));
+  EXPECT_TRUE(saved.contains("M\xFCller\tAnna\t2\r\n"));
+  EXPECT_EQ(saved.count('\r'), saved.count("\r\n"));
+  EXPECT_EQ(saved.count("\r\n\xA5\r\n"), 4);
+}
+
 }  // namespace assessment_test
