@@ -111,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)initialised;
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  // Every reader of the file looks at its lines in the program's own form.
+  const QByteArray bytes = ChildFile::OwnForm(file).bytes;
   FuzzKind(bytes, ChildFile::Kind::Data);
   FuzzKind(bytes, ChildFile::Kind::Archive);
   return 0;
