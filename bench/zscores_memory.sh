@@ -30,17 +30,7 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export MENSOR_HOME="$BUILD/bin"
 
-# measure LABEL COMMAND...: one run; exit status, wall time and peak memory.
-measure() {
-  local label="$1"
-  shift
-  local status=0
-  /usr/bin/time -f '%M %e' -o "$WORK/time" "$@" > /dev/null 2> "$WORK/err" || status=$?
-  local kb seconds
-  read -r kb seconds < <(tail -n 1 "$WORK/time")
-  printf '%-34s exit %s  %6.1f MB max RSS  %6s s\n' "$label" "$status" \
-    "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$seconds"
-}
+source "$ROOT/bench/measure.sh"
 
 for rows in 1000000 "$ROWS"; do
   "$GENERATOR" "$rows" > "$WORK/children.tsv"
