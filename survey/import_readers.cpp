@@ -652,14 +652,29 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
   return result;
 }
 
-ImportReadResult ReadDBaseFile(const QString& path) {
+namespace {
+
+// The whole source file, or why it cannot be had.
+std::optional<QByteArray> ReadSourceBytes(const QString& path, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-  file.close();
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ImportReadResult ReadDBaseFile(const QString& path) {
+  QString error;
+  const std::optional<QByteArray> bytes = ReadSourceBytes(path, &error);
+  if (!bytes) return Failure(error);
   // The code page file beside it, of the same name.
   QByteArray codePage;
   const QFileInfo info(path);
@@ -672,17 +687,14 @@ ImportReadResult ReadDBaseFile(const QString& path) {
       break;
     }
   }
-  return ParseDBaseFile(bytes, codePage);
+  return ParseDBaseFile(*bytes, codePage);
 }
 
 ImportReadResult ReadImportSource(const QString& path) {
   const ImportFileKind kind = ImportKindOf(path);
   if (kind == ImportFileKind::DBase) return ReadDBaseFile(path);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-  return kind == ImportFileKind::EpiInfo ? ParseEpiInfoFile(bytes) : ParseCsvFile(bytes);
+  QString error;
+  const std::optional<QByteArray> bytes = ReadSourceBytes(path, &error);
+  if (!bytes) return Failure(error);
+  return kind == ImportFileKind::EpiInfo ? ParseEpiInfoFile(*bytes) : ParseCsvFile(*bytes);
 }
