@@ -15,7 +15,7 @@
 #include "common/regional.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
-#include "individual/ui/mens_c_qor.h"
+#include "individual/ui/assessment_window.h"
 #include "individual/ui/visit_table.h"
 
 namespace {
@@ -90,7 +90,7 @@ void BM_LoadChildOf20000(benchmark::State& state) {
   QTemporaryDir folder;
   ProgramDirectory = folder.path() + '/';
   WriteDatabase(ProgramDirectory + "mensor_data_qor.dat", 20000);
-  auto* window = new Tmens_cf_qor();
+  auto* window = new AssessmentWindow();
   window->show();
   QApplication::processEvents();
   QListWidget* list = window->childList();

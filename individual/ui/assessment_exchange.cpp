@@ -16,12 +16,12 @@
 #include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/reports.h"
-#include "common/ui/pw.h"
+#include "common/ui/handheld_user_window.h"
 #include "engine/indicators.h"
 #include "individual/handheld_child.h"
+#include "individual/ui/assessment_window.h"
 #include "individual/ui/child_documents.h"
-#include "individual/ui/mens_c_qor.h"
-#include "ui_mens_c_qor.h"
+#include "ui_assessment_window.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/form_kit.h"
@@ -52,7 +52,7 @@ QString DescribeHandheldProblems(const QString& path,
 
 // --- The hand-held program -------------------------------------------------------------------
 
-void Tmens_cf_qor::HandheldClick(const QString& command) {
+void AssessmentWindow::HandheldClick(const QString& command) {
   commitEditing();
   std::optional<HandheldRun> run;
   {
@@ -72,7 +72,7 @@ void Tmens_cf_qor::HandheldClick(const QString& command) {
   if (run->exportBytes) ReadChildPDA(*run->exportBytes, run->exportPath);
 }
 
-void Tmens_cf_qor::ReadChildPDA(const QByteArray& bytes, const QString& path) {
+void AssessmentWindow::ReadChildPDA(const QByteArray& bytes, const QString& path) {
   const HandheldChild read = ReadHandheldChild(bytes);
   if (!read.holdsChild) {
     Dialogs::Inform(
@@ -109,7 +109,7 @@ void Tmens_cf_qor::ReadChildPDA(const QByteArray& bytes, const QString& path) {
     Dialogs::Inform(DescribeHandheldProblems(path, read.problems), Dialogs::Icon::Warning);
 }
 
-void Tmens_cf_qor::showHandheldChild(const ChildRecord& child) {
+void AssessmentWindow::showHandheldChild(const ChildRecord& child) {
   {
     const Filling filling(*this);
     const QScopedValueRollback<bool> loading(LoadingChild, true);
@@ -138,7 +138,7 @@ void Tmens_cf_qor::showHandheldChild(const ChildRecord& child) {
 
 // --- Export and print ------------------------------------------------------------------------
 
-void Tmens_cf_qor::Exportselectedchildren1Click() {
+void AssessmentWindow::Exportselectedchildren1Click() {
   commitEditing();
   if (unsavedChanges()) {
     // No keeps the typing on screen, still unsaved: the export is built
@@ -169,7 +169,7 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
   ShowReportOutcome(OpenInExcel(QString::fromLatin1(kChildExportFileName), AskToClose));
 }
 
-void Tmens_cf_qor::DruckenClick() {
+void AssessmentWindow::DruckenClick() {
   commitEditing();
   ReferenceSelector =
       Reference;  // the copy is computed, and named, against this window's reference

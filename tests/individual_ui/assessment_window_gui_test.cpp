@@ -8,14 +8,14 @@
 #include <QToolBar>
 
 #include "assessment_gui_support.h"
-#include "charts/Grafika_qor.h"
+#include "charts/growth_chart_window.h"
 #include "common/help.h"
 
 namespace assessment_test {
 namespace {
 
 // The growth chart a Graph button opened, if one is on screen.
-TGrafikmensor_qor* VisibleChart() { return VisibleTopLevel<TGrafikmensor_qor>(); }
+GrowthChartWindow* VisibleChart() { return VisibleTopLevel<GrowthChartWindow>(); }
 
 TEST_F(AssessmentTest, ANewWindowShowsOneVisitOfAYearOldGirl) {
   open();
@@ -126,7 +126,7 @@ TEST_F(AssessmentTest, GraphButtonsOpenTheChartOfTheCurrentVisit) {
     window->setCurrentVisitCell(VisitColumn::kWeight, c.row);
     window->Reference = c.reference;
     get<QPushButton>(c.button)->click();
-    TGrafikmensor_qor* chart = VisibleChart();
+    GrowthChartWindow* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
     // Opened in "multi" mode: the chart offers all visits.
@@ -168,7 +168,7 @@ TEST_F(AssessmentTest, GraphButtonHandsOnlyMeasurementsTheEngineCanHold) {
     commitCell(VisitColumn::kLength, 1, c.cm);
     clickCell(VisitColumn::kWeight, 1);
     get<QPushButton>("WaGraph")->click();
-    TGrafikmensor_qor* chart = VisibleChart();
+    GrowthChartWindow* chart = VisibleChart();
     ASSERT_NE(chart, nullptr);
     const SavedInputs& saved = chart->savedInputs();
     EXPECT_EQ(saved.age_days, 161);
@@ -198,7 +198,7 @@ TEST_F(AssessmentTest, TheChartOfAllVisitsReadsTwoDigitYearsAsTheTableDoes) {
   EXPECT_EQ(label("AgeText")->text(), "Age: 0 yr, 2 mo (2 mo)");  // 89 days
 
   get<QPushButton>("WaGraph")->click();
-  TGrafikmensor_qor* chart = VisibleChart();
+  GrowthChartWindow* chart = VisibleChart();
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->savedInputs().age_days, 89);
   click(FindChild<QRadioButton>(chart, "g_mp"));
@@ -565,7 +565,7 @@ TEST_F(AssessmentTest, ASearchResultIsLoadedOnActivation) {
 
 TEST_F(AssessmentTest, ComingBackFromAnotherWindowRefreshesTheChildList) {
   open();
-  QPointer<Tmens_cf_qor> second = new Tmens_cf_qor();
+  QPointer<AssessmentWindow> second = new AssessmentWindow();
   second->show();
   second->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(second.data()));

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 
 #include "assessment_gui_support.h"
-#include "charts/Grafika_qor.h"
+#include "charts/growth_chart_window.h"
 #include "common/language_entries.h"
 #include "widgets/form_kit.h"
 
@@ -70,7 +70,7 @@ TEST_F(AssessmentStateTest, TheUnsavedMarkFollowsTheContent) {
   // Nor does coming back from a growth chart.
   clickCell(VisitColumn::kDate, 2);
   get<QPushButton>("WaGraph")->click();
-  TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
+  GrowthChartWindow* chart = VisibleTopLevel<GrowthChartWindow>();
   ASSERT_NE(chart, nullptr);
   chart->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(chart));
