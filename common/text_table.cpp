@@ -1,6 +1,21 @@
 #include "common/text_table.h"
 
 #include <algorithm>
+#include <atomic>
+
+void TextTable::touch(Row& r) {
+  // Rows of every table draw from one counter, so that no two rows
+  // anywhere share a stamp; rows are first written rarely.
+  static std::atomic<uint32_t> next{0};
+  if (r.id == 0) {
+    uint32_t id = 0;
+    while (id == 0) id = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    r.id = id;
+    r.edits = 0;
+  } else {
+    ++r.edits;
+  }
+}
 
 bool TextTable::Style::inheritsAll() const {
   return !background.isValid() && !foreground.isValid() && alignment == Qt::Alignment();
@@ -25,6 +40,8 @@ TextTable& TextTable::operator=(const TextTable& other) {
 TextTable::Row TextTable::copyRow(const Row& r, int columns) const {
   Row out;
   out.texts = r.texts;
+  out.id = r.id;
+  out.edits = r.edits;
   if (r.ends) {
     out.ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns));
     std::copy_n(r.ends.get(), columns, out.ends.get());
@@ -46,6 +63,7 @@ void TextTable::resize(int columns, int rows) {
       std::copy_n(r.ends.get(), kept, ends.get());
       const uint32_t last = kept > 0 ? ends[static_cast<size_t>(kept - 1)] : 0;
       std::fill(ends.get() + kept, ends.get() + columns, last);
+      if (last != static_cast<uint32_t>(r.texts.size())) touch(r);
       r.texts.truncate(static_cast<qsizetype>(last));
       r.ends = r.texts.isEmpty() ? nullptr : std::move(ends);
     }
@@ -86,6 +104,8 @@ void TextTable::setText(int column, int row, const QString& text) {
   }
   const uint32_t begin = column == 0 ? 0 : r.ends[static_cast<size_t>(column - 1)];
   const uint32_t end = r.ends[static_cast<size_t>(column)];
+  if (QStringView(r.texts).sliced(begin, end - begin) == text) return;
+  if (column > 0) touch(r);
   r.texts.replace(begin, end - begin, text);
   const auto delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - begin);
   for (int c = column; c < columns_; ++c)

@@ -77,6 +77,17 @@ class TextTable {
   // Gives back the room a row's texts grew into while it was filled.
   void squeezeRow(int row);
 
+  // Changes whenever a text of the row changes, and differs between rows
+  // of different texts, wherever rows move (values read from a row's texts
+  // stay good while its stamp is the same). Every empty row that was never
+  // written has stamp 0. The header column (0, the row numbers) is not
+  // part of it.
+  uint64_t rowStamp(int row) const {
+    if (row < 0 || row >= rowCount()) return 0;
+    const Row& r = rows_[static_cast<size_t>(row)];
+    return (static_cast<uint64_t>(r.id) << 32) | r.edits;
+  }
+
  private:
   // A cell's own look; an invalid colour or a zero alignment is inherited.
   struct Style {
@@ -90,7 +101,10 @@ class TextTable {
     QString texts;                               // the cells' texts one after another
     std::unique_ptr<uint32_t[]> ends;            // end of each cell in `texts`; null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
+    uint32_t id = 0;                             // given when an empty row is first written
+    uint32_t edits = 0;                          // changes of the texts since
   };
+  static void touch(Row& r);
 
   bool inside(int column, int row) const {
     return column >= 0 && row >= 0 && column < columns_ && row < rowCount();

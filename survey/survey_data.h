@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/settings.h"
+#include "common/text.h"
 #include "common/text_table.h"
 
 // One description per table column: entry r describes column r; entry 0
@@ -56,8 +60,33 @@ struct AutoFilledRow {
   bool operator==(const AutoFilledRow&) const = default;
 };
 
+// A row of the survey table as numbers and codes, read from its texts when
+// the row was last computed or checked: what the statistics, the charts and
+// the grid's colours read instead of parsing the texts again. Good while
+// `stamp` is the table row's stamp (TextTable::rowStamp).
+struct SurveyRowState {
+  uint64_t stamp = 0;
+  double months = 0;        // "Months" read as a number; MISSING_VALUE: empty or not one
+  double weightFactor = 0;  // "Wt factor" read as a number; MISSING_VALUE likewise
+  // The z-scores of columns 13..16 and 22..25 in hundredths, as the row
+  // computation writes them; kNoHundredths: the cell holds anything else
+  // (empty, or a text the computation did not write).
+  std::array<int16_t, 8> z{};
+  int32_t cluster = 0;       // "Cluster" read as a whole number; 0: empty or not one
+  uint8_t sex = 0;           // 1 for "m" or "1", 2 for "f" or "2", else 0
+  bool oedema = false;       // "Oedema" is "y"
+  bool checked = false;      // the check below ran on these texts
+  bool flagZero = false;     // the row takes part in "Only with flag = 0"
+  uint8_t emptyZ = 0;        // bit k: the z-score cell k is empty
+  uint64_t implausible = 0;  // bit c: column c (1..63) failed the check
+  std::shared_ptr<const std::vector<int>> implausibleBeyond;  // columns from 64 on
+};
+inline constexpr int16_t kNoHundredths = INT16_MIN;
+
 struct Survey {
   TextTable table;  // row 0 headers, column 0 row numbers
+  // Index = table row; may be shorter than the table (rows not yet read).
+  std::vector<SurveyRowState> rowStates;
   VariableList variables = VariableList(kVariableListSize);
   SurveyOptions options;
   // The rows New row filled that nobody has typed into since: Enter after

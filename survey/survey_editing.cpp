@@ -398,6 +398,5 @@ QString BuildSurveyReport(const Survey& survey, char selector, bool database, bo
   }
   input.progress = progress;
   ReferenceSelector = selector;
-  return database ? BuildDatabaseReport(survey.table, input)
-                  : BuildStandardReport(survey.table, input);
+  return database ? BuildDatabaseReport(survey, input) : BuildStandardReport(survey, input);
 }

@@ -175,8 +175,38 @@ std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
   return StandardReportStatistics(SurveySample(table, input.statistics), input.ageGroups);
 }
 
+namespace {
+
+QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& input);
+QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& input);
+
+StatisticsOptions DatabaseOptions(const SurveyReportInput& input) {
+  StatisticsOptions options = input.statistics;
+  options.flagZeroOnly = false;
+  return options;
+}
+
+}  // namespace
+
 QString BuildStandardReport(const TextTable& table, const SurveyReportInput& input) {
-  const SurveySample sample(table, input.statistics);
+  return StandardReportOf(SurveySample(table, input.statistics), input);
+}
+
+QString BuildStandardReport(const Survey& survey, const SurveyReportInput& input) {
+  return StandardReportOf(SurveySample(survey, input.statistics), input);
+}
+
+QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& input) {
+  return DatabaseReportOf(SurveySample(table, DatabaseOptions(input)), input);
+}
+
+QString BuildDatabaseReport(const Survey& survey, const SurveyReportInput& input) {
+  return DatabaseReportOf(SurveySample(survey, DatabaseOptions(input)), input);
+}
+
+namespace {
+
+QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& input) {
   const std::vector<StatisticsRecord> records =
       StandardReportStatistics(sample, input.ageGroups, input.progress);
   const char reference = input.statistics.reference;
@@ -228,10 +258,8 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   return report;
 }
 
-QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& input) {
-  StatisticsOptions options = input.statistics;
-  options.flagZeroOnly = false;
-  const SurveySample sample(table, options);
+QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& input) {
+  const StatisticsOptions& options = sample.options();
   const char reference = options.reference;
   const std::vector<TableSpec> blocks = DatabaseBlocks(reference);
   const AgeGroups& groups = input.ageGroups;
@@ -288,6 +316,8 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
                   sample.OedemaTotal());
   return report;
 }
+
+}  // namespace
 
 QByteArray SurveyReportFileBytes(const QString& report) {
   return ToCp1252(report) + QByteArrayLiteral("\r\n");

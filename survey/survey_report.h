@@ -36,8 +36,11 @@ inline constexpr const char* kSurveyReportFileName = "Mensor_db.txt";
 
 // The standard report: "Detailed tables with 95% confidence intervals".
 QString BuildStandardReport(const TextTable& table, const SurveyReportInput& input);
+// The same from the survey's typed values.
+QString BuildStandardReport(const Survey& survey, const SurveyReportInput& input);
 // The database report titled "Kelvora", without intervals; flag mode off.
 QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& input);
+QString BuildDatabaseReport(const Survey& survey, const SurveyReportInput& input);
 
 // The bytes of Mensor_db.txt for a report text: Windows-1252 and the final
 // line end the spreadsheet export adds.

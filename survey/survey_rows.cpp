@@ -100,6 +100,40 @@ bool IsOneOf(const QString& text, const char* a, const char* b) {
   return text == QLatin1String(a) || text == QLatin1String(b);
 }
 
+// "[blanks][-]digits,dd" (either decimal sign) in hundredths: the form the
+// row computation writes a z-score in. k / 100.0 is then exactly what
+// ParseReal gives for the text (both are the double nearest to it).
+int16_t ReadHundredths(QStringView text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n && text[i] == QLatin1Char(' ')) ++i;
+  const bool negative = i < n && text[i] == QLatin1Char('-');
+  if (negative) ++i;
+  int value = 0;
+  int digits = 0;
+  while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && digits < 4) {
+    value = value * 10 + (text[i].unicode() - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || i + 3 != n || (text[i] != QLatin1Char('.') && text[i] != QLatin1Char(',')))
+    return kNoHundredths;
+  const char16_t a = text[i + 1].unicode(), b = text[i + 2].unicode();
+  if (a < '0' || a > '9' || b < '0' || b > '9') return kNoHundredths;
+  value = value * 100 + (a - '0') * 10 + (b - '0');
+  if (value > 9999) return kNoHundredths;
+  return static_cast<int16_t>(negative ? -value : value);
+}
+
+void SetImplausible(SurveyRowState& state, std::vector<int>& beyond, int column, bool implausible) {
+  if (column < 64) {
+    const uint64_t bit = uint64_t{1} << column;
+    state.implausible = implausible ? state.implausible | bit : state.implausible & ~bit;
+  } else if (implausible) {
+    beyond.push_back(column);
+  }
+}
+
 // Whether the row computation found its two dates readable (-1: not
 // tried), so that the check does not read them again.
 struct KnownDates {
@@ -109,12 +143,18 @@ struct KnownDates {
 
 void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known = {}) {
   TextTable& t = survey.table;
+  SurveyRowState& state = survey.rowStates[static_cast<size_t>(row)];
+  state.implausible = 0;
+  std::vector<int> beyond;
 
   // Plausibility of the four z-scores; an empty cell reads as MISSING_VALUE.
   std::array<bool, 4> plausible{};
   for (int i = 0; i < 4; ++i) {
-    const QString& text = t.text(Whz + i, row);
-    const double z = text.isEmpty() ? MISSING_VALUE : ParseReal(text);
+    const QStringView text = t.textView(Whz + i, row);
+    const int16_t hundredths = ReadHundredths(text);
+    const double z = hundredths != kNoHundredths ? hundredths / 100.0
+                     : text.isEmpty()            ? MISSING_VALUE
+                                                 : ParseReal(text);
     plausible[i] = context.flagMin[i] <= z && z <= context.flagMax[i];
   }
   const bool w = plausible[0], h = plausible[1], a = plausible[2], b = plausible[3];
@@ -164,8 +204,7 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
         }
       }
     }
-    // A plausible cell shows its column's look (PrepareLook).
-    t.setBackground(column, row, implausible ? kImplausibleColour : QColor());
+    SetImplausible(state, beyond, column, implausible);
   }
 
   // The coded entries of a measured child.
@@ -176,13 +215,13 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
       if (trimmed.size() != text.size()) t.setText(c, row, trimmed);
     }
     const QString& sex = t.text(Sex, row);
-    if (!IsOneOf(sex, "f", "m")) t.setBackground(Sex, row, kImplausibleColour);
+    if (!IsOneOf(sex, "f", "m")) SetImplausible(state, beyond, Sex, true);
     const QString& oedema = t.text(Oedema, row);
     if (!oedema.isEmpty() && !IsOneOf(oedema, "n", "y"))
-      t.setBackground(Oedema, row, kImplausibleColour);
+      SetImplausible(state, beyond, Oedema, true);
     const QString& measure = t.text(Measure, row);
     if (!measure.isEmpty() && !IsOneOf(measure, "h", "l"))
-      t.setBackground(Measure, row, kImplausibleColour);
+      SetImplausible(state, beyond, Measure, true);
   }
 
   // Walking alone (1) or never having reached a milestone (3) settles the
@@ -192,6 +231,18 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
     for (int c : {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone})
       if (t.text(c, row) != walk) t.setText(c, row, walk);
   }
+
+  // The row's texts are final now: their typed values go beside them.
+  state.implausibleBeyond =
+      beyond.empty() ? nullptr : std::make_shared<const std::vector<int>>(std::move(beyond));
+  ReadRowValues(t, row, state);
+  state.checked = true;
+}
+
+// Room for the state of every row of the table.
+void MakeRoomForStates(Survey& survey) {
+  if (survey.rowStates.size() < static_cast<size_t>(survey.table.rowCount()))
+    survey.rowStates.resize(static_cast<size_t>(survey.table.rowCount()));
 }
 
 // The age, the engine's inputs and the z-score cells of a row; `known`
@@ -236,16 +287,10 @@ CalcRecordData CalculateRow(Survey& survey, int row, const SurveyReference& refe
   return rec;
 }
 
-// Every row of a survey reads from the right, and the computed columns are
-// grey: properties of the table and its columns, set before rows are
-// computed (on several threads).
-void PrepareLook(TextTable& table) {
-  table.setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  for (int c = 1; c < table.columnCount(); ++c) {
-    const bool computed = (c >= Whz && c <= Baz) || (c >= MuacZ && c <= SsfZ);
-    table.setColumnBackground(c, computed ? kComputedColour : QColor());
-  }
-}
+// Every row of a survey reads from the right: a property of the table, set
+// before rows are computed (on several threads). Colours are the grid's
+// (CellColour).
+void PrepareLook(TextTable& table) { table.setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter); }
 
 // Columns every row computation reads or writes.
 void MakeRoomForRows(TextTable& table) {
@@ -316,21 +361,66 @@ void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
 
 CalcRecordData CalculateRowRecord(Survey& survey, int row, const SurveyReference& reference) {
   PrepareLook(survey.table);
+  MakeRoomForStates(survey);
   return CalculateRow(survey, row, reference, CheckContext(survey.variables, reference.selector));
 }
 
 void LineCheck(Survey& survey, int row, char selector) {
   PrepareLook(survey.table);
+  MakeRoomForStates(survey);
   CheckRow(survey, row, CheckContext(survey.variables, selector));
 }
 
 void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress) {
   const CheckContext context(survey.variables, selector);
   PrepareLook(survey.table);
+  MakeRoomForStates(survey);
   for (int r = 1; r < survey.table.rowCount(); ++r) {
     CheckRow(survey, r, context);
     if (progress) progress(r);
   }
+}
+
+void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
+  const QStringView months = t.textView(Months, row);
+  state.months = months.isEmpty() ? MISSING_VALUE : ParseReal(months);
+  state.weightFactor = ParseReal(t.textView(WeightFactor, row));
+  state.emptyZ = 0;
+  for (size_t k = 0; k < kRowStateZColumns.size(); ++k) {
+    const QStringView text = t.textView(kRowStateZColumns[k], row);
+    state.z[k] = ReadHundredths(text);
+    if (text.isEmpty()) state.emptyZ |= static_cast<uint8_t>(1u << k);
+  }
+  const QStringView cluster = t.textView(Cluster, row);
+  state.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
+  const QStringView sex = t.textView(Sex, row);
+  state.sex = (sex == QLatin1String("m") || sex == QLatin1String("1"))   ? 1
+              : (sex == QLatin1String("f") || sex == QLatin1String("2")) ? 2
+                                                                         : 0;
+  state.oedema = t.textView(Oedema, row) == QLatin1String("y");
+  state.flagZero = FlagZeroForEvaluation(t, row);
+  state.checked = false;
+  state.stamp = t.rowStamp(row);
+}
+
+const SurveyRowState* CurrentRowState(const Survey& survey, int row) {
+  if (row < 1 || static_cast<size_t>(row) >= survey.rowStates.size()) return nullptr;
+  const SurveyRowState& state = survey.rowStates[static_cast<size_t>(row)];
+  return state.stamp == survey.table.rowStamp(row) && state.checked ? &state : nullptr;
+}
+
+QColor CellColour(const Survey& survey, int column, int row) {
+  if (const SurveyRowState* state = CurrentRowState(survey, row)) {
+    const bool implausible = column < 64
+                                 ? (state->implausible >> column) & 1
+                                 : state->implausibleBeyond != nullptr &&
+                                       std::count(state->implausibleBeyond->begin(),
+                                                  state->implausibleBeyond->end(), column) > 0;
+    if (implausible) return kImplausibleColour;
+  }
+  if (row > 0 && ((column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ)))
+    return kComputedColour;
+  return {};
 }
 
 bool Valid(const Survey& survey, int column, int row, char selector, bool flagMode) {
@@ -372,6 +462,7 @@ void RecalculateAll(Survey& survey, const SurveyReference& reference,
   const CheckContext context(survey.variables, reference.selector);
   MakeRoomForRows(survey.table);
   PrepareLook(survey.table);
+  MakeRoomForStates(survey);
   // The regional locale is made on first use; not inside the threads.
   (void)ParseRegionalDate(QStringLiteral("1"));
   const std::thread::id caller = std::this_thread::get_id();

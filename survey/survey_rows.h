@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QStringView>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -65,6 +66,19 @@ void LineCheck(Survey& survey, int row, char selector);
 // LineCheck for every row, and every cell right-aligned.
 // `progress`, when given, is told each row as it is checked.
 void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress = {});
+
+// The typed values of a row read from its texts now (`checked` false: the
+// cell check has not run on them).
+void ReadRowValues(const TextTable& table, int row, SurveyRowState& state);
+// The state the last computation or check of the row left, when the row's
+// texts have not changed since; else null.
+const SurveyRowState* CurrentRowState(const Survey& survey, int row);
+// The colour of a cell as the last check of its row decided it: implausible,
+// the grey of the computed columns, or invalid (the window colour). A row
+// changed since its check shows no implausible cell.
+QColor CellColour(const Survey& survey, int column, int row);
+// The z-score columns of SurveyRowState::z, in order.
+inline constexpr std::array<int, 8> kRowStateZColumns = {13, 14, 15, 16, 22, 23, 24, 25};
 
 // The statistics count a z-score only below these ages, in months.
 inline constexpr double kStandardAgeLimitMonths = 60.9775;

@@ -53,45 +53,65 @@ double ChildWeight(QStringView text, bool* fromCell) {
 
 SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& options)
     : options_(options), clusters_(kMaxCluster + 1) {
-  using namespace SurveyColumn;
   const int count = std::max(table.rowCount() - 1, 0);
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
-
+  SurveyRowState state;
   for (int r = 1; r <= count; ++r) {
-    StatisticsRow row;
-    const QStringView monthsText = table.textView(Months, r);
-    row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
-    const bool flagZero = options.flagZeroOnly && FlagZeroForEvaluation(table, r);
-    for (int k = 0; k < kIndicatorCount; ++k) {
-      const QStringView text = table.textView(IndicatorColumn(static_cast<Indicator>(k)), r);
-      const bool empty = text.isEmpty();
-      row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
-      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
-                                  options.reference, options.flagZeroOnly);
-    }
-    row.weight = ChildWeight(table.textView(WeightFactor, r), &row.weightFromCell);
-    row.oedema = table.textView(Oedema, r) == QLatin1String("y");
-    const QStringView sex = table.textView(Sex, r);
-    if (sex == QLatin1String("m") || sex == QLatin1String("1")) row.sex = 1;
-    if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
-    const QStringView cluster = table.textView(Cluster, r);
-    row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
-
-    const int index = r - 1;
-    all_.push_back(index);
-    if (row.sex == 1) boys_.push_back(index);
-    if (row.sex == 2) girls_.push_back(index);
-    if (row.cluster >= 1 && row.cluster <= kMaxCluster) {
-      clusters_[static_cast<size_t>(row.cluster)].push_back(index);
-      largestCluster_ = std::max(largestCluster_, row.cluster);
-    }
-    for (int k = 0; k < kIndicatorCount; ++k) {
-      if (row.valid[k] && row.weightFromCell) weighted_[k] = true;
-    }
-    if (row.valid[static_cast<int>(Indicator::Whz)] && row.oedema) oedemaTotal_ += row.weight;
-    rows_.push_back(row);
+    ReadRowValues(table, r, state);
+    add(state, table, r);
   }
+}
+
+SurveySample::SurveySample(const Survey& survey, const StatisticsOptions& options)
+    : options_(options), clusters_(kMaxCluster + 1) {
+  const TextTable& table = survey.table;
+  const int count = std::max(table.rowCount() - 1, 0);
+  rows_.reserve(static_cast<size_t>(count));
+  all_.reserve(static_cast<size_t>(count));
+  SurveyRowState fresh;
+  for (int r = 1; r <= count; ++r) {
+    const SurveyRowState* state = CurrentRowState(survey, r);
+    if (state == nullptr) {
+      ReadRowValues(table, r, fresh);
+      state = &fresh;
+    }
+    add(*state, table, r);
+  }
+}
+
+void SurveySample::add(const SurveyRowState& state, const TextTable& table, int r) {
+  StatisticsRow row;
+  row.months = state.months;
+  const bool flagZero = options_.flagZeroOnly && state.flagZero;
+  for (int k = 0; k < kIndicatorCount; ++k) {
+    const bool empty = (state.emptyZ >> k) & 1;
+    const int16_t hundredths = state.z[static_cast<size_t>(k)];
+    row.z[k] = hundredths != kNoHundredths ? hundredths / 100.0
+               : empty                     ? MISSING_VALUE
+                       : ParseReal(table.textView(IndicatorColumn(static_cast<Indicator>(k)), r));
+    row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options_.limits[k],
+                                options_.reference, options_.flagZeroOnly);
+  }
+  row.weightFromCell = state.weightFactor != MISSING_VALUE && state.weightFactor >= 0;
+  row.weight = row.weightFromCell ? state.weightFactor : 1.0;
+  row.oedema = state.oedema;
+  row.sex = state.sex;
+  row.cluster = state.cluster;
+
+  const int index = r - 1;
+  all_.push_back(index);
+  if (row.sex == 1) boys_.push_back(index);
+  if (row.sex == 2) girls_.push_back(index);
+  if (row.cluster >= 1 && row.cluster <= kMaxCluster) {
+    clusters_[static_cast<size_t>(row.cluster)].push_back(index);
+    largestCluster_ = std::max(largestCluster_, row.cluster);
+  }
+  for (int k = 0; k < kIndicatorCount; ++k) {
+    if (row.valid[k] && row.weightFromCell) weighted_[k] = true;
+  }
+  if (row.valid[static_cast<int>(Indicator::Whz)] && row.oedema) oedemaTotal_ += row.weight;
+  rows_.push_back(row);
 }
 
 const std::vector<int>& SurveySample::Members(SurveySet set) const {

@@ -101,6 +101,9 @@ class SurveySample {
   // Reads rows 1 .. rowCount() - 1 of the survey table (columns as in
   // survey_columns.h).
   SurveySample(const TextTable& table, const StatisticsOptions& options);
+  // The same from the typed values the row computation keeps beside the
+  // texts (a row changed since is read from its texts).
+  SurveySample(const Survey& survey, const StatisticsOptions& options);
 
   // One statistics pass over the children of `set` whose z-score counts;
   // without an age range every child of the set is selected, with one only
@@ -124,6 +127,7 @@ class SurveySample {
 
  private:
   const std::vector<int>& Members(SurveySet set) const;
+  void add(const SurveyRowState& state, const TextTable& table, int r);
 
   StatisticsOptions options_;
   std::vector<StatisticsRow> rows_;

@@ -133,6 +133,42 @@ TextTableModel::EditScope::~EditScope() {
   if (--model_.open_scopes_ == 0) model_.refresh();
 }
 
+TextTableModel::RowScope::RowScope(TextTableModel& model, int row)
+    : model_(model),
+      row_(row),
+      columns_(model.table().columnCount()),
+      rows_(model.table().rowCount()) {
+  ++model_.open_scopes_;
+  if (model_.open_scopes_ > 1 || !model_.cellIndex(1, row_).isValid()) return;
+  before_.reserve(static_cast<size_t>(columns_));
+  for (int c = 1; c < columns_; ++c) before_.push_back(lookOf(c));
+}
+
+TextTableModel::RowScope::Look TextTableModel::RowScope::lookOf(int column) const {
+  const QModelIndex index = model_.cellIndex(column, row_);
+  return {model_.data(index, Qt::DisplayRole), model_.data(index, Qt::BackgroundRole),
+          model_.data(index, Qt::ForegroundRole), model_.data(index, Qt::TextAlignmentRole)};
+}
+
+TextTableModel::RowScope::~RowScope() {
+  if (--model_.open_scopes_ > 0) return;
+  if (model_.table().columnCount() != columns_ || model_.table().rowCount() != rows_ ||
+      before_.empty()) {
+    model_.refresh();
+    return;
+  }
+  // One signal for each run of changed cells.
+  int first = 0;
+  for (int c = 1; c <= columns_; ++c) {
+    const bool changed = c < columns_ && !(lookOf(c) == before_[static_cast<size_t>(c - 1)]);
+    if (changed && first == 0) first = c;
+    if (!changed && first > 0) {
+      model_.showChanged(first, row_, c - 1, row_);
+      first = 0;
+    }
+  }
+}
+
 void TextTableModel::refresh() {
   const int rows = std::max(table_->rowCount() - 1, 0);
   const int columns = std::max(table_->columnCount() - 1, 0);

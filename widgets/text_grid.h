@@ -72,6 +72,31 @@ class TextTableModel : public QAbstractTableModel {
     TextTableModel& model_;
   };
 
+  // The program's own changes to one row (a recomputation of the row):
+  // when the outermost scope closes, only the cells whose text or look
+  // changed are shown again, so that the cost of a change does not grow
+  // with the table. A table that changed its size is shown anew.
+  class RowScope {
+   public:
+    RowScope(TextTableModel& model, int row);
+    ~RowScope();
+    RowScope(const RowScope&) = delete;
+    RowScope& operator=(const RowScope&) = delete;
+
+   private:
+    struct Look {
+      QVariant text, background, foreground, alignment;
+      bool operator==(const Look&) const = default;
+    };
+    Look lookOf(int column) const;
+
+    TextTableModel& model_;
+    int row_;
+    int columns_;
+    int rows_;
+    std::vector<Look> before_;
+  };
+
  signals:
   void cellsEdited();
 

@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
+#include "survey/survey_rows.h"
 #include "widgets/date_text_editor.h"
 
 namespace {
@@ -45,6 +46,15 @@ const char* RefusalText(int entry) {
 }
 
 }  // namespace
+
+SurveyTableModel::SurveyTableModel(Survey* survey, QObject* parent)
+    : TextTableModel(&survey->table, parent), survey_(survey) {}
+
+QVariant SurveyTableModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::BackgroundRole || !index.isValid()) return TextTableModel::data(index, role);
+  const QColor colour = CellColour(*survey_, tableColumn(index), tableRow(index));
+  return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+}
 
 SurveyGrid::SurveyGrid(QWidget* parent) : TextGrid(parent) {
   setGridDelegate(new SurveyDelegate(this));

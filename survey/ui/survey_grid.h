@@ -9,7 +9,21 @@
 #include <QHeaderView>
 #include <functional>
 
+#include "survey/survey_data.h"
 #include "widgets/text_grid.h"
+
+// The survey table as the grid shows it: the texts, and the colours the
+// row states decide (implausible cells, the grey computed columns).
+class SurveyTableModel : public TextTableModel {
+  Q_OBJECT
+
+ public:
+  SurveyTableModel(Survey* survey, QObject* parent = nullptr);
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  Survey* survey_;
+};
 
 class SurveyGrid : public TextGrid {
   Q_OBJECT

@@ -198,7 +198,7 @@ SurveyWindow::SurveyWindow(QWidget* parent)
   ActiveModule = "ns";
 
   NewSurvey(doc_, Today());
-  model_ = new TextTableModel(&doc_.survey.table, this);
+  model_ = new SurveyTableModel(&doc_.survey, this);
   variableTable_ = TextTable(kVariableFields + 1, kVariableListSize + 1);
   variableModel_ = new TextTableModel(&variableTable_, this);
 
@@ -434,14 +434,24 @@ void SurveyWindow::connectControls() {
     sd_dayChange();
   });
   // Typed, pasted or filled in: a value wider than its column widens it.
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
-    if (fitPending_) return;
-    fitPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      fitPending_ = false;
-      fitColumns(false);
-    });
-  });
+  // Only the changed cells are looked at, so a keystroke costs the same in
+  // any table.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            const QRect cells(
+                QPoint(TextTableModel::tableColumn(topLeft), TextTableModel::tableRow(topLeft)),
+                QPoint(TextTableModel::tableColumn(bottomRight),
+                       TextTableModel::tableRow(bottomRight)));
+            fitCells_ = fitCells_.isNull() ? cells : fitCells_.united(cells);
+            if (fitPending_) return;
+            fitPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+              fitPending_ = false;
+              const QRect r = fitCells_;
+              fitCells_ = QRect();
+              fitColumnsTo(r.left(), r.top(), r.right(), r.bottom());
+            });
+          });
   connect(variableModel_, &TextTableModel::cellsEdited, this, [this] {
     const int row = ui_->vsg->currentTableRow();
     const QString type = variableTable_.text(2, row);
@@ -553,6 +563,16 @@ void SurveyWindow::fitButtonGroups() {
 }
 
 void SurveyWindow::fitColumns(bool fromStandard) {
+  fitColumns(fromStandard, 1, 1, table().columnCount() - 1, table().rowCount() - 1);
+}
+
+void SurveyWindow::fitColumnsTo(int left, int top, int right, int bottom) {
+  fitColumns(false, left, top, right, bottom);
+}
+
+void SurveyWindow::fitColumns(bool fromStandard, int left, int top, int right, int bottom) {
+  right = std::min(right, table().columnCount() - 1);
+  bottom = std::min(bottom, table().rowCount() - 1);
   const QFontMetrics metrics = grid()->fontMetrics();
   const int widest = metrics.maxWidth();
   const int margin = 8;  // the cell's text margins and grid line
@@ -579,7 +599,7 @@ void SurveyWindow::fitColumns(bool fromStandard) {
     return sum;
   };
   QSet<QStringView> measured;
-  for (int c = 1; c < table().columnCount(); ++c) {
+  for (int c = std::max(left, 1); c <= right; ++c) {
     int width = fromStandard ? SurveyColumnWidth(c)
                              : std::max(SurveyColumnWidth(c), grid()->columnWidth(c - 1));
     measured.clear();
@@ -594,7 +614,7 @@ void SurveyWindow::fitColumns(bool fromStandard) {
     };
     QStringView largest;
     qreal largestLetters = 0;
-    for (int r = 1; r < table().rowCount(); ++r) {
+    for (int r = std::max(top, 1); r <= bottom; ++r) {
       const QStringView text = table().textView(c, r);
       if (!mayBeWider(text)) continue;
       const qreal letters = lettersWidth(text);
@@ -606,7 +626,7 @@ void SurveyWindow::fitColumns(bool fromStandard) {
       }
     }
     if (!largest.isEmpty()) measure(largest);
-    for (int r = 1; r < table().rowCount() && largestLetters > width - margin; ++r) {
+    for (int r = std::max(top, 1); r <= bottom && largestLetters > width - margin; ++r) {
       const QStringView text = table().textView(c, r);
       if (mayBeWider(text) && lettersWidth(text) > width - margin) measure(text);
     }
@@ -641,7 +661,7 @@ void SurveyWindow::sd_dayChange() {
   for (int c = 1; c < table().columnCount(); ++c) before << table().text(c, row);
   CalcRecordData record;
   {
-    const TableEdit edit(*this);
+    const RowEdit edit(*this, row);
     record = ComputeCurrentRow(doc_.survey, row, reference());
   }
   showRow(row, record);
@@ -708,7 +728,7 @@ void SurveyWindow::showCurrentRow() {
   if (row >= table().rowCount()) return;
   CalcRecordData record;
   {
-    const TableEdit edit(*this);
+    const RowEdit edit(*this, row);
     record = ComputeCurrentRow(doc_.survey, row, reference());
   }
   showRow(row, record);

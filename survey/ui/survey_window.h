@@ -69,6 +69,9 @@ class SurveyWindow : public QMainWindow {
   // than its standard width (from the standard width, or from its width
   // now, which it then only grows from).
   void fitColumns(bool fromStandard = true);
+  // Widens the columns that the cells of a rectangle no longer fit.
+  void fitColumnsTo(int left, int top, int right, int bottom);
+  void fitColumns(bool fromStandard, int left, int top, int right, int bottom);
   // The groups of buttons inside the window's width.
   void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
@@ -176,6 +179,21 @@ class SurveyWindow : public QMainWindow {
     TextTableModel::EditScope scope_;
   };
 
+  // A recomputation of one row: only its changed cells are shown again.
+  class RowEdit {
+   public:
+    RowEdit(SurveyWindow& window, int row) : window_(window), scope_(*window.model_, row) {
+      ++window_.filling_;
+    }
+    ~RowEdit() { --window_.filling_; }
+    RowEdit(const RowEdit&) = delete;
+    RowEdit& operator=(const RowEdit&) = delete;
+
+   private:
+    SurveyWindow& window_;
+    TextTableModel::RowScope scope_;
+  };
+
   // The window's hooks for its companions.
   SurveyWindowHooks companionHooks();
 
@@ -187,6 +205,7 @@ class SurveyWindow : public QMainWindow {
   bool setupMarker_ = true;
   int filling_ = 0;
   bool fitPending_ = false;  // a fitting of the columns is on its way
+  QRect fitCells_;           // the cells it looks at (x column, y row)
   bool shownOnce_ = false;
   bool activationPending_ = false;
   // The wait for the hand-held program runs inside one of this window's

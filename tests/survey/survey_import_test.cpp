@@ -516,7 +516,7 @@ TEST_P(ImportUnderLocale, OedemaInFourLanguagesAndAnyCase) {
     ASSERT_TRUE(o.ok);
     const TextTable& t = o.survey.table;
     EXPECT_EQ(t.text(Oedema, 1), c.cell ? QString::fromLatin1(c.cell) : value);
-    EXPECT_EQ(t.background(Oedema, 1) == kImplausibleColour, c.cell == nullptr);
+    EXPECT_EQ(CellColour(o.survey, Oedema, 1) == kImplausibleColour, c.cell == nullptr);
     ASSERT_EQ(o.unconvertedValues(), c.cell ? 0 : 1);
     if (!c.cell) {
       EXPECT_EQ(o.unconverted[0].column, Oedema);
@@ -547,10 +547,10 @@ TEST_P(ImportUnderLocale, SexWordsBecomeCodesInEveryRow) {
   for (int r = 1; r <= static_cast<int>(values.size()); ++r) {
     SCOPED_TRACE(values[r - 1].toStdString());
     EXPECT_EQ(t.text(Sex, r), r % 2 == 1 ? QStringLiteral("m") : QStringLiteral("f"));
-    EXPECT_NE(t.background(Sex, r), kImplausibleColour);
+    EXPECT_NE(CellColour(o.survey, Sex, r), kImplausibleColour);
   }
   EXPECT_EQ(t.text(Sex, 15), QStringLiteral("x"));
-  EXPECT_EQ(t.background(Sex, 16), kImplausibleColour);
+  EXPECT_EQ(CellColour(o.survey, Sex, 16), kImplausibleColour);
   ASSERT_EQ(o.unconverted.size(), 1u);
   EXPECT_EQ(o.unconverted[0].column, Sex);
   EXPECT_EQ(o.unconverted[0].count, 2);
@@ -612,7 +612,7 @@ TEST_P(ImportUnderLocale, YearMonthDayDatesAreWrittenTheRegionalWay) {
     EXPECT_EQ(o.survey.table.text(SurveyDate, 1), regional);
     EXPECT_EQ(o.survey.table.text(BirthDate, 1), regional);
     EXPECT_EQ(o.survey.table.text(Months, 1), FormatHundredths(5, 0.0));
-    EXPECT_NE(o.survey.table.background(SurveyDate, 1), kImplausibleColour);
+    EXPECT_NE(CellColour(o.survey, SurveyDate, 1), kImplausibleColour);
     EXPECT_EQ(o.unconvertedValues(), 0);
   }
   // LibreOffice's dBase file holds its dates as D fields.
@@ -637,7 +637,7 @@ TEST_P(ImportUnderLocale, OtherDatesStayAsTheyStand) {
     const bool readable = ParseRegionalDate(v).has_value();
     EXPECT_EQ(o.survey.table.text(SurveyDate, 1), v);
     EXPECT_EQ(o.survey.table.text(BirthDate, 1), v);
-    EXPECT_EQ(o.survey.table.background(SurveyDate, 1) == kImplausibleColour, !readable);
+    EXPECT_EQ(CellColour(o.survey, SurveyDate, 1) == kImplausibleColour, !readable);
     EXPECT_EQ(o.unconvertedValues(), readable ? 0 : 2);
   }
   // The hand-written file: its birth dates "05/01/02" and "10/05/22" kept.

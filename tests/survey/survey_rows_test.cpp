@@ -5,6 +5,7 @@
 
 #include "engine/indicators.h"
 #include "survey/survey_columns.h"
+#include "survey/survey_statistics.h"
 #include "survey_file_support.h"
 
 namespace {
@@ -24,7 +25,8 @@ class SurveyRows : public ::testing::Test {
     survey_.table.setText(column, 1, QString::fromUtf8(text));
   }
   QString Get(int column) const { return survey_.table.text(column, 1); }
-  QColor Colour(int column) const { return survey_.table.cell(column, 1).background; }
+  QColor Colour(int column) const { return CellColour(survey_, column, 1); }
+  void CheckTypedValuesAgainstTexts();
 
   Survey survey_;
 };
@@ -383,9 +385,9 @@ TEST_F(SurveyRows, ColoringChecksEveryRowWithTheLimitsAsTheyAreNow) {
   }
   survey_.variables[Weight].max = QStringLiteral("15");
   Coloring(survey_, kReferenceGrowthStandard);
-  EXPECT_FALSE(survey_.table.cell(Weight, 1).background.isValid());
-  EXPECT_EQ(survey_.table.cell(Weight, 2).background, kImplausibleColour);
-  EXPECT_EQ(survey_.table.cell(Weight, 3).background, kImplausibleColour);
+  EXPECT_FALSE(CellColour(survey_, Weight, 1).isValid());
+  EXPECT_EQ(CellColour(survey_, Weight, 2), kImplausibleColour);
+  EXPECT_EQ(CellColour(survey_, Weight, 3), kImplausibleColour);
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(survey_.table.text(Flag, r), "7");
   EXPECT_EQ(survey_.table.cell(kFirstUserColumn + 2, 4).alignment,
             Qt::AlignRight | Qt::AlignVCenter);
@@ -409,6 +411,107 @@ TEST_F(SurveyRows, SwitchingTheReferenceChangesLimitsAndRecomputesEveryRow) {
   EXPECT_EQ(survey_.variables[Whz].min, "-5");
   EXPECT_EQ(survey_.variables[Waz].max, "5");
   EXPECT_EQ(survey_.table.text(Waz, 2), Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z_wa));
+}
+
+// The computation keeps each row's values as numbers and codes beside its
+// texts; the statistics read them and get the figures the texts give. A row
+// changed since it was computed is read from its texts, and so is a z-score
+// cell the computation did not write.
+TEST_F(SurveyRows, TheStatisticsReadTheTypedValuesAsTheTextsGiveThem) {
+  const Regional locales[] = {{"C", '.', "%Y-%m-%d"},
+                              {"en_US", '.', "%m/%d/%y"},
+                              {"en_GB", '.', "%d/%m/%y"},
+                              {"de_DE", ',', "%d.%m.%Y"}};
+  for (const Regional& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    survey_ = NewEmptySurvey();
+    CheckTypedValuesAgainstTexts();
+  }
+}
+
+void SurveyRows::CheckTypedValuesAgainstTexts() {
+  struct Child {
+    const char* sex;
+    const char* months;
+    const char* weight;
+    const char* height;
+    const char* oedema;
+    const char* cluster;
+    const char* factor;
+  } children[] = {
+      {"m", "26,41", "12,5", "88", "n", "3", "2"}, {"2", "7", "7,1", "66", "n", "12", ""},
+      {"f", "40", "11", "95", "y", "x", "1,5"},    {"1", "", "9", "70", "n", "", "-1"},
+      {"f", "59,9", "30", "80", "n", "99", "0"},   {"m", "3", "2,5", "45", "", "100", "abc"},
+      {"x", "12", "9", "75", "n", "7", ""},        {"f", "61", "14", "101", "n", " 4", "3"},
+  };
+  const int count = static_cast<int>(std::size(children));
+  survey_.table.resize(survey_.table.columnCount(), count + 2);
+  for (int r = 1; r <= count; ++r) {
+    const Child& c = children[r - 1];
+    survey_.table.setText(Sex, r, QString::fromLatin1(c.sex));
+    survey_.table.setText(Months, r, QString::fromLatin1(c.months));
+    survey_.table.setText(Weight, r, QString::fromLatin1(c.weight));
+    survey_.table.setText(Measure, r, QStringLiteral("h"));
+    survey_.table.setText(Height, r, QString::fromLatin1(c.height));
+    survey_.table.setText(Oedema, r, QString::fromLatin1(c.oedema));
+    survey_.table.setText(Cluster, r, QString::fromLatin1(c.cluster));
+    survey_.table.setText(WeightFactor, r, QString::fromLatin1(c.factor));
+  }
+  RecalculateAll(survey_, Standard());
+  // Changed after the computation: a weight, and a z-score as typed.
+  survey_.table.setText(WeightFactor, 2, QStringLiteral("4"));
+  survey_.table.setText(Haz, 3, QStringLiteral("-1,234"));
+  EXPECT_EQ(CurrentRowState(survey_, 2), nullptr);
+  ASSERT_NE(CurrentRowState(survey_, 1), nullptr);
+
+  for (const bool flagMode : {false, true}) {
+    StatisticsOptions options;
+    options.flagZeroOnly = flagMode;
+    const SurveySample typed(survey_, options);
+    const SurveySample texts(survey_.table, options);
+    ASSERT_EQ(typed.rows().size(), texts.rows().size());
+    for (size_t i = 0; i < texts.rows().size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << i + 1 << " flag mode " << flagMode);
+      const StatisticsRow& a = typed.rows()[i];
+      const StatisticsRow& b = texts.rows()[i];
+      for (int k = 0; k < kIndicatorCount; ++k) {
+        EXPECT_EQ(a.z[k], b.z[k]) << k;
+        EXPECT_EQ(a.valid[k], b.valid[k]) << k;
+      }
+      EXPECT_EQ(a.months, b.months);
+      EXPECT_EQ(a.weight, b.weight);
+      EXPECT_EQ(a.weightFromCell, b.weightFromCell);
+      EXPECT_EQ(a.oedema, b.oedema);
+      EXPECT_EQ(a.sex, b.sex);
+      EXPECT_EQ(a.cluster, b.cluster);
+    }
+    EXPECT_EQ(typed.LargestCluster(), texts.LargestCluster());
+    EXPECT_EQ(typed.OedemaTotal(), texts.OedemaTotal());
+  }
+  const SurveySample sample(survey_, {});
+  EXPECT_EQ(sample.rows()[1].weight, 4);
+  EXPECT_EQ(sample.rows()[2].z[1], -1.234);
+  EXPECT_EQ(sample.rows()[0].z[2], ParseReal(survey_.table.text(Waz, 1)));
+}
+
+// The colour of a cell is the row's state: a row changed since its check
+// shows no implausible cell until it is checked again.
+TEST_F(SurveyRows, AChangedRowLosesItsColoursUntilItIsCheckedAgain) {
+  Set(Sex, "m");
+  Set(Weight, "2,5");
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Colour(Weight), kImplausibleColour);
+  Set(Weight, "10");
+  Set(Weight, "2,5");
+  EXPECT_FALSE(Colour(Weight).isValid());
+  EXPECT_EQ(Colour(Whz), kComputedColour);
+  LineCheck(survey_, 1, kReferenceGrowthStandard);
+  EXPECT_EQ(Colour(Weight), kImplausibleColour);
+  // Rows moved by an insert carry no state to the row now in their place.
+  survey_.table.insertRow(1);
+  EXPECT_FALSE(CellColour(survey_, Weight, 1).isValid());
+  EXPECT_FALSE(CellColour(survey_, Weight, 2).isValid());
 }
 
 }  // namespace

@@ -239,7 +239,9 @@ TEST_F(ImportInWindow, TheSummaryNamesWhatCouldNotBeConverted) {
   EXPECT_EQ(cell(Sex, 1) + cell(Sex, 2) + cell(Sex, 3) + cell(Sex, 4) + cell(Sex, 5), "mffmf");
   EXPECT_EQ(cell(Oedema, 1) + cell(Oedema, 2) + cell(Oedema, 3) + cell(Oedema, 4), "ynyn");
   EXPECT_EQ(cell(Oedema, 5), "maybe");
-  EXPECT_EQ(window->table().background(Oedema, 5), kImplausibleColour);
+  const TextTableModel* model = grid()->textModel();
+  EXPECT_EQ(model->data(model->cellIndex(Oedema, 5), Qt::BackgroundRole).value<QBrush>().color(),
+            kImplausibleColour);
   EXPECT_EQ(cell(SurveyDate, 1), "12.03.2004");
   SaveScreenshot(window, "survey_imported_words");
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <cstring>
 
 #include "common/file_replacement.h"
@@ -336,6 +337,37 @@ TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
   window->NewSurvey1Click();
   Settle();
   EXPECT_EQ(grid()->columnWidth(Id - 1), 30);
+}
+
+// A key typed recomputes its row; the grid is told of that row's changed
+// cells only, whatever the size of the table, and a value typed far down
+// still widens its column.
+TEST_F(SurveyWindow, AKeystrokeShowsOnlyTheCellsItChanged) {
+  open();
+  typeChild(1, "2", "15032005", "7.5", "66.5");
+  typeChild(2, "1", "01062004", "9.1", "74");
+  const QString before = cell(Whz, 2);
+  go(Weight, 2);
+  QSignalSpy shown(grid()->textModel(), &QAbstractItemModel::dataChanged);
+  type("5");
+  Settle();
+  ASSERT_NE(cell(Whz, 2), before);
+  ASSERT_FALSE(shown.isEmpty());
+  bool whzShown = false;
+  for (const QList<QVariant>& signal : shown) {
+    const QModelIndex first = signal[0].toModelIndex();
+    const QModelIndex last = signal[1].toModelIndex();
+    EXPECT_EQ(TextTableModel::tableRow(first), 2);
+    EXPECT_EQ(TextTableModel::tableRow(last), 2);
+    if (TextTableModel::tableColumn(first) <= Whz && Whz <= TextTableModel::tableColumn(last))
+      whzShown = true;
+  }
+  EXPECT_TRUE(whzShown);
+  SaveScreenshot(window, "survey_keystroke_recomputes_its_row");
+
+  const int row = window->table().rowCount() - 1;
+  enter(Id, row, "1234567");
+  EXPECT_GE(grid()->columnWidth(Id - 1), grid()->fontMetrics().horizontalAdvance("1234567") + 6);
 }
 
 TEST_F(SurveyWindow, PullDownEditors) {
