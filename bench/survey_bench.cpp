@@ -1,20 +1,25 @@
 // A large survey opened: the file read, every row recomputed (age, engine,
 // z-scores, flag, cell check), as the survey window and mensor-survey do;
-// and the heap the opened survey holds beyond the file's own size.
+// the heap the opened survey holds beyond the file's own size; and the CPU
+// time of a survey row against a mensor-zscores row of the same children,
+// both measured in the same run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "common/regional.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
+#include "tools/zscores/zscores_table.h"
 
 namespace {
 
@@ -32,7 +37,7 @@ const ReferenceTableData& Table() {
 // A survey as the program writes it under a German machine: children of 0
 // to 59 months measured over two weeks, weights and heights around typical
 // growth, 3 % without a birth date (months typed instead), a user variable.
-QByteArray MakeSurvey(int rows) {
+QByteArray MakeSurvey(int rows, std::string* batch = nullptr) {
   std::mt19937 random(20050315);
   std::uniform_int_distribution<int> days(0, 1795), cluster(1, 30), fortnight(0, 13);
   std::normal_distribution<double> spread(0, 1);
@@ -66,6 +71,15 @@ QByteArray MakeSurvey(int rows) {
     f[33] = "Kibera";
     for (const QByteArray& field : f) out += field + '\t';
     out += "\r\n";
+    // The same child as mensor-zscores reads it: its age in days as the
+    // survey computes it (from the dates, else from the months).
+    if (batch != nullptr) {
+      const QByteArray ageDays = noBirthDate ? QByteArray::number(months * 30.4375000001, 'f', 2)
+                                             : QByteArray::number(age);
+      *batch += (f[3] + '\t' + f[1] + '\t' + f[5] + '\t' + ageDays + '\t' + f[8] + '\t' + f[11] +
+                 '\t' + f[10] + '\t' + f[9] + '\n')
+                    .toStdString();
+    }
   }
   out +=
       "\xA5Options\r\nyes\r\nyes\r\nyes\r\nyes\r\nyes\r\n0\r\n6\r\n12\r\n24\r\n36\r\n48\r\n60\r\n";
@@ -80,6 +94,7 @@ struct SurveyOnDisk {
   QTemporaryDir dir;
   QString path;
   qint64 size = 0;
+  std::string batch;  // the same children as a mensor-zscores table, without its header
 };
 
 const SurveyOnDisk& File() {
@@ -87,7 +102,7 @@ const SurveyOnDisk& File() {
     auto f = std::make_unique<SurveyOnDisk>();
     f->path = f->dir.filePath("survey.qns");
     QFile out(f->path);
-    if (out.open(QIODevice::WriteOnly)) out.write(MakeSurvey(kRows));
+    if (out.open(QIODevice::WriteOnly)) out.write(MakeSurvey(kRows, &f->batch));
     f->size = out.size();
     return f;
   }();
@@ -155,6 +170,60 @@ void BM_Survey100000RowsMemory(benchmark::State& state) {
   state.counters["beyond_file_per_row"] = perRow;
 }
 BENCHMARK(BM_Survey100000RowsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// CPU time of the whole process (every thread), in nanoseconds.
+double ProcessCpuNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The CPU a survey row costs when the file is opened (read, every row
+// recomputed, on all threads) against what mensor-zscores spends on a row of
+// the same children (fields read, the engine, the result columns written),
+// both taken in this run: "ratio" is the figure to keep at or below 3.
+void BM_SurveyRowAgainstBatchRowCpu(benchmark::State& state) {
+  Prepare();
+  const SurveyOnDisk& file = File();
+  const SurveyReference reference{kReferenceGrowthStandard, &Table()};
+  const TableLayout layout =
+      ReadHeader("id\tcluster\tsex\tage_days\tweight_kg\theight_cm\tposition\toedema");
+  const AdditionalReferenceTableData more{};
+  double surveyNs = 0, batchNs = 0;
+  int runs = 0;
+  std::string out;
+  for (auto _ : state) {
+    Survey survey = NewSurveyState();
+    double start = ProcessCpuNanoseconds();
+    const SurveyReadResult result = ReadSurvey(file.path, survey, reference);
+    surveyNs += ProcessCpuNanoseconds() - start;
+    if (!result.ok || survey.table.text(SurveyColumn::Waz, 2).isEmpty()) {
+      state.SkipWithError("the survey was not read or not computed");
+      break;
+    }
+    state.PauseTiming();
+    survey = Survey{};
+    out.clear();
+    state.ResumeTiming();
+    start = ProcessCpuNanoseconds();
+    const LinesOutcome lines =
+        ProcessLines(file.batch, layout, kReferenceGrowthStandard, Table(), more, out);
+    batchNs += ProcessCpuNanoseconds() - start;
+    if (lines.lines != static_cast<size_t>(kRows)) {
+      state.SkipWithError("the batch table was not computed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    ++runs;
+  }
+  if (runs == 0) return;
+  const double survey = surveyNs / runs / kRows;
+  const double batch = batchNs / runs / kRows;
+  state.counters["survey_cpu_ns_per_row"] = survey;
+  state.counters["zscores_cpu_ns_per_row"] = batch;
+  state.counters["ratio"] = survey / batch;
+}
+BENCHMARK(BM_SurveyRowAgainstBatchRowCpu)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The survey window with a survey of 10,000 children: opening the file into
 // the window, one keystroke in a cell (the row, its flag and the panel
-// recomputed), and the standard report from the click to the file written.
+// recomputed), and the standard report from the click to the file written;
+// and a keystroke's cost in a small and a large survey.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/dialogs.h"
@@ -54,7 +58,9 @@ struct Setup {
   QString survey;
 };
 
-// A survey file of 10,000 children in 40 clusters, written once.
+QString WriteSurvey(int children, const QString& name);
+
+// The program folder with a survey file of 10,000 children, written once.
 Setup& Prepare() {
   static Setup* setup = [] {
     auto* s = new Setup;
@@ -71,13 +77,24 @@ Setup& Prepare() {
     script.setPermissions(script.permissions() | QFile::ExeOwner);
     Settings.word_processor_path = soffice;
 
+    s->survey = WriteSurvey(kChildren, "survey.qns");
+    s->dialogs.file = s->survey;
+    Dialogs::SetProvider(&s->dialogs);
+    return s;
+  }();
+  return *setup;
+}
+
+// A survey file of `children` children in 40 clusters in the program folder.
+QString WriteSurvey(int children, const QString& name) {
+  {
     SurveyDocument doc;
     NewSurvey(doc, kToday);
     TextTable& t = doc.survey.table;
-    t.resize(t.columnCount(), kChildren + 21);
+    t.resize(t.columnCount(), children + 21);
     uint32_t random = 2005;
     auto next = [&random] { return random = random * 1103515245u + 12345u; };
-    for (int r = 1; r <= kChildren; ++r) {
+    for (int r = 1; r <= children; ++r) {
       const QDate born = kToday.addDays(-static_cast<int>(next() % 1800) - 30);
       t.setText(SurveyDate, r, "17.02.2006");
       t.setText(Cluster, r, QString::number(1 + next() % 40));
@@ -93,15 +110,11 @@ Setup& Prepare() {
       t.setText(Height, r, QString::number(52 + months * 1.1 + (next() % 50) / 10.0, 'f', 1));
       t.setText(Muac, r, "14.5");
     }
-    s->survey = ProgramDirectory + "survey.qns";
-    doc.fileName = s->survey;
+    doc.fileName = ProgramDirectory + name;
     QString error;
     SaveSurvey(doc, &error);
-    s->dialogs.file = s->survey;
-    Dialogs::SetProvider(&s->dialogs);
-    return s;
-  }();
-  return *setup;
+    return doc.fileName;
+  }
 }
 
 // A window with the survey open.
@@ -156,6 +169,62 @@ void BM_KeystrokeIn10000Rows(benchmark::State& state) {
     state.SkipWithError("the row was not recomputed");
 }
 BENCHMARK(BM_KeystrokeIn10000Rows)->Unit(benchmark::kMillisecond);
+
+// The time of one keystroke in the weight of the middle row, everything it
+// sets off included (the row recomputed, the grid told, the columns fitted
+// again), in microseconds: the median of `keys` keys.
+double KeystrokeMicroseconds(const QString& file, int rows, int keys) {
+  Setup& setup = Prepare();
+  setup.dialogs.file = file;
+  auto window = OpenWindow();
+  setup.dialogs.file = setup.survey;
+  SurveyGrid* grid = window->grid();
+  grid->setFocus();
+  grid->setCurrentCell(Weight, rows / 2);
+  grid->edit(grid->currentIndex());
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (editor == nullptr || window->table().rowCount() < rows) return -1;
+  editor->end(false);
+  std::vector<double> times;
+  bool digit = true;
+  for (int k = 0; k < keys; ++k) {
+    QKeyEvent press(QEvent::KeyPress, digit ? Qt::Key_5 : Qt::Key_Backspace, Qt::NoModifier,
+                    digit ? QStringLiteral("5") : QString());
+    const auto start = std::chrono::steady_clock::now();
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents();
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+    digit = !digit;
+  }
+  if (window->table().text(Whz, rows / 2).isEmpty()) return -1;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A keystroke in a survey of 1,000 and of 100,000 children, in one run:
+// "ratio" (large against small) stays near 1 when a key's cost does not
+// grow with the table.
+void BM_KeystrokeCostAgainstTableSize(benchmark::State& state) {
+  Prepare();
+  static const QString small = WriteSurvey(1000, "small.qns");
+  static const QString large = WriteSurvey(100000, "large.qns");
+  double smallUs = 0, largeUs = 0;
+  for (auto _ : state) {
+    smallUs = KeystrokeMicroseconds(small, 1000, 201);
+    largeUs = KeystrokeMicroseconds(large, 100000, 201);
+  }
+  if (smallUs <= 0 || largeUs <= 0) {
+    state.SkipWithError("no cell editor, or the row was not recomputed");
+    return;
+  }
+  state.counters["key_us_1000_rows"] = smallUs;
+  state.counters["key_us_100000_rows"] = largeUs;
+  state.counters["ratio"] = largeUs / smallUs;
+}
+BENCHMARK(BM_KeystrokeCostAgainstTableSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StandardReportOf10000Rows(benchmark::State& state) {
   Prepare();

@@ -116,6 +116,31 @@ void TextTable::setText(int column, int row, const QString& text) {
   }
 }
 
+void TextTable::setRowTexts(int row, const QStringView* texts, int count) {
+  if (row < 0 || row >= rowCount()) return;
+  count = std::clamp(count, 0, columns_);
+  Row& r = rows_[static_cast<size_t>(row)];
+  qsizetype total = 0;
+  for (int c = 0; c < count; ++c) total += texts[c].size();
+  const bool wasEmpty = !r.ends;
+  if (total == 0) {
+    r.ends.reset();
+    r.texts = QString();
+    if (!wasEmpty) touch(r);
+    return;
+  }
+  QString joined;
+  joined.reserve(total);
+  auto ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns_));
+  for (int c = 0; c < columns_; ++c) {
+    if (c < count) joined += texts[c];
+    ends[static_cast<size_t>(c)] = static_cast<uint32_t>(joined.size());
+  }
+  r.texts = std::move(joined);
+  r.ends = std::move(ends);
+  touch(r);
+}
+
 const TextTable::Style* TextTable::findStyle(const Row& r, int column) const {
   if (!r.styles) return nullptr;
   for (const Style& s : *r.styles)

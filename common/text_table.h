@@ -52,6 +52,10 @@ class TextTable {
   // Valid until the row is changed.
   QStringView textView(int column, int row) const;
   void setText(int column, int row, const QString& text);
+  // Every text of a row at once: texts[c] for column c < count (no more
+  // than the table's columns), the other cells empty; the row must exist.
+  // One allocation, however many cells.
+  void setRowTexts(int row, const QStringView* texts, int count);
 
   QColor background(int column, int row) const;
   QColor foreground(int column, int row) const;

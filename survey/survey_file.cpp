@@ -139,6 +139,21 @@ QString CellValue(int column, QStringView value) {
   return value.toString();
 }
 
+// CellValue without a copy where the text stays as it stands; a converted
+// text is kept in `scratch`.
+QStringView CellView(int column, QStringView value, QString& scratch) {
+  const bool plain =
+      column == Sex ? value == QLatin1String("m") || value == QLatin1String("f")
+      : column == SurveyDate || column == BirthDate
+          ? false
+          : column < Months ||
+                !value.contains(RegionalDecimalSeparator == QLatin1Char(',') ? QLatin1Char('.')
+                                                                             : QLatin1Char(','));
+  if (plain) return value;
+  scratch = CellValue(column, value);
+  return scratch;
+}
+
 bool IsInteger(QStringView text) {
   text = text.trimmed();
   if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) text = text.sliced(1);
@@ -252,10 +267,15 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
     const QString text = lines.text(line);
     const std::vector<QStringView> fields = SplitFields(text);
     const size_t count = std::min(fields.size(), headers.size());
+    // The row's cells in column order, set at once.
+    std::vector<QStringView> cells(static_cast<size_t>(table.columnCount()));
+    std::vector<QString> converted(count);
     for (size_t f = 0; f < count; ++f) {
       if (fields[f].isEmpty()) continue;
-      table.setText(fieldColumn[f], row, CellValue(fieldColumn[f], fields[f]));
+      const int column = fieldColumn[f];
+      cells[static_cast<size_t>(column)] = CellView(column, fields[f], converted[f]);
     }
+    table.setRowTexts(row, cells.data(), static_cast<int>(cells.size()));
     for (size_t f = headers.size(); f < fields.size(); ++f) {
       if (!fields[f].isEmpty()) {
         fieldCounts[static_cast<size_t>(row - 1)] = static_cast<int>(fields.size());

@@ -72,7 +72,7 @@ void ComputeIndicators(CalcRecordData& rec, const SurveyReference& reference) {
 
 // The first character of a code, blanks around it aside: the check trims
 // these cells right after, and the row must compute as it is then stored.
-QChar FirstOr(const QString& text, QChar fallback) {
+QChar FirstOr(QStringView text, QChar fallback) {
   for (const QChar c : text)
     if (c.unicode() > ' ') return c;
   return fallback;
@@ -96,7 +96,7 @@ QString TrimBoth(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
-bool IsOneOf(const QString& text, const char* a, const char* b) {
+bool IsOneOf(QStringView text, const char* a, const char* b) {
   return text == QLatin1String(a) || text == QLatin1String(b);
 }
 
@@ -159,7 +159,7 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   }
   const bool w = plausible[0], h = plausible[1], a = plausible[2], b = plausible[3];
   const bool standard = context.selector != kReferenceNchs;
-  const bool measured = !t.text(Weight, row).isEmpty() || !t.text(Height, row).isEmpty();
+  const bool measured = !t.textView(Weight, row).isEmpty() || !t.textView(Height, row).isEmpty();
   const char* flag = "";
   if (standard ? (w && h && a && b) : (w && h && a)) {
     flag = "0";
@@ -190,7 +190,8 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
     const CheckContext::Column& limits = context.columns[c];
     bool implausible = false;
     if (limits.type != 0 && !cellText.isEmpty()) {
-      const QString text = TrimTrailingBlanks(cellText.toString());
+      QStringView text = cellText;
+      while (!text.isEmpty() && text.back() == QLatin1Char(' ')) text.chop(1);
       if (!text.isEmpty()) {
         if (limits.type == 1) {
           const double v = ParseReal(text);
@@ -200,7 +201,8 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
           const int knownValid = column == SurveyDate  ? known.surveyDate
                                  : column == BirthDate ? known.birthDate
                                                        : -1;
-          implausible = knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text).has_value();
+          implausible =
+              knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text.toString()).has_value();
         }
       }
     }
@@ -208,28 +210,29 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   }
 
   // The coded entries of a measured child.
-  if (!t.text(Weight, row).isEmpty() || !t.text(Oedema, row).isEmpty()) {
+  if (!t.textView(Weight, row).isEmpty() || !t.textView(Oedema, row).isEmpty()) {
     for (int c : {Sex, Oedema, Measure}) {
-      const QString text = t.text(c, row);
-      const QString trimmed = TrimBoth(text);
-      if (trimmed.size() != text.size()) t.setText(c, row, trimmed);
+      const QStringView text = t.textView(c, row);
+      if (!text.isEmpty() && (text.front().unicode() <= ' ' || text.back().unicode() <= ' '))
+        t.setText(c, row, TrimBoth(text.toString()));
     }
-    const QString& sex = t.text(Sex, row);
+    const QStringView sex = t.textView(Sex, row);
     if (!IsOneOf(sex, "f", "m")) SetImplausible(state, beyond, Sex, true);
-    const QString& oedema = t.text(Oedema, row);
+    const QStringView oedema = t.textView(Oedema, row);
     if (!oedema.isEmpty() && !IsOneOf(oedema, "n", "y"))
       SetImplausible(state, beyond, Oedema, true);
-    const QString& measure = t.text(Measure, row);
+    const QStringView measure = t.textView(Measure, row);
     if (!measure.isEmpty() && !IsOneOf(measure, "h", "l"))
       SetImplausible(state, beyond, Measure, true);
   }
 
   // Walking alone (1) or never having reached a milestone (3) settles the
   // other five.
-  const QString& walk = t.text(WalkAlone, row);
-  if (walk == QLatin1String("1") || walk == QLatin1String("3")) {
+  const QStringView walkView = t.textView(WalkAlone, row);
+  if (walkView == QLatin1String("1") || walkView == QLatin1String("3")) {
+    const QString walk = walkView.toString();
     for (int c : {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone})
-      if (t.text(c, row) != walk) t.setText(c, row, walk);
+      if (t.textView(c, row) != walk) t.setText(c, row, walk);
   }
 
   // The row's texts are final now: their typed values go beside them.
@@ -262,20 +265,21 @@ CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& ref
       ageDays = static_cast<double>(born->daysTo(*measured));
       t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
     }
-  } else if (!t.text(Months, row).isEmpty()) {
-    const double m = ParseReal(t.text(Months, row));
+  } else if (!t.textView(Months, row).isEmpty()) {
+    const double m = ParseReal(t.textView(Months, row));
     ageDays = m >= 0 ? m * kDaysPerMonth : -1;
   }
 
   CalcRecordData rec;
   rec.age_days = ageDays;
-  rec.oedema = FirstOr(t.text(Oedema, row), QLatin1Char('n')).toLatin1();
-  rec.position = FirstOr(t.text(Measure, row), QLatin1Char(' ')).toLatin1();
-  rec.weight_g = EngineThousandths(t.text(Weight, row));
-  rec.height_x1000 = EngineThousandths(t.text(Height, row));
+  rec.oedema = FirstOr(t.textView(Oedema, row), QLatin1Char('n')).toLatin1();
+  rec.position = FirstOr(t.textView(Measure, row), QLatin1Char(' ')).toLatin1();
+  rec.weight_g = EngineThousandths(t.textView(Weight, row));
+  rec.height_x1000 = EngineThousandths(t.textView(Height, row));
   // Only a boy or a girl has z-scores; the NCHS path would take anything
   // else for a girl.
-  ComputeRowScores(t, row, FirstOr(t.text(Sex, row), QLatin1Char(' ')).toLower(), rec, reference);
+  ComputeRowScores(t, row, FirstOr(t.textView(Sex, row), QLatin1Char(' ')).toLower(), rec,
+                   reference);
   return rec;
 }
 
