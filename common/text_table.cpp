@@ -37,17 +37,40 @@ TextTable& TextTable::operator=(const TextTable& other) {
   return *this;
 }
 
-TextTable::Row TextTable::copyRow(const Row& r, int columns) const {
+TextTable::Row TextTable::copyRow(const Row& r, int /*columns*/) const {
   Row out;
   out.texts = r.texts;
   out.id = r.id;
   out.edits = r.edits;
+  out.endCount = r.endCount;
+  out.wide = r.wide;
   if (r.ends) {
-    out.ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns));
-    std::copy_n(r.ends.get(), columns, out.ends.get());
+    const size_t units = static_cast<size_t>(r.endCount) * (r.wide ? 2 : 1);
+    out.ends = std::make_unique<uint16_t[]>(units);
+    std::copy_n(r.ends.get(), units, out.ends.get());
   }
   if (r.styles) out.styles = std::make_unique<std::vector<Style>>(*r.styles);
   return out;
+}
+
+void TextTable::reshapeEnds(Row& r, int count, bool wide) {
+  const int kept = std::min<int>(count, r.endCount);
+  Row shaped;
+  shaped.ends = std::make_unique<uint16_t[]>(static_cast<size_t>(count) * (wide ? 2 : 1));
+  shaped.wide = wide;
+  for (int c = 0; c < kept; ++c) shaped.setEnd(c, r.end(c));
+  const uint32_t last = kept > 0 ? r.end(kept - 1) : 0;
+  for (int c = kept; c < count; ++c) shaped.setEnd(c, last);
+  r.ends = std::move(shaped.ends);
+  r.wide = wide;
+  r.endCount = static_cast<uint16_t>(count);
+}
+
+void TextTable::clearRow(Row& r) {
+  r.ends.reset();
+  r.endCount = 0;
+  r.wide = false;
+  r.texts = QString();
 }
 
 void TextTable::resize(int columns, int rows) {
@@ -57,15 +80,15 @@ void TextTable::resize(int columns, int rows) {
   if (columns == columns_) return;
   columnBackgrounds_.resize(static_cast<size_t>(columns));
   for (Row& r : rows_) {
-    if (r.ends) {
-      auto ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns));
-      const int kept = std::min(columns, columns_);
-      std::copy_n(r.ends.get(), kept, ends.get());
-      const uint32_t last = kept > 0 ? ends[static_cast<size_t>(kept - 1)] : 0;
-      std::fill(ends.get() + kept, ends.get() + columns, last);
+    // Cells beyond the stored ends are empty already when the table grows.
+    if (r.ends && columns < r.endCount) {
+      const uint32_t last = columns > 0 ? r.end(columns - 1) : 0;
       if (last != static_cast<uint32_t>(r.texts.size())) touch(r);
       r.texts.truncate(static_cast<qsizetype>(last));
-      r.ends = r.texts.isEmpty() ? nullptr : std::move(ends);
+      if (r.texts.isEmpty())
+        clearRow(r);
+      else
+        reshapeEnds(r, columns, r.wide);
     }
     if (r.styles) {
       std::erase_if(*r.styles, [&](const Style& s) { return s.column >= columns; });
@@ -85,9 +108,9 @@ bool TextTable::reach(int column, int row) {
 QStringView TextTable::textView(int column, int row) const {
   if (!inside(column, row)) return {};
   const Row& r = rows_[static_cast<size_t>(row)];
-  if (!r.ends) return {};
-  const uint32_t begin = column == 0 ? 0 : r.ends[static_cast<size_t>(column - 1)];
-  const uint32_t end = r.ends[static_cast<size_t>(column)];
+  if (!r.ends || column >= r.endCount) return {};
+  const uint32_t begin = column == 0 ? 0 : r.end(column - 1);
+  const uint32_t end = r.end(column);
   return QStringView(r.texts).sliced(begin, end - begin);
 }
 
@@ -96,24 +119,21 @@ void TextTable::setText(int column, int row, const QString& text) {
     if (text.isEmpty() || !reach(column, row)) return;
   }
   Row& r = rows_[static_cast<size_t>(row)];
-  if (!r.ends) {
+  if (column >= r.endCount) {
     if (text.isEmpty()) return;
-    r.ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns_));
-    std::fill_n(r.ends.get(), columns_, 0u);
-    r.texts.clear();
+    if (!r.ends) r.texts.clear();
+    reshapeEnds(r, column + 1, r.wide);
   }
-  const uint32_t begin = column == 0 ? 0 : r.ends[static_cast<size_t>(column - 1)];
-  const uint32_t end = r.ends[static_cast<size_t>(column)];
+  const uint32_t begin = column == 0 ? 0 : r.end(column - 1);
+  const uint32_t end = r.end(column);
   if (QStringView(r.texts).sliced(begin, end - begin) == text) return;
   if (column > 0) touch(r);
-  r.texts.replace(begin, end - begin, text);
   const auto delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - begin);
-  for (int c = column; c < columns_; ++c)
-    r.ends[static_cast<size_t>(c)] = static_cast<uint32_t>(r.ends[static_cast<size_t>(c)] + delta);
-  if (r.texts.isEmpty()) {
-    r.ends.reset();
-    r.texts = QString();
-  }
+  if (!r.wide && r.texts.size() + delta > 0xFFFF) reshapeEnds(r, r.endCount, true);
+  r.texts.replace(begin, end - begin, text);
+  for (int c = column; c < r.endCount; ++c)
+    r.setEnd(c, static_cast<uint32_t>(static_cast<int64_t>(r.end(c)) + delta));
+  if (r.texts.isEmpty()) clearRow(r);
 }
 
 void TextTable::setRowTexts(int row, const QStringView* texts, int count) {
@@ -121,23 +141,27 @@ void TextTable::setRowTexts(int row, const QStringView* texts, int count) {
   count = std::clamp(count, 0, columns_);
   Row& r = rows_[static_cast<size_t>(row)];
   qsizetype total = 0;
-  for (int c = 0; c < count; ++c) total += texts[c].size();
+  int used = 0;
+  for (int c = 0; c < count; ++c) {
+    total += texts[c].size();
+    if (!texts[c].isEmpty()) used = c + 1;
+  }
   const bool wasEmpty = !r.ends;
   if (total == 0) {
-    r.ends.reset();
-    r.texts = QString();
+    clearRow(r);
     if (!wasEmpty) touch(r);
     return;
   }
   QString joined;
   joined.reserve(total);
-  auto ends = std::make_unique<uint32_t[]>(static_cast<size_t>(columns_));
-  for (int c = 0; c < columns_; ++c) {
-    if (c < count) joined += texts[c];
-    ends[static_cast<size_t>(c)] = static_cast<uint32_t>(joined.size());
+  r.ends.reset();
+  r.endCount = 0;
+  reshapeEnds(r, used, total > 0xFFFF);
+  for (int c = 0; c < used; ++c) {
+    joined += texts[c];
+    r.setEnd(c, static_cast<uint32_t>(joined.size()));
   }
   r.texts = std::move(joined);
-  r.ends = std::move(ends);
   touch(r);
 }
 

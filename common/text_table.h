@@ -101,13 +101,36 @@ class TextTable {
     Qt::Alignment alignment = {};
     bool inheritsAll() const;
   };
+  // The end of each cell in `texts`, for the cells up to the last one that
+  // holds something (the others are empty): one 16-bit unit each, or two
+  // (low, high) in a row whose texts outgrow 16 bits.
   struct Row {
     QString texts;                               // the cells' texts one after another
-    std::unique_ptr<uint32_t[]> ends;            // end of each cell in `texts`; null: all empty
+    std::unique_ptr<uint16_t[]> ends;            // null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
     uint32_t id = 0;                             // given when an empty row is first written
     uint32_t edits = 0;                          // changes of the texts since
+    uint16_t endCount = 0;
+    bool wide = false;
+
+    uint32_t end(int column) const {
+      const auto c = static_cast<size_t>(column);
+      return wide ? ends[2 * c] | (static_cast<uint32_t>(ends[2 * c + 1]) << 16) : ends[c];
+    }
+    void setEnd(int column, uint32_t value) {
+      const auto c = static_cast<size_t>(column);
+      if (wide) {
+        ends[2 * c] = static_cast<uint16_t>(value & 0xFFFF);
+        ends[2 * c + 1] = static_cast<uint16_t>(value >> 16);
+      } else {
+        ends[c] = static_cast<uint16_t>(value);
+      }
+    }
   };
+  // Room for the ends of `count` cells in the given width; the ends there
+  // are kept and the new cells are empty.
+  static void reshapeEnds(Row& r, int count, bool wide);
+  static void clearRow(Row& r);
   static void touch(Row& r);
 
   bool inside(int column, int row) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TextTable Numbered(int columns, int rows) {
@@ -116,6 +118,80 @@ TEST(TextTable, CellsInheritTheirColumnsBackgroundAndTheTablesAlignmentBelowTheH
   EXPECT_EQ(t.background(2, 1), QColor(Qt::gray));
   EXPECT_EQ(t.background(1, 4), QColor(Qt::red));
   EXPECT_EQ(t.text(1, 3), "x");
+}
+
+// A row keeps the ends of its cells in 16 bits until its texts outgrow them;
+// cells on both sides of that stay what was written, also when the row
+// shrinks back, is copied, or set as a whole.
+TEST(TextTable, RowsLongerThanSixteenBitsKeepTheirCells) {
+  const QString big(70000, QLatin1Char('x'));
+  TextTable t(6, 2);
+  t.setText(1, 1, "a");
+  t.setText(4, 1, "d");
+  t.setText(2, 1, big);
+  EXPECT_EQ(t.text(1, 1), "a");
+  EXPECT_EQ(t.text(2, 1).size(), 70000);
+  EXPECT_EQ(t.text(4, 1), "d");
+  t.setText(3, 1, big);
+  const TextTable copy = t;
+  EXPECT_EQ(copy.text(3, 1).size(), 70000);
+  EXPECT_EQ(copy.text(4, 1), "d");
+  t.setText(2, 1, "b");
+  t.setText(3, 1, QString());
+  EXPECT_EQ(t.text(2, 1), "b");
+  EXPECT_EQ(t.text(4, 1), "d");
+  EXPECT_EQ(t.text(5, 1), "");
+
+  const QStringView cells[] = {u"", u"one", QStringView(big), u"", u"four"};
+  t.setRowTexts(1, cells, 5);
+  EXPECT_EQ(t.text(1, 1), "one");
+  EXPECT_EQ(t.text(2, 1).size(), 70000);
+  EXPECT_EQ(t.text(4, 1), "four");
+  t.resize(3, 2);
+  EXPECT_EQ(t.text(2, 1).size(), 70000);
+  EXPECT_EQ(t.text(4, 1), "");
+}
+
+// A row's stamp changes with every change of its texts (not of its looks or
+// its row number) and moves with the row; rows of different texts never
+// share one, copies of a row do.
+TEST(TextTable, RowStampsFollowTheTexts) {
+  TextTable t = Numbered(3, 4);
+  const uint64_t first = t.rowStamp(1);
+  const uint64_t second = t.rowStamp(2);
+  EXPECT_NE(first, second);
+  struct Case {
+    const char* what;
+    std::function<void(TextTable&)> change;
+    bool changes;
+  } cases[] = {
+      {"same text", [](TextTable& x) { x.setText(1, 1, "1,1"); }, false},
+      {"colour", [](TextTable& x) { x.setBackground(1, 1, Qt::red); }, false},
+      {"row number", [](TextTable& x) { x.setText(0, 1, "7"); }, false},
+      {"squeezed", [](TextTable& x) { x.squeezeRow(1); }, false},
+      {"wider table", [](TextTable& x) { x.resize(5, 4); }, false},
+      {"new text", [](TextTable& x) { x.setText(2, 1, "y"); }, true},
+      {"emptied", [](TextTable& x) { x.setText(1, 1, QString()); }, true},
+      {"narrower table", [](TextTable& x) { x.resize(2, 4); }, true},
+      {"whole row",
+       [](TextTable& x) {
+         const QStringView cells[] = {u"0,1", u"1,1", u"2,1"};
+         x.setRowTexts(1, cells, 3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextTable copy = t;
+    EXPECT_EQ(copy.rowStamp(1), first);
+    c.change(copy);
+    EXPECT_EQ(copy.rowStamp(1) != first, c.changes);
+  }
+  t.insertRow(1);
+  EXPECT_EQ(t.rowStamp(2), first);
+  EXPECT_EQ(t.rowStamp(1), 0u);  // a new empty row
+  t.removeRow(1);
+  EXPECT_EQ(t.rowStamp(1), first);
 }
 
 }  // namespace
