@@ -112,9 +112,46 @@ double ParseReal(std::string_view text) {
   return MISSING_VALUE;
 }
 
+namespace {
+
+// "[-]digits[.,digits]" with at most 15 digits: the mantissa and the power
+// of ten are exact doubles, so their quotient is rounded as from_chars
+// rounds the decimal text. False for any other form.
+bool ReadShortDecimal(QStringView text, double& out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  const bool negative = n > 0 && text[0] == QLatin1Char('-');
+  if (negative) ++i;
+  int64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool separator = false;
+  for (; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + (c - '0');
+      if (++digits > 15) return false;
+      if (separator) ++decimals;
+    } else if ((c == '.' || c == ',') && !separator && digits > 0) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || (separator && decimals == 0)) return false;
+  const double value = static_cast<double>(mantissa) / kPowers[decimals];
+  out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
 double ParseReal(QStringView text) {
   while (!text.isEmpty() && text.front() == QLatin1Char(' ')) text = text.sliced(1);
   while (!text.isEmpty() && text.back() == QLatin1Char(' ')) text.chop(1);
+  double quick = 0;
+  if (ReadShortDecimal(text, quick)) return quick;
 
   std::array<char, 128> small{};
   std::string large;

@@ -97,19 +97,25 @@ class ByteLines {
 };
 
 // Fields of a line split at TABs; the TAB after the last field is optional.
-std::vector<QStringView> SplitFields(QStringView line) {
-  std::vector<QStringView> fields;
+void SplitFieldsInto(QStringView line, std::vector<QStringView>& fields) {
+  fields.clear();
   if (line.endsWith(QLatin1Char('\t'))) line.chop(1);
   qsizetype start = 0;
   for (;;) {
     const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
     if (tab < 0) {
       fields.push_back(line.sliced(start));
-      return fields;
+      return;
     }
     fields.push_back(line.sliced(start, tab - start));
     start = tab + 1;
   }
+}
+
+std::vector<QStringView> SplitFields(QStringView line) {
+  std::vector<QStringView> fields;
+  SplitFieldsInto(line, fields);
+  return fields;
 }
 
 // Numbers take the regional decimal separator; any other text (a date, a
@@ -139,13 +145,31 @@ QString CellValue(int column, QStringView value) {
   return value.toString();
 }
 
+// A date already in the regional layout: digits and the regional
+// separator only, the separator in it (ConvertDateOrder keeps it as it is
+// when the file's date order is the regional one).
+bool IsRegionalDateText(QStringView value) {
+  if (FileDateOrder != RegionalDateOrder || RegionalDateSeparator.size() != 1) return false;
+  const QChar separator = RegionalDateSeparator.front();
+  bool digit = false, separated = false;
+  for (const QChar c : value) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+      digit = true;
+    else if (c == separator)
+      separated = true;
+    else
+      return false;
+  }
+  return digit && separated;
+}
+
 // CellValue without a copy where the text stays as it stands; a converted
 // text is kept in `scratch`.
 QStringView CellView(int column, QStringView value, QString& scratch) {
   const bool plain =
       column == Sex ? value == QLatin1String("m") || value == QLatin1String("f")
       : column == SurveyDate || column == BirthDate
-          ? false
+          ? IsRegionalDateText(value)
           : column < Months ||
                 !value.contains(RegionalDecimalSeparator == QLatin1Char(',') ? QLatin1Char('.')
                                                                              : QLatin1Char(','));
@@ -265,11 +289,14 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
   survey_detail::ForEachRow(headerLine + 1, end, [&](int line) {
     const int row = line - headerLine;
     const QString text = lines.text(line);
-    const std::vector<QStringView> fields = SplitFields(text);
+    // Kept between the lines a thread reads.
+    thread_local std::vector<QStringView> fields, cells;
+    thread_local std::vector<QString> converted;
+    SplitFieldsInto(text, fields);
     const size_t count = std::min(fields.size(), headers.size());
     // The row's cells in column order, set at once.
-    std::vector<QStringView> cells(static_cast<size_t>(table.columnCount()));
-    std::vector<QString> converted(count);
+    cells.assign(static_cast<size_t>(table.columnCount()), QStringView());
+    if (converted.size() < count) converted.resize(count);
     for (size_t f = 0; f < count; ++f) {
       if (fields[f].isEmpty()) continue;
       const int column = fieldColumn[f];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -100,6 +102,36 @@ TEST(ParseReal, ConvertsExactly) {
   ExpectParsed(std::string(300, '0') + "1.5", 1.5);
   ExpectParsed(std::string(300, '0') + "1,5", 1.5);
   ExpectParsed(std::string(300, '0') + "1,5x", MISSING_VALUE);
+}
+
+// Short decimals ("-12,345", up to fifteen digits) as the tables hold them
+// are read by a quicker path; it must round exactly as the full one.
+TEST(ParseReal, ShortDecimalsRoundAsTheFullGrammarDoes) {
+  uint64_t random = 2005;
+  auto next = [&random] {
+    random ^= random << 13;
+    random ^= random >> 7;
+    random ^= random << 17;
+    return random;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + static_cast<int>(next() % 15);
+    const int decimals = static_cast<int>(next() % static_cast<uint64_t>(digits));
+    std::string text = next() % 2 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == digits - decimals && decimals > 0) text += next() % 2 ? '.' : ',';
+      text += static_cast<char>('0' + next() % 10);
+    }
+    std::string dotted = text;
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    double expected = 0;
+    std::from_chars(dotted.data(), dotted.data() + dotted.size(), expected);
+    ExpectParsed(text, expected);
+    if (HasFailure()) break;
+  }
+  ExpectParsed("999999999999999", 999999999999999.0);
+  ExpectParsed("0.000000000000001", 1e-15);
+  ExpectParsed("1234567890123456", 1234567890123456.0);  // sixteen digits: the full path
 }
 
 TEST(ParseReal, RefusesCharactersOutsideAscii) {
