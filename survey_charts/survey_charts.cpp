@@ -417,7 +417,7 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
       options.limits[static_cast<size_t>(k)] = {ParseReal(survey_.variables[entry].min),
                                                 ParseReal(survey_.variables[entry].max)};
   }
-  const SurveySample sample(table_, options);
+  const SurveySample sample(survey_, options);
 
   std::vector<BarFigures>& bars = out_.bars;
   auto add = [&](const QString& label, const StatisticsResult& r) {
