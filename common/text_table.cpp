@@ -136,7 +136,7 @@ void TextTable::setText(int column, int row, const QString& text) {
   if (r.texts.isEmpty()) clearRow(r);
 }
 
-void TextTable::setRowTexts(int row, const QStringView* texts, int count) {
+void TextTable::setRowTexts(int row, const QStringView* texts, int count, int spare) {
   if (row < 0 || row >= rowCount()) return;
   count = std::clamp(count, 0, columns_);
   Row& r = rows_[static_cast<size_t>(row)];
@@ -153,7 +153,7 @@ void TextTable::setRowTexts(int row, const QStringView* texts, int count) {
     return;
   }
   QString joined;
-  joined.reserve(total);
+  joined.reserve(total + std::max(spare, 0));
   r.ends.reset();
   r.endCount = 0;
   reshapeEnds(r, used, total > 0xFFFF);

@@ -54,8 +54,9 @@ class TextTable {
   void setText(int column, int row, const QString& text);
   // Every text of a row at once: texts[c] for column c < count (no more
   // than the table's columns), the other cells empty; the row must exist.
-  // One allocation, however many cells.
-  void setRowTexts(int row, const QStringView* texts, int count);
+  // One allocation, however many cells, with room for `spare` characters
+  // more (texts about to be written, so that they need no new allocation).
+  void setRowTexts(int row, const QStringView* texts, int count, int spare = 0);
 
   QColor background(int column, int row) const;
   QColor foreground(int column, int row) const;

@@ -101,15 +101,13 @@ void SplitFieldsInto(QStringView line, std::vector<QStringView>& fields) {
   fields.clear();
   if (line.endsWith(QLatin1Char('\t'))) line.chop(1);
   qsizetype start = 0;
-  for (;;) {
-    const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
-    if (tab < 0) {
-      fields.push_back(line.sliced(start));
-      return;
-    }
-    fields.push_back(line.sliced(start, tab - start));
-    start = tab + 1;
+  const qsizetype n = line.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (line[i] != QLatin1Char('\t')) continue;
+    fields.push_back(line.sliced(start, i - start));
+    start = i + 1;
   }
+  fields.push_back(line.sliced(start));
 }
 
 std::vector<QStringView> SplitFields(QStringView line) {
@@ -302,7 +300,8 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
       const int column = fieldColumn[f];
       cells[static_cast<size_t>(column)] = CellView(column, fields[f], converted[f]);
     }
-    table.setRowTexts(row, cells.data(), static_cast<int>(cells.size()));
+    // The row computation writes months, z-scores and the flag next.
+    table.setRowTexts(row, cells.data(), static_cast<int>(cells.size()), 48);
     for (size_t f = headers.size(); f < fields.size(); ++f) {
       if (!fields[f].isEmpty()) {
         fieldCounts[static_cast<size_t>(row - 1)] = static_cast<int>(fields.size());

@@ -304,9 +304,10 @@ void MakeRoomForRows(TextTable& table) {
 }  // namespace
 
 QString FormatHundredths(int width, double value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
   const double magnitude = std::fabs(value);
-  if (!std::isfinite(value) || width < 3 || width > 15 ||
-      magnitude >= std::pow(10.0, width - 2) - 0.005)
+  if (!std::isfinite(value) || width < 3 || width > 15 || magnitude >= kPowers[width - 2] - 0.005)
     return FormatPadded(width, 2, value);
   // Correctly rounded digits; an exact half (x.125, x.375, ... are the only
   // ones a double holds) goes away from zero as FormatPadded rounds it.
@@ -321,14 +322,14 @@ QString FormatHundredths(int width, double value) {
     end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
   }
   const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
-  QString text;
-  text.reserve(width + 1);
+  QChar text[64];
+  int n = 0;
   const int length = static_cast<int>(end - digits) + (value < 0 && !zero ? 1 : 0);
-  for (int i = length; i <= width; ++i) text += QLatin1Char(' ');
-  if (value < 0 && !zero) text += QLatin1Char('-');
+  for (int i = length; i <= width; ++i) text[n++] = QLatin1Char(' ');
+  if (value < 0 && !zero) text[n++] = QLatin1Char('-');
   for (const char* p = digits; p != end; ++p)
-    text += *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
-  return text;
+    text[n++] = *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
+  return QString(text, n);
 }
 
 void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
