@@ -537,8 +537,10 @@ SurveyReadResult ReadSurvey(const QString& path, Survey& survey, const SurveyRef
       IsHandheldExportName(path) ? ParseHandheldExport(bytes, work) : ParseSurveyFile(bytes, work);
   if (!result.ok) return result;
   ApplyColumnDefinition(work);
-  SwitchReference(work, reference, progress);
+  // Numbered first: the numbers go in front of each row's texts, which the
+  // computation then squeezes to their size.
   NumberSurveyRows(work.table);
+  SwitchReference(work, reference, progress);
   // Counted after the computation: a row whose two dates give its age in
   // months is kept.
   result.rowsWithoutEntryColumn = CountRowsWithoutEntryColumn(work.table);
