@@ -77,6 +77,7 @@ struct SurveyRowState {
   bool oedema = false;       // "Oedema" is "y"
   bool checked = false;      // the check below ran on these texts
   bool flagZero = false;     // the row takes part in "Only with flag = 0"
+  char flag = 0;             // the "FLAG" code the check gave, '0' to '8'; 0: none
   uint8_t emptyZ = 0;        // bit k: the z-score cell k is empty
   uint64_t implausible = 0;  // bit c: column c (1..63) failed the check
   std::shared_ptr<const std::vector<int>> implausibleBeyond;  // columns from 64 on

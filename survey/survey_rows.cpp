@@ -181,6 +181,7 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
     flag = "8";
   }
   if (t.textView(Flag, row) != QLatin1String(flag)) t.setText(Flag, row, QString::fromLatin1(flag));
+  state.flag = flag[0];
 
   // Cells against their column's type and limits.
   for (size_t c = 1; c < context.columns.size(); ++c) {

@@ -102,6 +102,9 @@ TEST_F(SurveyRows, FlagFollowsTheLimitsOfEachReference) {
     LineCheck(survey_, 1, c.selector);
     EXPECT_EQ(Get(Flag), QString::fromLatin1(c.flag))
         << c.selector << " " << c.whz << " " << c.haz << " " << c.waz << " " << c.baz;
+    // The row's state holds the same code.
+    ASSERT_NE(CurrentRowState(survey_, 1), nullptr);
+    EXPECT_EQ(CurrentRowState(survey_, 1)->flag, c.flag[0]);
   }
 }
 
