@@ -4,17 +4,17 @@
 #include <atomic>
 
 void TextTable::touch(Row& r) {
-  // Rows of every table draw from one counter, so that no two rows
-  // anywhere share a stamp; rows are first written rarely.
-  static std::atomic<uint32_t> next{0};
-  if (r.id == 0) {
-    uint32_t id = 0;
-    while (id == 0) id = next.fetch_add(1, std::memory_order_relaxed) + 1;
-    r.id = id;
-    r.edits = 0;
-  } else {
-    ++r.edits;
+  // Every change of every row of every table gets a stamp of its own, so
+  // that two copies of a row that were changed apart never share one. A
+  // thread takes stamps from the common counter in blocks.
+  static std::atomic<uint64_t> next{1};
+  constexpr uint64_t kBlock = 4096;
+  thread_local uint64_t mine = 0, end = 0;
+  if (mine == end) {
+    mine = next.fetch_add(kBlock, std::memory_order_relaxed);
+    end = mine + kBlock;
   }
+  r.stamp = mine++;
 }
 
 bool TextTable::Style::inheritsAll() const {
@@ -40,8 +40,7 @@ TextTable& TextTable::operator=(const TextTable& other) {
 TextTable::Row TextTable::copyRow(const Row& r, int /*columns*/) const {
   Row out;
   out.texts = r.texts;
-  out.id = r.id;
-  out.edits = r.edits;
+  out.stamp = r.stamp;
   out.endCount = r.endCount;
   out.wide = r.wide;
   if (r.ends) {

@@ -90,7 +90,7 @@ class TextTable {
   uint64_t rowStamp(int row) const {
     if (row < 0 || row >= rowCount()) return 0;
     const Row& r = rows_[static_cast<size_t>(row)];
-    return (static_cast<uint64_t>(r.id) << 32) | r.edits;
+    return r.stamp;
   }
 
  private:
@@ -109,8 +109,7 @@ class TextTable {
     QString texts;                               // the cells' texts one after another
     std::unique_ptr<uint16_t[]> ends;            // null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
-    uint32_t id = 0;                             // given when an empty row is first written
-    uint32_t edits = 0;                          // changes of the texts since
+    uint64_t stamp = 0;  // new with every change of the texts; 0: never written
     uint16_t endCount = 0;
     bool wide = false;
 

@@ -187,6 +187,12 @@ TEST(TextTable, RowStampsFollowTheTexts) {
     c.change(copy);
     EXPECT_EQ(copy.rowStamp(1) != first, c.changes);
   }
+  // Two copies changed apart.
+  TextTable a = t, b = t;
+  a.setText(1, 1, "a");
+  b.setText(1, 1, "b");
+  EXPECT_NE(a.rowStamp(1), b.rowStamp(1));
+
   t.insertRow(1);
   EXPECT_EQ(t.rowStamp(2), first);
   EXPECT_EQ(t.rowStamp(1), 0u);  // a new empty row
