@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/wasting_statistics.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
     const QStringView cluster = table.textView(Cluster, r);
     row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
+    row.muacMm = MuacMillimetres(table.textView(Muac, r)).value_or(MISSING_VALUE);
 
     const int index = r - 1;
     all_.push_back(index);
@@ -187,7 +189,7 @@ QString RoundedCount(double value) {
 }
 
 void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
-                         const StatisticsResult& result) {
+                         const StatisticsResult& result, int meanDigits) {
   const double n = result.N();
   report += label;
   report += QLatin1Char('\t');
@@ -202,11 +204,11 @@ void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
       report += FormatConfidenceInterval(n, counts[i]);
     }
   }
-  if (result.T > 0) {
+  if (result.T > 0 && result.hasMean) {
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.mean);
+    report += FormatPadded(meanDigits, 2, result.mean);
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.sd);
+    report += FormatPadded(meanDigits, 2, result.sd);
   }
   report += QLatin1Char('\n');
 }

@@ -76,7 +76,9 @@ constexpr Command kCommands[] = {
      &TableCommand},
     {"report", "[--database] [--flag0] FILE",
      "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] FILE", "the standard report's figures as tidy TSV, unrounded",
+    {"stats", "[--flag0] FILE",
+     "the standard report's figures as tidy TSV, unrounded; lines MUAC (L3/L2: < 115 / < 125 mm, "
+     "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE",
