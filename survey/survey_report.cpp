@@ -75,16 +75,22 @@ void AppendTableHeading(QString& report, const QString& first, const QString& la
 }
 
 void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
-                     double oedemaTotal) {
+                     double oedemaTotal, bool smartFlags = false) {
   report += kSuperscriptOne;
   report +=
       QLatin1String(") Values are based on ") +
       LangOr(reference == kReferenceNchs ? LangText::ReportNchs : LangText::ReportGrowthStandard) +
       QLatin1Char('\n');
-  report += flagMode ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
-                     : QLatin1String(
-                           "For each indicator all children are included in the evaluation with "
-                           "a plausible z-score (defined under variable view)\n");
+  if (flagMode && smartFlags)
+    report += QLatin1String(
+        "only z-scores without a SMART flag (WHZ, HAZ, WAZ within 3 of the survey's mean of "
+        "the children of 6-59 months) are included in the evaluation\n");
+  else
+    report += flagMode
+                  ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
+                  : QLatin1String(
+                        "For each indicator all children are included in the evaluation with "
+                        "a plausible z-score (defined under variable view)\n");
   report += QLatin1String(
       "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with oedema "
       "(not used for the calculation of the mean z-score)\n");
@@ -224,7 +230,8 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   }
 
   AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
-                  sample.Weighted(tables.back().indicator), sample.OedemaTotal());
+                  sample.Weighted(tables.back().indicator), sample.OedemaTotal(),
+                  input.statistics.exclusion == FlagExclusion::Smart);
   return report;
 }
 
@@ -375,6 +382,7 @@ SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, boo
   input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
   input.statistics.reference = reference;
   input.statistics.flagZeroOnly = flagZeroOnly;
+  input.statistics.exclusion = survey.options.flagExclusion;
   input.statistics.limits = DefaultZScoreLimits(reference);
   for (int k = 0; k < kIndicatorCount; ++k) {
     const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
