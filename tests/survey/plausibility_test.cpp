@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "report_test_support.h"
@@ -427,6 +432,76 @@ TEST(PlausibilityCheck, TheReportShowsEveryItemWithTheRegionalSeparator) {
     EXPECT_TRUE(report.contains("Overall score\t46\tProblematic\n"));
     EXPECT_TRUE(report.contains("Team 1\n"));
     EXPECT_TRUE(report.contains("Team 2\n"));
+  });
+}
+
+// Six hundred children in 30 clusters drawn at random (a fixed seed), the
+// check compared item by item with what R computes from the same texts
+// with its own functions (plausibility_check.R beside this file).
+TEST(PlausibilityCheck, AGeneratedSurveyAsRComputesIt) {
+  const QString rscript = QStandardPaths::findExecutable(QStringLiteral("Rscript"));
+  if (rscript.isEmpty()) GTEST_SKIP() << "R is not installed";
+  std::mt19937 random(20261221);
+  const auto uniform = [&random] { return (random() + 0.5) / 4294967296.0; };
+  std::vector<Child> children;
+  QStringList weights, heights;
+  QString tsv = QStringLiteral("months\tsex\twhz\tweight\theight\tcluster\n");
+  for (int i = 0; i < 600; ++i) {
+    const int cluster = i / 20 + 1;
+    double whz = -0.8 + 0.1 * (cluster % 5);
+    for (int k = 0; k < 12; ++k) whz += uniform() - 0.5;
+    if (i % 37 == 0) whz += i % 2 ? 4.2 : -4.5;  // a few far off the mean
+    Child c;
+    c.months = i % 53 == 0 ? QString() : QString::number(66 * uniform(), 'f', 2);
+    c.sex = i % 41 == 0 ? QString() : uniform() < 0.52 ? QStringLiteral("m") : QStringLiteral("f");
+    c.whz = i % 29 == 0 ? QString() : QString::number(whz, 'f', 2);
+    c.cluster = i % 47 == 0 ? QString() : QString::number(cluster);
+    // Weights with a preference for 0 and 5, heights without.
+    const double kg = 6 + 12 * uniform();
+    weights << (uniform() < 0.3 ? QString::number(std::round(kg * 2) / 2, 'f', 1)
+                                : QString::number(kg, 'f', i % 11 == 0 ? 0 : 1));
+    heights << QString::number(60 + 50 * uniform(), 'f', 1);
+    tsv += QStringList({c.months, c.sex, c.whz, weights.last(), heights.last(), c.cluster})
+               .join(QLatin1Char('\t')) +
+           QLatin1Char('\n');
+    children.push_back(c);
+  }
+  TextTable table = MakeSurvey(children);
+  for (int r = 1; r <= 600; ++r) {
+    table.setText(Weight, r, weights[r - 1]);
+    table.setText(Height, r, heights[r - 1]);
+  }
+
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("children.tsv")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(tsv.toUtf8());
+  file.close();
+  QProcess r;
+  r.start(rscript, {QStringLiteral(MENSOR_SOURCE_DIR "/tests/survey/plausibility_check.R"),
+                    file.fileName()});
+  ASSERT_TRUE(r.waitForFinished(60000));
+  ASSERT_EQ(r.exitCode(), 0) << r.readAllStandardError().toStdString();
+  const QStringList fields =
+      QString::fromUtf8(r.readAllStandardOutput()).trimmed().split(QLatin1Char('\t'));
+  ASSERT_EQ(fields.size(), 14);
+  std::vector<double> expected;
+  for (const QString& f : fields) expected.push_back(f.toDouble());
+
+  UnderEveryLocale([&] {
+    const PlausibilityResult p = CheckPlausibility(table, PlausibilityGrouping::All).front();
+    EXPECT_EQ(p.n, expected[0]);
+    EXPECT_EQ(p.evaluated, expected[1]);
+    EXPECT_EQ(p.flagged, expected[2]);
+    EXPECT_GT(p.flagged, 5);
+    for (size_t i = 0; i < kPlausibilityItemCount; ++i) {
+      SCOPED_TRACE(kPlausibilityItemNames[i]);
+      ASSERT_TRUE(p.items[i].value);
+      ExpectRelative(*p.items[i].value, expected[3 + i], 1e-9);
+    }
+    ExpectRelative(p.missingWhz.value_or(-1), expected[11], 1e-9);
+    ExpectRelative(p.dispersionIndex.value_or(-1), expected[12], 1e-9);
+    ExpectRelative(p.dispersionP.value_or(-1), expected[13], 1e-9);
   });
 }
 
