@@ -128,16 +128,22 @@ void AppendWastingFootnotes(QString& report) {
 }
 
 void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
-                     double oedemaTotal, bool wastingTables = false) {
+                     double oedemaTotal, bool wastingTables = false, bool smartFlags = false) {
   report += kSuperscriptOne;
   report +=
       QLatin1String(") Values are based on ") +
       LangOr(reference == kReferenceNchs ? LangText::ReportNchs : LangText::ReportGrowthStandard) +
       QLatin1Char('\n');
-  report += flagMode ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
-                     : QLatin1String(
-                           "For each indicator all children are included in the evaluation with "
-                           "a plausible z-score (defined under variable view)\n");
+  if (flagMode && smartFlags)
+    report += QLatin1String(
+        "only z-scores without a SMART flag (WHZ, HAZ, WAZ within 3 of the survey's mean of "
+        "the children of 6-59 months) are included in the evaluation\n");
+  else
+    report += flagMode
+                  ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
+                  : QLatin1String(
+                        "For each indicator all children are included in the evaluation with "
+                        "a plausible z-score (defined under variable view)\n");
   report += QLatin1String(
       "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with oedema "
       "(not used for the calculation of the mean z-score)\n");
@@ -281,7 +287,8 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   }
 
   AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
-                  sample.Weighted(LastZScoreIndicator(tables)), sample.OedemaTotal(), true);
+                  sample.Weighted(LastZScoreIndicator(tables)), sample.OedemaTotal(), true,
+                  input.statistics.exclusion == FlagExclusion::Smart);
   return report;
 }
 
@@ -433,6 +440,7 @@ SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, boo
   input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
   input.statistics.reference = reference;
   input.statistics.flagZeroOnly = flagZeroOnly;
+  input.statistics.exclusion = survey.options.flagExclusion;
   input.statistics.limits = DefaultZScoreLimits(reference);
   for (int k = 0; k < kIndicatorCount; ++k) {
     const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));

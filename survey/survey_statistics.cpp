@@ -59,6 +59,8 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
 
+  const bool smart = options.flagZeroOnly && options.exclusion == FlagExclusion::Smart;
+  const SmartMeans means = smart ? ComputeSmartMeans(table) : SmartMeans{};
   for (int r = 1; r <= count; ++r) {
     StatisticsRow row;
     const QStringView monthsText = table.textView(Months, r);
@@ -68,8 +70,10 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
       const QStringView text = table.textView(IndicatorColumn(static_cast<Indicator>(k)), r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
-      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
-                                  options.reference, options.flagZeroOnly);
+      row.valid[k] = smart ? SmartZScoreCounts(k, empty, row.z[k], row.months, means,
+                                               options.limits[k], options.reference)
+                           : ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
+                                          options.reference, options.flagZeroOnly);
     }
     row.weight = ChildWeight(table.textView(WeightFactor, r), &row.weightFromCell);
     row.oedema = table.textView(Oedema, r) == QLatin1String("y");

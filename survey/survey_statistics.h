@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "common/text_table.h"
 #include "engine/indicators.h"
+#include "survey/smart_flags.h"
 #include "survey/survey_rows.h"
 
 // The z-score columns the statistics read: the four of columns 13..16 in
@@ -52,6 +53,8 @@ ZScoreLimitSet DefaultZScoreLimits(char reference);
 struct StatisticsOptions {
   char reference = kReferenceGrowthStandard;  // kReferenceGrowthStandard or kReferenceNchs
   bool flagZeroOnly = false;                  // "Only with flag = 0"
+  // What "Only with flag = 0" leaves out.
+  FlagExclusion exclusion = FlagExclusion::FixedLimits;
   ZScoreLimitSet limits = DefaultZScoreLimits(kReferenceGrowthStandard);
 };
 

@@ -48,6 +48,7 @@
 #include "survey/companions/survey_options_window.h"
 #include "survey/import_ui/import_mapping_window.h"
 #include "survey/milestone_report.h"
+#include "survey/plausibility.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
 #include "survey/survey_import.h"
@@ -466,6 +467,7 @@ void SurveyWindow::connectControls() {
   connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
   connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
   connect(u.BitBtn2, &QPushButton::clicked, this, &SurveyWindow::ReportMotormilestonesinWord1Click);
+  connect(u.PlausibilityCheck, &QPushButton::clicked, this, &SurveyWindow::PlausibilityCheckClick);
 
   connect(u.PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 1) {
@@ -1442,4 +1444,12 @@ void SurveyWindow::ReportClick(bool database) {
 void SurveyWindow::ReportMotormilestonesinWord1Click() {
   commitEditing();
   OpenMilestoneReport(BuildMilestoneReport(table()));
+}
+
+void SurveyWindow::PlausibilityCheckClick() {
+  commitEditing();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString report = BuildPlausibilityReport(table());
+  QApplication::restoreOverrideCursor();
+  OpenSurveyReport(report);
 }

@@ -87,6 +87,8 @@ class SurveyWindow : public QMainWindow {
   // The standard report (`database` false) or the database report.
   void ReportClick(bool database);
   void ReportMotormilestonesinWord1Click();
+  // The plausibility check of the anthropometry, to the spreadsheet.
+  void PlausibilityCheckClick();
   void NewDataClick();
   void Button5Click();  // insert a row
   void deletebClick();

@@ -598,6 +598,89 @@ TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
   EXPECT_TRUE(nchs.out.contains("\xC2\xB9) Values are based on NCHS reference\n"));
 }
 
+// The report's survey and a heavy boy (WHZ 3.39, within the fixed limits):
+// with him the WHZ mean is -0.509, and his WHZ and that of child 2 (-3.91)
+// are SMART flags.
+QByteArray SmartFlagSurvey() {
+  QByteArray file = ReportSurvey();
+  file.insert(file.indexOf("\xA5Options"), Fields({{2, "3"},
+                                                   {3, "1"},
+                                                   {4, "11"},
+                                                   {6, "m"},
+                                                   {8, "30"},
+                                                   {9, "16.5"},
+                                                   {10, "n"},
+                                                   {11, "h"},
+                                                   {12, "88"}}));
+  return file;
+}
+
+TEST_F(SurveyTool, ExcludeChoosesTheFlagsTheFlagZeroEvaluationLeavesOut) {
+  const QString file = Write(SmartFlagSurvey());
+  const struct {
+    QStringList args;
+    QByteArray whzTotal;  // N, T, E, L3, L2, H1, H2, H3
+  } cases[] = {
+      {{"stats", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--flag0", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--exclude", "fixed", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--exclude=smart", file}, "9\t8\t1\t1\t2\t0\t0\t0\t"},
+      {{"stats", "--flag0", "--exclude", "smart", file}, "9\t8\t1\t1\t2\t0\t0\t0\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+      const Result r = Run(c.args, locale);
+      EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+      EXPECT_EQ(r.out.split('\n').value(1).left(14 + c.whzTotal.size()),
+                "WHZ\tall\ttotal\t" + c.whzTotal)
+          << locale;
+    }
+  }
+  const Result report = Run({"report", "--exclude", "smart", file});
+  EXPECT_EQ(report.exit_code, 0) << report.err.constData();
+  EXPECT_TRUE(report.out.contains("\nTotal:\t9\t11.1\t"));
+  EXPECT_TRUE(report.out.contains("only z-scores without a SMART flag"));
+  EXPECT_EQ(Run({"report", "--exclude", "fixed", file}).out, Run({"report", "--flag0", file}).out);
+  for (const QStringList& bad :
+       {QStringList{"stats", "--exclude", "all", file}, QStringList{"report", file, "--exclude"},
+        QStringList{"plausibility", "--by", "sex", file},
+        QStringList{"plausibility", "--flag0", file}}) {
+    const Result r = Run(bad);
+    EXPECT_EQ(r.exit_code, 2) << bad.join(' ').toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+TEST_F(SurveyTool, PlausibilityIsOneTsvLinePerGroupWithPointsAlways) {
+  const QString file = Write(SmartFlagSurvey());
+  const Result all = Run({"plausibility", file});
+  ASSERT_EQ(all.exit_code, 0) << all.err.constData();
+  const QList<QByteArray> lines = all.out.split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("group\tn\tevaluated\tflagged\tflagged_p\tflagged_p_class\t"));
+  EXPECT_TRUE(
+      lines[0].endsWith("\tscore\tscore_class\tmissing_whz_p\tdispersion_index\t"
+                        "dispersion_p"));
+  const QList<QByteArray> cells = lines[1].split('\t');
+  ASSERT_EQ(cells.size(), 33);
+  // Eleven children of 6-59 months, one with oedema and no WHZ, two flags.
+  EXPECT_EQ(cells.mid(0, 7), QList<QByteArray>({"all", "11", "10", "2", "0.20000000000000001",
+                                                "Problematic", "20"}));
+  EXPECT_EQ(cells[30], "0.090909090909090912");  // 1 / 11
+  for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"})
+    EXPECT_EQ(Run({"plausibility", file}, locale).out, all.out) << locale;
+
+  const Result byCluster = Run({"plausibility", "--by", "cluster", file});
+  ASSERT_EQ(byCluster.exit_code, 0) << byCluster.err.constData();
+  QList<QByteArray> groups;
+  for (const QByteArray& line : byCluster.out.split('\n').mid(1))
+    if (!line.isEmpty()) groups << line.split('\t')[0];
+  EXPECT_EQ(groups, QList<QByteArray>({"cluster:1", "cluster:3"}));
+  const Result byTeam = Run({"plausibility", "--by=team", file});
+  EXPECT_TRUE(byTeam.out.contains("\nteam:1\t11\t10\t2\t")) << byTeam.out.constData();
+}
+
 TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   const QByteArray header =
       "indicator\tset\tage_group\tN\tT\tE\tL3\tL2\tH1\tH2\tH3\tmean\tsd\tp_L3\tlo_L3\thi_L3\t"

@@ -37,6 +37,7 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "survey/milestone_report.h"
+#include "survey/plausibility.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
 #include "survey/survey_import.h"
@@ -69,15 +70,17 @@ int CheckCommand(const ToolContext&, const std::vector<std::string>&);
 int ChartCommand(const ToolContext&, const std::vector<std::string>&);
 int FieldsCommand(const ToolContext&, const std::vector<std::string>&);
 int ImportCommand(const ToolContext&, const std::vector<std::string>&);
+int PlausibilityCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
     {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
      &TableCommand},
-    {"report", "[--database] [--flag0] FILE",
+    {"report", "[--database] [--flag0] [--exclude E] FILE",
      "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] FILE",
-     "the standard report's figures as tidy TSV, unrounded; lines MUAC (L3/L2: < 115 / < 125 mm, "
+    {"stats", "[--flag0] [--exclude E] FILE",
+     "the standard report's figures as tidy TSV, unrounded (E: fixed smart, the flags "
+     "the flag-0 evaluation leaves out; implies --flag0); lines MUAC (L3/L2: < 115 / < 125 mm, "
      "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
@@ -93,6 +96,9 @@ constexpr Command kCommands[] = {
     {"import", "[--map COLUMN=FIELD ...] [--force] SOURCE OUT.qns",
      "a .rec, .dbf or CSV file imported with the automatic mapping as a survey file",
      &ImportCommand},
+    {"plausibility", "[--by team|cluster] FILE",
+     "the plausibility check of the children of 6-59 months as TSV, one line per group",
+     &PlausibilityCommand},
 };
 
 void Out(const QString& text) {
@@ -348,14 +354,47 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
   return Finish(file, *loaded);
 }
 
-int ReportCommand(const ToolContext& context, const std::vector<std::string>& args) {
+bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
+                 std::optional<std::string>& value);
+
+// Takes "--exclude fixed|smart" out of `args`: which flags the flag-0
+// evaluation leaves out. Asking for it asks for that evaluation. False
+// (with the message given) for another value.
+bool TakeExclusion(std::vector<std::string>& args, std::optional<FlagExclusion>& exclusion) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (!OptionValue(args, i, "--exclude", value)) {
+      rest.push_back(args[i]);
+    } else if (value == "fixed" || value == "smart") {
+      exclusion = *value == "smart" ? FlagExclusion::Smart : FlagExclusion::FixedLimits;
+    } else {
+      Err(QStringLiteral("unknown exclusion '%1' (fixed or smart)")
+              .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
+      return false;
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+int ReportCommand(const ToolContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  std::optional<FlagExclusion> exclusion;
+  if (!TakeExclusion(args, exclusion)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--database", "--flag0"}, flags, file)) return 2;
   if (!LoadLanguage(context)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
+  const SurveyReportInput input =
+      ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
   const TextTable& table = loaded->survey.table;
   const QString report = flags.contains("--database") ? BuildDatabaseReport(table, input)
                                                       : BuildStandardReport(table, input);
@@ -365,13 +404,18 @@ int ReportCommand(const ToolContext& context, const std::vector<std::string>& ar
   return Finish(file, *loaded);
 }
 
-int StatsCommand(const ToolContext& context, const std::vector<std::string>& args) {
+int StatsCommand(const ToolContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  std::optional<FlagExclusion> exclusion;
+  if (!TakeExclusion(args, exclusion)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--flag0"}, flags, file)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
+  const SurveyReportInput input =
+      ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
   Out(FormatStatisticsTsv(StandardReportStatistics(loaded->survey.table, input)));
   return Finish(file, *loaded);
 }
@@ -532,6 +576,33 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
               .arg(c.n)
               .arg(QString::fromLatin1(IndicatorName(request.indicator)))
               .arg(kDistributionMinimum));
+  return Finish(file, *loaded);
+}
+
+int PlausibilityCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  PlausibilityGrouping by = PlausibilityGrouping::All;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (!OptionValue(args, i, "--by", value)) {
+      rest.push_back(args[i]);
+    } else if (value == "team" || value == "cluster") {
+      by = *value == "team" ? PlausibilityGrouping::Team : PlausibilityGrouping::Cluster;
+    } else {
+      Err(QStringLiteral("unknown grouping '%1' (team or cluster)")
+              .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
+      return 2;
+    }
+  }
+  std::string file;
+  if (!OneFile(rest, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  Out(FormatPlausibilityTsv(CheckPlausibility(loaded->survey.table, by)));
   return Finish(file, *loaded);
 }
 
