@@ -21,7 +21,7 @@
 
 #include "common/cpu_count.h"
 #include "common/engine_inputs.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -34,8 +34,9 @@ namespace py = pybind11;
 
 namespace {
 
-// The program folder the module carries, loaded once at import.
-std::optional<ProgramFolder> Folder;
+// Whether the module's folder was loaded (once, at import); what it found
+// is the program context's.
+bool FolderLoaded = false;
 
 // One input column: numbers (float64), texts (fixed-width bytes, NUL
 // padded, as NumPy's "S" arrays hold them), or none at all.
@@ -238,17 +239,18 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 // both reference files, checked against the digests of this build. Tells
 // the Python half how each went; it decides what stops the import.
 py::dict LoadFolder(const std::string& directory) {
-  Folder = ProgramFolder::LoadFrom(
+  const ProgramFolder& folder = ProgramContext::Instance().LoadFrom(
       QFile::decodeName(directory.c_str()),
       ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
+  FolderLoaded = true;
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
     return py::make_tuple(Native(path), StatusName(r.status), r.problem);
   };
   py::dict parts;
-  parts["reference"] = part(Folder->referencePath(), Folder->reference);
-  parts["additional"] = part(Folder->additionalPath(), Folder->additional);
-  parts["language"] = py::make_tuple(Native(Folder->languagePath()),
-                                     Folder->languageLoaded ? "loaded" : "missing", "");
+  parts["reference"] = part(folder.referencePath(), folder.reference);
+  parts["additional"] = part(folder.additionalPath(), folder.additional);
+  parts["language"] = py::make_tuple(Native(folder.languagePath()),
+                                     folder.languageLoaded ? "loaded" : "missing", "");
   return parts;
 }
 
@@ -270,11 +272,12 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
   const ReferenceTableData* table = &none;
   const AdditionalReferenceTableData* more = nullptr;
   if (selector != kReferenceNchs) {
-    if (!Folder || Folder->reference.status != ReferenceLoadResult::Status::Loaded)
+    const ProgramFolder& folder = ProgramContext::Instance().folder();
+    if (!FolderLoaded || folder.reference.status != ReferenceLoadResult::Status::Loaded)
       throw py::value_error(
           "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
     table = &ReferenceTable;
-    if (Folder->additional.status == ReferenceLoadResult::Status::Loaded)
+    if (folder.additional.status == ReferenceLoadResult::Status::Loaded)
       more = &AdditionalReferenceTable;
   }
   LoadedSurvey loaded;

@@ -30,7 +30,7 @@
 #include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/language.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "common/version.h"
@@ -151,9 +151,8 @@ const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context
   if (context.selector == kReferenceNchs) return &none;
   const ProgramFolder& folder = *context.folder;
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    Err(QStringLiteral("warning: %1 is not the growth standard's table (%2); MUACZ, HCZ, TSFZ "
-                       "and SSFZ stay as the survey holds them")
-            .arg(folder.additionalPath(), QString::fromStdString(folder.additional.problem)));
+    Err(QStringLiteral("warning: %1; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them")
+            .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
   }
   if (folder.additional.status != ReferenceLoadResult::Status::Loaded) return nullptr;
   return &AdditionalReferenceTable;
@@ -730,7 +729,7 @@ int main(int argc, char** argv) {
   }
   // The program folder as the program loads it, checked the same way; the
   // reference files only where the growth standard is used.
-  const ProgramFolder folder = ProgramFolder::Load(
+  const ProgramFolder& folder = ProgramContext::Instance().Load(
       ExecutableFolder(argv[0]),
       ProgramFolder::kLanguage |
           (context.selector == kReferenceNchs ? 0U : unsigned{ProgramFolder::kReferences}));
