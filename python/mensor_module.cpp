@@ -243,8 +243,12 @@ py::dict LoadFolder(const std::string& directory) {
       QFile::decodeName(directory.c_str()),
       ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
   FolderLoaded = true;
+  // A refused file comes with the message the tools give.
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
-    return py::make_tuple(Native(path), StatusName(r.status), r.problem);
+    const std::string text = r.status == ReferenceLoadResult::Status::Refused
+                                 ? NotTheBuiltTableText(path, r.problem).toStdString()
+                                 : r.problem;
+    return py::make_tuple(Native(path), StatusName(r.status), text);
   };
   py::dict parts;
   parts["reference"] = part(folder.referencePath(), folder.reference);
