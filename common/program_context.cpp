@@ -54,6 +54,17 @@ const ProgramFolder& ProgramContext::LoadFrom(const QString& directory, unsigned
   return folder_;
 }
 
+const ReferenceTableData* ProgramContext::referenceTable() const {
+  return folder_.reference.status == ReferenceLoadResult::Status::Loaded ? &ReferenceTable
+                                                                         : nullptr;
+}
+
+const AdditionalReferenceTableData* ProgramContext::additionalTable() const {
+  return folder_.additional.status == ReferenceLoadResult::Status::Loaded
+             ? &AdditionalReferenceTable
+             : nullptr;
+}
+
 ProgramContext::Snapshot ProgramContext::Save() const {
   return Snapshot{g_shared,
                   EngineState{CalcRecord, ReferenceSelector, ReferenceCurves, ReferenceTable,

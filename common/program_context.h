@@ -69,6 +69,10 @@ class ProgramContext {
   const ProgramFolder& LoadFrom(const QString& directory, unsigned parts);
   // What the last load found; empty before one.
   const ProgramFolder& folder() const { return folder_; }
+  // The growth standard's tables when the last load took them; nullptr when
+  // they were missing or refused, or not asked for.
+  const ReferenceTableData* referenceTable() const;
+  const AdditionalReferenceTableData* additionalTable() const;
 
   SharedState& shared();
 

@@ -34,10 +34,6 @@ namespace py = pybind11;
 
 namespace {
 
-// Whether the module's folder was loaded (once, at import); what it found
-// is the program context's.
-bool FolderLoaded = false;
-
 // One input column: numbers (float64), texts (fixed-width bytes, NUL
 // padded, as NumPy's "S" arrays hold them), or none at all.
 class InputColumn {
@@ -242,7 +238,6 @@ py::dict LoadFolder(const std::string& directory) {
   const ProgramFolder& folder = ProgramContext::Instance().LoadFrom(
       QFile::decodeName(directory.c_str()),
       ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
-  FolderLoaded = true;
   // A refused file comes with the message the tools give.
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
     const std::string text = r.status == ReferenceLoadResult::Status::Refused
@@ -276,13 +271,11 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
   const ReferenceTableData* table = &none;
   const AdditionalReferenceTableData* more = nullptr;
   if (selector != kReferenceNchs) {
-    const ProgramFolder& folder = ProgramContext::Instance().folder();
-    if (!FolderLoaded || folder.reference.status != ReferenceLoadResult::Status::Loaded)
+    table = ProgramContext::Instance().referenceTable();
+    if (table == nullptr)
       throw py::value_error(
           "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
-    table = &ReferenceTable;
-    if (folder.additional.status == ReferenceLoadResult::Status::Loaded)
-      more = &AdditionalReferenceTable;
+    more = ProgramContext::Instance().additionalTable();
   }
   LoadedSurvey loaded;
   const QString name = QFile::decodeName(path.c_str());

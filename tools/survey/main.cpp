@@ -128,7 +128,7 @@ const ReferenceTableData* CheckedTable(const ToolContext& context) {
   const ProgramFolder& folder = *context.folder;
   switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Loaded:
-      return &ReferenceTable;
+      return ProgramContext::Instance().referenceTable();
     case ReferenceLoadResult::Status::Missing:
       Err(QStringLiteral("%1 cannot be read (the NCHS reference needs none: --reference nchs)")
               .arg(folder.referencePath()));
@@ -154,8 +154,7 @@ const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context
     Err(QStringLiteral("warning: %1; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them")
             .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
   }
-  if (folder.additional.status != ReferenceLoadResult::Status::Loaded) return nullptr;
-  return &AdditionalReferenceTable;
+  return ProgramContext::Instance().additionalTable();
 }
 
 // The FILE of a command and the flags it allows ("--flag0"); every flag
