@@ -11,8 +11,6 @@
 #include "common/files.h"
 #include "engine/indicators.h"
 
-SettingsData Settings;
-
 namespace {
 
 // Offsets of the stored record.

@@ -34,7 +34,7 @@ struct SettingsData {
   bool operator==(const SettingsData&) const = default;
 };
 
-extern SettingsData Settings;
+extern SettingsData& Settings;
 
 inline constexpr int kSettingsRecordSize = 1106;
 inline constexpr const char* kSettingsFileName = "mensor.ini";

@@ -22,7 +22,7 @@
 
 #include "common/cpu_count.h"
 #include "common/engine_inputs.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -34,9 +34,6 @@
 namespace py = pybind11;
 
 namespace {
-
-// The program folder the module carries, loaded once at import.
-std::optional<ProgramFolder> Folder;
 
 // One input column: numbers (float64), texts (fixed-width bytes, NUL
 // padded, as NumPy's "S" arrays hold them), or none at all.
@@ -273,17 +270,21 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 // both reference files, checked against the digests of this build. Tells
 // the Python half how each went; it decides what stops the import.
 py::dict LoadFolder(const std::string& directory) {
-  Folder = ProgramFolder::LoadFrom(
+  const ProgramFolder& folder = ProgramContext::Instance().LoadFrom(
       QFile::decodeName(directory.c_str()),
       ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
+  // A refused file comes with the message the tools give.
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
-    return py::make_tuple(Native(path), StatusName(r.status), r.problem);
+    const std::string text = r.status == ReferenceLoadResult::Status::Refused
+                                 ? NotTheBuiltTableText(path, r.problem).toStdString()
+                                 : r.problem;
+    return py::make_tuple(Native(path), StatusName(r.status), text);
   };
   py::dict parts;
-  parts["reference"] = part(Folder->referencePath(), Folder->reference);
-  parts["additional"] = part(Folder->additionalPath(), Folder->additional);
-  parts["language"] = py::make_tuple(Native(Folder->languagePath()),
-                                     Folder->languageLoaded ? "loaded" : "missing", "");
+  parts["reference"] = part(folder.referencePath(), folder.reference);
+  parts["additional"] = part(folder.additionalPath(), folder.additional);
+  parts["language"] = py::make_tuple(Native(folder.languagePath()),
+                                     folder.languageLoaded ? "loaded" : "missing", "");
   return parts;
 }
 
@@ -305,12 +306,11 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
   const ReferenceTableData* table = &none;
   const AdditionalReferenceTableData* more = nullptr;
   if (selector != kReferenceNchs) {
-    if (!Folder || Folder->reference.status != ReferenceLoadResult::Status::Loaded)
+    table = ProgramContext::Instance().referenceTable();
+    if (table == nullptr)
       throw py::value_error(
           "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
-    table = &ReferenceTable;
-    if (Folder->additional.status == ReferenceLoadResult::Status::Loaded)
-      more = &AdditionalReferenceTable;
+    more = ProgramContext::Instance().additionalTable();
   }
   LoadedSurvey loaded;
   const QString name = QFile::decodeName(path.c_str());

@@ -1148,52 +1148,56 @@ class AssessmentChartSource : public QObject, public ChartVisitSource {
 }  // namespace
 
 void AssessmentWindow::ChartClick(int line) {
-  ReferenceSelector = Reference;
+  ChartRequest request;
+  request.reference = Reference;
   const int row = currentVisitRow();
   const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
   switch (line) {
     case kWaLine:
-      ChartCode = "WA";
+      request.code = "WA";
       break;
     case kHaLine:
-      ChartCode = "HA";
+      request.code = "HA";
       break;
     case kBmiLine:
-      ChartCode = "BMI";
+      request.code = "BMI";
       break;
     case kMuacLine:
-      ChartCode = "MUAC";
+      request.code = "MUAC";
       break;
     case kHcLine:
-      ChartCode = "HC";
+      request.code = "HC";
       break;
     case kTsfLine:
-      ChartCode = "TSF";
+      request.code = "TSF";
       break;
     case kSsfLine:
-      ChartCode = "SSF";
+      request.code = "SSF";
       break;
     default:
-      ChartCode = measure == QLatin1String("l") && ReferenceSelector != kReferenceNchs
-                      ? QStringLiteral("WL")
-                      : QStringLiteral("WH");
+      request.code = measure == QLatin1String("l") && request.reference != kReferenceNchs
+                         ? QStringLiteral("WL")
+                         : QStringLiteral("WH");
       break;
   }
   const VisitContext context = visitContext();
   const VisitRowInputs inputs = EngineInputsFromVisitRow(visits_, row, BirthOf(context));
-  CalcRecord.sex = context.sex;
-  CalcRecord.age_days = inputs.age_days;
-  CalcRecord.weight_g = inputs.weight_g;
-  CalcRecord.height_x1000 = inputs.height_x1000;
-  CalcRecord.hc_x1000 = inputs.hc_x1000;
-  CalcRecord.muac_x1000 = inputs.muac_x1000;
-  CalcRecord.tsf_x1000 = inputs.tsf_x1000;
-  CalcRecord.ssf_x1000 = inputs.ssf_x1000;
-  if (!measure.isEmpty()) CalcRecord.position = measure.at(0).toLatin1();
-  ChartMode = "multi";
-  ActiveModule = "ia";
+  CalcRecordData& record = request.record;
+  record = CalcRecord;
+  record.sex = context.sex;
+  record.age_days = inputs.age_days;
+  record.weight_g = inputs.weight_g;
+  record.height_x1000 = inputs.height_x1000;
+  record.hc_x1000 = inputs.hc_x1000;
+  record.muac_x1000 = inputs.muac_x1000;
+  record.tsf_x1000 = inputs.tsf_x1000;
+  record.ssf_x1000 = inputs.ssf_x1000;
+  if (!measure.isEmpty()) record.position = measure.at(0).toLatin1();
+  request.mode = "multi";
+  request.activeModule = "ia";
   if (chartSource_ == nullptr) chartSource_ = new AssessmentChartSource(this);
-  OpenGrowthChart(static_cast<AssessmentChartSource*>(chartSource_));
+  request.visits = static_cast<AssessmentChartSource*>(chartSource_);
+  OpenGrowthChart(request);
   if (QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
     setWindowTitle(LangOr(LangText::AssessmentTitle) + u' ' + item->text());
   ui_->LowerTabs->setCurrentIndex(0);

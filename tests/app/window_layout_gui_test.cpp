@@ -81,12 +81,15 @@ TEST_F(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
   for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
     SCOPED_TRACE(reference);
     const QString suffix = reference == kReferenceNchs ? "_nchs" : "";
-    ReferenceSelector = reference;
-    ChartCode = QStringLiteral("WA");
-    ChartMode = QStringLiteral("calc");
-    Expect(new GrowthChartWindow, ("growth_chart_calc" + suffix).toLatin1().constData());
-    ChartMode = QStringLiteral("multi");
-    Expect(new GrowthChartWindow, ("growth_chart_multi" + suffix).toLatin1().constData());
+    ChartRequest request;
+    request.reference = reference;
+    request.record = CalcRecord;
+    request.activeModule = ActiveModule;
+    request.code = QStringLiteral("WA");
+    request.mode = QStringLiteral("calc");
+    Expect(new GrowthChartWindow(request), ("growth_chart_calc" + suffix).toLatin1().constData());
+    request.mode = QStringLiteral("multi");
+    Expect(new GrowthChartWindow(request), ("growth_chart_multi" + suffix).toLatin1().constData());
   }
 }
 

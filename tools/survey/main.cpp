@@ -30,7 +30,7 @@
 #include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/language.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "common/version.h"
@@ -136,7 +136,7 @@ const ReferenceTableData* CheckedTable(const ToolContext& context) {
   const ProgramFolder& folder = *context.folder;
   switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Loaded:
-      return &ReferenceTable;
+      return ProgramContext::Instance().referenceTable();
     case ReferenceLoadResult::Status::Missing:
       Err(QStringLiteral("%1 cannot be read (the NCHS reference needs none: --reference nchs)")
               .arg(folder.referencePath()));
@@ -159,12 +159,10 @@ const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context
   if (context.selector == kReferenceNchs) return &none;
   const ProgramFolder& folder = *context.folder;
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    Err(QStringLiteral("warning: %1 is not the growth standard's table (%2); MUACZ, HCZ, TSFZ "
-                       "and SSFZ stay as the survey holds them")
-            .arg(folder.additionalPath(), QString::fromStdString(folder.additional.problem)));
+    Err(QStringLiteral("warning: %1; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them")
+            .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
   }
-  if (folder.additional.status != ReferenceLoadResult::Status::Loaded) return nullptr;
-  return &AdditionalReferenceTable;
+  return ProgramContext::Instance().additionalTable();
 }
 
 // The FILE of a command and the flags it allows ("--flag0"); every flag
@@ -803,7 +801,7 @@ int main(int argc, char** argv) {
   }
   // The program folder as the program loads it, checked the same way; the
   // reference files only where the growth standard is used.
-  const ProgramFolder folder = ProgramFolder::Load(
+  const ProgramFolder& folder = ProgramContext::Instance().Load(
       ExecutableFolder(argv[0]),
       ProgramFolder::kLanguage |
           (context.selector == kReferenceNchs ? 0U : unsigned{ProgramFolder::kReferences}));
