@@ -16,7 +16,7 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "individual/ui/assessment_window.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 namespace {
 

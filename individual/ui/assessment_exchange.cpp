@@ -20,7 +20,7 @@
 #include "engine/indicators.h"
 #include "individual/handheld_child.h"
 #include "individual/ui/assessment_window.h"
-#include "individual/ui/child_documents.h"
+#include "individual/child_documents.h"
 #include "ui_assessment_window.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"

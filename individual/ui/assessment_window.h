@@ -15,7 +15,7 @@
 #include "common/text_table.h"
 #include "engine/indicators.h"
 #include "individual/child_database.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 #include "widgets/text_grid.h"
 
 namespace Ui {
