@@ -43,6 +43,10 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
+#include "individual/ui/archive_window.h"
+#include "individual/ui/assessment_options_window.h"
+#include "individual/ui/database_errors.h"
+#include "individual/ui/search_window.h"
 #include "individual/ui/visit_grid.h"
 #include "milestones/ui/milestones_window.h"
 #include "ui_assessment_window.h"
@@ -54,17 +58,7 @@
 
 namespace {
 
-// The child database returns its failures; the window shows them.
-void ShowDatabaseError(const QString& error) {
-  if (!error.isEmpty()) Dialogs::Inform(error, Dialogs::Icon::Critical);
-}
-
-qint64 NextFreeChildId(ChildDatabase& database) {
-  QString error;
-  const qint64 next = database.NextChildId(&error);
-  ShowDatabaseError(error);
-  return next;
-}
+qint64 NextFreeChildId(ChildDatabase& database) { return database.NextChildId(ShownError()); }
 
 const QColor kLightBlue(135, 206, 250);
 
@@ -137,7 +131,7 @@ QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
 }  // namespace
 
 AssessmentWindow::AssessmentWindow(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::AssessmentWindow>()) {
+    : ProgramWindow(parent), ui_(std::make_unique<Ui::AssessmentWindow>()) {
   setObjectName("mens_cf_qor");
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
@@ -209,31 +203,27 @@ void AssessmentWindow::buildMenus() {
   };
   QMenu* file = bar->addMenu("&File");
   file->setObjectName("FileMenu");
-  add(file, "FileNew", "New", true, &AssessmentWindow::NeuePersonClick)
-      ->setShortcut(QKeySequence::New);
+  add(file, "FileNew", "New", true, &AssessmentWindow::newChild)->setShortcut(QKeySequence::New);
   QAction* save = add(file, "FileSave", "Save", true);
   save->setShortcut(QKeySequence::Save);
-  connect(save, &QAction::triggered, this, [this] { SavesubjectClick(); });
-  add(file, "ArchiveSelected", "Archive selected", true,
-      &AssessmentWindow::Archiveselectedchildren1Click);
-  add(file, "RestoreFromArchive", "Restore from archive", true,
-      &AssessmentWindow::RestoreFromArchiveClick);
-  add(file, "ExportChildren", "Export children", true,
-      &AssessmentWindow::Exportselectedchildren1Click);
-  add(file, "FileExit", "Exit", true, &AssessmentWindow::ExitClick);
+  connect(save, &QAction::triggered, this, [this] { saveChild(); });
+  add(file, "ArchiveSelected", "Archive selected", true, &AssessmentWindow::archiveListedChildren);
+  add(file, "RestoreFromArchive", "Restore from archive", true, &AssessmentWindow::openArchive);
+  add(file, "ExportChildren", "Export children", true, &AssessmentWindow::exportListedChildren);
+  add(file, "FileExit", "Exit", true, &AssessmentWindow::exitWindow);
 
   QMenu* edit = bar->addMenu("&Edit");
   edit->setObjectName("EditMenu");
-  add(edit, "InsertLine", "Insert line", true, &AssessmentWindow::Zeile_einfuegenClick);
-  add(edit, "DeleteLine", "Delete line", true, &AssessmentWindow::DeleteRowClick);
-  add(edit, "DeleteChild", "Delete child", true, &AssessmentWindow::DeleteSubjectClick);
-  add(edit, "SortTable", "Sort table for dates", true, &AssessmentWindow::SortString);
+  add(edit, "InsertLine", "Insert line", true, &AssessmentWindow::insertVisitRow);
+  add(edit, "DeleteLine", "Delete line", true, &AssessmentWindow::deleteVisitRow);
+  add(edit, "DeleteChild", "Delete child", true, &AssessmentWindow::deleteChild);
+  add(edit, "SortTable", "Sort table for dates", true, &AssessmentWindow::sortVisitsByDate);
 
   QMenu* extras = bar->addMenu("E&xtras");
   extras->setObjectName("ExtrasMenu");
   add(extras, "MotorMilestones1", "&Motor milestones", true,
-      &AssessmentWindow::MotorMilestones1Click);
-  add(extras, "Options1", "&Options", true, &AssessmentWindow::Options1Click);
+      &AssessmentWindow::openMotorMilestones);
+  add(extras, "Options1", "&Options", true, &AssessmentWindow::openOptions);
   GiveMnemonics(bar);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -255,19 +245,19 @@ void AssessmentWindow::buildToolBar() {
   };
   QStyle* s = style();
   NewSubject = add("NewSubject", "New Subject", s->standardIcon(QStyle::SP_FileIcon),
-                   &AssessmentWindow::NeuePersonClick);
+                   &AssessmentWindow::newChild);
   SaveSubject =
       add("SaveSubject", "Save subject", s->standardIcon(QStyle::SP_DialogSaveButton), nullptr);
-  connect(SaveSubject, &QAction::triggered, this, [this] { SavesubjectClick(); });
+  connect(SaveSubject, &QAction::triggered, this, [this] { saveChild(); });
   SaveSubject->setEnabled(false);
   InsertRow = add("InsertRow", "Insert Row", SheetIcon("+", QColor(0, 120, 0)),
-                  &AssessmentWindow::Zeile_einfuegenClick);
+                  &AssessmentWindow::insertVisitRow);
   DeleteRow = add("DeleteRow", "Delete Row", SheetIcon(QString(QChar(0x2212)), Qt::red),
-                  &AssessmentWindow::DeleteRowClick);
+                  &AssessmentWindow::deleteVisitRow);
   DeleteSubject = add("DeleteSubject", "Delete subject", s->standardIcon(QStyle::SP_TrashIcon),
-                      &AssessmentWindow::DeleteSubjectClick);
+                      &AssessmentWindow::deleteChild);
   PrintChild =
-      add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), &AssessmentWindow::DruckenClick);
+      add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), &AssessmentWindow::printChild);
   tools->addSeparator();
   const char* hints[] = {"Open PDA Database",   "PDA Questionnaire Maker",
                          "PDA User Management", "PDA Database Connection",
@@ -282,7 +272,7 @@ void AssessmentWindow::buildToolBar() {
   for (size_t k = 0; k < std::size(commands); ++k) {
     handheld_[k]->setEnabled(true);
     connect(handheld_[k], &QAction::triggered, this,
-            [this, command = QString::fromLatin1(commands[k])] { HandheldClick(command); });
+            [this, command = QString::fromLatin1(commands[k])] { runHandheldCommand(command); });
   }
 }
 
@@ -348,22 +338,21 @@ void AssessmentWindow::setUpTables() {
 
 void AssessmentWindow::connectControls() {
   ui_->ListBox1->installEventFilter(this);
-  connect(ui_->ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-  connect(ui_->ListAll, &QPushButton::clicked, this, &AssessmentWindow::ListAllClick);
-  connect(ui_->Search, &QPushButton::clicked, this, &AssessmentWindow::SearchClick);
+  connect(ui_->ListBox1, &QListWidget::itemClicked, this, [this] { loadSelectedChild(); });
+  connect(ui_->ListAll, &QPushButton::clicked, this, &AssessmentWindow::listAllChildren);
+  connect(ui_->Search, &QPushButton::clicked, this, &AssessmentWindow::openSearch);
 
-  connect(ui_->girl, &QRadioButton::clicked, this, &AssessmentWindow::WertMensorChange);
-  connect(ui_->boy, &QRadioButton::clicked, this, &AssessmentWindow::WertMensorChange);
-  connect(ui_->BirthGroup, &BirthDateBox::typedDateChanged, this, &AssessmentWindow::DateBoxChange);
-  connect(birthdate, &QDateEdit::dateChanged, this, &AssessmentWindow::birthdateChange);
-  connect(CheckBox1, &QCheckBox::toggled, this, &AssessmentWindow::CheckBox1Click);
-  connect(DOBunknown, &QCheckBox::toggled, this, &AssessmentWindow::DOBunknownClick);
-  connect(ui_->MotherWeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
-  connect(ui_->MotherHeight, &DecimalSpinField::changed, this, [this] { ParentalBmiChange(true); });
-  connect(ui_->FatherWeight, &DecimalSpinField::changed, this,
-          [this] { ParentalBmiChange(false); });
-  connect(ui_->FatherHeight, &DecimalSpinField::changed, this,
-          [this] { ParentalBmiChange(false); });
+  connect(ui_->girl, &QRadioButton::clicked, this, &AssessmentWindow::showCurrentVisit);
+  connect(ui_->boy, &QRadioButton::clicked, this, &AssessmentWindow::showCurrentVisit);
+  connect(ui_->BirthGroup, &BirthDateBox::typedDateChanged, this,
+          &AssessmentWindow::birthBoxesChanged);
+  connect(birthdate, &QDateEdit::dateChanged, this, &AssessmentWindow::birthPickerChanged);
+  connect(CheckBox1, &QCheckBox::toggled, this, &AssessmentWindow::estimatedBirthToggled);
+  connect(DOBunknown, &QCheckBox::toggled, this, &AssessmentWindow::unknownBirthToggled);
+  connect(ui_->MotherWeight, &DecimalSpinField::changed, this, [this] { showParentalBmi(true); });
+  connect(ui_->MotherHeight, &DecimalSpinField::changed, this, [this] { showParentalBmi(true); });
+  connect(ui_->FatherWeight, &DecimalSpinField::changed, this, [this] { showParentalBmi(false); });
+  connect(ui_->FatherHeight, &DecimalSpinField::changed, this, [this] { showParentalBmi(false); });
   ui_->Notes->installEventFilter(this);
   auto typedByUser = [this] {
     if (!filling() && !LoadingChild) setUnsavedChanges(true);
@@ -388,14 +377,14 @@ void AssessmentWindow::connectControls() {
     ui_->NoteTable->setCurrentCell(std::max(ui_->NoteTable->currentTableColumn(), 1), row);
   });
 
-  connect(ui_->VisitTable, &TextGrid::cellEntered, this, &AssessmentWindow::VisitCellEntered);
-  connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &AssessmentWindow::WertMensorChange);
+  connect(ui_->VisitTable, &TextGrid::cellEntered, this, &AssessmentWindow::visitCellEntered);
+  connect(ui_->VisitTable, &VisitGrid::keyTyped, this, &AssessmentWindow::showCurrentVisit);
   // The key reaches the cell's editor after this signal: the mark is looked
   // at again once it has.
   connect(ui_->VisitTable, &VisitGrid::keyTyped, this,
           [this] { QTimer::singleShot(0, this, [this] { setUnsavedChanges(true); }); });
-  connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &AssessmentWindow::DeleteRowClick);
-  connect(visitModel_, &TextTableModel::cellsEdited, this, &AssessmentWindow::WertMensorChange);
+  connect(ui_->VisitTable, &VisitGrid::deleteRowRequested, this, &AssessmentWindow::deleteVisitRow);
+  connect(visitModel_, &TextTableModel::cellsEdited, this, &AssessmentWindow::showCurrentVisit);
   connect(noteModel_, &TextTableModel::cellsEdited, this, [this] { setUnsavedChanges(true); });
   connect(visitModel_, &QAbstractItemModel::dataChanged, this, &AssessmentWindow::showNoteDates);
   connect(visitModel_, &QAbstractItemModel::modelReset, this, &AssessmentWindow::showNoteDates);
@@ -412,13 +401,13 @@ void AssessmentWindow::connectControls() {
   connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
     switch (indicator) {
       case PanelIndicator::kWeightForLength:
-        return ChartClick(kWhLine);
+        return openGrowthChart(kWhLine);
       case PanelIndicator::kLengthForAge:
-        return ChartClick(kHaLine);
+        return openGrowthChart(kHaLine);
       case PanelIndicator::kWeightForAge:
-        return ChartClick(kWaLine);
+        return openGrowthChart(kWaLine);
       case PanelIndicator::kBmiForAge:
-        return ChartClick(kBmiLine);
+        return openGrowthChart(kBmiLine);
     }
   });
   const std::pair<QPushButton*, Line> furtherGraphs[] = {{ui_->AdditionalGraph1, kMuacLine},
@@ -426,7 +415,7 @@ void AssessmentWindow::connectControls() {
                                                          {ui_->AdditionalGraph3, kTsfLine},
                                                          {ui_->AdditionalGraph4, kSsfLine}};
   for (const auto& [graph, line] : furtherGraphs)
-    connect(graph, &QPushButton::clicked, this, [this, line = line] { ChartClick(line); });
+    connect(graph, &QPushButton::clicked, this, [this, line = line] { openGrowthChart(line); });
 }
 
 void AssessmentWindow::watchTabPageEdits() {
@@ -442,29 +431,6 @@ void AssessmentWindow::watchTabPageEdits() {
 
 // --- Events ----------------------------------------------------------------------------------
 
-bool AssessmentWindow::event(QEvent* event) {
-  if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
-  return QMainWindow::event(event);
-}
-
-void AssessmentWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!shownOnce_) {
-    shownOnce_ = true;
-    FormActivate();
-  }
-}
-
-void AssessmentWindow::closeEvent(QCloseEvent* event) {
-  // The wait for the hand-held program runs inside one of this window's
-  // handlers.
-  if (handheldRunning_ || !settleUnsavedChanges(true)) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-}
-
 bool AssessmentWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == ui_->ListBox1 && type == QEvent::KeyPress) {
@@ -472,7 +438,7 @@ bool AssessmentWindow::eventFilter(QObject* watched, QEvent* event) {
     const int before = ui_->ListBox1->currentRow();
     QTimer::singleShot(0, this, [this, before] {
       if (ui_->ListBox1->currentRow() != before && ui_->ListBox1->currentRow() >= 0)
-        ListBox1Click();
+        loadSelectedChild();
     });
     return false;
   }
@@ -481,7 +447,7 @@ bool AssessmentWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == ui_->IdNo && type == QEvent::FocusOut) {
-    IdBoxExit();
+    checkTypedId();
     return false;
   }
   if (type == QEvent::KeyPress) {
@@ -504,20 +470,14 @@ bool AssessmentWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Activation, new child, loading ------------------------------------------------------------
 
-void AssessmentWindow::FormActivate() {
+void AssessmentWindow::onActivated() {
   if (SearchResultPending) {
     SearchResultPending = false;
-    commitEditing();
-    if (unsavedChanges()) {
-      if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
-                       Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
-          !SavesubjectClick())
-        return;
-    }
+    if (!settle(false)) return;
     setUnsavedChanges(false);
     if (ui_->ListBox1->count() > 0) ui_->ListBox1->setCurrentRow(0);
     ui_->ListAll->setEnabled(true);
-    if (ui_->ListBox1->count() > 0) ListBox1Click();
+    if (ui_->ListBox1->count() > 0) loadSelectedChild();
     return;
   }
 
@@ -529,7 +489,7 @@ void AssessmentWindow::FormActivate() {
     (CalcRecord.sex == 'w' ? ui_->girl : ui_->boy)->setChecked(true);
   }
   LoadingChild = false;
-  WertMensorChange();
+  showCurrentVisit();
   if (FillMarker) setUnsavedChanges(false);
   FillMarker = false;
 
@@ -552,16 +512,16 @@ void AssessmentWindow::fillFirstRowFromEngine(int weightDecimals) {
   visits_.setText(VisitColumn::kMeasure, 1, "l");
 }
 
-void AssessmentWindow::NeuePersonClick() {
-  if (!settleUnsavedChanges(true)) return;
+void AssessmentWindow::newChild() {
+  if (!settle(true)) return;
 
   {
     const Filling filling(*this);
     ui_->FirstName->clear();
     ui_->FamilyName->clear();
     ui_->IdNo->clear();
-    loaded_.reset();
-    loadedBirthText_.clear();
+    session_.forgetStoredChild();
+    session_.forgetLoadedBirth();
     ui_->girl->setChecked(true);
     {
       // The emptied tables show with the first row the engine fills.
@@ -595,17 +555,17 @@ void AssessmentWindow::NeuePersonClick() {
 
   // The new child's one visit is the current row the panel shows.
   setCurrentVisitCell(VisitColumn::kDate, 1);
-  WertMensorChange();
+  showCurrentVisit();
   ui_->FirstName->setFocus();
   setUnsavedChanges(false);
   FillMarker = false;
 }
 
-void AssessmentWindow::ListBox1Click() {
+void AssessmentWindow::loadSelectedChild() {
   QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr) return;
   const ChildKey key = item->text();
-  if (!settleUnsavedChanges(false)) return;
+  if (!settle(false)) return;
   if (ui_->ListBox1->currentItem() == nullptr || ui_->ListBox1->currentItem()->text() != key) {
     // Saving refilled the list: the clicked child is selected again.
     const QList<QListWidgetItem*> found = ui_->ListBox1->findItems(key, Qt::MatchExactly);
@@ -614,21 +574,19 @@ void AssessmentWindow::ListBox1Click() {
   }
 
   ui_->UpperTabs->setCurrentIndex(0);
-  NeuePersonClick();
+  newChild();
 
   std::vector<ChildFile::Problem> problems;
   std::optional<ChildRecord> child;
   {
     const TablesEdit edit(*this);
     EmptyRows(visits_);
-    QString error;
-    child = database_.LoadChild(key, &problems, &error);
-    ShowDatabaseError(error);
+    child = database_.LoadChild(key, &problems, ShownError());
     if (child) fillFromChild(*child);
   }
   setCurrentVisitCell(VisitColumn::kDate, 1);
-  Indizes_berechnen();
-  WertMensorChange();
+  computeIndicators();
+  showCurrentVisit();
   setUnsavedChanges(false);
   // The child is on screen behind the message.
   if (child && !problems.empty())
@@ -641,7 +599,7 @@ void AssessmentWindow::fillFromChild(const ChildRecord& child) {
   ui_->FirstName->setText(child.first_name);
   ui_->FamilyName->setText(child.family_name);
   ui_->IdNo->setText(child.id);
-  loaded_ = StoredIdentity{child.family_name, child.first_name, child.id};
+  session_.setStoredChild(ChildSession::IdentityOf(child));
   (child.sex == QLatin1String("m") ? ui_->boy : ui_->girl)->setChecked(true);
   if (const std::optional<QDate> birth = ReadVisitDate(child.birth_date)) {
     FillMarker = true;
@@ -651,8 +609,7 @@ void AssessmentWindow::fillFromChild(const ChildRecord& child) {
     Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(child.birth_date),
                     Dialogs::Icon::Critical);
   }
-  loadedBirthText_ = child.birth_date;
-  loadedBirthDate_ = birthdate->date();
+  session_.setLoadedBirth(child.birth_date, birthdate->date());
   CheckBox1->setChecked(child.birth_date_estimated);
   DOBunknown->setChecked(child.birth_date_unknown);
   ui_->Notes->setPlainText(child.notes);
@@ -682,10 +639,7 @@ ChildRecord AssessmentWindow::childOnScreen() const {
   child.first_name = TrimTrailingBlanks(ui_->FirstName->text());
   child.id = TrimTrailingBlanks(ui_->IdNo->text());
   child.sex = ui_->girl->isChecked() ? QStringLiteral("f") : QStringLiteral("m");
-  const QDate birth = birthdate->date();
-  child.birth_date = !loadedBirthText_.isEmpty() && birth == loadedBirthDate_
-                         ? loadedBirthText_
-                         : FormatRegionalDate(birth.year(), birth.month(), birth.day());
+  child.birth_date = session_.birthTextToStore(birthdate->date());
   child.birth_date_estimated = CheckBox1->isChecked();
   child.birth_date_unknown = DOBunknown->isChecked();
   child.notes = ui_->Notes->toPlainText();
@@ -707,7 +661,7 @@ ChildRecord AssessmentWindow::childOnScreen() const {
   return child;
 }
 
-bool AssessmentWindow::SavesubjectClick() {
+bool AssessmentWindow::saveChild() {
   commitEditing();
   if (TrimTrailingBlanks(ui_->FamilyName->text()).isEmpty() &&
       TrimTrailingBlanks(ui_->FirstName->text()).isEmpty()) {
@@ -716,7 +670,7 @@ bool AssessmentWindow::SavesubjectClick() {
     if (!name) return false;
     ui_->FamilyName->setText(*name);
     if (name->isEmpty()) return false;
-    return SavesubjectClick();
+    return saveChild();
   }
 
   if (!confirmReplacing(childOnScreen()) || !confirmNotesWithoutVisit() ||
@@ -727,11 +681,7 @@ bool AssessmentWindow::SavesubjectClick() {
     RemoveEmptyVisitRows(visits_, notes_);
   }
   const ChildRecord child = childOnScreen();
-  QString error;
-  if (!database_.SaveChild(child, &error)) {
-    ShowDatabaseError(error);
-    return false;
-  }
+  if (!database_.SaveChild(child, ShownError())) return false;
 
   const int selected = ui_->ListBox1->currentRow();
   showStoredChild(child);
@@ -742,22 +692,10 @@ bool AssessmentWindow::SavesubjectClick() {
   return true;
 }
 
-namespace {
-
-// Family name, first name and ID as the file holds them: the save compares
-// them without trailing blanks, in the form the code page gives them.
-QString StoredKeyText(const QString& text) { return Cp1252StoredForm(TrimTrailingBlanks(text)); }
-
-}  // namespace
-
 bool AssessmentWindow::confirmReplacing(const ChildRecord& child) {
-  const StoredIdentity identity{StoredKeyText(child.family_name), StoredKeyText(child.first_name),
-                                StoredKeyText(child.id)};
   // The child loaded from the list replaces its own record.
-  if (loaded_ &&
-      StoredIdentity{StoredKeyText(loaded_->family_name), StoredKeyText(loaded_->first_name),
-                     StoredKeyText(loaded_->id)} == identity)
-    return true;
+  if (session_.replacesItself(child)) return true;
+  const ChildSession::Identity identity = ChildSession::StoredIdentityOf(child);
   // A file that cannot be read holds no such child; the save says why.
   if (!database_.ContainsSameChild(child, nullptr)) return true;
   const QString question =
@@ -800,17 +738,13 @@ bool AssessmentWindow::confirmNotesWithoutVisit() {
 }
 
 void AssessmentWindow::showStoredChild(const ChildRecord& saved) {
-  const StoredIdentity identity{StoredKeyText(saved.family_name), StoredKeyText(saved.first_name),
-                                StoredKeyText(saved.id)};
-  loaded_ = identity;
-  QString error;
+  const ChildSession::Identity identity = ChildSession::StoredIdentityOf(saved);
+  session_.setStoredChild(identity);
   const std::optional<ChildRecord> stored = database_.LoadChild(
-      MakeChildKey(saved.family_name, saved.first_name, saved.id), nullptr, &error);
-  ShowDatabaseError(error);
+      MakeChildKey(saved.family_name, saved.first_name, saved.id), nullptr, ShownError());
   // Another child whose list line reads the same (blanks inside a name) is
   // not this one: the screen then keeps what was typed.
-  if (!stored || StoredIdentity{stored->family_name, stored->first_name, stored->id} != identity)
-    return;
+  if (!stored || ChildSession::IdentityOf(*stored) != identity) return;
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
   {
@@ -820,11 +754,11 @@ void AssessmentWindow::showStoredChild(const ChildRecord& saved) {
     fillFromChild(*stored);
   }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
-  Indizes_berechnen();
-  WertMensorChange();
+  computeIndicators();
+  showCurrentVisit();
 }
 
-void AssessmentWindow::DeleteSubjectClick() {
+void AssessmentWindow::deleteChild() {
   QListWidgetItem* item = ui_->ListBox1->currentItem();
   if (item == nullptr || !item->isSelected()) {
     Dialogs::Inform(LangOr(LangText::SelectChild));
@@ -836,35 +770,81 @@ void AssessmentWindow::DeleteSubjectClick() {
   if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
       Dialogs::Answer::Yes)
     return;
-  QString error;
-  database_.DeleteChild(key, &error);
-  ShowDatabaseError(error);
+  database_.DeleteChild(key, ShownError());
   refillChildList();
-  NeuePersonClick();
+  newChild();
 }
 
-void AssessmentWindow::ListAllClick() { refillChildList(); }
+void AssessmentWindow::listAllChildren() { refillChildList(); }
 
-void AssessmentWindow::ExitClick() {
-  if (!settleUnsavedChanges(true)) return;
+// --- Archive, search and options ---------------------------------------------------------------
+
+void AssessmentWindow::archiveListedChildren() {
+  // "List All" enabled: the list shows a search result, all of which goes.
+  QStringList keys;
+  if (ui_->ListAll->isEnabled()) {
+    for (int k = 0; k < ui_->ListBox1->count(); ++k) keys << ui_->ListBox1->item(k)->text();
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::ArchiveSearchResult), keys),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      return;
+  } else {
+    if (const QListWidgetItem* item = ui_->ListBox1->currentItem(); item && item->isSelected())
+      keys << item->text();
+    if (Dialogs::Ask(NamingChildren(LangOr(LangText::ArchiveSelectedChild), keys),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      return;
+  }
+  if (keys.isEmpty()) return;
+  // What was typed for the child goes with it, or is given up, by the
+  // user's choice.
+  if (!settle(true)) return;
+  if (!database_.ArchiveChildren(keys, ShownError())) return;
+  refillChildList();
+  setUnsavedChanges(false);
+  newChild();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* archive = qobject_cast<ArchiveWindow*>(w)) archive->refill();
+}
+
+void AssessmentWindow::openArchive() {
+  auto* archive = new ArchiveWindow(this);
+  archive->show();
+}
+
+void AssessmentWindow::openSearch() {
+  auto* search = new SearchWindow(this);
+  search->show();
+}
+
+void AssessmentWindow::takeSearchResult(const QStringList& keys) {
+  ui_->ListBox1->clear();
+  ui_->ListBox1->addItems(keys);
+  SearchResultPending = !keys.isEmpty();
+}
+
+void AssessmentWindow::openOptions() {
+  auto* options = new AssessmentOptionsWindow(Reference);
+  connect(options, &AssessmentOptionsWindow::referenceChosen, this,
+          &AssessmentWindow::applyReference);
+  connect(options, &AssessmentOptionsWindow::idAssignmentChosen, this,
+          &AssessmentWindow::applyIdAssignment);
+  connect(options, &AssessmentOptionsWindow::geographicPageChosen, this,
+          &AssessmentWindow::showGeographicPage);
+  options->show();
+}
+
+void AssessmentWindow::applyReference(char reference) {
+  Reference = reference;
+  showCurrentVisit();
+}
+
+// The ID box keeps its text; the next new child gets an automatic ID.
+void AssessmentWindow::applyIdAssignment(bool automatic) { ui_->IdNo->setEnabled(!automatic); }
+
+void AssessmentWindow::exitWindow() {
+  if (!settle(true)) return;
   setUnsavedChanges(false);
   close();
-}
-
-QString NamingChildren(const QString& question, const QStringList& keys) {
-  constexpr int kNamed = 10;
-  QStringList named;
-  for (const QString& key : keys) {
-    const QString name = key.trimmed();
-    if (!name.isEmpty()) named << name;
-  }
-  if (named.isEmpty()) return question;
-  const qsizetype more = named.size() - kNamed;
-  if (more > 1) {
-    named = named.mid(0, kNamed);
-    named << QStringLiteral("... and %1 more").arg(more);
-  }
-  return question + QLatin1String("\n\n") + named.join(u'\n');
 }
 
 QString AssessmentWindow::shownChildKey() const {
@@ -874,16 +854,18 @@ QString AssessmentWindow::shownChildKey() const {
       .trimmed();
 }
 
-bool AssessmentWindow::settleUnsavedChanges(bool withCancel) {
+bool AssessmentWindow::settle(bool withCancel) {
   commitEditing();
-  if (!unsavedChanges()) return true;
-  const Dialogs::Answer answer = Dialogs::Ask(
-      NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
-      withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
-  if (answer == Dialogs::Answer::Cancel) return false;
-  // A save that did not happen (no name given, the file could not be
-  // written) keeps the child on the screen.
-  if (answer == Dialogs::Answer::Yes && !SavesubjectClick()) return false;
+  switch (session_.askToSave(shownChildKey(), withCancel, [this] { return saveChild(); })) {
+    case ChildSession::Settled::Unchanged:
+      return true;
+    case ChildSession::Settled::Cancelled:
+    case ChildSession::Settled::NotSaved:
+      return false;
+    case ChildSession::Settled::Saved:
+    case ChildSession::Settled::Declined:
+      break;
+  }
   setUnsavedChanges(false);
   return true;
 }
@@ -903,22 +885,16 @@ void AssessmentWindow::commitEditing() {
 void AssessmentWindow::refillChildList() {
   const Filling filling(*this);
   ui_->ListBox1->clear();
-  QString error;
-  const QStringList keys = database_.ListChildren(&error);
-  ShowDatabaseError(error);
-  ui_->ListBox1->addItems(keys);
+  ui_->ListBox1->addItems(database_.ListChildren(ShownError()));
   ui_->ListAll->setEnabled(false);
 }
 
-void AssessmentWindow::IdBoxExit() {
+void AssessmentWindow::checkTypedId() {
   // Stored IDs have no trailing blanks.
   const QString id = TrimTrailingBlanks(ui_->IdNo->text());
   // The loaded child's own ID is no clash.
-  if (loaded_ && !loaded_->id.isEmpty() && id == loaded_->id) return;
-  QString error;
-  const bool exists = database_.ChildIdExists(id, &error);
-  ShowDatabaseError(error);
-  if (exists) Dialogs::Inform(LangOr(LangText::IdExists));
+  if (session_.isOwnId(id)) return;
+  if (database_.ChildIdExists(id, ShownError())) Dialogs::Inform(LangOr(LangText::IdExists));
 }
 
 // --- Date of birth
@@ -927,7 +903,7 @@ void AssessmentWindow::IdBoxExit() {
 void AssessmentWindow::setBirthDate(const QDate& date) {
   if (!date.isValid()) return;
   if (birthdate->date() == date) {
-    birthdateChange();  // the boxes still follow it
+    birthPickerChanged();  // the boxes still follow it
   } else {
     birthdate->setDate(date);
   }
@@ -938,12 +914,12 @@ void AssessmentWindow::splitBirthdateIntoBoxes() {
   ui_->BirthGroup->splitDate();
 }
 
-void AssessmentWindow::birthdateChange() {
+void AssessmentWindow::birthPickerChanged() {
   splitBirthdateIntoBoxes();
-  DateBoxChange();
+  birthBoxesChanged();
 }
 
-void AssessmentWindow::DateBoxChange() {
+void AssessmentWindow::birthBoxesChanged() {
   if (FillMarker) return;
   std::optional<QDate> date;
   {
@@ -956,7 +932,7 @@ void AssessmentWindow::DateBoxChange() {
     const QSignalBlocker quiet(birthdate);
     birthdate->setDate(*date);
   }
-  WertMensorChange();
+  showCurrentVisit();
 }
 
 void AssessmentWindow::setBirthControlsEnabled(bool enabled) {
@@ -964,24 +940,24 @@ void AssessmentWindow::setBirthControlsEnabled(bool enabled) {
   if (enabled && CheckBox1->isChecked()) b_day->setEnabled(false);
 }
 
-void AssessmentWindow::CheckBox1Click() {
+void AssessmentWindow::estimatedBirthToggled() {
   if (CheckBox1->isChecked()) {
     b_day->setEnabled(false);
     DOBunknown->setChecked(false);
   } else {
     b_day->setEnabled(!DOBunknown->isChecked());
   }
-  if (!LoadingChild) DateBoxChange();
+  if (!LoadingChild) birthBoxesChanged();
 }
 
-void AssessmentWindow::DOBunknownClick() {
+void AssessmentWindow::unknownBirthToggled() {
   if (DOBunknown->isChecked()) {
     CheckBox1->setChecked(false);
     setBirthControlsEnabled(false);
   } else {
     setBirthControlsEnabled(true);
   }
-  if (!LoadingChild) WertMensorChange();
+  if (!LoadingChild) showCurrentVisit();
 }
 
 QDate AssessmentWindow::birthDate() const { return birthdate->date(); }
@@ -1003,7 +979,7 @@ void AssessmentWindow::setParentSerial(QDateEdit* picker, double serial, double*
 // --- Parental BMI
 // ----------------------------------------------------------------------------------------
 
-void AssessmentWindow::ParentalBmiChange(bool mother) {
+void AssessmentWindow::showParentalBmi(bool mother) {
   DecimalSpinField* weight = mother ? ui_->MotherWeight : ui_->FatherWeight;
   DecimalSpinField* height = mother ? ui_->MotherHeight : ui_->FatherHeight;
   QLabel* label = mother ? ui_->MotherBmi : ui_->FatherBmi;
@@ -1039,7 +1015,7 @@ VisitContext AssessmentWindow::visitContext() const {
   return context;
 }
 
-void AssessmentWindow::WertMensorChange() {
+void AssessmentWindow::showCurrentVisit() {
   if (LoadingChild) return;
   ReferenceSelector = Reference;
   const int row = currentVisitRow();
@@ -1084,7 +1060,7 @@ void AssessmentWindow::WertMensorChange() {
   }
   showIndicators();
 
-  Indizes_berechnen();
+  computeIndicators();
   setUnsavedChanges(true);
   ui_->VisitTable->arrowNavigation = false;
 }
@@ -1147,7 +1123,7 @@ class AssessmentChartSource : public QObject, public ChartVisitSource {
 
 }  // namespace
 
-void AssessmentWindow::ChartClick(int line) {
+void AssessmentWindow::openGrowthChart(int line) {
   ReferenceSelector = Reference;
   const int row = currentVisitRow();
   const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
@@ -1199,7 +1175,7 @@ void AssessmentWindow::ChartClick(int line) {
   ui_->LowerTabs->setCurrentIndex(0);
 }
 
-void AssessmentWindow::Indizes_berechnen() {
+void AssessmentWindow::computeIndicators() {
   ReferenceSelector = Reference;
   const TextTableModel::EditScope edit(*visitModel_);
   ComputeIndicatorColumns(visits_, visitContext());
@@ -1208,7 +1184,7 @@ void AssessmentWindow::Indizes_berechnen() {
 // --- The visit table
 // --------------------------------------------------------------------------------
 
-void AssessmentWindow::VisitCellEntered(int column, int row) {
+void AssessmentWindow::visitCellEntered(int column, int row) {
   if (filling()) return;
   {
     const TextTableModel::EditScope edit(*visitModel_);
@@ -1219,11 +1195,11 @@ void AssessmentWindow::VisitCellEntered(int column, int row) {
     }
     NormaliseVisitDates(visits_);
   }
-  if (HasVisitDate(visits_, row)) WertMensorChange();
+  if (HasVisitDate(visits_, row)) showCurrentVisit();
   // Landing in column 11 uses up the flag that Enter or Tab in column 10
   // set.
   if (column == VisitColumn::kMilestones) {
-    if (!ui_->VisitTable->noMilestones) MotorMilestones1Click();
+    if (!ui_->VisitTable->noMilestones) openMotorMilestones();
     ui_->VisitTable->noMilestones = false;
   }
   const Filling filling(*this);
@@ -1257,23 +1233,23 @@ class AssessmentMilestoneHost : public QObject, public MilestoneVisitHost {
 
 }  // namespace
 
-void AssessmentWindow::MotorMilestones1Click() {
+void AssessmentWindow::openMotorMilestones() {
   commitEditing();
   if (milestoneHost_ == nullptr) milestoneHost_ = new AssessmentMilestoneHost(this);
   OpenMotorMilestones(static_cast<AssessmentMilestoneHost*>(milestoneHost_), this);
 }
 
-void AssessmentWindow::Zeile_einfuegenClick() {
+void AssessmentWindow::insertVisitRow() {
   commitEditing();
   {
     const TablesEdit edit(*this);
     InsertVisitRow(visits_, notes_, currentVisitRow());
   }
-  WertMensorChange();  // the panel shows the new row, not the visit moved down
+  showCurrentVisit();  // the panel shows the new row, not the visit moved down
   setUnsavedChanges(true);
 }
 
-void AssessmentWindow::DeleteRowClick() {
+void AssessmentWindow::deleteVisitRow() {
   commitEditing();
   const int column = currentVisitColumn();
   const int row = currentVisitRow();
@@ -1282,11 +1258,11 @@ void AssessmentWindow::DeleteRowClick() {
     DeleteVisitRow(visits_, notes_, row);
   }
   setCurrentVisitCell(column, std::min(row, visits_.rowCount() - 1));
-  WertMensorChange();  // the panel shows the visit that moved up
+  showCurrentVisit();  // the panel shows the visit that moved up
   setUnsavedChanges(true);
 }
 
-void AssessmentWindow::SortString() {
+void AssessmentWindow::sortVisitsByDate() {
   commitEditing();
   SortOutcome outcome;
   {
@@ -1304,7 +1280,7 @@ void AssessmentWindow::SortString() {
                           ? outcome.movedTo[static_cast<size_t>(row)]
                           : 0;
   if (movedTo > 0) setCurrentVisitCell(currentVisitColumn(), movedTo);
-  WertMensorChange();
+  showCurrentVisit();
 }
 
 AssessmentWindow::TablesEdit::TablesEdit(AssessmentWindow& window)
@@ -1322,8 +1298,6 @@ void AssessmentWindow::setCurrentVisitCell(int column, int row) {
   ui_->ScrollBar1->setValue(row);
 }
 
-bool AssessmentWindow::unsavedChanges() const { return SaveSubject->isEnabled(); }
-
 namespace {
 
 // An open editor of the grid holds a text its cell does not have yet.
@@ -1335,36 +1309,16 @@ bool EditorTextDiffers(const TextGrid* grid) {
   return typing && index.isValid() && typing->text() != index.data(Qt::EditRole).toString();
 }
 
-// The child as Save stores it, for telling whether it changed: rows
-// without visit date, weight and length/height are not kept, and the
-// computed columns are left out: they follow from the rest and from the
-// reference chosen in the options, which is no change of the child.
-ChildRecord StoredForm(ChildRecord child) {
-  std::erase_if(child.visits, [](const VisitRecord& visit) {
-    return visit.field(VisitColumn::kDate).isEmpty() &&
-           visit.field(VisitColumn::kWeight).isEmpty() &&
-           visit.field(VisitColumn::kLength).isEmpty();
-  });
-  for (VisitRecord& visit : child.visits)
-    for (int f = VisitColumn::kMilestones; f < VisitColumn::kFirstMilestone; ++f)
-      visit.field(f).clear();
-  return child;
-}
-
 }  // namespace
 
 void AssessmentWindow::setUnsavedChanges(bool changed) {
-  // The mark follows the content: a click, a recomputation or coming back
-  // from another window that leaves the child as it was loaded or saved
-  // marks nothing, and undoing an edit takes the mark away again.
   if (!changed) {
-    savedContent_ = StoredForm(childOnScreen());
-    SaveSubject->setEnabled(false);
-    return;
+    session_.takeAsSaved(childOnScreen());
+  } else {
+    session_.noteChange(childOnScreen(),
+                        EditorTextDiffers(ui_->VisitTable) || EditorTextDiffers(ui_->NoteTable));
   }
-  SaveSubject->setEnabled(!savedContent_ || EditorTextDiffers(ui_->VisitTable) ||
-                          EditorTextDiffers(ui_->NoteTable) ||
-                          StoredForm(childOnScreen()) != *savedContent_);
+  SaveSubject->setEnabled(session_.changed());
 }
 
 void AssessmentWindow::showGeographicPage(bool shown) {
@@ -1373,5 +1327,3 @@ void AssessmentWindow::showGeographicPage(bool shown) {
 }
 
 QListWidget* AssessmentWindow::childList() const { return ui_->ListBox1; }
-
-QLineEdit* AssessmentWindow::idBox() const { return ui_->IdNo; }

@@ -105,7 +105,7 @@ TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
   EXPECT_FALSE(QFile::exists(folder.file("mensor.ini")));  // not a setting
 
   dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
-  window->NeuePersonClick();
+  window->newChild();
   EXPECT_EQ(window->Reference, kReferenceGrowthStandard);
   EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
 }
@@ -116,11 +116,11 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   open();
   typeInto(edit("FamilyName"), "Gray");
   enterTwoVisits();
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const QByteArray file = ReadBytes(folder.file("mensor_data_qor.dat"));
   ASSERT_FALSE(file.isEmpty());
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   Settle();
   ASSERT_FALSE(saveEnabled());
 
@@ -140,7 +140,7 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   EXPECT_FALSE(saveEnabled());
 
   // Going on to a new child asks nothing and stores nothing.
-  window->NeuePersonClick();
+  window->newChild();
   Settle();
   EXPECT_EQ(ReadBytes(folder.file("mensor_data_qor.dat")), file);
 }
