@@ -95,6 +95,10 @@ class AssessmentWindow : public ProgramWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lines of the indicator panel, top to bottom, then those of the panel of
+  // the four further indicators.
+  enum Line { kWhLine, kHaLine, kWaLine, kBmiLine, kMuacLine, kHcLine, kTsfLine, kSsfLine };
+
   void deleteChild();
   void exitWindow();
   void insertVisitRow();
