@@ -10,8 +10,8 @@
 #include "common/dialogs.h"
 #include "common/language_entries.h"
 #include "individual/archive_search.h"
+#include "individual/shown_error.h"
 #include "individual/ui/assessment_window.h"
-#include "individual/ui/database_errors.h"
 #include "ui_archive_window.h"
 
 ArchiveWindow::ArchiveWindow(AssessmentWindow* assessment)

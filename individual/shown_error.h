@@ -1,5 +1,6 @@
-// The child database returns its failures as texts; the windows show them
-// as an error message.
+// The child database returns its failures as texts; this is the one way
+// they are shown, as an error message, by the windows and by the
+// database's own showing operations.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // A child database failure is shown once, as an error, after the call that
 // returned it; no failure shows nothing.
-#include "individual/ui/database_errors.h"
+#include "individual/shown_error.h"
 
 #include <gtest/gtest.h>
 
