@@ -618,35 +618,6 @@ bool ChildDatabase::OpenChildDatabase() {
   return opened;
 }
 
-QStringList ChildDatabase::ListChildren() { return ListChildren(ShownError()); }
-
-std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
-                                                    std::vector<ChildFile::Problem>* problems) {
-  return LoadChild(key, problems, ShownError());
-}
-
-bool ChildDatabase::SaveChild(const ChildRecord& child) { return SaveChild(child, ShownError()); }
-
-bool ChildDatabase::DeleteChild(const ChildKey& key) { return DeleteChild(key, ShownError()); }
-
-qint64 ChildDatabase::NextChildId() { return NextChildId(ShownError()); }
-
-bool ChildDatabase::ChildIdExists(const QString& id) { return ChildIdExists(id, ShownError()); }
-
-bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
-  return ArchiveChildren(keys, ShownError());
-}
-
-QStringList ChildDatabase::ListArchivedChildren() { return ListArchivedChildren(ShownError()); }
-
-bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
-  return RestoreArchivedChildren(keys, ShownError());
-}
-
-bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
-  return DeleteArchivedChildren(keys, ShownError());
-}
-
 bool ChildDatabase::Report::sound() const {
   const auto fileSound = [](const FileReport& f, bool required) {
     if (f.interrupted.any()) return false;

@@ -44,7 +44,7 @@ void ArchiveWindow::showEvent(QShowEvent* event) {
 }
 
 void ArchiveWindow::refill() {
-  const QStringList keys = database_.ListArchivedChildren(ShownError());
+  const QStringList keys = database_.ListArchivedChildren();
   ui_->ListBox1->clear();
   ui_->ListBox1->addItems(keys);
 }
@@ -85,7 +85,7 @@ void ArchiveWindow::restoreSelected() {
             Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
       return;
   }
-  database_.RestoreArchivedChildren(plan.restore, ShownError());
+  database_.RestoreArchivedChildren(plan.restore);
   refill();
   if (assessment_) assessment_->listAllChildren();
 }
@@ -97,7 +97,7 @@ void ArchiveWindow::deleteSelected() {
   if (Dialogs::Ask(NamingChildren(LangOr(LangText::DeleteArchived), chosen),
                    Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return;
-  database_.DeleteArchivedChildren(chosen, ShownError());
+  database_.DeleteArchivedChildren(chosen);
   refill();
 }
 

@@ -24,7 +24,6 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
-#include "individual/shown_error.h"
 #include "individual/ui/archive_window.h"
 #include "individual/ui/assessment_options_window.h"
 #include "individual/ui/assessment_window.h"
@@ -40,7 +39,7 @@
 
 namespace {
 
-qint64 NextFreeChildId(ChildDatabase& database) { return database.NextChildId(ShownError()); }
+qint64 NextFreeChildId(ChildDatabase& database) { return database.NextChildId(); }
 
 // Column 6 of a first row from the engine's record.
 QString LengthText(int32_t heightX1000) {
@@ -171,7 +170,7 @@ void AssessmentWindow::loadSelectedChild() {
   {
     const TablesEdit edit(*this);
     EmptyRows(visits_);
-    child = database_.LoadChild(key, &problems, ShownError());
+    child = database_.LoadChild(key, &problems);
     if (child) fillFromChild(*child);
   }
   setCurrentVisitCell(VisitColumn::kDate, 1);
@@ -268,7 +267,7 @@ bool AssessmentWindow::saveChild() {
     RemoveEmptyVisitRows(visits_, notes_);
   }
   const ChildRecord child = childOnScreen();
-  if (!database_.SaveChild(child, ShownError())) return false;
+  if (!database_.SaveChild(child)) return false;
 
   const int selected = ui_->ListBox1->currentRow();
   showStoredChild(child);
@@ -327,8 +326,8 @@ bool AssessmentWindow::confirmNotesWithoutVisit() {
 void AssessmentWindow::showStoredChild(const ChildRecord& saved) {
   const ChildSession::Identity identity = ChildSession::StoredIdentityOf(saved);
   session_.setStoredChild(identity);
-  const std::optional<ChildRecord> stored = database_.LoadChild(
-      MakeChildKey(saved.family_name, saved.first_name, saved.id), nullptr, ShownError());
+  const std::optional<ChildRecord> stored =
+      database_.LoadChild(MakeChildKey(saved.family_name, saved.first_name, saved.id), nullptr);
   // Another child whose list line reads the same (blanks inside a name) is
   // not this one: the screen then keeps what was typed.
   if (!stored || ChildSession::IdentityOf(*stored) != identity) return;
@@ -357,7 +356,7 @@ void AssessmentWindow::deleteChild() {
   if (Dialogs::Ask(question, Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) !=
       Dialogs::Answer::Yes)
     return;
-  database_.DeleteChild(key, ShownError());
+  database_.DeleteChild(key);
   refillChildList();
   newChild();
 }
@@ -388,7 +387,7 @@ bool AssessmentWindow::settle(bool withCancel) {
 void AssessmentWindow::refillChildList() {
   const Filling filling(*this);
   ui_->ListBox1->clear();
-  ui_->ListBox1->addItems(database_.ListChildren(ShownError()));
+  ui_->ListBox1->addItems(database_.ListChildren());
   ui_->ListAll->setEnabled(false);
 }
 
@@ -397,7 +396,7 @@ void AssessmentWindow::checkTypedId() {
   const QString id = TrimTrailingBlanks(ui_->IdNo->text());
   // The loaded child's own ID is no clash.
   if (session_.isOwnId(id)) return;
-  if (database_.ChildIdExists(id, ShownError())) Dialogs::Inform(LangOr(LangText::IdExists));
+  if (database_.ChildIdExists(id)) Dialogs::Inform(LangOr(LangText::IdExists));
 }
 
 void AssessmentWindow::setBirthDate(const QDate& date) {

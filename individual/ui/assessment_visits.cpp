@@ -22,7 +22,6 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
-#include "individual/shown_error.h"
 #include "individual/ui/archive_window.h"
 #include "individual/ui/assessment_options_window.h"
 #include "individual/ui/assessment_window.h"

@@ -108,7 +108,7 @@ AssessmentWindow::AssessmentWindow(QWidget* parent)
   for (const QString& notice : notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
   ShowDatabaseError(error);
   if (Settings.automatic_child_id) {
-    ui_->IdNo->setText(QString::number(database_.NextChildId(ShownError())));
+    ui_->IdNo->setText(QString::number(database_.NextChildId()));
     ui_->IdNo->setEnabled(false);
   }
   showGeographicPage(Settings.geographic_location_page);
@@ -461,7 +461,7 @@ void AssessmentWindow::archiveListedChildren() {
   // What was typed for the child goes with it, or is given up, by the
   // user's choice.
   if (!settle(true)) return;
-  if (!database_.ArchiveChildren(keys, ShownError())) return;
+  if (!database_.ArchiveChildren(keys)) return;
   refillChildList();
   setUnsavedChanges(false);
   newChild();
