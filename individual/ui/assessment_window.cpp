@@ -35,7 +35,6 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
-#include "individual/shown_error.h"
 #include "individual/ui/archive_window.h"
 #include "individual/ui/assessment_options_window.h"
 #include "individual/ui/search_window.h"
@@ -102,11 +101,7 @@ AssessmentWindow::AssessmentWindow(QWidget* parent)
                         QFile::exists(ProgramDirectory + "EpiHandyCmd");
   for (QAction* action : handheld_) action->setVisible(handheld);
 
-  QString error;
-  QStringList notices;
-  database_.OpenChildDatabase(&error, &notices);
-  for (const QString& notice : notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
-  ShowDatabaseError(error);
+  database_.OpenChildDatabase();
   if (Settings.automatic_child_id) {
     ui_->IdNo->setText(QString::number(database_.NextChildId()));
     ui_->IdNo->setEnabled(false);
