@@ -220,5 +220,43 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChoiceHolds) {
   EXPECT_TRUE(options->isVisible());
 }
 
+// Without an assessment window the options window shows the reference it
+// was given and tells its choices to whoever listens; the settings it saves.
+TEST_F(OptionsTest, TheWindowAloneShowsTheGivenReferenceAndTellsItsChoices) {
+  Settings.automatic_child_id = true;
+  Settings.geographic_location_page = false;
+  auto* options = new AssessmentOptionsWindow(kReferenceNchs);
+  options->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+  SaveScreenshot(options, "assessment_options_alone");
+  EXPECT_TRUE(radio(options, "NchsReference")->isChecked());
+  EXPECT_TRUE(radio(options, "Automatic")->isChecked());
+  auto* geographic = FindChild<QCheckBox>(options, "GeographicLocation");
+  EXPECT_FALSE(geographic->isChecked());
+
+  std::vector<char> references;
+  std::vector<bool> automatic;
+  std::vector<bool> pages;
+  QObject::connect(options, &AssessmentOptionsWindow::referenceChosen,
+                   [&](char reference) { references.push_back(reference); });
+  QObject::connect(options, &AssessmentOptionsWindow::idAssignmentChosen,
+                   [&](bool on) { automatic.push_back(on); });
+  QObject::connect(options, &AssessmentOptionsWindow::geographicPageChosen,
+                   [&](bool shown) { pages.push_back(shown); });
+  click(radio(options, "QorStandards"));
+  click(radio(options, "Manual"));
+  click(geographic);
+  EXPECT_EQ(references, std::vector<char>{kReferenceGrowthStandard});
+  EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
+  EXPECT_EQ(automatic, std::vector<bool>{false});
+  EXPECT_EQ(pages, std::vector<bool>{true});
+  EXPECT_FALSE(Settings.automatic_child_id);
+  EXPECT_TRUE(Settings.geographic_location_page);
+  Settings = {};
+  LoadSettings();
+  EXPECT_FALSE(Settings.automatic_child_id) << "saved in the settings file";
+  EXPECT_TRUE(Settings.geographic_location_page);
+}
+
 }  // namespace
 }  // namespace assessment_test
