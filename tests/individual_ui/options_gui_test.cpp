@@ -245,7 +245,7 @@ TEST_F(OptionsTest, TheWindowAloneShowsTheGivenReferenceAndTellsItsChoices) {
                    [&](bool shown) { pages.push_back(shown); });
   click(radio(options, "QorStandards"));
   click(radio(options, "Manual"));
-  click(geographic);
+  geographic->click();  // hidden on the form; the program sets it the same way
   EXPECT_EQ(references, std::vector<char>{kReferenceGrowthStandard});
   EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
   EXPECT_EQ(automatic, std::vector<bool>{false});
