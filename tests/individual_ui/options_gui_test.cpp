@@ -245,7 +245,7 @@ TEST_F(OptionsTest, TheWindowAloneShowsTheGivenReferenceAndTellsItsChoices) {
                    [&](bool shown) { pages.push_back(shown); });
   click(radio(options, "QorStandards"));
   click(radio(options, "Manual"));
-  geographic->click();  // hidden on the form; the program sets it the same way
+  geographic->click();  // hidden on the form: no mouse reaches it
   EXPECT_EQ(references, std::vector<char>{kReferenceGrowthStandard});
   EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
   EXPECT_EQ(automatic, std::vector<bool>{false});
