@@ -24,6 +24,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
+#include "individual/problem_list.h"
 #include "individual/ui/archive_window.h"
 #include "individual/ui/assessment_options_window.h"
 #include "individual/ui/assessment_window.h"
@@ -72,15 +73,9 @@ QString StoredTexts(const ChildRecord& child) {
   return texts.join(u'\n');
 }
 
-// The most problems one message lists; the rest are counted.
-constexpr size_t kListedProblems = 12;
-
 QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
-  QString text = QStringLiteral("Some lines of this child's record could not be read:");
-  for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
-  if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
+  QString text = ListProblems(
+      QStringLiteral("Some lines of this child's record could not be read:"), problems);
   text += QStringLiteral("\nThe child is shown as far as the record could be read.");
   return text;
 }

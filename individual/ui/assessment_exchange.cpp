@@ -20,6 +20,7 @@
 #include "engine/indicators.h"
 #include "individual/child_documents.h"
 #include "individual/handheld_child.h"
+#include "individual/problem_list.h"
 #include "individual/ui/assessment_window.h"
 #include "ui_assessment_window.h"
 #include "widgets/birth_date_box.h"
@@ -35,17 +36,11 @@ void ShowReportOutcome(const ReportOutcome& outcome) {
   if (!outcome.notice.isEmpty()) Dialogs::Inform(outcome.notice, Dialogs::Icon::Information);
 }
 
-constexpr size_t kListedProblems = 12;
-
 QString DescribeHandheldProblems(const QString& path,
                                  const std::vector<HandheldChild::Problem>& problems) {
-  QString text =
-      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path);
-  for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
-  if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
-  return text;
+  return ListProblems(
+      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path),
+      problems);
 }
 
 }  // namespace
