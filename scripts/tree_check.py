@@ -40,14 +40,10 @@ NOT_PRODUCT = ("tests/", "bench/", "fuzz/", "build/", ".git/")
 
 # Over the limits today; remove an entry when its split lands.
 EXEMPT_LONG_FILES = {
-    "individual/child_file.cpp",  # reader and writer of the child database's lines
-    "individual/ui/assessment_window.cpp",  # the window's parts move to classes of their own
     "survey/ui/survey_window.cpp",  # the survey window, split after the typed columns
 }
 EXEMPT_LARGE_CLASSES = {
-    "AssessmentWindow",  # archive, search, options and the session move out
     "SurveyWindow",  # split with its file
-    "ChildDatabase",  # every call twice, with and without an error out-parameter
     "BirthDateBox",  # the accessors of its seven Designer properties
 }
 

@@ -190,7 +190,7 @@ void SaveSettingsOrTell() {
 }  // namespace
 
 SurveyWindow::SurveyWindow(QWidget* parent)
-    : QMainWindow(parent),
+    : ProgramWindow(parent),
       ui_(std::make_unique<Ui::SurveyWindow>()),
       handheldTimeoutMs_(kHandheldTimeoutMs) {
   setObjectName("Mens_s_qorf");
@@ -492,31 +492,14 @@ void SurveyWindow::connectControls() {
 // --- Events ----------------------------------------------------------------------------------
 
 bool SurveyWindow::event(QEvent* event) {
-  if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
   // On a narrow screen the buttons close up so that each shows its caption.
   if (event->type() == QEvent::Resize) fitButtonGroups();
-  return QMainWindow::event(event);
+  return ProgramWindow::event(event);
 }
 
-void SurveyWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!shownOnce_) {
-    shownOnce_ = true;
-    FormActivate();
-  }
-}
-
-void SurveyWindow::closeEvent(QCloseEvent* event) {
-  if (handheldRunning_) {
-    event->ignore();
-    return;
-  }
+bool SurveyWindow::mayClose() {
   SaveSettingsOrTell();
-  if (!settle(true)) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  return settle(true);
 }
 
 void SurveyWindow::FormActivate() {
@@ -927,25 +910,10 @@ void SurveyWindow::ImportClick() {
 
 void SurveyWindow::OpenPDAdatabaseClick(const QString& command) {
   commitEditing();
-  std::optional<HandheldRun> run;
-  {
-    const QScopedValueRollback<bool> running(handheldRunning_, true);
-    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
-    run = RunHandheldCommand(
-        command, SurveyHandheldSide(),
-        [this, &waiting] {
-          waiting.pause();
-          const bool given = AskHandheldUserData(this);
-          waiting.resume();
-          return given;
-        },
-        handheldTimeoutMs_);
-  }
-  if (!run) return;  // the user data were cancelled: nothing started
-  if (!run->message.isEmpty())
-    Dialogs::Inform(run->message,
-                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
-  if (run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
+  const std::optional<HandheldRun> run = runHandheld(
+      command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+      handheldTimeoutMs_);
+  if (run && run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
 }
 
 void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& path) {

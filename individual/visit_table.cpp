@@ -1,4 +1,4 @@
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 #include <QRegularExpression>
 #include <algorithm>
