@@ -54,14 +54,7 @@ MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   connect(ui_->about, &QPushButton::clicked, this, &MainMenu::aboutClick);
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &MainMenu::BitBtn1Click);
 
-  // The link follows its lead-in text, however wide the font makes that.
-  QLabel* lead = ui_->Label7;
   QLabel* link = ui_->Label8;
-  const int right = link->x() + link->width();
-  lead->adjustSize();
-  link->move(lead->x() + lead->width(), link->y());
-  link->resize(right - link->x(), link->height());
-  lead->resize(lead->width(), link->height());
   link->setText(WebAddress());
   SetTextColour(link, Qt::blue);
   link->installEventFilter(this);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 class QLabel;
 class QPaintDevice;
 class QPushButton;
+namespace Ui {
+class MilestoneChartWindow;
+}
 
 // Draws what it was given when it was opened and keeps it: it needs none
 // of the windows it came from, which may close before it does.
@@ -36,6 +40,7 @@ class MilestoneChartWindow : public QWidget {
   void FormCreate();
 
   const MilestoneChartData data_;
+  std::unique_ptr<Ui::MilestoneChartWindow> ui_;
   QImage image_;
   QLabel* Image1 = nullptr;
   QPushButton* Button1 = nullptr;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "common/text_table.h"
 #include "milestones/milestone_visits.h"
@@ -16,6 +17,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class MilestoneChartWindow;
+namespace Ui {
+class MilestonesWindow;
+}
 
 // What the milestones window reads and writes in the window that opened it.
 class MilestoneVisitHost {
@@ -80,6 +84,7 @@ class MilestonesWindow : public QWidget {
 
   QPointer<QWidget> window_;
   MilestoneVisitHost* host_;
+  std::unique_ptr<Ui::MilestonesWindow> ui_;
   ListedVisits listed_;
   double shownAgeDays_ = -1;
   std::array<Panel, kMilestoneCount> panels_;
