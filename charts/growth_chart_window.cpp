@@ -285,19 +285,15 @@ void GrowthChartWindow::PrintClick() {
   if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
   const QString& path = printed.pdfPath;
   if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
-    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::CannotWrite).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // Written without a word, the user would look for a page at the printer.
   const QString where = QDir::toNativeSeparators(path);
   if (OpenUrl(QUrl::fromLocalFile(path))) {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1.").arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPrintedToPdf).arg(where), Dialogs::Icon::Information);
   } else {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1. No program "
-                                   "to show it was found.")
-                        .arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPdfNoViewer).arg(where), Dialogs::Icon::Information);
   }
 }
 

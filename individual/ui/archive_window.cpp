@@ -127,14 +127,13 @@ void ArchiveWindow::RestoreClick() {
   if (!plan.kept.isEmpty()) {
     const QString warning = LangOr(LangText::IdExists) + QLatin1String("\n\n") +
                             plan.kept.join(u'\n') + QLatin1String("\n\n") +
-                            QStringLiteral("These children stay in the archive.");
+                            LangOr(LangText::ArchiveKeptChildren);
     if (plan.restore.isEmpty()) {
       Dialogs::Inform(warning, Dialogs::Icon::Warning);
       return;
     }
-    if (Dialogs::Ask(
-            warning + QLatin1Char(' ') + QStringLiteral("Restore the other selected children?"),
-            Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    if (Dialogs::Ask(warning + QLatin1Char(' ') + LangOr(LangText::ArchiveRestoreOthers),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
       return;
   }
   if (!database_.RestoreArchivedChildren(plan.restore, &error)) ShowDatabaseError(error);

@@ -39,12 +39,11 @@ constexpr size_t kListedProblems = 12;
 
 QString DescribeHandheldProblems(const QString& path,
                                  const std::vector<HandheldChild::Problem>& problems) {
-  QString text =
-      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path);
+  QString text = LangOr(LangText::HandheldCheckChild).arg(path);
   for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+    text += u'\n' + LangOr(LangText::ProblemLine).arg(problems[k].line).arg(problems[k].text);
   if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
+    text += u'\n' + LangOr(LangText::MoreProblems).arg(problems.size() - kListedProblems);
   return text;
 }
 
@@ -75,18 +74,13 @@ void AssessmentWindow::HandheldClick(const QString& command) {
 void AssessmentWindow::ReadChildPDA(const QByteArray& bytes, const QString& path) {
   const HandheldChild read = ReadHandheldChild(bytes);
   if (!read.holdsChild) {
-    Dialogs::Inform(
-        QStringLiteral("%1 from the hand-held program holds no child. Nothing was read.").arg(path),
-        Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::HandheldNoChild).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // The changed child on screen first; when it was not saved, the fetched
   // child stays in its file.
   if (!settleUnsavedChanges(false)) {
-    Dialogs::Inform(QStringLiteral("The child from the hand-held program was not opened, since "
-                                   "the child on screen was not saved. It is kept in %1.")
-                        .arg(path),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::HandheldChildKept).arg(path), Dialogs::Icon::Warning);
     return;
   }
   NeuePersonClick();
@@ -100,11 +94,10 @@ void AssessmentWindow::ReadChildPDA(const QByteArray& bytes, const QString& path
   // The child is on screen; its file has done its work.
   QFile::remove(path);
   if (database_.ContainsSameChild(childOnScreen(), nullptr))
-    Dialogs::Inform(LangOr(LangText::IdExists) + u'\n' +
-                        QStringLiteral("Saving this child replaces the stored child %1; Save "
-                                       "asks first.")
-                            .arg(KeyOf(childOnScreen()).trimmed()),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(
+        LangOr(LangText::IdExists) + u'\n' +
+            LangOr(LangText::HandheldChildReplaces).arg(KeyOf(childOnScreen()).trimmed()),
+        Dialogs::Icon::Warning);
   if (!read.problems.empty())
     Dialogs::Inform(DescribeHandheldProblems(path, read.problems), Dialogs::Icon::Warning);
 }
@@ -154,7 +147,7 @@ void AssessmentWindow::Exportselectedchildren1Click() {
     std::optional<ChildRecord> child =
         database_.LoadChild(ui_->ListBox1->item(k)->text(), nullptr, &error);
     if (!error.isEmpty()) {
-      Dialogs::Inform(error + QStringLiteral("\nNothing was exported."), Dialogs::Icon::Critical);
+      Dialogs::Inform(error + u'\n' + LangOr(LangText::NothingExported), Dialogs::Icon::Critical);
       return;
     }
     if (child) children.push_back(std::move(*child));
@@ -175,8 +168,7 @@ void AssessmentWindow::DruckenClick() {
       Reference;  // the copy is computed, and named, against this window's reference
   const SortedVisits sorted = SortedCopyOfVisits(visits_, notes_, visitContext());
   if (!sorted.sorted) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(sorted.unreadable),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(sorted.unreadable), Dialogs::Icon::Critical);
     return;
   }
   ChildPrintInput input;

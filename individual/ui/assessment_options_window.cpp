@@ -9,6 +9,7 @@
 
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/language_entries.h"
 #include "common/settings.h"
 #include "engine/indicators.h"
 #include "individual/ui/assessment_window.h"
@@ -79,9 +80,9 @@ void AssessmentOptionsWindow::saveSettings() {
   try {
     SaveSettings();
   } catch (const IoError& e) {
-    Dialogs::Inform(QStringLiteral("The options could not be saved.\n\n%1\n\nThey apply until "
-                                   "the program is closed.")
-                        .arg(QString::fromStdString(e.what())),
+    Dialogs::Inform(LangOr(LangText::OptionsNotSaved) + QStringLiteral("\n\n") +
+                        QString::fromStdString(e.what()) + QStringLiteral("\n\n") +
+                        LangOr(LangText::OptionsApplyUntilClosed),
                     Dialogs::Icon::Critical);
   }
 }

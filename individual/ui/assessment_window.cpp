@@ -125,12 +125,12 @@ QString StoredTexts(const ChildRecord& child) {
 constexpr size_t kListedProblems = 12;
 
 QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
-  QString text = QStringLiteral("Some lines of this child's record could not be read:");
+  QString text = LangOr(LangText::ChildRecordProblems);
   for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+    text += u'\n' + LangOr(LangText::ProblemLine).arg(problems[k].line).arg(problems[k].text);
   if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
-  text += QStringLiteral("\nThe child is shown as far as the record could be read.");
+    text += u'\n' + LangOr(LangText::MoreProblems).arg(problems.size() - kListedProblems);
+  text += u'\n' + LangOr(LangText::ChildShownAsRead);
   return text;
 }
 
@@ -648,8 +648,7 @@ void AssessmentWindow::fillFromChild(const ChildRecord& child) {
     setBirthDate(*birth);
     FillMarker = false;
   } else if (!child.birth_date.isEmpty()) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(child.birth_date),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(child.birth_date), Dialogs::Icon::Critical);
   }
   loadedBirthText_ = child.birth_date;
   loadedBirthDate_ = birthdate->date();
@@ -762,7 +761,7 @@ bool AssessmentWindow::confirmReplacing(const ChildRecord& child) {
   if (!database_.ContainsSameChild(child, nullptr)) return true;
   const QString question =
       LangOr(LangText::IdExists) + u'\n' +
-      QStringLiteral("Replace the stored child %1 and all of its visits?")
+      LangOr(LangText::ReplaceStoredChild)
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
   return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Yes;
@@ -772,10 +771,8 @@ bool AssessmentWindow::confirmUnstorableCharacters(const ChildRecord& child) {
   const std::vector<UnstorableCharacter> unstorable = Cp1252Unstorable(StoredTexts(child));
   if (unstorable.empty()) return true;
   const QString question =
-      QStringLiteral(
-          "These characters cannot be stored and will be written as shown: %1\n"
-          "Save anyway?")
-          .arg(DescribeCp1252Unstorable(unstorable));
+      LangOr(LangText::SaveUnstorableCharacters).arg(DescribeCp1252Unstorable(unstorable)) + u'\n' +
+      LangOr(LangText::SaveAnyway);
   return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Ok;
 }
@@ -1294,8 +1291,7 @@ void AssessmentWindow::SortString() {
     outcome = ::SortString(visits_, notes_);
   }
   if (!outcome.sorted) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(outcome.unreadable), Dialogs::Icon::Critical);
     return;
   }
   // The cursor follows the visit it was on, and the panel shows that visit.
