@@ -101,6 +101,7 @@ void GrowthChartWindow::FormCreate() {
   }
   layOutIndicatorGroup();
   layOutFurtherGroup();
+  makeRoomForGroups();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -207,6 +208,21 @@ void GrowthChartWindow::layOutFurtherGroup() {
     radio->setGeometry(kMargin, y, hint.width(), height);
     y += height + spacing;
   }
+}
+
+void GrowthChartWindow::makeRoomForGroups() {
+  // Where a longer language leaves the groups no room left of the buttons,
+  // the buttons move right and the window widens with them.
+  constexpr int kGap = 4;
+  int right = 0;
+  for (const QGroupBox* group : {ui_->GroupBox1, ui_->GroupBox2, ui_->GroupBox5, ui_->GroupBox3})
+    if (!group->isHidden()) right = std::max(right, group->geometry().right() + 1);
+  const int overflow = right + kGap - ui_->Clip_button->x();
+  if (overflow <= 0) return;
+  for (QPushButton* button : {ui_->Clip_button, ui_->Print, ui_->BitBtn1})
+    button->move(button->x() + overflow, button->y());
+  ui_->ScrollBox1->resize(ui_->ScrollBox1->width() + overflow, ui_->ScrollBox1->height());
+  setFixedSize(width() + overflow, height());
 }
 
 QRadioButton* GrowthChartWindow::indicatorButton(ChartIndicator indicator) const {
