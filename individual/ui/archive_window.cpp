@@ -13,6 +13,7 @@
 #include "individual/ui/assessment_window.h"
 #include "ui_archive_window.h"
 #include "ui_assessment_window.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ ArchiveWindow::ArchiveWindow(AssessmentWindow* assessment)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Archive"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
   connect(ui_->Restore, &QPushButton::clicked, this, &ArchiveWindow::RestoreClick);
   connect(ui_->Delete, &QPushButton::clicked, this, &ArchiveWindow::DeleteClick);
   connect(ui_->CloseButton, &QPushButton::clicked, this, &ArchiveWindow::CloseClick);

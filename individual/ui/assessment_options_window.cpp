@@ -14,6 +14,7 @@
 #include "engine/indicators.h"
 #include "individual/ui/assessment_window.h"
 #include "ui_assessment_options_window.h"
+#include "widgets/form_kit.h"
 
 void AssessmentWindow::Options1Click() {
   auto* options = new AssessmentOptionsWindow(this);
@@ -31,7 +32,7 @@ AssessmentOptionsWindow::AssessmentOptionsWindow(AssessmentWindow* assessment)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Options"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
 
   // The controls show the choices in force; nothing is acted on until the
   // user clicks.

@@ -17,6 +17,7 @@
 #include "common/help.h"
 #include "common/language_entries.h"
 #include "ui_milestone_chart_window.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -38,25 +39,25 @@ MilestoneChartWindow::MilestoneChartWindow(const MilestoneChartData& data, QWidg
   Image1 = ui_->Image1;
   Button1 = ui_->Button1;
   Print = ui_->Print;
-  connect(Button1, &QPushButton::clicked, this, &MilestoneChartWindow::Button1Click);
-  connect(Print, &QPushButton::clicked, this, &MilestoneChartWindow::PrintClick);
+  connect(Button1, &QPushButton::clicked, this, &MilestoneChartWindow::onClipboardClicked);
+  connect(Print, &QPushButton::clicked, this, &MilestoneChartWindow::onPrintClicked);
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-  FormCreate();
-  setFixedSize(size().expandedTo(minimumSizeHint()));
+  showChart();
+  FixLaidOutSize(this);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
 
 MilestoneChartWindow::~MilestoneChartWindow() = default;
 
-void MilestoneChartWindow::FormCreate() {
+void MilestoneChartWindow::showChart() {
   image_ = NewMilestoneImage(1);
-  DrawSign(this, &image_);
+  drawChart(this, &image_);
   Button1->setText(LangOr(LangText::ChartClipboard));
   Print->setText(LangOr(LangText::ChartPrint));
 }
 
-bool MilestoneChartWindow::DrawSign(QObject* sender, QPaintDevice* canvas) {
+bool MilestoneChartWindow::drawChart(QObject* sender, QPaintDevice* canvas) {
   ScaleFactor = sender == Print ? kMilestonePrintScale : 1;
   QPainter painter;
   if (!painter.begin(canvas)) return false;
@@ -66,10 +67,10 @@ bool MilestoneChartWindow::DrawSign(QObject* sender, QPaintDevice* canvas) {
   return true;
 }
 
-void MilestoneChartWindow::PrintClick() {
+void MilestoneChartWindow::onPrintClicked() {
   const ChartPrintResult printed =
       PrintChartPage(windowTitle(), QString::fromLatin1(kMilestonePdfName), g_printerOverride,
-                     [this](QPaintDevice* device) { return DrawSign(Print, device); });
+                     [this](QPaintDevice* device) { return drawChart(Print, device); });
   if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
   if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
     Dialogs::Inform(LangOr(LangText::CannotWrite).arg(printed.pdfPath), Dialogs::Icon::Warning);
@@ -79,7 +80,7 @@ void MilestoneChartWindow::PrintClick() {
   OpenUrl(QUrl::fromLocalFile(printed.pdfPath));
 }
 
-void MilestoneChartWindow::Button1Click() {
+void MilestoneChartWindow::onClipboardClicked() {
   QGuiApplication::clipboard()->setImage(image_);
   Dialogs::Inform(LangOr(LangText::ChartCopied), Dialogs::Icon::Information);
 }

@@ -29,15 +29,15 @@ class MilestoneChartWindow : public QWidget {
 
   // The whole chart on the device; the Print button as sender means the
   // printer's scale. False when the device cannot be painted on.
-  bool DrawSign(QObject* sender, QPaintDevice* canvas);
-  void PrintClick();
-  void Button1Click();
+  bool drawChart(QObject* sender, QPaintDevice* canvas);
+  void onPrintClicked();
+  void onClipboardClicked();
 
   const QImage& image() const { return image_; }
   const MilestoneChartData& data() const { return data_; }
 
  private:
-  void FormCreate();
+  void showChart();
 
   const MilestoneChartData data_;
   std::unique_ptr<Ui::MilestoneChartWindow> ui_;
@@ -50,7 +50,7 @@ class MilestoneChartWindow : public QWidget {
 // Creates and shows a chart window that frees itself when closed.
 MilestoneChartWindow* OpenMilestoneChart(const MilestoneChartData& data);
 
-// Where PrintClick draws: the default printer, or a PDF in the program
+// Where onPrintClicked draws: the default printer, or a PDF in the program
 // folder, opened in the desktop's viewer, when there is none. Tests pass a
 // device of their own (not owned) or nullptr for "no printer";
 // std::nullopt restores the default.

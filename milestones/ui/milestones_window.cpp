@@ -51,7 +51,7 @@ MilestonesWindow::MilestonesWindow(MilestoneVisitHost* host, QWidget* window)
       ui_(std::make_unique<Ui::MilestonesWindow>()) {
   setWindowModality(Qt::WindowModal);
   buildControls();
-  FormCreate();
+  fillVisitList();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -68,7 +68,7 @@ void MilestonesWindow::buildControls() {
   Paint(Label4, kLightSkyBlue);
   ui_->BitBtn2->setText(LangOr(LangText::MilestonesGraph));
   ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  connect(ui_->BitBtn2, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(ui_->BitBtn2, &QPushButton::clicked, this, [this] { openChart(); });
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
   for (int k = 1; k <= kMilestoneCount; ++k) {
@@ -108,24 +108,21 @@ void MilestonesWindow::buildControls() {
       Paint(memo, Qt::white);
       auto* box = frame->findChild<QCheckBox*>("mc" + Two(number));
       panel.criteria.push_back(box);
-      connect(box, &QCheckBox::clicked, this, [this, k] { mcClick(k); });
+      connect(box, &QCheckBox::clicked, this, [this, k] { onCriterionClicked(k); });
     }
     // Clicks only: the window's own ticking runs no handler.
-    connect(panel.assessed, &QCheckBox::clicked, this, [this, k] { caClick(k); });
-    connect(panel.reset, &QPushButton::clicked, this, [this, k] { rbClick(k); });
+    connect(panel.assessed, &QCheckBox::clicked, this, [this, k] { onAssessedClicked(k); });
+    connect(panel.reset, &QPushButton::clicked, this, [this, k] { onResetClicked(k); });
   }
   // A pick stores the shown visit before the picked one is loaded.
   connect(ComboBox1, &QComboBox::activated, this, [this] {
-    ComboBox1Click();
-    ComboBox1Change();
+    storeShownVisit();
+    showPickedVisit();
   });
-  // The designed size, or what wrapped criteria in a longer language need.
-  layout()->activate();
-  const int width = std::max(this->width(), minimumSizeHint().width());
-  setFixedSize(width, std::max(height(), layout()->totalHeightForWidth(width)));
+  FixLaidOutSize(this);
 }
 
-void MilestonesWindow::FormCreate() {
+void MilestonesWindow::fillVisitList() {
   MilestoneVisitHost* h = host();
   if (!h) return;
   listed_ = ListVisits(h->visitTable());
@@ -133,7 +130,7 @@ void MilestonesWindow::FormCreate() {
   if (ForwardFill(h->visitTable(), listed_)) h->milestonesChanged();
   if (const std::optional<int> entry = listed_.entryOf(h->currentRow())) {
     ComboBox1->setCurrentIndex(*entry);
-    ComboBox1Change();
+    showPickedVisit();
   }
 }
 
@@ -146,7 +143,7 @@ MilestoneStates MilestonesWindow::shownStates() const {
   return states;
 }
 
-void MilestonesWindow::ComboBox1Click() {
+void MilestonesWindow::storeShownVisit() {
   MilestoneVisitHost* h = host();
   if (MilestoneVisitRow == 0 || !h) return;
   if (StoreVisit(h->visitTable(), listed_, MilestoneVisitRow, shownStates()))
@@ -166,7 +163,7 @@ void MilestonesWindow::showShownVisit() {
   CalcRecord.age_days = shownAgeDays_;
 }
 
-void MilestonesWindow::ComboBox1Change() {
+void MilestonesWindow::showPickedVisit() {
   MilestoneVisitHost* h = host();
   const int entry = ComboBox1->currentIndex();
   if (!h || entry < 0 || entry >= static_cast<int>(listed_.rows.size())) return;
@@ -190,7 +187,7 @@ void MilestonesWindow::ComboBox1Change() {
   MilestoneVisitRow = row;
   shownAgeDays_ = *age;
   LoadingGuard = true;
-  mcdisable();
+  disableAllCriteria();
   const MilestoneStates stored = StatesOfRow(visits, row);
   for (int k = 0; k < kMilestoneCount; ++k) {
     Panel& panel = panels_[k];
@@ -204,19 +201,19 @@ void MilestonesWindow::ComboBox1Change() {
   LoadingGuard = false;
 }
 
-void MilestonesWindow::caClick(int k) {
+void MilestonesWindow::onAssessedClicked(int k) {
   if (LoadingGuard) return;
   for (QCheckBox* box : panels_[k - 1].criteria) box->setEnabled(true);
 }
 
-void MilestonesWindow::mcClick(int k) {
+void MilestonesWindow::onCriterionClicked(int k) {
   if (LoadingGuard) return;
   Panel& panel = panels_[k - 1];
   for (const QCheckBox* box : panel.criteria)
     if (!box->isChecked()) return;
   if (Dialogs::Ask(LangOr(LangText::MilestoneConfirm), Dialogs::Buttons::YesNo) ==
       Dialogs::Answer::Yes) {
-    mcdisable();
+    disableAllCriteria();
     panel.observed->setChecked(true);
     panel.assessed->setChecked(true);
     panel.assessed->setEnabled(false);
@@ -226,12 +223,12 @@ void MilestonesWindow::mcClick(int k) {
   }
 }
 
-void MilestonesWindow::mcdisable() {
+void MilestonesWindow::disableAllCriteria() {
   for (Panel& panel : panels_)
     for (QCheckBox* box : panel.criteria) box->setEnabled(false);
 }
 
-void MilestonesWindow::rbClick(int k) {
+void MilestonesWindow::onResetClicked(int k) {
   if (Dialogs::Ask(LangOr(LangText::MilestoneResetQuestion), Dialogs::Buttons::YesNo) !=
       Dialogs::Answer::Yes)
     return;
@@ -248,7 +245,7 @@ void MilestonesWindow::rbClick(int k) {
     h->milestonesChanged();
 }
 
-MilestoneChartWindow* MilestonesWindow::Button1Click() {
+MilestoneChartWindow* MilestonesWindow::openChart() {
   MilestoneVisitHost* h = host();
   if (MilestoneVisitRow == 0 || !h) return nullptr;
   const MilestoneChartData snapshot =
@@ -258,7 +255,7 @@ MilestoneChartWindow* MilestonesWindow::Button1Click() {
 }
 
 void MilestonesWindow::closeEvent(QCloseEvent* event) {
-  ComboBox1Click();
+  storeShownVisit();
   event->accept();
 }
 

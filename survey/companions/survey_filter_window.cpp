@@ -12,6 +12,7 @@
 #include "common/language_entries.h"
 #include "survey/survey_data.h"
 #include "ui_survey_filter_window.h"
+#include "widgets/form_kit.h"
 
 QString FilterButtonText(const SurveyDocument& document) {
   return document.filterActive ? LangOr(LangText::SurveyFilterActiveButton)
@@ -42,7 +43,7 @@ SurveyFilterWindow::SurveyFilterWindow(SurveyDocument& document, SurveyFilter& f
   connect(ui_->Button5, &QPushButton::clicked, this, &SurveyFilterWindow::onRemoveFilterClicked);
 
   showCaptionsAndVariables();
-  resize(size().expandedTo(minimumSizeHint()));
+  FixLaidOutSize(this);
   if (parent)
     move(parent->geometry().center() - rect().center());
   else if (const QScreen* screen = QGuiApplication::primaryScreen())
