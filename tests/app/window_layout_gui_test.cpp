@@ -1,9 +1,9 @@
 // Every window of the program as it opens, page by page: no control
 // overlaps another one or its group's title and frame, and no caption is
 // cut by its control, with the designed texts and with a language file
-// whose texts are 40 % longer. The test runs at the scale factors 1 and 2
-// (QT_SCALE_FACTOR, tests/CMakeLists.txt); screenshots carry the texts and
-// the factor.
+// whose texts are 40 % longer. The test runs at the scale factors 1, 1.5
+// and 2 (QT_SCALE_FACTOR, tests/CMakeLists.txt); screenshots carry the texts
+// and the factor.
 #include <gtest/gtest.h>
 
 #include <QAction>
