@@ -108,6 +108,8 @@ void FixLaidOutSize(QWidget* window) {
     const auto* label = qobject_cast<const QLabel*>(control);
     if ((label == nullptr || label->wordWrap()) && !qobject_cast<QAbstractButton*>(control))
       continue;
+    // A control of fixed width was sized for its caption already.
+    if (control->minimumWidth() == control->maximumWidth()) continue;
     if (control->minimumWidth() > 0 && control->minimumWidth() < control->sizeHint().width())
       control->setMinimumWidth(control->sizeHint().width());
   }
