@@ -241,6 +241,10 @@ enum class LangText {
   SurveySexChoice,
   SurveyOptionsNotSaved,
   SurveyOptionsKept,
+  BirthYearUnreadable,
+  BirthMonthUnreadable,
+  BirthDayUnreadable,
+  BirthDateKept,
   Count  // keep last
 };
 
@@ -501,6 +505,10 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::SurveyOptionsNotSaved, 1136, "The options could not be saved in the settings file."},
     {LangText::SurveyOptionsKept, 1137,
      "They apply until the program is closed and are stored with the survey when it is saved."},
+    {LangText::BirthYearUnreadable, 1138, "This year cannot be read (%1 to %2)"},
+    {LangText::BirthMonthUnreadable, 1139, "This month cannot be read (1 to 12)"},
+    {LangText::BirthDayUnreadable, 1140, "This day cannot be read (1 to the month's last day)"},
+    {LangText::BirthDateKept, 1141, ": the last date of birth that could be read is used."},
 };
 
 namespace language_entries_detail {
