@@ -96,6 +96,7 @@ void GrowthChartWindow::FormCreate() {
   }
   layOutIndicatorGroup();
   layOutFurtherGroup();
+  makeRoomForGroups();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -204,6 +205,21 @@ void GrowthChartWindow::layOutFurtherGroup() {
   }
 }
 
+void GrowthChartWindow::makeRoomForGroups() {
+  // Where a longer language leaves the groups no room left of the buttons,
+  // the buttons move right and the window widens with them.
+  constexpr int kGap = 4;
+  int right = 0;
+  for (const QGroupBox* group : {ui_->GroupBox1, ui_->GroupBox2, ui_->GroupBox5, ui_->GroupBox3})
+    if (!group->isHidden()) right = std::max(right, group->geometry().right() + 1);
+  const int overflow = right + kGap - ui_->Clip_button->x();
+  if (overflow <= 0) return;
+  for (QPushButton* button : {ui_->Clip_button, ui_->Print, ui_->BitBtn1})
+    button->move(button->x() + overflow, button->y());
+  ui_->ScrollBox1->resize(ui_->ScrollBox1->width() + overflow, ui_->ScrollBox1->height());
+  setFixedSize(width() + overflow, height());
+}
+
 QRadioButton* GrowthChartWindow::indicatorButton(ChartIndicator indicator) const {
   switch (indicator) {
     case ChartIndicator::WeightForAge:
@@ -278,19 +294,15 @@ void GrowthChartWindow::PrintClick() {
   if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
   const QString& path = printed.pdfPath;
   if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
-    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::CannotWrite).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // Written without a word, the user would look for a page at the printer.
   const QString where = QDir::toNativeSeparators(path);
   if (OpenUrl(QUrl::fromLocalFile(path))) {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1.").arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPrintedToPdf).arg(where), Dialogs::Icon::Information);
   } else {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1. No program "
-                                   "to show it was found.")
-                        .arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPdfNoViewer).arg(where), Dialogs::Icon::Information);
   }
 }
 

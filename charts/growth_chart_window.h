@@ -55,6 +55,8 @@ class GrowthChartWindow : public QWidget {
   // The four further indicators in one column, and room for them beside
   // the other groups.
   void layOutFurtherGroup();
+  // The buttons and the window give way to groups a longer language widens.
+  void makeRoomForGroups();
   QRadioButton* indicatorButton(ChartIndicator indicator) const;
 
   std::unique_ptr<Ui::GrowthChartWindow> ui_;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "common/language_entries.h"
+
 // The heading, then one line per problem with its line number: the first
 // twelve, and how many more there are.
 template <typename Problem>
@@ -12,8 +14,8 @@ QString ListProblems(const QString& heading, const std::vector<Problem>& problem
   constexpr size_t kListed = 12;
   QString text = heading;
   for (size_t k = 0; k < problems.size() && k < kListed; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+    text += u'\n' + LangOr(LangText::ProblemLine).arg(problems[k].line).arg(problems[k].text);
   if (problems.size() > kListed)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListed);
+    text += u'\n' + LangOr(LangText::MoreProblems).arg(problems.size() - kListed);
   return text;
 }

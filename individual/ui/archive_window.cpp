@@ -13,6 +13,7 @@
 #include "individual/shown_error.h"
 #include "individual/ui/assessment_window.h"
 #include "ui_archive_window.h"
+#include "widgets/form_kit.h"
 
 ArchiveWindow::ArchiveWindow(AssessmentWindow* assessment)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -25,7 +26,7 @@ ArchiveWindow::ArchiveWindow(AssessmentWindow* assessment)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Archive"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
   connect(ui_->Restore, &QPushButton::clicked, this, &ArchiveWindow::restoreSelected);
   connect(ui_->Delete, &QPushButton::clicked, this, &ArchiveWindow::deleteSelected);
   connect(ui_->CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -75,14 +76,13 @@ void ArchiveWindow::restoreSelected() {
   if (!plan.kept.isEmpty()) {
     const QString warning = LangOr(LangText::IdExists) + QLatin1String("\n\n") +
                             plan.kept.join(u'\n') + QLatin1String("\n\n") +
-                            QStringLiteral("These children stay in the archive.");
+                            LangOr(LangText::ArchiveKeptChildren);
     if (plan.restore.isEmpty()) {
       Dialogs::Inform(warning, Dialogs::Icon::Warning);
       return;
     }
-    if (Dialogs::Ask(
-            warning + QLatin1Char(' ') + QStringLiteral("Restore the other selected children?"),
-            Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    if (Dialogs::Ask(warning + QLatin1Char(' ') + LangOr(LangText::ArchiveRestoreOthers),
+                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
       return;
   }
   database_.RestoreArchivedChildren(plan.restore);

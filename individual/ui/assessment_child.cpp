@@ -74,9 +74,8 @@ QString StoredTexts(const ChildRecord& child) {
 }
 
 QString DescribeProblems(const std::vector<ChildFile::Problem>& problems) {
-  QString text = ListProblems(
-      QStringLiteral("Some lines of this child's record could not be read:"), problems);
-  text += QStringLiteral("\nThe child is shown as far as the record could be read.");
+  QString text = ListProblems(LangOr(LangText::ChildRecordProblems), problems);
+  text += u'\n' + LangOr(LangText::ChildShownAsRead);
   return text;
 }
 
@@ -190,8 +189,7 @@ void AssessmentWindow::fillFromChild(const ChildRecord& child) {
     setBirthDate(*birth);
     FillMarker = false;
   } else if (!child.birth_date.isEmpty()) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(child.birth_date),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(child.birth_date), Dialogs::Icon::Critical);
   }
   session_.setLoadedBirth(child.birth_date, birthdate->date());
   CheckBox1->setChecked(child.birth_date_estimated);
@@ -281,7 +279,7 @@ bool AssessmentWindow::confirmReplacing(const ChildRecord& child) {
   if (!database_.ContainsSameChild(child, nullptr)) return true;
   const QString question =
       LangOr(LangText::IdExists) + u'\n' +
-      QStringLiteral("Replace the stored child %1 and all of its visits?")
+      LangOr(LangText::ReplaceStoredChild)
           .arg(MakeChildKey(identity.family_name, identity.first_name, identity.id).trimmed());
   return Dialogs::Ask(question, Dialogs::Buttons::YesNoSafe, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Yes;
@@ -291,10 +289,8 @@ bool AssessmentWindow::confirmUnstorableCharacters(const ChildRecord& child) {
   const std::vector<UnstorableCharacter> unstorable = Cp1252Unstorable(StoredTexts(child));
   if (unstorable.empty()) return true;
   const QString question =
-      QStringLiteral(
-          "These characters cannot be stored and will be written as shown: %1\n"
-          "Save anyway?")
-          .arg(DescribeCp1252Unstorable(unstorable));
+      LangOr(LangText::SaveUnstorableCharacters).arg(DescribeCp1252Unstorable(unstorable)) + u'\n' +
+      LangOr(LangText::SaveAnyway);
   return Dialogs::Ask(question, Dialogs::Buttons::OkCancel, Dialogs::Icon::Warning) ==
          Dialogs::Answer::Ok;
 }

@@ -38,9 +38,7 @@ void ShowReportOutcome(const ReportOutcome& outcome) {
 
 QString DescribeHandheldProblems(const QString& path,
                                  const std::vector<HandheldChild::Problem>& problems) {
-  return ListProblems(
-      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path),
-      problems);
+  return ListProblems(LangOr(LangText::HandheldCheckChild).arg(path), problems);
 }
 
 }  // namespace
@@ -57,18 +55,13 @@ void AssessmentWindow::runHandheldCommand(const QString& command) {
 void AssessmentWindow::readHandheldChild(const QByteArray& bytes, const QString& path) {
   const HandheldChild read = ReadHandheldChild(bytes);
   if (!read.holdsChild) {
-    Dialogs::Inform(
-        QStringLiteral("%1 from the hand-held program holds no child. Nothing was read.").arg(path),
-        Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::HandheldNoChild).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // The changed child on screen first; when it was not saved, the fetched
   // child stays in its file.
   if (!settle(false)) {
-    Dialogs::Inform(QStringLiteral("The child from the hand-held program was not opened, since "
-                                   "the child on screen was not saved. It is kept in %1.")
-                        .arg(path),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::HandheldChildKept).arg(path), Dialogs::Icon::Warning);
     return;
   }
   newChild();
@@ -82,11 +75,10 @@ void AssessmentWindow::readHandheldChild(const QByteArray& bytes, const QString&
   // The child is on screen; its file has done its work.
   QFile::remove(path);
   if (database_.ContainsSameChild(childOnScreen(), nullptr))
-    Dialogs::Inform(LangOr(LangText::IdExists) + u'\n' +
-                        QStringLiteral("Saving this child replaces the stored child %1; Save "
-                                       "asks first.")
-                            .arg(KeyOf(childOnScreen()).trimmed()),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(
+        LangOr(LangText::IdExists) + u'\n' +
+            LangOr(LangText::HandheldChildReplaces).arg(KeyOf(childOnScreen()).trimmed()),
+        Dialogs::Icon::Warning);
   if (!read.problems.empty())
     Dialogs::Inform(DescribeHandheldProblems(path, read.problems), Dialogs::Icon::Warning);
 }
@@ -133,7 +125,7 @@ void AssessmentWindow::exportListedChildren() {
     std::optional<ChildRecord> child =
         database_.LoadChild(ui_->ListBox1->item(k)->text(), nullptr, &error);
     if (!error.isEmpty()) {
-      Dialogs::Inform(error + QStringLiteral("\nNothing was exported."), Dialogs::Icon::Critical);
+      Dialogs::Inform(error + u'\n' + LangOr(LangText::NothingExported), Dialogs::Icon::Critical);
       return;
     }
     if (child) children.push_back(std::move(*child));
@@ -154,8 +146,7 @@ void AssessmentWindow::printChild() {
       Reference;  // the copy is computed, and named, against this window's reference
   const SortedVisits sorted = SortedCopyOfVisits(visits_, notes_, visitContext());
   if (!sorted.sorted) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(sorted.unreadable),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(sorted.unreadable), Dialogs::Icon::Critical);
     return;
   }
   ChildPrintInput input;

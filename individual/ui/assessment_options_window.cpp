@@ -9,9 +9,11 @@
 
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/language_entries.h"
 #include "common/settings.h"
 #include "engine/indicators.h"
 #include "ui_assessment_options_window.h"
+#include "widgets/form_kit.h"
 
 AssessmentOptionsWindow::AssessmentOptionsWindow(char reference)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -23,7 +25,7 @@ AssessmentOptionsWindow::AssessmentOptionsWindow(char reference)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Options"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
 
   // The controls show the choices in force; nothing is acted on until the
   // user clicks.
@@ -68,9 +70,9 @@ void AssessmentOptionsWindow::saveSettings() {
   try {
     SaveSettings();
   } catch (const IoError& e) {
-    Dialogs::Inform(QStringLiteral("The options could not be saved.\n\n%1\n\nThey apply until "
-                                   "the program is closed.")
-                        .arg(QString::fromStdString(e.what())),
+    Dialogs::Inform(LangOr(LangText::OptionsNotSaved) + QStringLiteral("\n\n") +
+                        QString::fromStdString(e.what()) + QStringLiteral("\n\n") +
+                        LangOr(LangText::OptionsApplyUntilClosed),
                     Dialogs::Icon::Critical);
   }
 }

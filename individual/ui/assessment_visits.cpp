@@ -311,8 +311,7 @@ void AssessmentWindow::sortVisitsByDate() {
     outcome = ::SortString(visits_, notes_);
   }
   if (!outcome.sorted) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(outcome.unreadable),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(outcome.unreadable), Dialogs::Icon::Critical);
     return;
   }
   // The cursor follows the visit it was on, and the panel shows that visit.

@@ -26,7 +26,7 @@ SearchWindow::SearchWindow(AssessmentWindow* assessment)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Search"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
   for (QDateEdit* picker : {ui_->BirthFrom, ui_->BirthTo}) {
     SetUpDatePicker(picker);
     picker->setDate(Today());

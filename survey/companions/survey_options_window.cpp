@@ -12,6 +12,7 @@
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/language.h"
+#include "common/language_entries.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "engine/indicators.h"
@@ -161,10 +162,9 @@ void SurveyOptionsWindow::saveSettings(bool createDefaults) {
     else
       SaveSettings();
   } catch (const IoError& e) {
-    Dialogs::Inform(QStringLiteral("The options could not be saved in the settings file.\n\n%1\n\n"
-                                   "They apply until the program is closed and are stored "
-                                   "with the survey when it is saved.")
-                        .arg(QString::fromStdString(e.what())),
+    Dialogs::Inform(LangOr(LangText::SurveyOptionsNotSaved) + QStringLiteral("\n\n") +
+                        QString::fromStdString(e.what()) + QStringLiteral("\n\n") +
+                        LangOr(LangText::SurveyOptionsKept),
                     Dialogs::Icon::Critical);
   }
 }

@@ -137,12 +137,12 @@ bool ShowOutcome(const ReportOutcome& outcome) {
 }
 
 QString DescribeProblems(const std::vector<SurveyProblem>& problems) {
-  QString text = QStringLiteral("Some lines of this file could not be read:");
+  QString text = LangOr(LangText::SurveyFileProblems);
   const size_t listed = std::min<size_t>(problems.size(), 12);
   for (size_t k = 0; k < listed; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+    text += u'\n' + LangOr(LangText::ProblemLine).arg(problems[k].line).arg(problems[k].text);
   if (problems.size() > listed)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - listed);
+    text += u'\n' + LangOr(LangText::MoreProblems).arg(problems.size() - listed);
   return text;
 }
 
@@ -920,9 +920,7 @@ void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& pa
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) {
-    Dialogs::Inform(QStringLiteral("The survey from the hand-held program was not opened, since "
-                                   "the survey on screen was not saved. It is kept in %1.")
-                        .arg(QDir::toNativeSeparators(path)),
+    Dialogs::Inform(LangOr(LangText::HandheldSurveyKept).arg(QDir::toNativeSeparators(path)),
                     Dialogs::Icon::Warning);
     return;
   }
@@ -930,10 +928,9 @@ void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& pa
   NewSurvey(fetched, Today());
   const SurveyReadResult result = ParseHandheldExport(bytes, fetched.survey);
   if (!result.ok) {
-    Dialogs::Inform(QStringLiteral("%1 from the hand-held program holds no survey (%2). Nothing "
-                                   "was read.")
-                        .arg(QDir::toNativeSeparators(path), result.error),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(
+        LangOr(LangText::HandheldNoSurvey).arg(QDir::toNativeSeparators(path), result.error),
+        Dialogs::Icon::Warning);
     return;
   }
   ApplyColumnDefinition(fetched.survey);
@@ -1023,7 +1020,7 @@ void SurveyWindow::Button8Click() {
 
 void SurveyWindow::Button3Click() {
   const std::optional<QString> id =
-      Dialogs::AskText(QStringLiteral("GoTo ID"), LangOr(LangText::SurveyGoToIdPrompt));
+      Dialogs::AskText(LangOr(LangText::SurveyGoToIdTitle), LangOr(LangText::SurveyGoToIdPrompt));
   if (!id) return;
   const int row = FindIdRow(table(), *id);
   if (row > 0) {
@@ -1283,15 +1280,16 @@ void SurveyWindow::DateiListe() {
 bool SurveyWindow::writeSurvey() {
   const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
   if (rowsLost > 0 &&
-      Dialogs::Ask(RowsWithoutEntryColumnText(rowsLost) + QStringLiteral("\nSave without them?"),
-                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      Dialogs::Ask(
+          RowsWithoutEntryColumnText(rowsLost) + u'\n' + LangOr(LangText::SurveySaveWithoutRows),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
   if (!lost.empty() &&
-      Dialogs::Ask(QStringLiteral("The survey file cannot hold these characters; they are saved "
-                                  "as shown: %1\nSave anyway?")
-                       .arg(DescribeCp1252Unstorable(lost)),
-                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      Dialogs::Ask(
+          LangOr(LangText::SurveyUnstorableCharacters).arg(DescribeCp1252Unstorable(lost)) + u'\n' +
+              LangOr(LangText::SaveAnyway),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   QString error;
   bool saved = false;

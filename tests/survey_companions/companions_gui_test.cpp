@@ -231,6 +231,26 @@ TEST_F(CompanionsTest, RemovingTheFilterAsksBeforeDroppingEditsMadeWhileFiltered
   EXPECT_TRUE(SameTexts(doc.survey.table, full));
 }
 
+// The warnings of Remove Filter are the language file's texts, in their
+// order, whatever the language.
+TEST_F(CompanionsTest, RemoveFilterWarnsInTheLanguageOfTheLanguageFile) {
+  LanguageTable[1108] = QStringLiteral("Die gefilterte Tabelle wurde ge\u00e4ndert.");
+  LanguageTable[1109] = QStringLiteral("Filter entfernen und \u00c4nderungen verwerfen?");
+  LanguageTable[1110] = QStringLiteral("Nein beh\u00e4lt die gefilterte Tabelle.");
+  ASSERT_TRUE(filter.apply(doc, Sex, {{"f", "", ""}, {}, {}, {}}));
+  doc.survey.table.setText(Weight, 2, "12.5");
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectAsk(
+      LanguageTable[1108] + "\n\n" + LanguageTable[1109] + "\n\n" + LanguageTable[1110],
+      Dialogs::Answer::No);
+  QPointer<SurveyFilterWindow> window = openFilter(Sex);
+  Click(window, "Button5");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_TRUE(doc.filterActive);
+  window->close();
+}
+
 TEST_F(CompanionsTest, TheFullTableBackAfterSaveAsAsksAndIsItsOwnFileAgain) {
   doc.fileName = folder.file("all.qns");
   ASSERT_TRUE(filter.apply(doc, Sex, {{"m", "", ""}, {}, {}, {}}));
