@@ -230,41 +230,43 @@ void CalculatorWindow::DOBunknownClick() {
 
 void CalculatorWindow::openChart(int which) {
   fillMeasurement();
+  ChartRequest request;
   switch (which) {
     case 1:
-      ChartCode = "WA";
+      request.code = "WA";
       break;
     case 2:
-      ChartCode = "HA";
+      request.code = "HA";
       break;
     case 3:
-      ChartCode = CalcRecord.position == 'l' ? "WL" : "WH";
+      request.code = CalcRecord.position == 'l' ? "WL" : "WH";
       break;
     case 4:
-      ChartCode = "BMI";
+      request.code = "BMI";
       break;
     // The additional page, in the order of its rows.
     case 5:
-      ChartCode = "MUAC";
+      request.code = "MUAC";
       break;
     case 6:
-      ChartCode = "HC";
+      request.code = "HC";
       break;
     case 7:
-      ChartCode = "TSF";
+      request.code = "TSF";
       break;
     case 8:
-      ChartCode = "SSF";
+      request.code = "SSF";
       break;
     default:
       return;
   }
-  ChartMode = "calc";
+  request.mode = "calc";
   // This window always works against the growth standard, whatever another
   // window chose since.
-  ReferenceSelector = kReferenceGrowthStandard;
-  ActiveModule = "ac";
-  OpenGrowthChart();
+  request.reference = kReferenceGrowthStandard;
+  request.activeModule = "ac";
+  request.record = CalcRecord;
+  OpenGrowthChart(request);
 }
 
 void CalculatorWindow::setUpAdditionalPage() {

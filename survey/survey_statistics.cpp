@@ -5,8 +5,22 @@
 
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/wasting_statistics.h"
 
 namespace {
+
+bool SmartExclusion(const StatisticsOptions& options) {
+  return options.flagZeroOnly && options.exclusion == FlagExclusion::Smart;
+}
+
+// A z-score of a row state as the statistics read it; MISSING_VALUE: empty
+// or not a number.
+double StateZ(const SurveyRowState& state, const TextTable& table, int r, int k) {
+  if ((state.emptyZ >> k) & 1) return MISSING_VALUE;
+  const int16_t hundredths = state.z[static_cast<size_t>(k)];
+  if (hundredths != kNoHundredths) return hundredths / 100.0;
+  return ParseReal(table.textView(IndicatorColumn(static_cast<Indicator>(k)), r));
+}
 
 bool InRange(double months, AgeRange range) {
   return months != MISSING_VALUE && range.lower <= months && months < range.upper + 1.0;
@@ -57,6 +71,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
   SurveyRowState state;
+  if (SmartExclusion(options_)) smartMeans_ = ComputeSmartMeans(table);
   for (int r = 1; r <= count; ++r) {
     ReadRowValues(table, r, state);
     add(state, table, r);
@@ -70,34 +85,51 @@ SurveySample::SurveySample(const Survey& survey, const StatisticsOptions& option
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
   SurveyRowState fresh;
-  for (int r = 1; r <= count; ++r) {
+  const auto stateOf = [&](int r) {
     const SurveyRowState* state = CurrentRowState(survey, r);
-    if (state == nullptr) {
-      ReadRowValues(table, r, fresh);
-      state = &fresh;
+    if (state != nullptr) return state;
+    ReadRowValues(table, r, fresh);
+    return static_cast<const SurveyRowState*>(&fresh);
+  };
+  if (SmartExclusion(options_)) {
+    // The means the texts give (ComputeSmartMeans), from the typed values.
+    std::array<double, 3> sum{};
+    std::array<int, 3> n{};
+    for (int r = 1; r <= count; ++r) {
+      const SurveyRowState& state = *stateOf(r);
+      if (!InSmartAgeRange(state.months)) continue;
+      for (int k = 0; k < 3; ++k) {
+        const double z = StateZ(state, table, r, k);
+        if (z == MISSING_VALUE) continue;
+        sum[static_cast<size_t>(k)] += z;
+        ++n[static_cast<size_t>(k)];
+      }
     }
-    add(*state, table, r);
+    for (size_t k = 0; k < 3; ++k)
+      if (n[k] > 0) smartMeans_[k] = sum[k] / n[k];
   }
+  for (int r = 1; r <= count; ++r) add(*stateOf(r), table, r);
 }
 
 void SurveySample::add(const SurveyRowState& state, const TextTable& table, int r) {
   StatisticsRow row;
   row.months = state.months;
+  const bool smart = SmartExclusion(options_);
   const bool flagZero = options_.flagZeroOnly && state.flagZero;
   for (int k = 0; k < kIndicatorCount; ++k) {
     const bool empty = (state.emptyZ >> k) & 1;
-    const int16_t hundredths = state.z[static_cast<size_t>(k)];
-    row.z[k] = hundredths != kNoHundredths ? hundredths / 100.0
-               : empty                     ? MISSING_VALUE
-                       : ParseReal(table.textView(IndicatorColumn(static_cast<Indicator>(k)), r));
-    row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options_.limits[k],
-                                options_.reference, options_.flagZeroOnly);
+    row.z[k] = StateZ(state, table, r, k);
+    row.valid[k] = smart ? SmartZScoreCounts(k, empty, row.z[k], row.months, smartMeans_,
+                                             options_.limits[k], options_.reference)
+                         : ZScoreCounts(empty, row.z[k], row.months, flagZero, options_.limits[k],
+                                        options_.reference, options_.flagZeroOnly);
   }
   row.weightFromCell = state.weightFactor != MISSING_VALUE && state.weightFactor >= 0;
   row.weight = row.weightFromCell ? state.weightFactor : 1.0;
   row.oedema = state.oedema;
   row.sex = state.sex;
   row.cluster = state.cluster;
+  row.muacMm = MuacMillimetres(table.textView(SurveyColumn::Muac, r)).value_or(MISSING_VALUE);
 
   const int index = r - 1;
   all_.push_back(index);
@@ -207,7 +239,7 @@ QString RoundedCount(double value) {
 }
 
 void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
-                         const StatisticsResult& result) {
+                         const StatisticsResult& result, int meanDigits) {
   const double n = result.N();
   report += label;
   report += QLatin1Char('\t');
@@ -222,11 +254,11 @@ void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
       report += FormatConfidenceInterval(n, counts[i]);
     }
   }
-  if (result.T > 0) {
+  if (result.T > 0 && result.hasMean) {
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.mean);
+    report += FormatPadded(meanDigits, 2, result.mean);
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.sd);
+    report += FormatPadded(meanDigits, 2, result.sd);
   }
   report += QLatin1Char('\n');
 }
