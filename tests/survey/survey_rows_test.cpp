@@ -461,6 +461,9 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
     survey_.table.setText(Cluster, r, QString::fromLatin1(c.cluster));
     survey_.table.setText(WeightFactor, r, QString::fromLatin1(c.factor));
   }
+  survey_.table.setText(Muac, 1, QStringLiteral("13,4"));
+  survey_.table.setText(Muac, 4, QStringLiteral("11"));
+  survey_.table.setText(Muac, 7, QStringLiteral("x"));
   RecalculateAll(survey_, Standard());
   // Changed after the computation: a weight, and a z-score as typed.
   survey_.table.setText(WeightFactor, 2, QStringLiteral("4"));
@@ -468,14 +471,19 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
   EXPECT_EQ(CurrentRowState(survey_, 2), nullptr);
   ASSERT_NE(CurrentRowState(survey_, 1), nullptr);
 
-  for (const bool flagMode : {false, true}) {
+  const std::pair<bool, FlagExclusion> modes[] = {{false, FlagExclusion::FixedLimits},
+                                                  {true, FlagExclusion::FixedLimits},
+                                                  {true, FlagExclusion::Smart}};
+  for (const auto& [flagMode, exclusion] : modes) {
     StatisticsOptions options;
     options.flagZeroOnly = flagMode;
+    options.exclusion = exclusion;
     const SurveySample typed(survey_, options);
     const SurveySample texts(survey_.table, options);
     ASSERT_EQ(typed.rows().size(), texts.rows().size());
     for (size_t i = 0; i < texts.rows().size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "row " << i + 1 << " flag mode " << flagMode);
+      SCOPED_TRACE(testing::Message() << "row " << i + 1 << " flag mode " << flagMode << " SMART "
+                                      << (exclusion == FlagExclusion::Smart));
       const StatisticsRow& a = typed.rows()[i];
       const StatisticsRow& b = texts.rows()[i];
       for (int k = 0; k < kIndicatorCount; ++k) {
@@ -488,10 +496,20 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
       EXPECT_EQ(a.oedema, b.oedema);
       EXPECT_EQ(a.sex, b.sex);
       EXPECT_EQ(a.cluster, b.cluster);
+      EXPECT_EQ(a.muacMm, b.muacMm);
     }
     EXPECT_EQ(typed.LargestCluster(), texts.LargestCluster());
     EXPECT_EQ(typed.OedemaTotal(), texts.OedemaTotal());
   }
+  // Row 5's WHZ of 16 pulls the mean of WHZ so far that row 1's 0.09, within
+  // the fixed limits, carries a SMART flag.
+  StatisticsOptions smart;
+  smart.flagZeroOnly = true;
+  smart.exclusion = FlagExclusion::Smart;
+  EXPECT_FALSE(SurveySample(survey_, smart).rows()[0].valid[0]);
+  EXPECT_TRUE(SurveySample(survey_, {}).rows()[0].valid[0]);
+  EXPECT_EQ(SurveySample(survey_, {}).rows()[0].muacMm, 134);
+
   const SurveySample sample(survey_, {});
   EXPECT_EQ(sample.rows()[1].weight, 4);
   EXPECT_EQ(sample.rows()[2].z[1], -1.234);
