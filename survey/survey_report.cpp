@@ -116,11 +116,14 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
                        bool skipEmpty) {
   QString line;
   bool anyChild = false;
-  double n = 0;
+  int n = 0;
   for (const TableSpec& block : DatabaseBlocks(sample.options().reference)) {
     const StatisticsResult r = sample.DeskripStatCont(
         block.indicator, set, block.indicator == Indicator::Haz ? hazAges : ages);
-    if (block.indicator == Indicator::Waz) n = r.N();
+    // N: the children, whatever their sampling weights.
+    if (block.indicator == Indicator::Waz)
+      sample.ForEachCounted(block.indicator, sample.Members(set), ages,
+                            [&](int, const StatisticsRow&, bool) { ++n; });
     anyChild = anyChild || r.N() > 0;
     const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
     for (int i = 0; i < (block.longRow ? 5 : 2); ++i) {
@@ -133,7 +136,7 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
     if (r.T > 0) line += FormatPadded(3, 2, r.sd);
   }
   if (skipEmpty && !anyChild) return;
-  report += label + QLatin1Char('\t') + RoundedCount(n) + line + QLatin1Char('\n');
+  report += label + QLatin1Char('\t') + QString::number(n) + line + QLatin1Char('\n');
 }
 
 }  // namespace
@@ -175,12 +178,40 @@ std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
   return StandardReportStatistics(SurveySample(table, input.statistics), input.ageGroups);
 }
 
+std::optional<AgeRange> StatisticsRecordAges(const StatisticsRecord& record,
+                                             const AgeGroups& groups) {
+  if (record.set.kind == SurveySet::Kind::Cluster) return std::nullopt;
+  if (record.total) return TotalAges(record.indicator, groups);
+  return record.ages;
+}
+
+std::vector<DesignEstimates> StandardReportDesignEstimates(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::vector<StatisticsRecord>& records, SurveyDesign design) {
+  DesignEstimator estimator(sample, design);
+  std::vector<DesignEstimates> out;
+  out.reserve(records.size());
+  for (const StatisticsRecord& r : records)
+    out.push_back(estimator.Estimate(r.indicator, r.set, StatisticsRecordAges(r, groups)));
+  return out;
+}
+
 QString BuildStandardReport(const TextTable& table, const SurveyReportInput& input) {
   const SurveySample sample(table, input.statistics);
   const std::vector<StatisticsRecord> records =
       StandardReportStatistics(sample, input.ageGroups, input.progress);
   const char reference = input.statistics.reference;
   const std::vector<TableSpec> tables = StandardTables(reference);
+  // A pass with fewer than two clusters has no cluster-sample interval: it
+  // is taken as a simple random sample.
+  const std::vector<DesignEstimates> chosen =
+      StandardReportDesignEstimates(sample, input.ageGroups, records, input.design);
+  DesignEstimator simple(sample, SurveyDesign::SimpleRandom);
+  auto estimates = [&](size_t i) {
+    if (input.design == SurveyDesign::SimpleRandom || chosen[i].clusters() >= 2) return chosen[i];
+    const StatisticsRecord& r = records[i];
+    return simple.Estimate(r.indicator, r.set, StatisticsRecordAges(r, input.ageGroups));
+  };
 
   QString report;
   report.reserve(16384);
@@ -203,10 +234,13 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
       AppendTableHeading(report, QStringLiteral("Age groups (months)"), TableLabel(shape),
                          shape.longRow, true);
       while (belongs(kSexSets[s].kind, kSexSets[s], shape.indicator)) {
-        const StatisticsRecord& r = records[next++];
+        const size_t i = next++;
+        const StatisticsRecord& r = records[i];
         const QString label = r.total ? QStringLiteral("Total:")
                                       : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
-        AppendStatisticsRow(report, label, shape.longRow, r.result);
+        const DesignEstimates e = estimates(i);
+        AppendDesignStatisticsRow(report, label, shape.longRow, r.result, e);
+        if (r.total) AppendDesignEffectRow(report, e);
       }
       report += QLatin1Char('\n');
     }
@@ -217,14 +251,17 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   for (const TableSpec& shape : tables) {
     AppendTableHeading(report, QStringLiteral("Cluster"), TableLabel(shape), shape.longRow, false);
     while (belongs(SurveySet::Kind::Cluster, {}, shape.indicator)) {
-      const StatisticsRecord& r = records[next++];
-      AppendStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result);
+      const size_t i = next++;
+      const StatisticsRecord& r = records[i];
+      AppendDesignStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result,
+                                estimates(i));
     }
     report += QLatin1Char('\n');
   }
 
   AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
                   sample.Weighted(tables.back().indicator), sample.OedemaTotal());
+  report += DesignFootnotes(input.design, simple.TableClusters());
   return report;
 }
 
@@ -286,6 +323,7 @@ QString BuildDatabaseReport(const TextTable& table, const SurveyReportInput& inp
 
   AppendFootnotes(report, reference, false, sample.Weighted(blocks.back().indicator),
                   sample.OedemaTotal());
+  report += SamplingWeightFootnote();
   return report;
 }
 
@@ -318,7 +356,8 @@ const char* SetName(const SurveySet& set) {
 
 }  // namespace
 
-QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
+QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records,
+                            const std::vector<DesignEstimates>* designs) {
   const char* const countNames[] = {"L3", "L2", "H1", "H2", "H3"};
   QString out = QStringLiteral("indicator\tset\tage_group\tN\tT\tE");
   for (const char* name : countNames) out += QLatin1Char('\t') + QLatin1String(name);
@@ -328,9 +367,11 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
       out += QLatin1Char('\t') + QLatin1String(prefix) + QLatin1String(name);
     }
   }
+  if (designs) out += DesignColumnsHeader();
   out += QLatin1Char('\n');
 
-  for (const StatisticsRecord& record : records) {
+  for (size_t index = 0; index < records.size(); ++index) {
+    const StatisticsRecord& record = records[index];
     const StatisticsResult& r = record.result;
     const double n = r.N();
     const int shown = record.longRow ? 5 : 2;
@@ -365,6 +406,7 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
         if (show) AppendNumber(out, v);
       }
     }
+    if (designs) AppendDesignColumns(out, (*designs)[index], record.longRow);
     out += QLatin1Char('\n');
   }
   return out;

@@ -10,9 +10,11 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/text_table.h"
+#include "survey/design_estimates.h"
 #include "survey/survey_data.h"
 #include "survey/survey_statistics.h"
 
@@ -21,6 +23,9 @@
 struct SurveyReportInput {
   AgeGroups ageGroups = DefaultAgeGroups();
   StatisticsOptions statistics;
+  // The standard report's intervals: under Cluster a pass with fewer than
+  // two clusters (a table by cluster) is taken as a simple random sample.
+  SurveyDesign design = SurveyDesign::Cluster;
   // Told "Processing: All children", "Processing: Male children",
   // "Processing: Female children" and "Processing: Clusters" as the report
   // gets there (the window shows them in its caption).
@@ -67,9 +72,19 @@ std::vector<StatisticsRecord> StandardReportStatistics(
 std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
                                                        const SurveyReportInput& input);
 
+// The age range the pass of a record selected by (none: all ages).
+std::optional<AgeRange> StatisticsRecordAges(const StatisticsRecord& record,
+                                             const AgeGroups& groups);
+// The estimates under `design` of each record, in the same order.
+std::vector<DesignEstimates> StandardReportDesignEstimates(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::vector<StatisticsRecord>& records, SurveyDesign design);
+
 // Tidy TSV: a header line, then one line per record with indicator, set
 // ("all", "boys", "girls", "cluster:N"), age_group ("total" or
 // "lower-upper"), the weighted sums, mean and sd, and proportion and
 // interval bounds for each of L3, L2, H1, H2, H3. Unrounded ("%.10g", '.'
-// always); what the report leaves out is an empty cell. Line feeds.
-QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records);
+// always); what the report leaves out is an empty cell. Line feeds. With
+// `designs` (one per record) the design columns follow (DesignColumnsHeader).
+QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records,
+                            const std::vector<DesignEstimates>* designs = nullptr);

@@ -6,14 +6,6 @@
 #include "common/text.h"
 #include "survey/survey_columns.h"
 
-namespace {
-
-bool InRange(double months, AgeRange range) {
-  return months != MISSING_VALUE && range.lower <= months && months < range.upper + 1.0;
-}
-
-}  // namespace
-
 int IndicatorColumn(Indicator indicator) {
   if (indicator == Indicator::Muacz) return SurveyColumn::MuacZ;
   return SurveyColumn::Whz + static_cast<int>(indicator);
@@ -43,6 +35,21 @@ ZScoreLimitSet DefaultZScoreLimits(char reference) {
   if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}, {-5, 5}}};
   return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}, {-5, 5}}};
 }
+
+namespace {
+
+// "0", "+00", " -0": a cluster numbered 0 rather than an unreadable one.
+bool IsZeroNumber(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+  if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+  if (i >= text.size()) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] != QLatin1Char('0')) return false;
+  return true;
+}
+
+}  // namespace
 
 double ChildWeight(QStringView text, bool* fromCell) {
   const double w = ParseReal(text);
@@ -77,6 +84,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
     const QStringView cluster = table.textView(Cluster, r);
     row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
+    row.clusterRead = row.cluster != 0 || IsZeroNumber(cluster);
 
     const int index = r - 1;
     all_.push_back(index);
@@ -119,28 +127,17 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet se
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                                std::optional<AgeRange> ages) const {
   const int k = static_cast<int>(indicator);
-  const bool oedemaRule = IsWeightDependent(indicator);
   StatisticsResult result;
   double sum = 0;
-
-  // A child counts for the mean when selected, valid, and not taken by the
-  // oedema rule; the second pass must see exactly the same children.
-  auto counted = [&](const StatisticsRow& row) {
-    return row.valid[k] && (!ages || InRange(row.months, *ages)) && !(oedemaRule && row.oedema);
-  };
-
-  for (const int index : members) {
-    const StatisticsRow& row = rows_[static_cast<size_t>(index)];
-    if (!row.valid[k] || (ages && !InRange(row.months, *ages))) continue;
+  ForEachCounted(indicator, members, ages, [&](int, const StatisticsRow& row, bool oedemaCase) {
     const double w = row.weight;
-    if (oedemaRule && row.oedema) {
+    if (oedemaCase) {
       result.E += w;
       result.L3 += w;
       result.L2 += w;
-      continue;
+      return;
     }
     const double z = row.z[k];
-    if (z == MISSING_VALUE) continue;
     sum += w * z;
     result.T += w;
     if (z < -3) result.L3 += w;
@@ -148,17 +145,17 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::v
     if (z > 1) result.H1 += w;
     if (z > 2) result.H2 += w;
     if (z > 3) result.H3 += w;
-  }
+  });
 
   if (result.T > 0) {
     result.mean = sum / result.T;
+    // The second pass sees exactly the children of T.
     double squares = 0;
-    for (const int index : members) {
-      const StatisticsRow& row = rows_[static_cast<size_t>(index)];
-      if (!counted(row) || row.z[k] == MISSING_VALUE) continue;
+    ForEachCounted(indicator, members, ages, [&](int, const StatisticsRow& row, bool oedemaCase) {
+      if (oedemaCase) return;
       const double d = row.z[k] - result.mean;
       squares += row.weight * d * d;
-    }
+    });
     result.sd = result.T > 1 ? std::sqrt(squares / (result.T - 1)) : 0.0;
   }
   return result;

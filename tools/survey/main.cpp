@@ -36,6 +36,7 @@
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
+#include "survey/design_estimates.h"
 #include "survey/milestone_report.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
@@ -74,9 +75,11 @@ int ImportCommand(const ToolContext&, const std::vector<std::string>&);
 constexpr Command kCommands[] = {
     {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
      &TableCommand},
-    {"report", "[--database] [--flag0] FILE",
+    {"report", "[--database] [--flag0] [--design cluster|srs] FILE",
      "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] FILE", "the standard report's figures as tidy TSV, unrounded",
+    {"stats", "[--flag0] [--design cluster|srs] FILE",
+     "the standard report's figures as tidy TSV, unrounded, with the estimates under the design "
+     "(cluster: the default)",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE",
@@ -346,14 +349,49 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
   return Finish(file, *loaded);
 }
 
-int ReportCommand(const ToolContext& context, const std::vector<std::string>& args) {
+// Takes "--design cluster|srs" (or "--design=...") out of `args`; false
+// (with the message given) for another value.
+bool TakeDesign(std::vector<std::string>& args, SurveyDesign& design) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    std::string value;
+    if (args[i] == "--design") {
+      if (i + 1 < args.size()) value = args[++i];
+    } else if (args[i].starts_with("--design=")) {
+      value = args[i].substr(9);
+    } else {
+      rest.push_back(args[i]);
+      continue;
+    }
+    const std::optional<SurveyDesign> named =
+        SurveyDesignNamed(QString::fromLocal8Bit(value.c_str()));
+    if (!named) {
+      Err(QStringLiteral("unknown design '%1' (cluster or srs)")
+              .arg(QString::fromLocal8Bit(value.c_str())));
+      return false;
+    }
+    design = *named;
+  }
+  args = std::move(rest);
+  return true;
+}
+
+int ReportCommand(const ToolContext& context, const std::vector<std::string>& given) {
   std::string file;
   std::set<std::string> flags;
+  std::vector<std::string> args = given;
+  SurveyDesign design = SurveyDesign::Cluster;
+  if (!TakeDesign(args, design)) return 2;
   if (!FileAndFlags(args, {"--database", "--flag0"}, flags, file)) return 2;
   if (!LoadLanguage(context)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  input.design = design;
   const TextTable& table = loaded->survey.table;
   const QString report = flags.contains("--database") ? BuildDatabaseReport(table, input)
                                                       : BuildStandardReport(table, input);
@@ -363,14 +401,23 @@ int ReportCommand(const ToolContext& context, const std::vector<std::string>& ar
   return Finish(file, *loaded);
 }
 
-int StatsCommand(const ToolContext& context, const std::vector<std::string>& args) {
+int StatsCommand(const ToolContext& context, const std::vector<std::string>& given) {
   std::string file;
   std::set<std::string> flags;
+  std::vector<std::string> args = given;
+  SurveyDesign design = SurveyDesign::Cluster;
+  if (!TakeDesign(args, design)) return 2;
   if (!FileAndFlags(args, {"--flag0"}, flags, file)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
   const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
-  Out(FormatStatisticsTsv(StandardReportStatistics(loaded->survey.table, input)));
+  // Each line under the design asked for: a line of one cluster has no
+  // cluster-sample interval.
+  const SurveySample sample(loaded->survey.table, input.statistics);
+  const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+  const std::vector<DesignEstimates> designs =
+      StandardReportDesignEstimates(sample, input.ageGroups, records, design);
+  Out(FormatStatisticsTsv(records, &designs));
   return Finish(file, *loaded);
 }
 

@@ -1,0 +1,381 @@
+#include "survey/design_estimates.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+
+#include "common/text.h"
+
+namespace {
+
+// log Gamma(x) minus its Stirling approximation (x >= 10).
+double StirlingCorrection(double x) {
+  const double r = 1 / x;
+  const double r2 = r * r;
+  return r *
+         (1.0 / 12 -
+          r2 * (1.0 / 360 -
+                r2 * (1.0 / 1260 -
+                      r2 * (1.0 / 1680 - r2 * (1.0 / 1188 - r2 * (691.0 / 360360 - r2 / 156))))));
+}
+
+// log Gamma(a + b) - log Gamma(a); for large a without the cancellation of
+// two large logarithms of Gamma.
+double LogGammaRatio(double a, double b) {
+  if (a < 10) return std::lgamma(a + b) - std::lgamma(a);
+  return (a - 0.5) * std::log1p(b / a) + b * std::log(a + b) - b + StirlingCorrection(a + b) -
+         StirlingCorrection(a);
+}
+
+// log(Gamma(a + b) / (Gamma(a) Gamma(b))).
+double LogInverseBeta(double a, double b) {
+  const double big = std::max(a, b);
+  const double small = std::min(a, b);
+  return LogGammaRatio(big, small) - std::lgamma(small);
+}
+
+// The continued fraction of the incomplete beta function (modified Lentz).
+double BetaFraction(double a, double b, double x) {
+  constexpr double kTiny = 1e-300;
+  constexpr double kEpsilon = 1e-16;
+  const double qab = a + b;
+  const double qap = a + 1;
+  const double qam = a - 1;
+  double c = 1;
+  double d = 1 - qab * x / qap;
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1 / d;
+  double h = d;
+  for (int m = 1; m <= 10000; ++m) {
+    const double m2 = 2.0 * m;
+    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    h *= d * c;
+    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+    d = 1 + aa * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + aa / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const double step = d * c;
+    h *= step;
+    if (std::fabs(step - 1) < kEpsilon) break;
+  }
+  return h;
+}
+
+// The regularized incomplete beta function I_x(a, b), given x and y = 1 - x
+// both (so that neither is formed by a subtraction near 1).
+double RegularizedBeta(double a, double b, double x, double y) {
+  if (x <= 0) return 0;
+  if (y <= 0) return 1;
+  const double logX = x < 0.5 ? std::log(x) : std::log1p(-y);
+  const double logY = y < 0.5 ? std::log(y) : std::log1p(-x);
+  const double front = std::exp(LogInverseBeta(a, b) + a * logX + b * logY);
+  if (x < (a + 1) / (a + b + 2)) return front * BetaFraction(a, b, x) / a;
+  return 1 - front * BetaFraction(b, a, y) / b;
+}
+
+// P(T > t) for t >= 0.
+double StudentUpperTail(double t, double df) {
+  const double t2 = t * t;
+  return 0.5 * RegularizedBeta(df / 2, 0.5, df / (df + t2), t2 / (df + t2));
+}
+
+double StudentDensity(double t, double df) {
+  return std::exp(LogGammaRatio(df / 2, 0.5) - 0.5 * std::log(df * std::numbers::pi) -
+                  (df + 1) / 2 * std::log1p(t * t / df));
+}
+
+}  // namespace
+
+double StudentTQuantile(double p, double df) {
+  if (p == 0.5) return 0;
+  if (p < 0.5) return -StudentTQuantile(1 - p, df);
+  const double tail = 1 - p;
+  // The upper tail is convex for t > 0: Newton's steps from 0 rise to the
+  // root without passing it.
+  double t = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double step = (StudentUpperTail(t, df) - tail) / StudentDensity(t, df);
+    t += step;
+    if (std::fabs(step) <= 1e-15 * std::fabs(t)) break;
+  }
+  return t;
+}
+
+const char* SurveyDesignName(SurveyDesign design) {
+  return design == SurveyDesign::Cluster ? "cluster" : "srs";
+}
+
+std::optional<SurveyDesign> SurveyDesignNamed(QStringView name) {
+  for (const SurveyDesign d : {SurveyDesign::Cluster, SurveyDesign::SimpleRandom})
+    if (name == QLatin1String(SurveyDesignName(d))) return d;
+  return std::nullopt;
+}
+
+DesignEstimator::DesignEstimator(const SurveySample& sample, SurveyDesign design)
+    : sample_(sample), design_(design) {
+  const std::vector<StatisticsRow>& rows = sample.rows();
+  clusterOf_.resize(rows.size());
+  std::unordered_map<int, int> indexOf;
+  int next = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].clusterRead) {
+      const auto [at, fresh] = indexOf.try_emplace(rows[i].cluster, 0);
+      if (fresh) {
+        at->second = design == SurveyDesign::Cluster ? next++ : -1;
+      }
+      if (design == SurveyDesign::Cluster) {
+        clusterOf_[i] = at->second;
+        continue;
+      }
+    }
+    clusterOf_[i] = next++;
+  }
+  tableClusters_ = static_cast<int>(indexOf.size());
+  sums_.resize(static_cast<size_t>(next));
+  touched_.reserve(sums_.size());
+}
+
+DesignEstimates DesignEstimator::Estimate(Indicator indicator, SurveySet set,
+                                          std::optional<AgeRange> ages) {
+  return Estimate(indicator, sample_.Members(set), ages);
+}
+
+namespace {
+
+// V, SE, interval and design effect of one estimate from its cluster
+// totals; `totals` are the Z_c.
+void Finish(DesignEstimate& e, double estimate, const std::vector<double>& totals, double spread,
+            double weightSum, bool logit) {
+  if (!(weightSum > 0)) return;
+  e.p = estimate;
+  const int c = static_cast<int>(totals.size());
+  if (c < 2) return;
+  double mean = 0;
+  for (const double z : totals) mean += z;
+  mean /= c;
+  double squares = 0;
+  for (const double z : totals) squares += (z - mean) * (z - mean);
+  const double v = c / (c - 1.0) * squares;
+  e.se = std::sqrt(v);
+  const double n = e.n_children;
+  // s^2 = n / (n - 1) * sum w (y - p)^2 / sum w
+  if (n > 1 && spread > 0) e.deff = v / (n / (n - 1) * spread / weightSum / n);
+  const double t = StudentTQuantile(0.975, c - 1);
+  if (logit) {
+    if (estimate <= 0 || estimate >= 1) return;
+    const double centre = std::log(estimate / (1 - estimate));
+    const double half = t * *e.se / (estimate * (1 - estimate));
+    e.lo = 1 / (1 + std::exp(-(centre - half)));
+    e.hi = 1 / (1 + std::exp(-(centre + half)));
+  } else {
+    e.lo = estimate - t * *e.se;
+    e.hi = estimate + t * *e.se;
+  }
+}
+
+}  // namespace
+
+DesignEstimates DesignEstimator::Estimate(Indicator indicator, const std::vector<int>& members,
+                                          std::optional<AgeRange> ages) {
+  const int k = static_cast<int>(indicator);
+  DesignEstimates out;
+  double w = 0, wT = 0, wz = 0;
+  double wy[5] = {};
+  int n = 0, nT = 0;
+  meanRows_.clear();
+  touched_.clear();
+  sample_.ForEachCounted(indicator, members, ages,
+                         [&](int index, const StatisticsRow& row, bool oedemaCase) {
+                           const int c = clusterOf_[static_cast<size_t>(index)];
+                           ClusterSums& s = sums_[static_cast<size_t>(c)];
+                           if (!s.proportion && !s.mean) touched_.push_back(c);
+                           const double rw = row.weight;
+                           s.proportion = true;
+                           s.w += rw;
+                           w += rw;
+                           ++n;
+                           if (oedemaCase) {
+                             s.wy[0] += rw;
+                             s.wy[1] += rw;
+                             wy[0] += rw;
+                             wy[1] += rw;
+                             return;
+                           }
+                           const double z = row.z[k];
+                           const bool in[5] = {z<-3, z<-2, z> 1, z> 2, z > 3};
+                           for (int x = 0; x < 5; ++x) {
+                             if (!in[x]) continue;
+                             s.wy[x] += rw;
+                             wy[x] += rw;
+                           }
+                           s.mean = true;
+                           s.wT += rw;
+                           s.wz += rw * z;
+                           wT += rw;
+                           wz += rw * z;
+                           ++nT;
+                           meanRows_.push_back(index);
+                         });
+
+  int clusters = 0, meanClusters = 0;
+  for (const int c : touched_) {
+    clusters += sums_[static_cast<size_t>(c)].proportion;
+    meanClusters += sums_[static_cast<size_t>(c)].mean;
+  }
+  std::vector<double> totals;
+  totals.reserve(static_cast<size_t>(clusters));
+  for (int x = 0; x < 5; ++x) {
+    DesignEstimate& e = out.proportions[static_cast<size_t>(x)];
+    e.n_children = n;
+    e.clusters = clusters;
+    if (!(w > 0)) continue;
+    const double p = wy[x] / w;
+    totals.clear();
+    for (const int c : touched_) {
+      const ClusterSums& s = sums_[static_cast<size_t>(c)];
+      totals.push_back((s.wy[x] - p * s.w) / w);
+    }
+    // For a 0/1 variable sum w (y - p)^2 = sum w * p (1 - p).
+    Finish(e, p, totals, w * p * (1 - p), w, true);
+  }
+
+  DesignEstimate& m = out.mean;
+  m.n_children = nT;
+  m.clusters = meanClusters;
+  if (wT > 0) {
+    const double mean = wz / wT;
+    totals.clear();
+    for (const int c : touched_) {
+      const ClusterSums& s = sums_[static_cast<size_t>(c)];
+      if (s.mean) totals.push_back((s.wz - mean * s.wT) / wT);
+    }
+    double spread = 0;
+    for (const int index : meanRows_) {
+      const StatisticsRow& row = sample_.rows()[static_cast<size_t>(index)];
+      const double d = row.z[k] - mean;
+      spread += row.weight * d * d;
+    }
+    Finish(m, mean, totals, spread, wT, false);
+  }
+
+  for (const int c : touched_) sums_[static_cast<size_t>(c)] = ClusterSums{};
+  return out;
+}
+
+void AppendExactNumber(QString& line, double value) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  line += QLatin1String(buffer, result.ptr - buffer);
+}
+
+QString DesignColumnsHeader() {
+  QString out = QStringLiteral("\tn_children\tclusters");
+  for (const char* x : {"L3", "L2", "H1", "H2", "H3"}) {
+    for (const char* prefix : {"dp_", "dse_", "dlo_", "dhi_", "deff_"})
+      out += QLatin1Char('\t') + QLatin1String(prefix) + QLatin1String(x);
+  }
+  out += QLatin1String("\tdmean\tdmean_se\tdmean_lo\tdmean_hi\tdmean_deff");
+  return out;
+}
+
+void AppendDesignColumns(QString& line, const DesignEstimates& estimates, bool longRow) {
+  auto cell = [&](const std::optional<double>& v) {
+    line += QLatin1Char('\t');
+    if (v) AppendExactNumber(line, *v);
+  };
+  line += QLatin1Char('\t') + QString::number(estimates.n_children());
+  line += QLatin1Char('\t') + QString::number(estimates.clusters());
+  const int shown = longRow ? 5 : 2;
+  for (int x = 0; x < 5; ++x) {
+    const DesignEstimate& e = estimates.proportions[static_cast<size_t>(x)];
+    if (x >= shown) {
+      line += QLatin1String("\t\t\t\t\t");
+      continue;
+    }
+    for (const auto* v : {&e.p, &e.se, &e.lo, &e.hi, &e.deff}) cell(*v);
+  }
+  const DesignEstimate& m = estimates.mean;
+  for (const auto* v : {&m.p, &m.se, &m.lo, &m.hi, &m.deff}) cell(*v);
+}
+
+namespace {
+
+// "–" (an en dash) for a figure that cannot be given.
+constexpr QChar kNone(0x2013);
+
+QString IntervalText(const DesignEstimate& e) {
+  if (!e.lo || !e.hi) return QString(kNone);
+  return QLatin1Char('(') + TrimLeadingBlanks(FormatPadded(3, 1, *e.lo * 100)) +
+         QLatin1String("%, ") + TrimLeadingBlanks(FormatPadded(3, 1, *e.hi * 100)) +
+         QLatin1String("%) ");
+}
+
+}  // namespace
+
+void AppendDesignStatisticsRow(QString& report, const QString& label, bool longRow,
+                               const StatisticsResult& result, const DesignEstimates& estimates) {
+  report += label;
+  report += QLatin1Char('\t');
+  report += QString::number(estimates.n_children());
+  if (estimates.proportions[0].p) {
+    const int shown = longRow ? 5 : 2;
+    for (int x = 0; x < shown; ++x) {
+      const DesignEstimate& e = estimates.proportions[static_cast<size_t>(x)];
+      report += QLatin1Char('\t');
+      report += FormatPadded(3, 1, *e.p * 100);
+      report += QLatin1Char('\t');
+      report += IntervalText(e);
+    }
+  }
+  if (result.T > 0) {
+    report += QLatin1Char('\t');
+    report += FormatPadded(3, 2, result.mean);
+    report += QLatin1Char('\t');
+    report += FormatPadded(3, 2, result.sd);
+  }
+  report += QLatin1Char('\n');
+}
+
+void AppendDesignEffectRow(QString& report, const DesignEstimates& estimates) {
+  report += QLatin1String("Design effect:\t");
+  for (int x = 0; x < 2; ++x) {
+    const std::optional<double>& deff = estimates.proportions[static_cast<size_t>(x)].deff;
+    report += QLatin1Char('\t');
+    report += deff ? FormatPadded(3, 2, *deff) : QString(kNone);
+    if (x == 0) report += QLatin1Char('\t');  // under "(95% CI)"
+  }
+  report += QLatin1Char('\n');
+}
+
+QString DesignFootnotes(SurveyDesign design, int clusters) {
+  QString out;
+  if (design == SurveyDesign::Cluster) {
+    out += QStringLiteral(
+               "Confidence intervals and design effects for a cluster sample of %1 clusters "
+               "(logit intervals, t with clusters - 1 degrees of freedom; a table by cluster as "
+               "a simple random sample)\n")
+               .arg(clusters);
+  } else {
+    out += QStringLiteral(
+               "Confidence intervals and design effects for a simple random sample (the %1 "
+               "clusters not taken into account)\n")
+               .arg(clusters);
+  }
+  return out + SamplingWeightFootnote();
+}
+
+QString SamplingWeightFootnote() {
+  return QStringLiteral(
+      "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages "
+      "and means, not N\n");
+}

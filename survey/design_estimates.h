@@ -1,0 +1,115 @@
+// Prevalences and mean z-scores with standard errors, 95% intervals and
+// design effects under the survey's sampling design: a cluster sample
+// (clusters drawn with replacement, "Wt factor" a sampling weight) or a
+// simple random sample. The variance is the linearisation one:
+//   p = sum w y / sum w, z_i = w_i (y_i - p) / sum w, Z_c = sum of z_i in c,
+//   V = C / (C - 1) * sum_c (Z_c - mean Z)^2,
+// the interval logit(p) -/+ t(0.975, C - 1) SE / (p (1 - p)) back through
+// the logistic function (for the mean: mean -/+ t SE), and the design
+// effect V / (s^2 / n) with s^2 = n / (n - 1) * sum w (y - p)^2 / sum w.
+//
+// The children of a pass are those SurveySample counts (the rows, the
+// oedema rule and the validity test are its), so the estimates always
+// describe the same children as the weighted counts.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "survey/survey_statistics.h"
+
+enum class SurveyDesign { Cluster, SimpleRandom };
+
+// "cluster" / "srs".
+const char* SurveyDesignName(SurveyDesign design);
+std::optional<SurveyDesign> SurveyDesignNamed(QStringView name);
+
+// The p-quantile of Student's t distribution with `df` degrees of freedom
+// (df > 0, 0 < p < 1).
+double StudentTQuantile(double p, double df);
+
+// One estimate. Figures that cannot be given are empty: none at all when no
+// child of the pass has a positive weight; no SE with fewer than two
+// clusters; no interval also when p is 0 or 1; no design effect when the
+// children's values do not vary.
+struct DesignEstimate {
+  std::optional<double> p;  // the proportion (a fraction) or the mean
+  std::optional<double> se;
+  std::optional<double> lo, hi;
+  std::optional<double> deff;
+  int n_children = 0;  // rows of the pass, unweighted
+  int clusters = 0;    // clusters among them
+};
+
+// All estimates of one pass: below -3, below -2, above +1, +2, +3 (in this
+// order; the children of T + E), and the mean z-score (the children of T).
+struct DesignEstimates {
+  std::array<DesignEstimate, 5> proportions;
+  DesignEstimate mean;
+  int n_children() const { return proportions[0].n_children; }
+  int clusters() const { return proportions[0].clusters; }
+};
+
+class DesignEstimator {
+ public:
+  // Clusters are the readable "Cluster" numbers; a row without one is a
+  // cluster of its own. Under SimpleRandom every row is its own cluster.
+  DesignEstimator(const SurveySample& sample, SurveyDesign design);
+
+  // The estimates of the pass SurveySample::DeskripStatCont makes with the
+  // same arguments. Not reentrant: it works in buffers of its own.
+  DesignEstimates Estimate(Indicator indicator, SurveySet set, std::optional<AgeRange> ages);
+  DesignEstimates Estimate(Indicator indicator, const std::vector<int>& members,
+                           std::optional<AgeRange> ages);
+
+  SurveyDesign design() const { return design_; }
+  // The clusters of the whole table (rows without a readable cluster not
+  // counted).
+  int TableClusters() const { return tableClusters_; }
+
+ private:
+  struct ClusterSums {
+    double w = 0;       // sum of weights of T + E
+    double wy[5] = {};  // sum of weights counted in L3 .. H3
+    double wT = 0;      // sum of weights of T
+    double wz = 0;      // sum of w z over T
+    bool proportion = false, mean = false;
+  };
+
+  const SurveySample& sample_;
+  SurveyDesign design_;
+  std::vector<int> clusterOf_;  // per row of the sample: index into sums_
+  std::vector<ClusterSums> sums_;
+  std::vector<int> touched_;
+  std::vector<int> meanRows_;
+  int tableClusters_ = 0;
+};
+
+// The design columns of the tidy TSV: n_children, clusters, then dp_X,
+// dse_X, dlo_X, dhi_X, deff_X for X in L3 L2 H1 H2 H3, then dmean,
+// dmean_se, dmean_lo, dmean_hi, dmean_deff; each with a TAB in front.
+QString DesignColumnsHeader();
+// The values, 17 significant digits, a point always; an empty cell where
+// there is no figure, and for the proportions a short row does not show.
+void AppendDesignColumns(QString& line, const DesignEstimates& estimates, bool longRow);
+
+// Figures with a point and 17 significant digits, whatever the regional
+// formats.
+void AppendExactNumber(QString& line, double value);
+
+// A row of the standard report's tables with the design's figures: label,
+// the number of children, and when some child has a positive weight the
+// percentages with their intervals ("–" where there is none); mean and SD
+// as AppendStatisticsRow gives them. Ends with a line feed.
+void AppendDesignStatisticsRow(QString& report, const QString& label, bool longRow,
+                               const StatisticsResult& result, const DesignEstimates& estimates);
+// The line below a table's Total row: the design effects of % < -3SD and
+// % < -2SD under their columns.
+void AppendDesignEffectRow(QString& report, const DesignEstimates& estimates);
+// The footnote lines on the design (each ended by a line feed): the design,
+// the number of clusters of the table, and the weights.
+QString DesignFootnotes(SurveyDesign design, int clusters);
+// The last of them, which the database report gives too.
+QString SamplingWeightFootnote();
