@@ -39,7 +39,7 @@ double LogInverseBeta(double a, double b) {
 // The continued fraction of the incomplete beta function (modified Lentz).
 double BetaFraction(double a, double b, double x) {
   constexpr double kTiny = 1e-300;
-  constexpr double kEpsilon = 1e-16;
+  constexpr double kEpsilon = 4e-16;  // two steps of a double near 1
   const double qab = a + b;
   const double qap = a + 1;
   const double qam = a - 1;
@@ -123,25 +123,23 @@ std::optional<SurveyDesign> SurveyDesignNamed(QStringView name) {
 DesignEstimator::DesignEstimator(const SurveySample& sample, SurveyDesign design)
     : sample_(sample), design_(design) {
   const std::vector<StatisticsRow>& rows = sample.rows();
-  clusterOf_.resize(rows.size());
+  // -1: a cluster of its own.
+  clusterOf_.assign(rows.size(), -1);
   std::unordered_map<int, int> indexOf;
-  int next = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].clusterRead) {
-      const auto [at, fresh] = indexOf.try_emplace(rows[i].cluster, 0);
-      if (fresh) {
-        at->second = design == SurveyDesign::Cluster ? next++ : -1;
-      }
-      if (design == SurveyDesign::Cluster) {
-        clusterOf_[i] = at->second;
-        continue;
-      }
-    }
-    clusterOf_[i] = next++;
+    if (!rows[i].clusterRead) continue;
+    const auto at = indexOf.try_emplace(rows[i].cluster, static_cast<int>(indexOf.size())).first;
+    if (design == SurveyDesign::Cluster) clusterOf_[i] = at->second;
   }
   tableClusters_ = static_cast<int>(indexOf.size());
-  sums_.resize(static_cast<size_t>(next));
-  touched_.reserve(sums_.size());
+  if (design == SurveyDesign::Cluster) clusterCount_ = indexOf.size();
+}
+
+double DesignEstimator::Quantile(int clusters) {
+  if (clusters < 2) return 0;
+  const auto [at, fresh] = quantiles_.try_emplace(clusters, 0.0);
+  if (fresh) at->second = StudentTQuantile(0.975, clusters - 1);
+  return at->second;
 }
 
 DesignEstimates DesignEstimator::Estimate(Indicator indicator, SurveySet set,
@@ -151,25 +149,20 @@ DesignEstimates DesignEstimator::Estimate(Indicator indicator, SurveySet set,
 
 namespace {
 
-// V, SE, interval and design effect of one estimate from its cluster
-// totals; `totals` are the Z_c.
-void Finish(DesignEstimate& e, double estimate, const std::vector<double>& totals, double spread,
-            double weightSum, bool logit) {
+// The variance of an estimate from the sums of its cluster totals Z_c
+// (sumZ2 = sum Z_c^2, sumZ = sum Z_c over c clusters), then its SE,
+// interval and design effect; `spread` is sum w (y - estimate)^2.
+// t is t(0.975, c - 1).
+void Finish(DesignEstimate& e, double estimate, double sumZ2, double sumZ, int c, double t,
+            double spread, double weightSum, bool logit) {
   if (!(weightSum > 0)) return;
   e.p = estimate;
-  const int c = static_cast<int>(totals.size());
   if (c < 2) return;
-  double mean = 0;
-  for (const double z : totals) mean += z;
-  mean /= c;
-  double squares = 0;
-  for (const double z : totals) squares += (z - mean) * (z - mean);
-  const double v = c / (c - 1.0) * squares;
+  const double v = c / (c - 1.0) * std::max(0.0, sumZ2 - sumZ * sumZ / c);
   e.se = std::sqrt(v);
   const double n = e.n_children;
   // s^2 = n / (n - 1) * sum w (y - p)^2 / sum w
   if (n > 1 && spread > 0) e.deff = v / (n / (n - 1) * spread / weightSum / n);
-  const double t = StudentTQuantile(0.975, c - 1);
   if (logit) {
     if (estimate <= 0 || estimate >= 1) return;
     const double centre = std::log(estimate / (1 - estimate));
@@ -186,88 +179,144 @@ void Finish(DesignEstimate& e, double estimate, const std::vector<double>& total
 
 DesignEstimates DesignEstimator::Estimate(Indicator indicator, const std::vector<int>& members,
                                           std::optional<AgeRange> ages) {
-  const int k = static_cast<int>(indicator);
-  DesignEstimates out;
-  double w = 0, wT = 0, wz = 0;
-  double wy[5] = {};
-  int n = 0, nT = 0;
-  meanRows_.clear();
-  touched_.clear();
-  sample_.ForEachCounted(indicator, members, ages,
-                         [&](int index, const StatisticsRow& row, bool oedemaCase) {
-                           const int c = clusterOf_[static_cast<size_t>(index)];
-                           ClusterSums& s = sums_[static_cast<size_t>(c)];
-                           if (!s.proportion && !s.mean) touched_.push_back(c);
-                           const double rw = row.weight;
-                           s.proportion = true;
-                           s.w += rw;
-                           w += rw;
-                           ++n;
-                           if (oedemaCase) {
-                             s.wy[0] += rw;
-                             s.wy[1] += rw;
-                             wy[0] += rw;
-                             wy[1] += rw;
-                             return;
-                           }
-                           const double z = row.z[k];
-                           const bool in[5] = {z<-3, z<-2, z> 1, z> 2, z > 3};
-                           for (int x = 0; x < 5; ++x) {
-                             if (!in[x]) continue;
-                             s.wy[x] += rw;
-                             wy[x] += rw;
-                           }
-                           s.mean = true;
-                           s.wT += rw;
-                           s.wz += rw * z;
-                           wT += rw;
-                           wz += rw * z;
-                           ++nT;
-                           meanRows_.push_back(index);
-                         });
+  return EstimateRanges(indicator, members, std::vector<std::optional<AgeRange>>{ages}).front();
+}
 
-  int clusters = 0, meanClusters = 0;
-  for (const int c : touched_) {
-    clusters += sums_[static_cast<size_t>(c)].proportion;
-    meanClusters += sums_[static_cast<size_t>(c)].mean;
+std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
+    Indicator indicator, SurveySet set, const std::vector<std::optional<AgeRange>>& ranges) {
+  return EstimateRanges(indicator, sample_.Members(set), ranges);
+}
+
+void DesignEstimator::Add(Pass& pass, int index, const StatisticsRow& row, bool oedemaCase, int k) {
+  constexpr double kOedema = -std::numeric_limits<double>::infinity();
+  const double w = row.weight;
+  // A child with oedema counts below -3 and -2 only.
+  const double z = oedemaCase ? kOedema : row.z[k];
+  const double y[5] = {double(z < -3), double(z < -2), double(z > 1), double(z > 2), double(z > 3)};
+  const double wT = oedemaCase ? 0.0 : w;
+  if (!oedemaCase && !pass.shifted) {
+    pass.shift = z;
+    pass.shifted = true;
   }
-  std::vector<double> totals;
-  totals.reserve(static_cast<size_t>(clusters));
+  const double d = oedemaCase ? 0.0 : z - pass.shift;
+  pass.wdAll += wT * d;
+  pass.wddAll += wT * d * d;
+  const int c = clusterOf_[static_cast<size_t>(index)];
+  if (c < 0) {
+    Singles& one = pass.one;
+    ++one.n;
+    one.nT += !oedemaCase;
+    one.w += w;
+    one.w2 += w * w;
+    for (int x = 0; x < 5; ++x) {
+      one.wy[x] += w * y[x];
+      one.w2y[x] += w * w * y[x];
+    }
+    one.wT += wT;
+    one.wd += wT * d;
+    one.w2T += wT * wT;
+    one.w2d += wT * wT * d;
+    one.w2dd += wT * wT * d * d;
+    return;
+  }
+  ClusterSums& s = pass.sums[static_cast<size_t>(c)];
+  if (s.n == 0) pass.touched.push_back(c);
+  ++s.n;
+  s.nT += !oedemaCase;
+  s.w += w;
+  for (int x = 0; x < 5; ++x) s.wy[x] += w * y[x];
+  s.wT += wT;
+  s.wd += wT * d;
+}
+
+DesignEstimates DesignEstimator::Result(Pass& pass) {
+  const Singles& one = pass.one;
+  // Totals of the pass.
+  int n = one.n, nT = one.nT, clusters = one.n, meanClusters = one.nT;
+  double w = one.w, wT = one.wT, wd = one.wd;
+  double wy[5];
+  for (int x = 0; x < 5; ++x) wy[x] = one.wy[x];
+  for (const int c : pass.touched) {
+    const ClusterSums& s = pass.sums[static_cast<size_t>(c)];
+    n += s.n;
+    nT += s.nT;
+    ++clusters;
+    meanClusters += s.nT > 0;
+    w += s.w;
+    wT += s.wT;
+    wd += s.wd;
+    for (int x = 0; x < 5; ++x) wy[x] += s.wy[x];
+  }
+
+  DesignEstimates out;
   for (int x = 0; x < 5; ++x) {
     DesignEstimate& e = out.proportions[static_cast<size_t>(x)];
     e.n_children = n;
     e.clusters = clusters;
     if (!(w > 0)) continue;
     const double p = wy[x] / w;
-    totals.clear();
-    for (const int c : touched_) {
-      const ClusterSums& s = sums_[static_cast<size_t>(c)];
-      totals.push_back((s.wy[x] - p * s.w) / w);
+    // Z_c = (sum w y - p sum w) / sum w over the cluster's children; a child
+    // alone adds w (y - p) / sum w, squared from the sums of w^2.
+    double sumZ = (one.wy[x] - p * one.w) / w;
+    double sumZ2 = ((1 - p) * (1 - p) * one.w2y[x] + p * p * (one.w2 - one.w2y[x])) / (w * w);
+    for (const int c : pass.touched) {
+      const ClusterSums& s = pass.sums[static_cast<size_t>(c)];
+      const double z = (s.wy[x] - p * s.w) / w;
+      sumZ += z;
+      sumZ2 += z * z;
     }
     // For a 0/1 variable sum w (y - p)^2 = sum w * p (1 - p).
-    Finish(e, p, totals, w * p * (1 - p), w, true);
+    Finish(e, p, sumZ2, sumZ, clusters, Quantile(clusters), w * p * (1 - p), w, true);
   }
 
   DesignEstimate& m = out.mean;
   m.n_children = nT;
   m.clusters = meanClusters;
   if (wT > 0) {
-    const double mean = wz / wT;
-    totals.clear();
-    for (const int c : touched_) {
-      const ClusterSums& s = sums_[static_cast<size_t>(c)];
-      if (s.mean) totals.push_back((s.wz - mean * s.wT) / wT);
+    // In deviations from the shift: mean = shift + md.
+    const double md = wd / wT;
+    double sumZ = (one.wd - md * one.wT) / wT;
+    double sumZ2 = (one.w2dd - 2 * md * one.w2d + md * md * one.w2T) / (wT * wT);
+    for (const int c : pass.touched) {
+      const ClusterSums& s = pass.sums[static_cast<size_t>(c)];
+      if (s.nT == 0) continue;
+      const double z = (s.wd - md * s.wT) / wT;
+      sumZ += z;
+      sumZ2 += z * z;
     }
-    double spread = 0;
-    for (const int index : meanRows_) {
-      const StatisticsRow& row = sample_.rows()[static_cast<size_t>(index)];
-      const double d = row.z[k] - mean;
-      spread += row.weight * d * d;
-    }
-    Finish(m, mean, totals, spread, wT, false);
+    Finish(m, pass.shift + md, sumZ2, sumZ, meanClusters, Quantile(meanClusters),
+           pass.wddAll - wT * md * md, wT, false);
   }
 
-  for (const int c : touched_) sums_[static_cast<size_t>(c)] = ClusterSums{};
+  for (const int c : pass.touched) pass.sums[static_cast<size_t>(c)] = ClusterSums{};
+  pass.touched.clear();
+  pass.one = Singles{};
+  pass.shift = 0;
+  pass.shifted = false;
+  pass.wdAll = pass.wddAll = 0;
+  return out;
+}
+
+std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
+    Indicator indicator, const std::vector<int>& members,
+    const std::vector<std::optional<AgeRange>>& ranges) {
+  const int k = static_cast<int>(indicator);
+  while (passes_.size() < ranges.size()) {
+    passes_.emplace_back();
+    passes_.back().sums.resize(clusterCount_);
+  }
+  // One sweep for all ranges: a child counted in a range is one counted
+  // without it whose months lie in it.
+  sample_.ForEachCounted(indicator, members, std::nullopt,
+                         [&](int index, const StatisticsRow& row, bool oedemaCase) {
+                           for (size_t r = 0; r < ranges.size(); ++r) {
+                             if (ranges[r] && !InAgeRange(row.months, *ranges[r])) continue;
+                             Add(passes_[r], index, row, oedemaCase, k);
+                           }
+                         });
+  std::vector<DesignEstimates> out;
+  out.reserve(ranges.size());
+  for (size_t r = 0; r < ranges.size(); ++r) out.push_back(Result(passes_[r]));
   return out;
 }
 

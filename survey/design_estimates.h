@@ -16,6 +16,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "survey/survey_statistics.h"
@@ -63,6 +64,12 @@ class DesignEstimator {
   DesignEstimates Estimate(Indicator indicator, SurveySet set, std::optional<AgeRange> ages);
   DesignEstimates Estimate(Indicator indicator, const std::vector<int>& members,
                            std::optional<AgeRange> ages);
+  // The passes of several age ranges (none: all ages) of one set in one
+  // sweep over its rows, in the order of `ranges`.
+  std::vector<DesignEstimates> EstimateRanges(Indicator indicator, SurveySet set,
+                                              const std::vector<std::optional<AgeRange>>& ranges);
+  std::vector<DesignEstimates> EstimateRanges(Indicator indicator, const std::vector<int>& members,
+                                              const std::vector<std::optional<AgeRange>>& ranges);
 
   SurveyDesign design() const { return design_; }
   // The clusters of the whole table (rows without a readable cluster not
@@ -70,20 +77,45 @@ class DesignEstimator {
   int TableClusters() const { return tableClusters_; }
 
  private:
+  // Sums over the children of one cluster in a pass; d = z - the pass's
+  // first z.
   struct ClusterSums {
+    int n = 0, nT = 0;  // children of T + E, of T
     double w = 0;       // sum of weights of T + E
     double wy[5] = {};  // sum of weights counted in L3 .. H3
     double wT = 0;      // sum of weights of T
-    double wz = 0;      // sum of w z over T
-    bool proportion = false, mean = false;
+    double wd = 0;      // sum of w d over T
   };
+
+  // Children that are clusters of their own need no cluster sums: their
+  // totals are w (y - p) / sum w, whose squares add up from sums of w^2.
+  struct Singles {
+    int n = 0, nT = 0;
+    double w = 0, wy[5] = {}, w2 = 0, w2y[5] = {};
+    double wT = 0, wd = 0, w2T = 0, w2d = 0, w2dd = 0;
+  };
+  // What one pass gathers; d = z - shift, the pass's first z, so that sums
+  // of squares have no cancellation.
+  struct Pass {
+    Singles one;
+    double shift = 0;
+    bool shifted = false;
+    double wdAll = 0, wddAll = 0;  // sum w d, sum w d^2 over T
+    std::vector<ClusterSums> sums;
+    std::vector<int> touched;
+  };
+  void Add(Pass& pass, int index, const StatisticsRow& row, bool oedemaCase, int k);
+  // The estimates of a pass, which starts afresh.
+  DesignEstimates Result(Pass& pass);
+  // t(0.975, clusters - 1), worked out once per number of clusters.
+  double Quantile(int clusters);
 
   const SurveySample& sample_;
   SurveyDesign design_;
-  std::vector<int> clusterOf_;  // per row of the sample: index into sums_
-  std::vector<ClusterSums> sums_;
-  std::vector<int> touched_;
-  std::vector<int> meanRows_;
+  std::vector<int> clusterOf_;  // per row of the sample: a cluster index, -1 alone
+  size_t clusterCount_ = 0;
+  std::vector<Pass> passes_;
+  std::unordered_map<int, double> quantiles_;
   int tableClusters_ = 0;
 };
 

@@ -191,8 +191,19 @@ std::vector<DesignEstimates> StandardReportDesignEstimates(
   DesignEstimator estimator(sample, design);
   std::vector<DesignEstimates> out;
   out.reserve(records.size());
-  for (const StatisticsRecord& r : records)
-    out.push_back(estimator.Estimate(r.indicator, r.set, StatisticsRecordAges(r, groups)));
+  // The age rows of one indicator and set in one sweep.
+  for (size_t i = 0; i < records.size();) {
+    size_t end = i + 1;
+    while (end < records.size() && records[end].indicator == records[i].indicator &&
+           records[end].set == records[i].set)
+      ++end;
+    std::vector<std::optional<AgeRange>> ranges;
+    for (size_t r = i; r < end; ++r) ranges.push_back(StatisticsRecordAges(records[r], groups));
+    for (DesignEstimates& e :
+         estimator.EstimateRanges(records[i].indicator, records[i].set, ranges))
+      out.push_back(e);
+    i = end;
+  }
   return out;
 }
 
