@@ -1,5 +1,6 @@
 #include "survey/design_estimates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -187,46 +188,34 @@ std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
   return EstimateRanges(indicator, sample_.Members(set), ranges);
 }
 
-void DesignEstimator::Add(Pass& pass, int index, const StatisticsRow& row, bool oedemaCase, int k) {
-  constexpr double kOedema = -std::numeric_limits<double>::infinity();
-  const double w = row.weight;
-  // A child with oedema counts below -3 and -2 only.
-  const double z = oedemaCase ? kOedema : row.z[k];
-  const double y[5] = {double(z < -3), double(z < -2), double(z > 1), double(z > 2), double(z > 3)};
-  const double wT = oedemaCase ? 0.0 : w;
-  if (!oedemaCase && !pass.shifted) {
-    pass.shift = z;
-    pass.shifted = true;
-  }
-  const double d = oedemaCase ? 0.0 : z - pass.shift;
-  pass.wdAll += wT * d;
-  pass.wddAll += wT * d * d;
-  const int c = clusterOf_[static_cast<size_t>(index)];
-  if (c < 0) {
+void DesignEstimator::Add(Pass& pass, const Contribution& a) {
+  pass.wdAll += a.wTd;
+  pass.wddAll += a.wTd * a.d;
+  if (a.cluster < 0) {
     Singles& one = pass.one;
     ++one.n;
-    one.nT += !oedemaCase;
-    one.w += w;
-    one.w2 += w * w;
+    one.nT += a.scored;
+    one.w += a.w;
+    one.w2 += a.w * a.w;
     for (int x = 0; x < 5; ++x) {
-      one.wy[x] += w * y[x];
-      one.w2y[x] += w * w * y[x];
+      one.wy[x] += a.wy[x];
+      one.w2y[x] += a.w * a.wy[x];
     }
-    one.wT += wT;
-    one.wd += wT * d;
-    one.w2T += wT * wT;
-    one.w2d += wT * wT * d;
-    one.w2dd += wT * wT * d * d;
+    one.wT += a.wT;
+    one.wd += a.wTd;
+    one.w2T += a.wT * a.wT;
+    one.w2d += a.wT * a.wTd;
+    one.w2dd += a.wTd * a.wTd;
     return;
   }
-  ClusterSums& s = pass.sums[static_cast<size_t>(c)];
-  if (s.n == 0) pass.touched.push_back(c);
+  ClusterSums& s = pass.sums[static_cast<size_t>(a.cluster)];
+  if (s.n == 0) pass.touched.push_back(a.cluster);
   ++s.n;
-  s.nT += !oedemaCase;
-  s.w += w;
-  for (int x = 0; x < 5; ++x) s.wy[x] += w * y[x];
-  s.wT += wT;
-  s.wd += wT * d;
+  s.nT += a.scored;
+  s.w += a.w;
+  for (int x = 0; x < 5; ++x) s.wy[x] += a.wy[x];
+  s.wT += a.wT;
+  s.wd += a.wTd;
 }
 
 DesignEstimates DesignEstimator::Result(Pass& pass) {
@@ -284,40 +273,102 @@ DesignEstimates DesignEstimator::Result(Pass& pass) {
       sumZ += z;
       sumZ2 += z * z;
     }
-    Finish(m, pass.shift + md, sumZ2, sumZ, meanClusters, Quantile(meanClusters),
+    Finish(m, shift_ + md, sumZ2, sumZ, meanClusters, Quantile(meanClusters),
            pass.wddAll - wT * md * md, wT, false);
   }
 
   for (const int c : pass.touched) pass.sums[static_cast<size_t>(c)] = ClusterSums{};
   pass.touched.clear();
   pass.one = Singles{};
-  pass.shift = 0;
-  pass.shifted = false;
   pass.wdAll = pass.wddAll = 0;
+  return out;
+}
+
+template <typename Accept>
+std::vector<DesignEstimates> DesignEstimator::Sweep(Indicator indicator,
+                                                    const std::vector<int>& members, size_t count,
+                                                    Accept&& accept) {
+  const int k = static_cast<int>(indicator);
+  counted_.reserve(members.size());
+  while (passes_.size() < count) {
+    passes_.emplace_back();
+    passes_.back().sums.resize(clusterCount_);
+  }
+  // The children first, in a loop short enough for the memory to keep up;
+  // then the sums over the compact copy. A child counted in an age range is
+  // one counted without it whose months lie in it.
+  counted_.clear();
+  sample_.ForEachCounted(indicator, members, std::nullopt,
+                         [&](int index, const StatisticsRow& row, bool oedemaCase) {
+                           counted_.push_back({row.weight, row.z[k], row.months, index,
+                                               clusterOf_[static_cast<size_t>(index)], oedemaCase});
+                         });
+  // Deviations from the first z of the sweep, for sums of squares without
+  // cancellation.
+  shift_ = 0;
+  for (const Counted& child : counted_) {
+    if (child.oedemaCase) continue;
+    shift_ = child.z;
+    break;
+  }
+  constexpr double kOedema = -std::numeric_limits<double>::infinity();
+  for (const Counted& child : counted_) {
+    Contribution a;
+    // A child with oedema counts below -3 and -2 only, and not for the mean.
+    const double z = child.oedemaCase ? kOedema : child.z;
+    a.w = child.weight;
+    a.wy[0] = z < -3 ? a.w : 0.0;
+    a.wy[1] = z < -2 ? a.w : 0.0;
+    a.wy[2] = z > 1 ? a.w : 0.0;
+    a.wy[3] = z > 2 ? a.w : 0.0;
+    a.wy[4] = z > 3 ? a.w : 0.0;
+    a.scored = !child.oedemaCase;
+    a.wT = a.scored ? a.w : 0.0;
+    a.d = a.scored ? child.z - shift_ : 0.0;
+    a.wTd = a.wT * a.d;
+    a.cluster = child.cluster;
+    for (size_t r = 0; r < count; ++r) {
+      if (accept(r, child)) Add(passes_[r], a);
+    }
+  }
+  std::vector<DesignEstimates> out;
+  out.reserve(count);
+  for (size_t r = 0; r < count; ++r) out.push_back(Result(passes_[r]));
   return out;
 }
 
 std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
     Indicator indicator, const std::vector<int>& members,
     const std::vector<std::optional<AgeRange>>& ranges) {
-  const int k = static_cast<int>(indicator);
-  while (passes_.size() < ranges.size()) {
-    passes_.emplace_back();
-    passes_.back().sums.resize(clusterCount_);
+  return Sweep(indicator, members, ranges.size(), [&](size_t r, const Counted& child) {
+    return !ranges[r] || InAgeRange(child.months, *ranges[r]);
+  });
+}
+
+std::vector<DesignEstimates> DesignEstimator::EstimatePasses(Indicator indicator,
+                                                             const std::vector<PassSpec>& passes) {
+  // Which rows each set holds, from the sample's own lists.
+  std::vector<SurveySet> sets;
+  std::vector<size_t> setOf;
+  for (const PassSpec& pass : passes) {
+    const auto at = std::find(sets.begin(), sets.end(), pass.set);
+    setOf.push_back(static_cast<size_t>(at - sets.begin()));
+    if (at == sets.end()) sets.push_back(pass.set);
   }
-  // One sweep for all ranges: a child counted in a range is one counted
-  // without it whose months lie in it.
-  sample_.ForEachCounted(indicator, members, std::nullopt,
-                         [&](int index, const StatisticsRow& row, bool oedemaCase) {
-                           for (size_t r = 0; r < ranges.size(); ++r) {
-                             if (ranges[r] && !InAgeRange(row.months, *ranges[r])) continue;
-                             Add(passes_[r], index, row, oedemaCase, k);
-                           }
-                         });
-  std::vector<DesignEstimates> out;
-  out.reserve(ranges.size());
-  for (size_t r = 0; r < ranges.size(); ++r) out.push_back(Result(passes_[r]));
-  return out;
+  if (sets.size() == 1) {
+    std::vector<std::optional<AgeRange>> ranges;
+    for (const PassSpec& pass : passes) ranges.push_back(pass.ages);
+    return EstimateRanges(indicator, sample_.Members(sets.front()), ranges);
+  }
+  const size_t rows = sample_.rows().size();
+  std::vector<std::vector<uint8_t>> member(sets.size(), std::vector<uint8_t>(rows, 0));
+  for (size_t s = 0; s < sets.size(); ++s)
+    for (const int index : sample_.Members(sets[s])) member[s][static_cast<size_t>(index)] = 1;
+  return Sweep(indicator, sample_.Members(SurveySet::All()), passes.size(),
+               [&](size_t r, const Counted& child) {
+                 return member[setOf[r]][static_cast<size_t>(child.index)] &&
+                        (!passes[r].ages || InAgeRange(child.months, *passes[r].ages));
+               });
 }
 
 void AppendExactNumber(QString& line, double value) {

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,14 @@ class DesignEstimator {
                                               const std::vector<std::optional<AgeRange>>& ranges);
   std::vector<DesignEstimates> EstimateRanges(Indicator indicator, const std::vector<int>& members,
                                               const std::vector<std::optional<AgeRange>>& ranges);
+  // Passes of one indicator over sets of the whole table (everybody, boys,
+  // girls) in one sweep over all rows.
+  struct PassSpec {
+    SurveySet set;
+    std::optional<AgeRange> ages;
+  };
+  std::vector<DesignEstimates> EstimatePasses(Indicator indicator,
+                                              const std::vector<PassSpec>& passes);
 
   SurveyDesign design() const { return design_; }
   // The clusters of the whole table (rows without a readable cluster not
@@ -94,17 +103,32 @@ class DesignEstimator {
     double w = 0, wy[5] = {}, w2 = 0, w2y[5] = {};
     double wT = 0, wd = 0, w2T = 0, w2d = 0, w2dd = 0;
   };
-  // What one pass gathers; d = z - shift, the pass's first z, so that sums
-  // of squares have no cancellation.
+  // What one pass gathers; d = z - shift_, the sweep's first z.
   struct Pass {
     Singles one;
-    double shift = 0;
-    bool shifted = false;
     double wdAll = 0, wddAll = 0;  // sum w d, sum w d^2 over T
     std::vector<ClusterSums> sums;
     std::vector<int> touched;
   };
-  void Add(Pass& pass, int index, const StatisticsRow& row, bool oedemaCase, int k);
+  // A child of a sweep as the sums need it.
+  struct Counted {
+    double weight, z, months;
+    int index;    // into the sample's rows
+    int cluster;  // -1: a cluster of its own
+    bool oedemaCase;
+  };
+  // What the child adds to each pass it is in.
+  struct Contribution {
+    double w = 0, wy[5] = {}, wT = 0, d = 0, wTd = 0;
+    int cluster = -1;
+    int scored = 0;  // 1: counted in T
+  };
+  void Add(Pass& pass, const Contribution& a);
+  // The passes that accept(pass, child) takes of the children `members`
+  // counts for the indicator.
+  template <typename Accept>
+  std::vector<DesignEstimates> Sweep(Indicator indicator, const std::vector<int>& members,
+                                     size_t count, Accept&& accept);
   // The estimates of a pass, which starts afresh.
   DesignEstimates Result(Pass& pass);
   // t(0.975, clusters - 1), worked out once per number of clusters.
@@ -115,6 +139,8 @@ class DesignEstimator {
   std::vector<int> clusterOf_;  // per row of the sample: a cluster index, -1 alone
   size_t clusterCount_ = 0;
   std::vector<Pass> passes_;
+  std::vector<Counted> counted_;
+  double shift_ = 0;
   std::unordered_map<int, double> quantiles_;
   int tableClusters_ = 0;
 };

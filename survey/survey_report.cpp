@@ -1,5 +1,6 @@
 #include "survey/survey_report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -190,19 +191,28 @@ std::vector<DesignEstimates> StandardReportDesignEstimates(
     const std::vector<StatisticsRecord>& records, SurveyDesign design) {
   DesignEstimator estimator(sample, design);
   std::vector<DesignEstimates> out;
-  out.reserve(records.size());
-  // The age rows of one indicator and set in one sweep.
-  for (size_t i = 0; i < records.size();) {
-    size_t end = i + 1;
-    while (end < records.size() && records[end].indicator == records[i].indicator &&
-           records[end].set == records[i].set)
-      ++end;
-    std::vector<std::optional<AgeRange>> ranges;
-    for (size_t r = i; r < end; ++r) ranges.push_back(StatisticsRecordAges(records[r], groups));
-    for (DesignEstimates& e :
-         estimator.EstimateRanges(records[i].indicator, records[i].set, ranges))
-      out.push_back(e);
-    i = end;
+  // Every pass of an indicator over everybody, boys and girls in one sweep;
+  // the age rows of one cluster in another.
+  out.resize(records.size());
+  std::vector<Indicator> indicators;
+  for (const StatisticsRecord& r : records)
+    if (std::find(indicators.begin(), indicators.end(), r.indicator) == indicators.end())
+      indicators.push_back(r.indicator);
+  for (const Indicator indicator : indicators) {
+    std::vector<size_t> at;
+    std::vector<DesignEstimator::PassSpec> passes;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const StatisticsRecord& r = records[i];
+      if (r.indicator != indicator) continue;
+      if (r.set.kind == SurveySet::Kind::Cluster) {
+        out[i] = estimator.Estimate(indicator, r.set, StatisticsRecordAges(r, groups));
+        continue;
+      }
+      at.push_back(i);
+      passes.push_back({r.set, StatisticsRecordAges(r, groups)});
+    }
+    const std::vector<DesignEstimates> found = estimator.EstimatePasses(indicator, passes);
+    for (size_t p = 0; p < at.size(); ++p) out[at[p]] = found[p];
   }
   return out;
 }
