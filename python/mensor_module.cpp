@@ -330,7 +330,12 @@ py::tuple SurveyStatsTsv(const std::string& path, char selector, bool flagZeroOn
   QString tsv;
   {
     py::gil_scoped_release release;
-    tsv = FormatStatisticsTsv(StandardReportStatistics(loaded.survey.table, input));
+    // With the estimates under the cluster design, as the tool's default.
+    const SurveySample sample(loaded.survey.table, input.statistics);
+    const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+    const std::vector<DesignEstimates> designs =
+        StandardReportDesignEstimates(sample, input.ageGroups, records, SurveyDesign::Cluster);
+    tsv = FormatStatisticsTsv(records, &designs);
   }
   return py::make_tuple(tsv.toStdString(), ReadWarnings(loaded));
 }

@@ -213,7 +213,8 @@ def survey_stats(path, reference="standard", flag0=False):
     """The standard report's figures of `mensor-survey stats` as a DataFrame.
 
     flag0: only children with flag 0, as `--flag0`. Figures are unrounded;
-    what the report leaves out is NaN.
+    what the report leaves out is NaN. The design columns are those of the
+    cluster design, the tool's default.
     """
     import pandas as pd
 
