@@ -284,10 +284,10 @@ DesignEstimates DesignEstimator::Result(Pass& pass) {
   return out;
 }
 
-template <typename Accept>
+template <typename PassesOf>
 std::vector<DesignEstimates> DesignEstimator::Sweep(Indicator indicator,
                                                     const std::vector<int>& members, size_t count,
-                                                    Accept&& accept) {
+                                                    PassesOf&& passesOf) {
   const int k = static_cast<int>(indicator);
   counted_.reserve(members.size());
   while (passes_.size() < count) {
@@ -327,9 +327,7 @@ std::vector<DesignEstimates> DesignEstimator::Sweep(Indicator indicator,
     a.d = a.scored ? child.z - shift_ : 0.0;
     a.wTd = a.wT * a.d;
     a.cluster = child.cluster;
-    for (size_t r = 0; r < count; ++r) {
-      if (accept(r, child)) Add(passes_[r], a);
-    }
+    passesOf(child, [&](size_t r) { Add(passes_[r], a); });
   }
   std::vector<DesignEstimates> out;
   out.reserve(count);
@@ -340,8 +338,9 @@ std::vector<DesignEstimates> DesignEstimator::Sweep(Indicator indicator,
 std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
     Indicator indicator, const std::vector<int>& members,
     const std::vector<std::optional<AgeRange>>& ranges) {
-  return Sweep(indicator, members, ranges.size(), [&](size_t r, const Counted& child) {
-    return !ranges[r] || InAgeRange(child.months, *ranges[r]);
+  return Sweep(indicator, members, ranges.size(), [&](const Counted& child, auto&& take) {
+    for (size_t r = 0; r < ranges.size(); ++r)
+      if (!ranges[r] || InAgeRange(child.months, *ranges[r])) take(r);
   });
 }
 
@@ -360,14 +359,27 @@ std::vector<DesignEstimates> DesignEstimator::EstimatePasses(Indicator indicator
     for (const PassSpec& pass : passes) ranges.push_back(pass.ages);
     return EstimateRanges(indicator, sample_.Members(sets.front()), ranges);
   }
-  const size_t rows = sample_.rows().size();
-  std::vector<std::vector<uint8_t>> member(sets.size(), std::vector<uint8_t>(rows, 0));
-  for (size_t s = 0; s < sets.size(); ++s)
-    for (const int index : sample_.Members(sets[s])) member[s][static_cast<size_t>(index)] = 1;
+  if (sets.size() > 8) {
+    std::vector<DesignEstimates> out;
+    for (const PassSpec& pass : passes)
+      out.push_back(Estimate(indicator, sample_.Members(pass.set), pass.ages));
+    return out;
+  }
+  // One bit per set for each row, from the sample's own lists.
+  std::vector<uint8_t> member(sample_.rows().size(), 0);
+  std::vector<std::vector<size_t>> passesOfSet(sets.size());
+  for (size_t set = 0; set < sets.size(); ++set)
+    for (const int index : sample_.Members(sets[set]))
+      member[static_cast<size_t>(index)] |= static_cast<uint8_t>(1U << set);
+  for (size_t r = 0; r < passes.size(); ++r) passesOfSet[setOf[r]].push_back(r);
   return Sweep(indicator, sample_.Members(SurveySet::All()), passes.size(),
-               [&](size_t r, const Counted& child) {
-                 return member[setOf[r]][static_cast<size_t>(child.index)] &&
-                        (!passes[r].ages || InAgeRange(child.months, *passes[r].ages));
+               [&](const Counted& child, auto&& take) {
+                 const unsigned bits = member[static_cast<size_t>(child.index)];
+                 for (size_t set = 0; set < sets.size(); ++set) {
+                   if (!(bits >> set & 1U)) continue;
+                   for (const size_t r : passesOfSet[set])
+                     if (!passes[r].ages || InAgeRange(child.months, *passes[r].ages)) take(r);
+                 }
                });
 }
 

@@ -124,11 +124,11 @@ class DesignEstimator {
     int scored = 0;  // 1: counted in T
   };
   void Add(Pass& pass, const Contribution& a);
-  // The passes that accept(pass, child) takes of the children `members`
-  // counts for the indicator.
-  template <typename Accept>
+  // `count` passes over the children of `members` the indicator counts;
+  // passesOf(child, take) calls take(pass) for each pass the child is in.
+  template <typename PassesOf>
   std::vector<DesignEstimates> Sweep(Indicator indicator, const std::vector<int>& members,
-                                     size_t count, Accept&& accept);
+                                     size_t count, PassesOf&& passesOf);
   // The estimates of a pass, which starts afresh.
   DesignEstimates Result(Pass& pass);
   // t(0.975, clusters - 1), worked out once per number of clusters.

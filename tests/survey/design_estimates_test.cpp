@@ -245,6 +245,29 @@ TEST_F(DesignEstimatesTest, PassesOfSetsAndAgesAreTheCountedChildren) {
     EXPECT_DOUBLE_EQ(*older.mean.p, counts.mean);
   }
   EXPECT_EQ(estimator.TableClusters(), 2);
+
+  // Several sets and ranges in one sweep give what each pass gives alone.
+  const std::vector<DesignEstimator::PassSpec> passes = {{SurveySet::All(), std::nullopt},
+                                                         {SurveySet::Boys(), AgeRange{6, 60}},
+                                                         {SurveySet::Girls(), std::nullopt},
+                                                         {SurveySet::All(), AgeRange{0, 5}},
+                                                         {SurveySet::Boys(), std::nullopt}};
+  const std::vector<DesignEstimates> together = estimator.EstimatePasses(Indicator::Whz, passes);
+  ASSERT_EQ(together.size(), passes.size());
+  for (size_t i = 0; i < passes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const DesignEstimates alone = estimator.Estimate(Indicator::Whz, passes[i].set, passes[i].ages);
+    EXPECT_EQ(together[i].n_children(), alone.n_children());
+    EXPECT_EQ(together[i].clusters(), alone.clusters());
+    for (size_t x = 0; x < 5; ++x) {
+      ExpectFigure("p", together[i].proportions[x].p, alone.proportions[x].p);
+      ExpectFigure("se", together[i].proportions[x].se, alone.proportions[x].se);
+      ExpectFigure("hi", together[i].proportions[x].hi, alone.proportions[x].hi);
+    }
+    ExpectFigure("mean", together[i].mean.p, alone.mean.p);
+    ExpectFigure("mean se", together[i].mean.se, alone.mean.se);
+    ExpectFigure("mean deff", together[i].mean.deff, alone.mean.deff);
+  }
 }
 
 TEST_F(DesignEstimatesTest, ReportRowAndTsvColumns) {
