@@ -561,6 +561,29 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
   }
 }
 
+TEST_F(SurveyReports, TheReportTakesTheDesign) {
+  // As a simple random sample of ten: below -3 SD p = 0.2, V = 10/9 *
+  // (2 * 0.8^2 + 8 * 0.2^2) / 100, SE 0.133; logit(0.2) -/+ t(0.975, 9) *
+  // 0.133 / 0.16 gives (3.7%, 62.2%). Below -2 SD p = 0.3, SE 0.153: (7.6%,
+  // 69.0%). Without weights every design effect is 1.
+  const Result srs = Run({"report", "--design", "srs", file_});
+  EXPECT_EQ(srs.exit_code, 0) << srs.err.constData();
+  EXPECT_TRUE(srs.out.contains("Weight-for-length/height (%)\n") &&
+              srs.out.contains("\nTotal:\t10\t20.0\t(3.7%, 62.2%) \t30.0\t(7.6%, 69.0%) \t"
+                               " 0.0\t\xE2\x80\x93\t"))
+      << srs.out.left(1200).constData();
+  const qsizetype deff = srs.out.indexOf("\nDesign effect:");
+  EXPECT_EQ(srs.out.mid(deff, srs.out.indexOf('\n', deff + 1) - deff),
+            "\nDesign effect:\t\t1.00\t\t1.00");
+  EXPECT_TRUE(srs.out.contains(
+      "\nConfidence intervals and design effects for a simple random sample (the 2 clusters not "
+      "taken into account)\n"));
+  EXPECT_EQ(Run({"report", "--design=cluster", file_}).out, Run({"report", file_}).out);
+  const Result bad = Run({"report", "--design", "strata", file_});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_TRUE(bad.err.contains("unknown design 'strata' (cluster or srs)")) << bad.err.constData();
+}
+
 TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
   // Only FLAG 0, and the FLAG 5 of the child with oedema, which comes from
   // the oedema rule alone (no weight-based z-score is computed for her): she
