@@ -344,24 +344,24 @@ std::vector<DesignEstimates> DesignEstimator::EstimateRanges(
   });
 }
 
-std::vector<DesignEstimates> DesignEstimator::EstimatePasses(Indicator indicator,
-                                                             const std::vector<PassSpec>& passes) {
+std::vector<DesignEstimates> DesignEstimator::EstimatePasses(
+    Indicator indicator, const std::vector<PassSelection>& passes) {
   // Which rows each set holds, from the sample's own lists.
   std::vector<SurveySet> sets;
   std::vector<size_t> setOf;
-  for (const PassSpec& pass : passes) {
+  for (const PassSelection& pass : passes) {
     const auto at = std::find(sets.begin(), sets.end(), pass.set);
     setOf.push_back(static_cast<size_t>(at - sets.begin()));
     if (at == sets.end()) sets.push_back(pass.set);
   }
   if (sets.size() == 1) {
     std::vector<std::optional<AgeRange>> ranges;
-    for (const PassSpec& pass : passes) ranges.push_back(pass.ages);
+    for (const PassSelection& pass : passes) ranges.push_back(pass.ages);
     return EstimateRanges(indicator, sample_.Members(sets.front()), ranges);
   }
   if (sets.size() > 8) {
     std::vector<DesignEstimates> out;
-    for (const PassSpec& pass : passes)
+    for (const PassSelection& pass : passes)
       out.push_back(Estimate(indicator, sample_.Members(pass.set), pass.ages));
     return out;
   }

@@ -73,12 +73,12 @@ class DesignEstimator {
                                               const std::vector<std::optional<AgeRange>>& ranges);
   // Passes of one indicator over sets of the whole table (everybody, boys,
   // girls) in one sweep over all rows.
-  struct PassSpec {
+  struct PassSelection {
     SurveySet set;
     std::optional<AgeRange> ages;
   };
   std::vector<DesignEstimates> EstimatePasses(Indicator indicator,
-                                              const std::vector<PassSpec>& passes);
+                                              const std::vector<PassSelection>& passes);
 
   SurveyDesign design() const { return design_; }
   // The clusters of the whole table (rows without a readable cluster not

@@ -200,7 +200,7 @@ std::vector<DesignEstimates> StandardReportDesignEstimates(
       indicators.push_back(r.indicator);
   for (const Indicator indicator : indicators) {
     std::vector<size_t> at;
-    std::vector<DesignEstimator::PassSpec> passes;
+    std::vector<DesignEstimator::PassSelection> passes;
     for (size_t i = 0; i < records.size(); ++i) {
       const StatisticsRecord& r = records[i];
       if (r.indicator != indicator) continue;

@@ -247,11 +247,11 @@ TEST_F(DesignEstimatesTest, PassesOfSetsAndAgesAreTheCountedChildren) {
   EXPECT_EQ(estimator.TableClusters(), 2);
 
   // Several sets and ranges in one sweep give what each pass gives alone.
-  const std::vector<DesignEstimator::PassSpec> passes = {{SurveySet::All(), std::nullopt},
-                                                         {SurveySet::Boys(), AgeRange{6, 60}},
-                                                         {SurveySet::Girls(), std::nullopt},
-                                                         {SurveySet::All(), AgeRange{0, 5}},
-                                                         {SurveySet::Boys(), std::nullopt}};
+  const std::vector<DesignEstimator::PassSelection> passes = {{SurveySet::All(), std::nullopt},
+                                                              {SurveySet::Boys(), AgeRange{6, 60}},
+                                                              {SurveySet::Girls(), std::nullopt},
+                                                              {SurveySet::All(), AgeRange{0, 5}},
+                                                              {SurveySet::Boys(), std::nullopt}};
   const std::vector<DesignEstimates> together = estimator.EstimatePasses(Indicator::Whz, passes);
   ASSERT_EQ(together.size(), passes.size());
   for (size_t i = 0; i < passes.size(); ++i) {
