@@ -474,8 +474,8 @@ QString DesignFootnotes(SurveyDesign design, int clusters) {
   if (design == SurveyDesign::Cluster) {
     out += QStringLiteral(
                "Confidence intervals and design effects for a cluster sample of %1 clusters "
-               "(logit intervals, t with clusters - 1 degrees of freedom; a table by cluster as "
-               "a simple random sample)\n")
+               "(logit intervals, t with clusters - 1 degrees of freedom; a row with fewer "
+               "than two clusters, as in the tables by cluster, as a simple random sample)\n")
                .arg(clusters);
   } else {
     out += QStringLiteral(

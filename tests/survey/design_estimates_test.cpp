@@ -126,6 +126,15 @@ const Case kCases[] = {
      3,
      {0.5, std::sqrt(0.046875), 0.023517624846884945, 0.976482375153115, 0.5625},
      {-1.25, {}, {}, {}, {}}},
+    // "0" is a cluster number like any other (two clusters, not four); both
+    // clusters alike: SE 0, the interval p itself, design effect 0.
+    {"cluster 0",
+     {{"0", "", -2.5}, {"0", "", 0}, {"1", "", -2.5}, {"1", "", 0}},
+     SurveyDesign::Cluster,
+     4,
+     2,
+     {0.5, 0.0, 0.5, 0.5, 0.0},
+     {-1.25, 0.0, -1.25, -1.25, 0.0}},
     // A child with oedema counts below -2 and in N, not in the mean: mean
     // -1.25 over four, Z_c = (-2.5 + 3.75) / 4, (-2.5 + 1.25) / 4, V =
     // 0.390625; s^2 = 4/3 * 6.25 / 4, deff 0.75.

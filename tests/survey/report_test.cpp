@@ -102,8 +102,8 @@ const QString kFootnotes =
     kFootnoteLines +
     QStringLiteral(
         "\nConfidence intervals and design effects for a cluster sample of 3 clusters "
-        "(logit intervals, t with clusters - 1 degrees of freedom; a table by cluster "
-        "as a simple random sample)\n") +
+        "(logit intervals, t with clusters - 1 degrees of freedom; a row with fewer than two "
+        "clusters, as in the tables by cluster, as a simple random sample)\n") +
     kSamplingWeights;
 const QString kDatabaseFootnotes = kFootnoteLines + "\n" + kSamplingWeights;
 

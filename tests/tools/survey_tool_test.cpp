@@ -553,8 +553,8 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
         "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n"
         "Number of children with oedema: 1\n"
         "Confidence intervals and design effects for a cluster sample of 2 clusters (logit "
-        "intervals, t with clusters - 1 degrees of freedom; a table by cluster as a simple random "
-        "sample)\n"
+        "intervals, t with clusters - 1 degrees of freedom; a row with fewer than two clusters, as "
+        "in the tables by cluster, as a simple random sample)\n"
         "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages "
         "and means, not N\n\r\n"))
         << r.out.right(600).constData();
