@@ -317,6 +317,13 @@ TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {
   EXPECT_TRUE(report.contains("\nmeans are weighted!\nNumber of children with oedema: 0\n"));
 
   EXPECT_FALSE(BuildStandardReport(ThreeChildren(), {}).contains("weighted"));
+
+  // The database report counts the children too; its percentages are
+  // weighted: 2 of 3 by weight below -2.
+  const QString database = BuildDatabaseReport(table, {});
+  EXPECT_TRUE(database.contains("\nTotal (0-60)\t2\t 0.0\t66.7\t-1.50\t1.73\t"))
+      << database.toStdString();
+  EXPECT_TRUE(database.endsWith(kSamplingWeights));
 }
 
 TEST_F(ReportTest, ClusterTablesListTheClustersPresentUpToNinetyNine) {
