@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/intro.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
 #include "common/dialogs.h"
 #include "common/ui/widget_dialogs.h"
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Tintrof menu;
-  QObject::connect(&menu, &Tintrof::menuClosed, &app, &QCoreApplication::quit);
+  MainMenu menu;
+  QObject::connect(&menu, &MainMenu::menuClosed, &app, &QCoreApplication::quit);
   menu.show();
   return app.exec();
 }

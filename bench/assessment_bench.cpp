@@ -15,8 +15,8 @@
 #include "common/regional.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
-#include "individual/ui/mens_c_qor.h"
-#include "individual/ui/visit_table.h"
+#include "individual/ui/assessment_window.h"
+#include "individual/visit_table.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void BM_LoadChildOf20000(benchmark::State& state) {
   QTemporaryDir folder;
   ProgramDirectory = folder.path() + '/';
   WriteDatabase(ProgramDirectory + "mensor_data_qor.dat", 20000);
-  auto* window = new Tmens_cf_qor();
+  auto* window = new AssessmentWindow();
   window->show();
   QApplication::processEvents();
   QListWidget* list = window->childList();
@@ -102,7 +102,7 @@ void BM_LoadChildOf20000(benchmark::State& state) {
   int line = list->count() - 1;
   for (auto _ : state) {
     list->setCurrentRow(line);
-    window->ListBox1Click();
+    window->loadSelectedChild();
     line = line == list->count() - 1 ? 0 : list->count() - 1;  // the first and the last record
   }
   benchmark::DoNotOptimize(window->visitTable().text(VisitColumn::kWaz, 6));

@@ -18,8 +18,8 @@
 #include "engine/reference_table.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
-#include "survey/ui/mens_s_qor.h"
 #include "survey/ui/survey_grid.h"
+#include "survey/ui/survey_window.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ Setup& Prepare() {
 }
 
 // A window with the survey open.
-std::unique_ptr<TMens_s_qorf> OpenWindow() {
-  auto window = std::make_unique<TMens_s_qorf>();
+std::unique_ptr<SurveyWindow> OpenWindow() {
+  auto window = std::make_unique<SurveyWindow>();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   QApplication::processEvents();
@@ -117,7 +117,7 @@ std::unique_ptr<TMens_s_qorf> OpenWindow() {
 
 void BM_Open10000Rows(benchmark::State& state) {
   Prepare();
-  auto window = std::make_unique<TMens_s_qorf>();
+  auto window = std::make_unique<SurveyWindow>();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   QApplication::processEvents();

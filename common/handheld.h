@@ -88,7 +88,7 @@ struct HandheldRun {
 // QCoreApplication for its wait.
 HandheldRun CarryOutHandheldCommand(const HandheldSide& side, int timeoutMs = kHandheldTimeoutMs);
 
-// Asks for the user name and password (the Tpassword dialog: on OK it sets
+// Asks for the user name and password (the HandheldUserWindow dialog: on OK it sets
 // HandheldUser and HandheldPassword); true on OK.
 using UserDataRequest = std::function<bool()>;
 

@@ -58,7 +58,9 @@ generate_locales() {
 }
 
 build_project() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # MENSOR_WERROR=ON (as .ci/run sets it): warnings fail the build.
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMENSOR_WERROR="${MENSOR_WERROR:-OFF}" >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
 

@@ -383,6 +383,36 @@ std::vector<DesignEstimates> DesignEstimator::EstimatePasses(
                });
 }
 
+DesignEstimates DesignEstimator::EstimateWasting(WastingIndicator indicator, SurveySet set,
+                                                 std::optional<AgeRange> ages) {
+  const std::vector<WastingMember> members = WastingMembers(sample_, indicator, set, ages);
+  if (passes_.empty()) {
+    passes_.emplace_back();
+    passes_.back().sums.resize(clusterCount_);
+  }
+  Pass& pass = passes_.front();
+  shift_ = 0;
+  for (const WastingMember& m : members) {
+    if (!m.value) continue;
+    shift_ = *m.value;
+    break;
+  }
+  for (const WastingMember& m : members) {
+    Contribution a;
+    a.w = m.weight;
+    a.wy[0] = m.severe ? a.w : 0.0;
+    a.wy[1] = m.global ? a.w : 0.0;
+    // Only a MUAC reading is in the mean; oedema and combined wasting never.
+    a.scored = m.value.has_value();
+    a.wT = a.scored ? a.w : 0.0;
+    a.d = a.scored ? *m.value - shift_ : 0.0;
+    a.wTd = a.wT * a.d;
+    a.cluster = clusterOf_[static_cast<size_t>(m.index)];
+    Add(pass, a);
+  }
+  return Result(pass);
+}
+
 void AppendExactNumber(QString& line, double value) {
   char buffer[64];
   const auto result =
@@ -435,7 +465,8 @@ QString IntervalText(const DesignEstimate& e) {
 }  // namespace
 
 void AppendDesignStatisticsRow(QString& report, const QString& label, bool longRow,
-                               const StatisticsResult& result, const DesignEstimates& estimates) {
+                               const StatisticsResult& result, const DesignEstimates& estimates,
+                               int meanDigits) {
   report += label;
   report += QLatin1Char('\t');
   report += QString::number(estimates.n_children());
@@ -449,11 +480,11 @@ void AppendDesignStatisticsRow(QString& report, const QString& label, bool longR
       report += IntervalText(e);
     }
   }
-  if (result.T > 0) {
+  if (result.T > 0 && result.hasMean) {
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.mean);
+    report += FormatPadded(meanDigits, 2, result.mean);
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.sd);
+    report += FormatPadded(meanDigits, 2, result.sd);
   }
   report += QLatin1Char('\n');
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "survey/survey_statistics.h"
+#include "survey/wasting_statistics.h"
 
 enum class SurveyDesign { Cluster, SimpleRandom };
 
@@ -79,6 +80,11 @@ class DesignEstimator {
   };
   std::vector<DesignEstimates> EstimatePasses(Indicator indicator,
                                               const std::vector<PassSelection>& passes);
+
+  // The pass WastingPass makes with the same arguments: L3 severe, L2
+  // global (H1..H3 zero), the mean MUAC in cm (none for combined wasting).
+  DesignEstimates EstimateWasting(WastingIndicator indicator, SurveySet set,
+                                  std::optional<AgeRange> ages);
 
   SurveyDesign design() const { return design_; }
   // The clusters of the whole table (rows without a readable cluster not
@@ -160,9 +166,11 @@ void AppendExactNumber(QString& line, double value);
 // A row of the standard report's tables with the design's figures: label,
 // the number of children, and when some child has a positive weight the
 // percentages with their intervals ("–" where there is none); mean and SD
-// as AppendStatisticsRow gives them. Ends with a line feed.
+// as AppendStatisticsRow gives them (`meanDigits` significant digits). Ends
+// with a line feed.
 void AppendDesignStatisticsRow(QString& report, const QString& label, bool longRow,
-                               const StatisticsResult& result, const DesignEstimates& estimates);
+                               const StatisticsResult& result, const DesignEstimates& estimates,
+                               int meanDigits = 3);
 // The line below a table's Total row: the design effects of % < -3SD and
 // % < -2SD under their columns.
 void AppendDesignEffectRow(QString& report, const DesignEstimates& estimates);

@@ -16,12 +16,13 @@
 #include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/reports.h"
-#include "common/ui/pw.h"
+#include "common/ui/handheld_user_window.h"
 #include "engine/indicators.h"
+#include "individual/child_documents.h"
 #include "individual/handheld_child.h"
-#include "individual/ui/child_documents.h"
-#include "individual/ui/mens_c_qor.h"
-#include "ui_mens_c_qor.h"
+#include "individual/problem_list.h"
+#include "individual/ui/assessment_window.h"
+#include "ui_assessment_window.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/form_kit.h"
@@ -35,44 +36,25 @@ void ShowReportOutcome(const ReportOutcome& outcome) {
   if (!outcome.notice.isEmpty()) Dialogs::Inform(outcome.notice, Dialogs::Icon::Information);
 }
 
-constexpr size_t kListedProblems = 12;
-
 QString DescribeHandheldProblems(const QString& path,
                                  const std::vector<HandheldChild::Problem>& problems) {
-  QString text =
-      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path);
-  for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
-  if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
-  return text;
+  return ListProblems(
+      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path),
+      problems);
 }
 
 }  // namespace
 
 // --- The hand-held program -------------------------------------------------------------------
 
-void Tmens_cf_qor::HandheldClick(const QString& command) {
+void AssessmentWindow::runHandheldCommand(const QString& command) {
   commitEditing();
-  std::optional<HandheldRun> run;
-  {
-    const QScopedValueRollback<bool> running(handheldRunning_, true);
-    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
-    run = RunHandheldCommand(command, IndividualHandheldSide(), [this, &waiting] {
-      waiting.pause();
-      const bool given = AskHandheldUserData(this);
-      waiting.resume();
-      return given;
-    });
-  }
-  if (!run) return;  // the user data were cancelled: nothing started
-  if (!run->message.isEmpty())
-    Dialogs::Inform(run->message,
-                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
-  if (run->exportBytes) ReadChildPDA(*run->exportBytes, run->exportPath);
+  const std::optional<HandheldRun> run =
+      runHandheld(command, IndividualHandheldSide(), [this] { return AskHandheldUserData(this); });
+  if (run && run->exportBytes) readHandheldChild(*run->exportBytes, run->exportPath);
 }
 
-void Tmens_cf_qor::ReadChildPDA(const QByteArray& bytes, const QString& path) {
+void AssessmentWindow::readHandheldChild(const QByteArray& bytes, const QString& path) {
   const HandheldChild read = ReadHandheldChild(bytes);
   if (!read.holdsChild) {
     Dialogs::Inform(
@@ -82,18 +64,18 @@ void Tmens_cf_qor::ReadChildPDA(const QByteArray& bytes, const QString& path) {
   }
   // The changed child on screen first; when it was not saved, the fetched
   // child stays in its file.
-  if (!settleUnsavedChanges(false)) {
+  if (!settle(false)) {
     Dialogs::Inform(QStringLiteral("The child from the hand-held program was not opened, since "
                                    "the child on screen was not saved. It is kept in %1.")
                         .arg(path),
                     Dialogs::Icon::Warning);
     return;
   }
-  NeuePersonClick();
+  newChild();
   showHandheldChild(read.child);
   setCurrentVisitCell(VisitColumn::kDate, 1);
-  Indizes_berechnen();
-  WertMensorChange();
+  computeIndicators();
+  showCurrentVisit();
   // Not stored yet: the user checks the child and saves it.
   setUnsavedChanges(true);
 
@@ -109,7 +91,7 @@ void Tmens_cf_qor::ReadChildPDA(const QByteArray& bytes, const QString& path) {
     Dialogs::Inform(DescribeHandheldProblems(path, read.problems), Dialogs::Icon::Warning);
 }
 
-void Tmens_cf_qor::showHandheldChild(const ChildRecord& child) {
+void AssessmentWindow::showHandheldChild(const ChildRecord& child) {
   {
     const Filling filling(*this);
     const QScopedValueRollback<bool> loading(LoadingChild, true);
@@ -133,21 +115,18 @@ void Tmens_cf_qor::showHandheldChild(const ChildRecord& child) {
     FillTables(child.visits, visits_, notes_);
   }
   // A new child: saving it asks before it replaces a stored one.
-  loaded_.reset();
+  session_.forgetStoredChild();
 }
 
 // --- Export and print ------------------------------------------------------------------------
 
-void Tmens_cf_qor::Exportselectedchildren1Click() {
+void AssessmentWindow::exportListedChildren() {
   commitEditing();
-  if (unsavedChanges()) {
-    // No keeps the typing on screen, still unsaved: the export is built
-    // from the stored children.
-    if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
-                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
-        !SavesubjectClick())
-      return;
-  }
+  // No keeps the typing on screen, still unsaved: the export is built from
+  // the stored children.
+  if (session_.askToSave(shownChildKey(), false, [this] { return saveChild(); }) ==
+      ChildSession::Settled::NotSaved)
+    return;
   std::vector<ChildRecord> children;
   for (int k = 0; k < ui_->ListBox1->count(); ++k) {
     QString error;
@@ -169,7 +148,7 @@ void Tmens_cf_qor::Exportselectedchildren1Click() {
   ShowReportOutcome(OpenInExcel(QString::fromLatin1(kChildExportFileName), AskToClose));
 }
 
-void Tmens_cf_qor::DruckenClick() {
+void AssessmentWindow::printChild() {
   commitEditing();
   ReferenceSelector =
       Reference;  // the copy is computed, and named, against this window's reference

@@ -7,13 +7,13 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/intro.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
-#include "calculator/calc.h"
+#include "calculator/calculator_window.h"
 #include "common/handover.h"
 #include "common/help.h"
 #include "gui_support.h"
-#include "survey/ui/mens_s_qor.h"
+#include "survey/ui/survey_window.h"
 
 namespace {
 
@@ -21,19 +21,19 @@ class MainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartProgram("/nonexistent").ok);
-    menu = std::make_unique<Tintrof>();
+    menu = std::make_unique<MainMenu>();
     menu->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
   }
   void TearDown() override {
-    for (Tcalcf* c : Calculators()) delete c;
+    for (CalculatorWindow* c : Calculators()) delete c;
     menu.reset();
     SetUrlOpenerForTesting(nullptr);
   }
-  static std::vector<Tcalcf*> Calculators() {
-    std::vector<Tcalcf*> found;
+  static std::vector<CalculatorWindow*> Calculators() {
+    std::vector<CalculatorWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* c = qobject_cast<Tcalcf*>(w); c && c->isVisible()) found.push_back(c);
+      if (auto* c = qobject_cast<CalculatorWindow*>(w); c && c->isVisible()) found.push_back(c);
     return found;
   }
   template <typename T>
@@ -42,7 +42,7 @@ class MainMenuTest : public ::testing::Test {
   }
 
   TestProgramFolder folder;
-  std::unique_ptr<Tintrof> menu;
+  std::unique_ptr<MainMenu> menu;
 };
 
 TEST_F(MainMenuTest, OpeningState) {
@@ -83,9 +83,9 @@ TEST_F(MainMenuTest, EscapeAndTheButtonOpenIndependentCalculators) {
 
 TEST_F(MainMenuTest, TheSurveyButtonOpensIndependentSurveyWindows) {
   auto surveys = [] {
-    std::vector<TMens_s_qorf*> found;
+    std::vector<SurveyWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* s = qobject_cast<TMens_s_qorf*>(w); s && s->isVisible()) found.push_back(s);
+      if (auto* s = qobject_cast<SurveyWindow*>(w); s && s->isVisible()) found.push_back(s);
     return found;
   };
   QTest::mouseClick(Child<QPushButton>("survey"), Qt::LeftButton);
@@ -95,7 +95,7 @@ TEST_F(MainMenuTest, TheSurveyButtonOpensIndependentSurveyWindows) {
   EXPECT_EQ(ActiveModule, "ns");
   const auto open = surveys();
   EXPECT_NE(&open[0]->document(), &open[1]->document());
-  for (TMens_s_qorf* s : open) s->close();
+  for (SurveyWindow* s : open) s->close();
   ASSERT_TRUE(WaitUntil([&] { return surveys().empty(); }));
 }
 
@@ -115,7 +115,7 @@ TEST_F(MainMenuTest, AboutPanelAndItsLink) {
   EXPECT_TRUE(link->font().underline());
   QTest::mouseClick(link, Qt::LeftButton);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], QUrl("http://" + Tintrof::WebAddress()));
+  EXPECT_EQ(opened[0], QUrl("http://" + MainMenu::WebAddress()));
 
   QTest::mouseClick(FindChild<QPushButton>(panel, "BitBtn1"), Qt::LeftButton);
   EXPECT_FALSE(panel->isVisible());
@@ -123,7 +123,7 @@ TEST_F(MainMenuTest, AboutPanelAndItsLink) {
 
 TEST_F(MainMenuTest, ClosingTheMenuClosesTheOtherWindows) {
   bool ended = false;
-  QObject::connect(menu.get(), &Tintrof::menuClosed, [&] { ended = true; });
+  QObject::connect(menu.get(), &MainMenu::menuClosed, [&] { ended = true; });
   QTest::mouseClick(Child<QPushButton>("Calculator"), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([] { return Calculators().size() == 1; }));
   menu->close();

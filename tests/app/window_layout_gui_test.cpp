@@ -16,19 +16,19 @@
 #include <functional>
 #include <vector>
 
-#include "app/intro.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
-#include "calculator/calc.h"
-#include "charts/Grafika_qor.h"
+#include "calculator/calculator_window.h"
+#include "charts/growth_chart_window.h"
 #include "common/dialogs.h"
 #include "common/handover.h"
-#include "common/ui/pw.h"
+#include "common/ui/handheld_user_window.h"
 #include "engine/indicators.h"
 #include "gui_support.h"
-#include "individual/ui/mens_c_qor.h"
+#include "individual/ui/assessment_window.h"
 #include "layout_checks.h"
-#include "survey/import_ui/epi_qor.h"
-#include "survey/ui/mens_s_qor.h"
+#include "survey/import_ui/import_mapping_window.h"
+#include "survey/ui/survey_window.h"
 
 namespace {
 
@@ -72,58 +72,61 @@ class WindowLayout : public ::testing::Test {
 };
 
 TEST_F(WindowLayout, MainMenuAndCalculator) {
-  Expect(new Tintrof, "main_menu");
-  Expect(new Tcalcf, "calculator");
-  Expect(new Tpassword, "user_data");
+  Expect(new MainMenu, "main_menu");
+  Expect(new CalculatorWindow, "calculator");
+  Expect(new HandheldUserWindow, "user_data");
 }
 
 TEST_F(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
   for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
     SCOPED_TRACE(reference);
     const QString suffix = reference == kReferenceNchs ? "_nchs" : "";
-    ReferenceSelector = reference;
-    ChartCode = QStringLiteral("WA");
-    ChartMode = QStringLiteral("calc");
-    Expect(new TGrafikmensor_qor, ("growth_chart_calc" + suffix).toLatin1().constData());
-    ChartMode = QStringLiteral("multi");
-    Expect(new TGrafikmensor_qor, ("growth_chart_multi" + suffix).toLatin1().constData());
+    ChartRequest request;
+    request.reference = reference;
+    request.record = CalcRecord;
+    request.activeModule = ActiveModule;
+    request.code = QStringLiteral("WA");
+    request.mode = QStringLiteral("calc");
+    Expect(new GrowthChartWindow(request), ("growth_chart_calc" + suffix).toLatin1().constData());
+    request.mode = QStringLiteral("multi");
+    Expect(new GrowthChartWindow(request), ("growth_chart_multi" + suffix).toLatin1().constData());
   }
 }
 
 TEST_F(WindowLayout, AssessmentWindowAndItsCompanions) {
-  auto* window = new Tmens_cf_qor;
+  auto* window = new AssessmentWindow;
   Expect(window, "assessment");
   auto trigger = [window](const char* name) {
     return [window, name] {
       if (auto* a = window->findChild<QAction*>(QLatin1String(name))) a->trigger();
     };
   };
-  Expect(Opened("TArchive_f", trigger("RestoreFromArchive")), "archive");
-  Expect(Opened("Tsearch_f", [window] { FindChild<QPushButton>(window, "Search")->click(); }),
+  Expect(Opened("ArchiveWindow", trigger("RestoreFromArchive")), "archive");
+  Expect(Opened("SearchWindow", [window] { FindChild<QPushButton>(window, "Search")->click(); }),
          "search");
-  Expect(Opened("TOptions_ia", trigger("Options1")), "assessment_options");
-  QWidget* milestones = Opened("TMotorMS", trigger("MotorMilestones1"));
+  Expect(Opened("AssessmentOptionsWindow", trigger("Options1")), "assessment_options");
+  QWidget* milestones = Opened("MilestonesWindow", trigger("MotorMilestones1"));
   Expect(milestones, "motor_milestones");
   if (milestones)
-    Expect(
-        Opened("TMMform", [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
-        "milestone_chart");
+    Expect(Opened("MilestoneChartWindow",
+                  [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
+           "milestone_chart");
 }
 
 TEST_F(WindowLayout, SurveyWindowAndItsCompanions) {
-  auto* window = new TMens_s_qorf;
+  auto* window = new SurveyWindow;
   // The results page of an empty survey says that there is nothing to draw.
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform(QStringLiteral("Too few children"));
   Expect(window, "survey");
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());
-  Expect(Opened("TFilter_Form_qor", [window] { window->FilterClick(); }), "survey_filter");
-  Expect(Opened("TOptions_as", [window] { window->Options1Click(); }), "survey_options");
+  Expect(Opened("SurveyFilterWindow", [window] { window->FilterClick(); }), "survey_filter");
+  Expect(Opened("SurveyOptionsWindow", [window] { window->Options1Click(); }), "survey_options");
   std::vector<ImportField> fields;
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})
     fields.push_back({QString::fromLatin1(name), 1, 6});
-  Expect(new Tepif_qor(fields, QStringLiteral("KIDS.REC")), "import_mapping");
+  Expect(new ImportMappingWindow(fields, QStringLiteral("KIDS.REC")), "import_mapping");
 }
 
 // Every entry of every menu has a mnemonic of its own within its menu, so
@@ -132,7 +135,7 @@ TEST_F(WindowLayout, EveryMenuEntryHasItsOwnMnemonic) {
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform(QStringLiteral("Too few children"));
   for (QWidget* window :
-       {static_cast<QWidget*>(new Tmens_cf_qor), static_cast<QWidget*>(new TMens_s_qorf)}) {
+       {static_cast<QWidget*>(new AssessmentWindow), static_cast<QWidget*>(new SurveyWindow)}) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* bar = window->findChild<QMenuBar*>();

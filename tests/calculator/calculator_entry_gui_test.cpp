@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "calculator/calc.h"
+#include "calculator/calculator_window.h"
 #include "common/clock.h"
 #include "common/handover.h"
 #include "common/language.h"
@@ -38,9 +38,9 @@ class CalculatorEntryTest : public ::testing::Test {
   }
   void TearDown() override { windows.clear(); }
 
-  Tcalcf* open() {
-    windows.push_back(std::make_unique<Tcalcf>());
-    Tcalcf* window = windows.back().get();
+  CalculatorWindow* open() {
+    windows.push_back(std::make_unique<CalculatorWindow>());
+    CalculatorWindow* window = windows.back().get();
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(WaitUntil([&] { return !label(window, "Label55")->text().isEmpty(); }));
@@ -62,11 +62,11 @@ class CalculatorEntryTest : public ::testing::Test {
     return w->palette().color(QPalette::Base) == kUnreadableColour && !w->toolTip().isEmpty();
   }
 
-  std::vector<std::unique_ptr<Tcalcf>> windows;
+  std::vector<std::unique_ptr<CalculatorWindow>> windows;
 };
 
 TEST_F(CalculatorEntryTest, AnUnreadableTypedBirthDateIsMarkedAndKeptAsTyped) {
-  Tcalcf* window = open();
+  CalculatorWindow* window = open();
   QLineEdit* month = field(window, "b_month");
   type(month, "1");  // born 17.01.2005
   const QString age = label(window, "Label7")->text();
@@ -103,7 +103,7 @@ TEST_F(CalculatorEntryTest, DateFieldsShowFourDigitYearsInTheRegionalOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     DetectRegionalFormatsFrom(QLatin1Char('.'), c.format);
-    Tcalcf* window = open();
+    CalculatorWindow* window = open();
     EXPECT_EQ(FindChild<QDateEdit>(window, "examdate")->text(), c.shown);
     if (QString(c.format) == "%d/%m/%y") SaveScreenshot(window, "calculator_en_GB_dates");
     windows.clear();
@@ -117,7 +117,7 @@ TEST_F(CalculatorEntryTest, ALanguageLineOfOnlyItsNumberEmptiesTheCaption) {
   file.write("0822\r\n0839 Weight-for-age\r\n");
   file.close();
   ASSERT_TRUE(LoadLanguageTable(folder.file("language.dat")));
-  Tcalcf* window = open();
+  CalculatorWindow* window = open();
   EXPECT_EQ(label(window, "Label2")->text(), "") << "entry 822 is there, and empty";
   EXPECT_EQ(label(window, "Label39")->text(), "Weight-for-age");
   EXPECT_EQ(label(window, "Label1")->text(), "QOR standards") << "entry 1076 has no line";
@@ -127,18 +127,18 @@ TEST_F(CalculatorEntryTest, ALanguageLineOfOnlyItsNumberEmptiesTheCaption) {
 }
 
 TEST_F(CalculatorEntryTest, ASecondCalculatorOpensATitleBarFurtherDownAndRight) {
-  Tcalcf* first = open();
+  CalculatorWindow* first = open();
   const QRect screen = first->screen()->availableGeometry();
   EXPECT_LE((first->geometry().center() - screen.center()).manhattanLength(), 8)
       << "the first one is centred";
-  Tcalcf* second = open();
+  CalculatorWindow* second = open();
   const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
   ASSERT_GT(step, 0);
   EXPECT_EQ(second->pos(), first->pos() + QPoint(step, step));
   EXPECT_TRUE(screen.contains(second->geometry()));
   // Closing the first frees its place for the next one.
   windows.front().reset();
-  Tcalcf* third = open();
+  CalculatorWindow* third = open();
   EXPECT_LE((third->geometry().center() - screen.center()).manhattanLength(), 8);
   SaveScreenshot(second, "calculator_second_window");
 }

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "calculator/calc.h"
-#include "charts/Grafika_qor.h"
+#include "calculator/calculator_window.h"
+#include "charts/growth_chart_window.h"
 #include "common/clock.h"
 #include "common/handover.h"
 #include "common/language.h"
@@ -102,7 +102,7 @@ class CalculatorTest : public ::testing::Test {
   }
 
   void open() {
-    window = std::make_unique<Tcalcf>();
+    window = std::make_unique<CalculatorWindow>();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(WaitUntil([this] { return !label("Label55")->text().isEmpty(); }));
@@ -170,13 +170,13 @@ class CalculatorTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<Tcalcf> window;
+  std::unique_ptr<CalculatorWindow> window;
   std::vector<std::pair<int, int>> randomCalls;
   std::function<int(int, int)> randomAnswer = [](int, int high) { return high; };
 };
 
 TEST_F(CalculatorTest, OpeningState) {
-  window = std::make_unique<Tcalcf>();
+  window = std::make_unique<CalculatorWindow>();
   // Created but not yet shown: busy, nothing computed.
   EXPECT_EQ(ChartCode, "first");
   EXPECT_EQ(ActiveModule, "ac");
@@ -647,9 +647,9 @@ TEST_F(CalculatorTest, GraphHandOver) {
   const Case cases[] = {
       {1, false, "WA"}, {2, true, "HA"}, {3, false, "WL"}, {3, true, "WH"}, {4, false, "BMI"}};
   auto openCharts = [] {
-    std::vector<TGrafikmensor_qor*> charts;
+    std::vector<GrowthChartWindow*> charts;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* chart = qobject_cast<TGrafikmensor_qor*>(w); chart && chart->isVisible())
+      if (auto* chart = qobject_cast<GrowthChartWindow*>(w); chart && chart->isVisible())
         charts.push_back(chart);
     return charts;
   };
@@ -660,7 +660,7 @@ TEST_F(CalculatorTest, GraphHandOver) {
     window->openChart(c.which);
     // The chart window took the hand-over when it was created (it redraws
     // with the engine afterwards, so the globals have moved on).
-    const std::vector<TGrafikmensor_qor*> charts = openCharts();
+    const std::vector<GrowthChartWindow*> charts = openCharts();
     ASSERT_EQ(charts.size(), 1u) << c.code;
     const SavedInputs& saved = charts[0]->savedInputs();
     EXPECT_TRUE(ChartCode.startsWith(c.code)) << ChartCode.toStdString();
@@ -690,7 +690,7 @@ TEST_F(CalculatorTest, GraphHandOver) {
   for (const Further& f : further) {
     type(spin(f.field)->editor(), f.typed);
     click(get<QPushButton>(f.button));
-    const std::vector<TGrafikmensor_qor*> charts = openCharts();
+    const std::vector<GrowthChartWindow*> charts = openCharts();
     ASSERT_EQ(charts.size(), 1u) << f.code;
     EXPECT_TRUE(ChartCode.startsWith(f.code)) << ChartCode.toStdString();
     EXPECT_EQ(charts[0]->savedInputs().*f.saved, f.thousandths) << f.code;
@@ -702,7 +702,7 @@ TEST_F(CalculatorTest, GraphHandOver) {
   ASSERT_TRUE(gb1->isEnabled());
   ReferenceSelector = kReferenceNchs;
   click(gb1);
-  const std::vector<TGrafikmensor_qor*> charts = openCharts();
+  const std::vector<GrowthChartWindow*> charts = openCharts();
   ASSERT_EQ(charts.size(), 1u);
   EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
   EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();

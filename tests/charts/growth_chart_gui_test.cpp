@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "chart_test_support.h"
-#include "charts/Grafika_qor.h"
 #include "charts/chart_painting.h"
+#include "charts/growth_chart_window.h"
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/handover.h"
@@ -45,34 +45,39 @@ class GrowthChartWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TGrafikmensor_qor*>(w)) delete w;
+      if (qobject_cast<GrowthChartWindow*>(w)) delete w;
     SetChartPrinterForTesting(std::nullopt);
     SetUrlOpenerForTesting(nullptr);
   }
 
   // The calculator's hand-over: one measurement.
-  TGrafikmensor_qor* OpenFromCalculator(const QString& code, const CalcRecordData& child) {
-    CalcRecord = child;
-    ChartCode = code;
-    ChartMode = "calc";
-    ActiveModule = "ac";
-    return OpenGrowthChart();
+  GrowthChartWindow* OpenFromCalculator(const QString& code, const CalcRecordData& child) {
+    ChartRequest request;
+    request.record = child;
+    request.code = code;
+    request.mode = "calc";
+    request.activeModule = "ac";
+    request.reference = ReferenceSelector;
+    return OpenGrowthChart(request);
   }
   // The assessment window's: its current row, and the table to read.
-  TGrafikmensor_qor* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
+  GrowthChartWindow* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
                                         char sex) {
     using namespace ChartVisitColumn;
     const TextTable& t = visits.visitTable();
     visits.setCurrentRow(row);
     const QString oedema = t.text(kOedema, row);
-    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
-                             ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
-                             t.text(kMeasure, row).at(0).toLatin1(),
-                             oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
-    ChartCode = code;
-    ChartMode = "multi";
-    ActiveModule = "ia";
-    return OpenGrowthChart(&visits);
+    ChartRequest request;
+    request.record = Measurement(
+        sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
+        ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
+        t.text(kMeasure, row).at(0).toLatin1(), oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
+    request.code = code;
+    request.mode = "multi";
+    request.activeModule = "ia";
+    request.reference = ReferenceSelector;
+    request.visits = &visits;
+    return OpenGrowthChart(request);
   }
 
   static void Click(QWidget* window, const char* name) {
@@ -108,8 +113,23 @@ class GrowthChartWindowTest : public ::testing::Test {
 const QColor kBlack(Qt::black);
 const QColor kWhite(Qt::white);
 
+// The chart keeps the child it was opened for: the engine's record is
+// shared, and the calculator may compute another child before a redraw.
+TEST_F(GrowthChartWindowTest, RedrawsTheChildOfItsRequest) {
+  GrowthChartWindow* chart = OpenFromCalculator("WA", Measurement('m', 365, 9.6, 75, 'l'));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+  const QImage first = chart->image().copy();
+  EXPECT_EQ(chart->request().record.sex, 'm');
+  CalcRecord = Measurement('w', 700, 12.0, 85, 'h');
+  Click(chart, "RadioButton6");
+  Click(chart, "RadioButton5");
+  EXPECT_EQ(ChartCode, "WA");
+  EXPECT_EQ(chart->image(), first);
+  SaveScreenshot(chart, "growth_chart_redrawn_for_its_child");
+}
+
 TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
-  TGrafikmensor_qor* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  GrowthChartWindow* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
   EXPECT_EQ(chart->size(), QSize(683, 500));
   EXPECT_TRUE(chart->testAttribute(Qt::WA_DeleteOnClose));
@@ -182,7 +202,7 @@ TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
     SCOPED_TRACE(c.code);
     CalcRecordData child = Measurement('m', 403, 10.2, 78.5, 'h');
     child.*c.measurement = c.value;
-    TGrafikmensor_qor* chart = OpenFromCalculator(c.code, child);
+    GrowthChartWindow* chart = OpenFromCalculator(c.code, child);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     EXPECT_TRUE(FindChild<QRadioButton>(chart, c.button)->isChecked());
     EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton1")->isChecked());
@@ -204,7 +224,7 @@ TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
     delete chart;
   }
 
-  TGrafikmensor_qor* chart = OpenFromCalculator("HC", Measurement('m', 403, 10.2, 78.5, 'h'));
+  GrowthChartWindow* chart = OpenFromCalculator("HC", Measurement('m', 403, 10.2, 78.5, 'h'));
   EXPECT_EQ(chart->lastChart().table[1826].x, 560);
   EXPECT_EQ(chart->lastChart().table[1826].y_med, 138);
   EXPECT_EQ(chart->lastChart().firstRow, 0);
@@ -247,7 +267,7 @@ TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
 }
 
 TEST_F(GrowthChartWindowTest, OpenerCodeSelectsItsButtonAndRedraws) {
-  TGrafikmensor_qor* chart = OpenFromCalculator("WL", Measurement('m', 400, 9.8, 76.5, 'l'));
+  GrowthChartWindow* chart = OpenFromCalculator("WL", Measurement('m', 400, 9.8, 76.5, 'l'));
   EXPECT_TRUE(FindChild<QRadioButton>(chart, "RadioButton3")->isChecked());
   EXPECT_EQ(ChartCode, "WL");
   EXPECT_EQ(ChartMode, "") << "the radio button handler ran";
@@ -267,7 +287,7 @@ TEST_F(GrowthChartWindowTest, OpenerCodeSelectsItsButtonAndRedraws) {
 
 TEST_F(GrowthChartWindowTest, NchsOffersThreeIndicators) {
   ReferenceSelector = kReferenceNchs;
-  TGrafikmensor_qor* chart = OpenFromCalculator("WH", Measurement('w', 1500, 15, 100, 'h'));
+  GrowthChartWindow* chart = OpenFromCalculator("WH", Measurement('w', 1500, 15, 100, 'h'));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
   EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton3")->isVisible());
   EXPECT_FALSE(FindChild<QRadioButton>(chart, "RadioButton4")->isVisible());
@@ -284,7 +304,7 @@ TEST_F(GrowthChartWindowTest, NchsOffersThreeIndicators) {
 TEST_F(GrowthChartWindowTest, MultipleAndBackToOne) {
   FakeVisits visits;
   visits.setVisits(GirlsVisits(), 'w', kReferenceGrowthStandard);
-  TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 5, 'w');
+  GrowthChartWindow* chart = OpenFromAssessment("WA", visits, 5, 'w');
   EXPECT_TRUE(FindChild<QGroupBox>(chart, "GroupBox5")->isVisible());
   EXPECT_TRUE(FindChild<QRadioButton>(chart, "g_op")->isChecked());
   const SavedInputs saved = chart->savedInputs();
@@ -323,7 +343,7 @@ TEST_F(GrowthChartWindowTest, MultipleAndBackToOne) {
 TEST_F(GrowthChartWindowTest, ClosedAssessmentWindowLeavesAnEmptyTable) {
   auto visits = std::make_unique<FakeVisits>();
   visits->setVisits(GirlsVisits(), 'w', kReferenceGrowthStandard);
-  TGrafikmensor_qor* chart = OpenFromAssessment("HA", *visits, 2, 'w');
+  GrowthChartWindow* chart = OpenFromAssessment("HA", *visits, 2, 'w');
   Click(chart, "g_mp");
   EXPECT_EQ(chart->lastChart().marks.size(), GirlsVisits().size());
   visits.reset();
@@ -338,7 +358,7 @@ TEST_F(GrowthChartWindowTest, PrintingIsTheScreenAtSevenTimesTheCoordinates) {
   std::vector<Visit> v = GirlsVisits();
   v[3].oedema = "y";  // one visit that cannot be shown: the message
   visits.setVisits(v, 'w', kReferenceGrowthStandard);
-  TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 5, 'w');
+  GrowthChartWindow* chart = OpenFromAssessment("WA", visits, 5, 'w');
   Click(chart, "g_mp");
   Click(chart, "RadioButton6");
   ASSERT_EQ(ChartCode, "WA_is_percent");
@@ -429,7 +449,7 @@ TEST_F(GrowthChartWindowTest, PrintingWithoutPrinterOpensAPdfAndSaysWhere) {
     opened.push_back(url);
     return viewer;
   });
-  TGrafikmensor_qor* chart = OpenFromCalculator("HA", Measurement('m', 800, 12, 86, 'h'));
+  GrowthChartWindow* chart = OpenFromCalculator("HA", Measurement('m', 800, 12, 86, 'h'));
   const QString pdf = folder.file(kChartPdfName);
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform(QDir::toNativeSeparators(pdf));
@@ -459,7 +479,7 @@ TEST_F(GrowthChartWindowTest, IndicatorCaptionsTouchNoNeighbour) {
   for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
     SCOPED_TRACE(reference);
     ReferenceSelector = reference;
-    TGrafikmensor_qor* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+    GrowthChartWindow* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     QGroupBox* group = FindChild<QGroupBox>(chart, "GroupBox1");
     std::vector<QRadioButton*> shown;
@@ -491,18 +511,18 @@ TEST_F(GrowthChartWindowTest, IndicatorCaptionsTouchNoNeighbour) {
 
 TEST_F(GrowthChartWindowTest, FurtherChartsOpenOffsetInsideTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  TGrafikmensor_qor* first = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  GrowthChartWindow* first = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
   EXPECT_LE((first->geometry().center() - screen.center()).manhattanLength(), 8)
       << "the first one is centred";
   const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
   ASSERT_GT(step, 0);
-  TGrafikmensor_qor* second = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
+  GrowthChartWindow* second = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));
   EXPECT_EQ(second->pos(), first->pos() + QPoint(step, step));
   SaveScreenshot(second, "growth_chart_second_window");
   // Many more stay inside the screen, starting again at its top-left corner;
   // the first few all stand apart.
-  std::vector<TGrafikmensor_qor*> all = {first, second};
+  std::vector<GrowthChartWindow*> all = {first, second};
   for (int k = 0; k < 8; ++k)
     all.push_back(OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l')));
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](QWidget* w) {
@@ -516,7 +536,7 @@ TEST_F(GrowthChartWindowTest, FurtherChartsOpenOffsetInsideTheScreen) {
 }
 
 TEST_F(GrowthChartWindowTest, ClipboardGetsThePicture) {
-  TGrafikmensor_qor* chart = OpenFromCalculator("BMI", Measurement('w', 700, 11, 82, 'l'));
+  GrowthChartWindow* chart = OpenFromCalculator("BMI", Measurement('w', 700, 11, 82, 'l'));
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform(LangOr(838, "The chart has been copied to the clipboard."));
   Click(chart, "Clip_button");
@@ -545,7 +565,7 @@ TEST_F(GrowthChartWindowTest, ScreenshotsOfEveryChart) {
     const bool isNchs = reference == kReferenceNchs;
     FakeVisits visits;
     visits.setVisits(GirlsVisits(), 'w', reference);
-    TGrafikmensor_qor* chart = OpenFromAssessment("WA", visits, 6, 'w');
+    GrowthChartWindow* chart = OpenFromAssessment("WA", visits, 6, 'w');
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     const auto& indicators =
         isNchs ? std::vector<Indicator>(std::begin(nchs), std::end(nchs))

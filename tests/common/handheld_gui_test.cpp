@@ -268,7 +268,7 @@ TEST_F(HandheldTest, UserDataAreAskedForOnlyWhileMissing) {
   EXPECT_EQ(asked, 2);
 }
 
-TEST(Tpassword, OkKeepsTheTextsCancelDropsTheCommand) {
+TEST(HandheldUserWindow, OkKeepsTheTextsCancelDropsTheCommand) {
   HandheldUser.clear();
   HandheldPassword.clear();
   HandheldCommand = "open_database";

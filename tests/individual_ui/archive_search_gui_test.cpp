@@ -6,8 +6,8 @@
 #include "assessment_gui_support.h"
 #include "individual/archive_search.h"
 #include "individual/childdb_test_support.h"
-#include "individual/ui/archive_f.h"
-#include "individual/ui/search_f.h"
+#include "individual/ui/archive_window.h"
+#include "individual/ui/search_window.h"
 
 namespace assessment_test {
 namespace {
@@ -45,7 +45,7 @@ class ArchiveSearchTest : public AssessmentTest {
   void TearDown() override {
     // Tool windows have no parent: none may stay for the next test.
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TArchive_f*>(w) || qobject_cast<Tsearch_f*>(w)) delete w;
+      if (qobject_cast<ArchiveWindow*>(w) || qobject_cast<SearchWindow*>(w)) delete w;
     AssessmentTest::TearDown();
   }
   void writeData(std::initializer_list<Stored> children) {
@@ -65,13 +65,13 @@ class ArchiveSearchTest : public AssessmentTest {
     }
     return tool;
   }
-  TArchive_f* openArchive() {
+  ArchiveWindow* openArchive() {
     action("RestoreFromArchive")->trigger();
-    return shownTool<TArchive_f>();
+    return shownTool<ArchiveWindow>();
   }
-  Tsearch_f* openSearch() {
+  SearchWindow* openSearch() {
     get<QPushButton>("Search")->click();
-    return shownTool<Tsearch_f>();
+    return shownTool<SearchWindow>();
   }
   // The assessment window active again, as after the user comes back to it.
   void backToWindow() {
@@ -79,7 +79,7 @@ class ArchiveSearchTest : public AssessmentTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
     Settle();
   }
-  static QListWidget* archiveList(TArchive_f* archive) {
+  static QListWidget* archiveList(ArchiveWindow* archive) {
     return FindChild<QListWidget>(archive, "ListBox1");
   }
   static void select(QListWidget* list, std::initializer_list<int> rows) {
@@ -110,7 +110,7 @@ TEST_F(ArchiveSearchTest, ASearchResultOfThreeGoesToTheArchive) {
              {"smith", "Eve", "5"},
              {"Smithers", "Dan", "4"}});
   open();
-  Tsearch_f* search = openSearch();
+  SearchWindow* search = openSearch();
   ASSERT_NE(search, nullptr);
   SaveScreenshot(search, "search_window");
   QTest::keyClicks(FindChild<QLineEdit>(search, "FamilyName"), "Sm");
@@ -121,7 +121,7 @@ TEST_F(ArchiveSearchTest, ASearchResultOfThreeGoesToTheArchive) {
   EXPECT_EQ(edit("FamilyName")->text(), "Smith");
   EXPECT_TRUE(get<QPushButton>("ListAll")->isEnabled());
   // An archive window already open follows.
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archiveList(archive)->count(), 0);
 
@@ -141,7 +141,7 @@ TEST_F(ArchiveSearchTest, TypingForTheChildIsSavedBeforeItIsArchived) {
   writeData({{"Kent", "Ann", "1"}, {"Lamb", "Bob", "2"}});
   open();
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Mill Lane 4");
   ASSERT_TRUE(saveEnabled());
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::Yes);
@@ -152,7 +152,7 @@ TEST_F(ArchiveSearchTest, TypingForTheChildIsSavedBeforeItIsArchived) {
 
   // Cancel keeps both the child and the typing.
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Elm Road");
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::Cancel);
   action("ArchiveSelected")->trigger();
@@ -170,7 +170,7 @@ TEST_F(ArchiveSearchTest, RestoringTwoOfFiveMovesThemToTheEndOfTheDatabase) {
                 {"Dean", "D", "14"},
                 {"Ezra", "E", "15"}});
   open();
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   select(archiveList(archive), {1, 3});
   press(archive, "Restore");
@@ -184,7 +184,7 @@ TEST_F(ArchiveSearchTest, PressesWithNothingSelectedRewriteNothing) {
   writeData({{"Kent", "Ann", "1"}});
   writeArchive({{"Abel", "A", "11"}, {"Bond", "B", "12"}});
   open();
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   const auto before = FolderContents(folder.path());
   for (int k = 0; k < 5; ++k) press(archive, "Restore");
@@ -201,7 +201,7 @@ TEST_F(ArchiveSearchTest, EveryQuestionAboutAChildNamesIt) {
   writeArchive({{"Abel", "A", "11"}, {"Bond", "B", "12"}});
   open();
   list()->setCurrentRow(1);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Mill Lane 4");
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::No);
   action("ArchiveSelected")->trigger();
@@ -215,7 +215,7 @@ TEST_F(ArchiveSearchTest, EveryQuestionAboutAChildNamesIt) {
     SaveScreenshot(&shown, "archive_question_names_the_child");
   }
 
-  Tsearch_f* search = openSearch();
+  SearchWindow* search = openSearch();
   ASSERT_NE(search, nullptr);
   QTest::keyClicks(FindChild<QLineEdit>(search, "FamilyName"), "L");
   press(search, "OK");
@@ -226,7 +226,7 @@ TEST_F(ArchiveSearchTest, EveryQuestionAboutAChildNamesIt) {
   ASSERT_EQ(dialogs.calls().size(), 3u);
   EXPECT_EQ(dialogs.calls()[2].text, Lang(855) + "\n\nLambert Cy 3");
 
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   select(archiveList(archive), {0, 2});
   dialogs.expectAsk(Lang(892), Dialogs::Answer::No);
@@ -250,7 +250,7 @@ TEST_F(ArchiveSearchTest, DeleteTakesTheChildrenSelectedBeforeItsQuestion) {
   writeData({});
   writeArchive({{"Abel", "A", "11"}, {"Bond", "B", "12"}, {"Cole", "C", "13"}});
   open();
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   QListWidget* shown = archiveList(archive);
   select(shown, {0, 2});
@@ -271,7 +271,7 @@ TEST_F(ArchiveSearchTest, AKeyTheDatabaseHoldsStaysInTheArchive) {
   writeData({{"Kent", "Ann", "1"}});
   writeArchive({{"Kent", "Ann", "1", "05.05.2001"}, {"Lamb", "Bob", "2"}});
   open();
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   select(archiveList(archive), {0});
   const auto before = FolderContents(folder.path());
@@ -292,7 +292,7 @@ TEST_F(ArchiveSearchTest, RestoreSettlesTheTypingOfTheShownChildFirst) {
   writeArchive({{"Abel", "A", "11"}});
   open();
   typeInto(edit("FamilyName"), "North");
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   select(archiveList(archive), {0});
   dialogs.expectAsk(Lang(848), Dialogs::Answer::Cancel);
@@ -309,7 +309,7 @@ TEST_F(ArchiveSearchTest, RestoreSettlesTheTypingOfTheShownChildFirst) {
 TEST_F(ArchiveSearchTest, ClosingTheArchiveLeavesTheChangeMarkAsItWas) {
   writeData({});
   open();
-  TArchive_f* archive = openArchive();
+  ArchiveWindow* archive = openArchive();
   ASSERT_NE(archive, nullptr);
   press(archive, "CloseButton");
   backToWindow();
@@ -329,8 +329,8 @@ TEST_F(ArchiveSearchTest, ToolWindowsOutliveTheirAssessmentWindow) {
   writeData({});
   writeArchive({{"Abel", "A", "11"}});
   open();
-  QPointer<TArchive_f> archive = openArchive();
-  QPointer<Tsearch_f> search = openSearch();
+  QPointer<ArchiveWindow> archive = openArchive();
+  QPointer<SearchWindow> search = openSearch();
   ASSERT_TRUE(archive && search);
   delete window.data();
   Settle();
@@ -347,7 +347,7 @@ TEST_F(ArchiveSearchTest, ToolWindowsOutliveTheirAssessmentWindow) {
 TEST_F(ArchiveSearchTest, OnlyIdFromFindsNoChildAndTheFullListComesBack) {
   writeData({{"Kent", "Ann", "7"}, {"Lamb", "Bob", "2"}});
   open();
-  Tsearch_f* search = openSearch();
+  SearchWindow* search = openSearch();
   ASSERT_NE(search, nullptr);
   QTest::keyClicks(FindChild<QLineEdit>(search, "IdFrom"), "5");
   dialogs.expectInform(Lang(894));
@@ -364,7 +364,7 @@ TEST_F(ArchiveSearchTest, ABirthDateRangeOfOneDayFindsTheChildrenBornThatDay) {
              {"Odd", "Ed", "5", "31/02/2003"},  // no such day: not found, and the search goes on
              {"Nash", "Di", "4", "01.02.2003"}});
   open();
-  Tsearch_f* search = openSearch();
+  SearchWindow* search = openSearch();
   ASSERT_NE(search, nullptr);
   auto* from = FindChild<QDateEdit>(search, "BirthFrom");
   auto* to = FindChild<QDateEdit>(search, "BirthTo");
@@ -384,7 +384,7 @@ TEST_F(ArchiveSearchTest, SearchingSettlesTheTypingOfTheShownChildFirst) {
   writeData({{"Kent", "Ann", "1"}});
   open();
   typeInto(edit("FamilyName"), "North");
-  Tsearch_f* search = openSearch();
+  SearchWindow* search = openSearch();
   ASSERT_NE(search, nullptr);
   QTest::keyClicks(FindChild<QLineEdit>(search, "FamilyName"), "N");
   dialogs.expectAsk(Lang(848), Dialogs::Answer::Yes);

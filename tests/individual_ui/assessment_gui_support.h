@@ -38,9 +38,9 @@
 #include "engine/reference_table.h"
 #include "gui_support.h"
 #include "individual/child_database.h"
-#include "individual/ui/mens_c_qor.h"
+#include "individual/ui/assessment_window.h"
 #include "individual/ui/visit_grid.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/indicator_display.h"
 
@@ -95,7 +95,7 @@ class AssessmentTest : public ::testing::Test {
 
   // A new window, shown and active, as the main menu opens it.
   void open() {
-    window = new Tmens_cf_qor();
+    window = new AssessmentWindow();
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -164,7 +164,7 @@ class AssessmentTest : public ::testing::Test {
   TestProgramFolder folder;
   QString savedFolder;
   Dialogs::ScriptedDialogs dialogs;
-  QPointer<Tmens_cf_qor> window;
+  QPointer<AssessmentWindow> window;
   std::vector<std::pair<int, int>> randomCalls;
   int randomAnswer = -1;  // -1: the highest value asked for
 };

@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 #include "assessment_gui_support.h"
-#include "charts/Grafika_qor.h"
+#include "charts/growth_chart_window.h"
 #include "widgets/display_checks.h"
 #include "widgets/indicator_display.h"
 
@@ -35,7 +35,7 @@ class FurtherIndicatorsTest : public AssessmentTest {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TGrafikmensor_qor*>(w)) delete w;
+      if (qobject_cast<GrowthChartWindow*>(w)) delete w;
     AssessmentTest::TearDown();
     AdditionalReferenceTable = AdditionalReferenceTableData{};
   }
@@ -75,7 +75,7 @@ class FurtherIndicatorsTest : public AssessmentTest {
   // Makes `row` current and recomputes the panel, as a click in it does.
   void showRow(int row) {
     window->setCurrentVisitCell(VisitColumn::kWeight, row);
-    window->WertMensorChange();
+    window->showCurrentVisit();
     Settle();
   }
 
@@ -170,7 +170,7 @@ TEST_F(FurtherIndicatorsTest, TheTableColumnsAreFilledStoredAndComputedAgainOnLo
   typeInto(edit("FamilyName"), "Gray");
   typeInto(edit("FirstName"), "Tom");
   typeInto(edit("IdNo"), "12");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const std::optional<ChildRecord> child = stored("Gray Tom 12");
   ASSERT_TRUE(child.has_value());
   ASSERT_EQ(child->visits.size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(FurtherIndicatorsTest, TheTableColumnsAreFilledStoredAndComputedAgainOnLo
   open();
   ASSERT_EQ(list()->count(), 1);
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   EXPECT_EQ(furtherCells(1), row1);
   EXPECT_EQ(furtherCells(2), row2);
   EXPECT_EQ(furtherCells(3), row3);
@@ -216,7 +216,7 @@ TEST_F(FurtherIndicatorsTest, GraphButtonsOpenTheirChartsWithTheVisitsMeasuremen
     SCOPED_TRACE(c.code);
     get<QPushButton>(c.button)->click();
     Settle();
-    TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
+    GrowthChartWindow* chart = VisibleTopLevel<GrowthChartWindow>();
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(ChartCode, c.code);
     EXPECT_EQ(chart->savedInputs().age_days, 403);
@@ -234,7 +234,7 @@ TEST_F(FurtherIndicatorsTest, GraphButtonsOpenTheirChartsWithTheVisitsMeasuremen
   // 403 days at 147; 90 days and 39.0 cm at 56, 345 - 90.
   get<QPushButton>("AdditionalGraph2")->click();
   Settle();
-  TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
+  GrowthChartWindow* chart = VisibleTopLevel<GrowthChartWindow>();
   ASSERT_NE(chart, nullptr);
   click(FindChild<QRadioButton>(chart, "g_mp"));
   EXPECT_EQ(ChartCode, "HC_is");

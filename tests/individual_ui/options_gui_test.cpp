@@ -4,8 +4,8 @@
 #include <QTabWidget>
 
 #include "assessment_gui_support.h"
-#include "calculator/calc.h"
-#include "individual/ui/options_ia.h"
+#include "calculator/calculator_window.h"
+#include "individual/ui/assessment_options_window.h"
 
 namespace assessment_test {
 namespace {
@@ -33,16 +33,16 @@ class OptionsTest : public AssessmentTest {
  protected:
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TOptions_ia*>(w) || qobject_cast<Tcalcf*>(w)) delete w;
+      if (qobject_cast<AssessmentOptionsWindow*>(w) || qobject_cast<CalculatorWindow*>(w)) delete w;
     AssessmentTest::TearDown();
   }
-  TOptions_ia* openOptions() {
+  AssessmentOptionsWindow* openOptions() {
     action("Options1")->trigger();
-    TOptions_ia* options = VisibleTopLevel<TOptions_ia>();
+    AssessmentOptionsWindow* options = VisibleTopLevel<AssessmentOptionsWindow>();
     EXPECT_NE(options, nullptr);
     return options;
   }
-  static QRadioButton* radio(TOptions_ia* options, const char* name) {
+  static QRadioButton* radio(AssessmentOptionsWindow* options, const char* name) {
     return FindChild<QRadioButton>(options, name);
   }
   // A girl born 400 days before today: row 1 today, row 2 100 days earlier.
@@ -72,7 +72,7 @@ TEST_F(OptionsTest, OpeningShowsTheChoicesAndChangesNothing) {
   open();
   ASSERT_FALSE(saveEnabled());
   window->Reference = kReferenceNchs;
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
   SaveScreenshot(options, "options_window");
   EXPECT_TRUE(radio(options, "NchsReference")->isChecked());
@@ -93,7 +93,7 @@ TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
   ASSERT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, EngineWaz(row1(), 'Q')));
   ASSERT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'Q')));
   ASSERT_EQ(label("ReferenceLabel")->text(), Lang(1076));
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
 
   click(radio(options, "NchsReference"));
@@ -105,7 +105,7 @@ TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
   EXPECT_FALSE(QFile::exists(folder.file("mensor.ini")));  // not a setting
 
   dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
-  window->NeuePersonClick();
+  window->newChild();
   EXPECT_EQ(window->Reference, kReferenceGrowthStandard);
   EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
 }
@@ -116,15 +116,15 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   open();
   typeInto(edit("FamilyName"), "Gray");
   enterTwoVisits();
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const QByteArray file = ReadBytes(folder.file("mensor_data_qor.dat"));
   ASSERT_FALSE(file.isEmpty());
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   Settle();
   ASSERT_FALSE(saveEnabled());
 
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
   click(radio(options, "NchsReference"));
   EXPECT_EQ(cell(VisitColumn::kWaz, 2), FormatPadded(5, 2, EngineWaz(row2(), 'N')));
@@ -140,7 +140,7 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   EXPECT_FALSE(saveEnabled());
 
   // Going on to a new child asks nothing and stores nothing.
-  window->NeuePersonClick();
+  window->newChild();
   Settle();
   EXPECT_EQ(ReadBytes(folder.file("mensor_data_qor.dat")), file);
 }
@@ -148,11 +148,11 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
 TEST_F(OptionsTest, ACalculatorOpenedElsewhereDoesNotSwitchTheWindowBack) {
   open();
   enterTwoVisits();
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
   click(radio(options, "NchsReference"));
 
-  auto* calculator = new Tcalcf();
+  auto* calculator = new CalculatorWindow();
   calculator->show();
   Settle();
   ASSERT_EQ(ReferenceSelector, kReferenceGrowthStandard);  // the calculator's own reset
@@ -172,7 +172,7 @@ TEST_F(OptionsTest, ManualIdsEnableTheIdBoxAndAreKeptInTheSettingsFile) {
   open();
   ASSERT_FALSE(edit("IdNo")->isEnabled());
   ASSERT_EQ(edit("IdNo")->text(), "1");
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
 
   click(radio(options, "Manual"));
@@ -197,7 +197,7 @@ TEST_F(OptionsTest, TheGeographicSettingShowsTheTab) {
   open();
   EXPECT_TRUE(geographicTabShown());
 
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
   FindChild<QCheckBox>(options, "GeographicLocation")->click();
   EXPECT_FALSE(geographicTabShown());
@@ -211,13 +211,51 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChoiceHolds) {
   ASSERT_TRUE(QDir(folder.path()).mkdir("mensor.ini"));
   Settings.automatic_child_id = true;
   open();
-  TOptions_ia* options = openOptions();
+  AssessmentOptionsWindow* options = openOptions();
   ASSERT_NE(options, nullptr);
   dialogs.expectInform("mensor.ini");
   click(radio(options, "Manual"));
   EXPECT_TRUE(edit("IdNo")->isEnabled());
   EXPECT_FALSE(Settings.automatic_child_id);
   EXPECT_TRUE(options->isVisible());
+}
+
+// Without an assessment window the options window shows the reference it
+// was given and tells its choices to whoever listens; the settings it saves.
+TEST_F(OptionsTest, TheWindowAloneShowsTheGivenReferenceAndTellsItsChoices) {
+  Settings.automatic_child_id = true;
+  Settings.geographic_location_page = false;
+  auto* options = new AssessmentOptionsWindow(kReferenceNchs);
+  options->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+  SaveScreenshot(options, "assessment_options_alone");
+  EXPECT_TRUE(radio(options, "NchsReference")->isChecked());
+  EXPECT_TRUE(radio(options, "Automatic")->isChecked());
+  auto* geographic = FindChild<QCheckBox>(options, "GeographicLocation");
+  EXPECT_FALSE(geographic->isChecked());
+
+  std::vector<char> references;
+  std::vector<bool> automatic;
+  std::vector<bool> pages;
+  QObject::connect(options, &AssessmentOptionsWindow::referenceChosen,
+                   [&](char reference) { references.push_back(reference); });
+  QObject::connect(options, &AssessmentOptionsWindow::idAssignmentChosen,
+                   [&](bool on) { automatic.push_back(on); });
+  QObject::connect(options, &AssessmentOptionsWindow::geographicPageChosen,
+                   [&](bool shown) { pages.push_back(shown); });
+  click(radio(options, "QorStandards"));
+  click(radio(options, "Manual"));
+  geographic->click();  // hidden on the form: no mouse reaches it
+  EXPECT_EQ(references, std::vector<char>{kReferenceGrowthStandard});
+  EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
+  EXPECT_EQ(automatic, std::vector<bool>{false});
+  EXPECT_EQ(pages, std::vector<bool>{true});
+  EXPECT_FALSE(Settings.automatic_child_id);
+  EXPECT_TRUE(Settings.geographic_location_page);
+  Settings = {};
+  LoadSettings();
+  EXPECT_FALSE(Settings.automatic_child_id) << "saved in the settings file";
+  EXPECT_TRUE(Settings.geographic_location_page);
 }
 
 }  // namespace

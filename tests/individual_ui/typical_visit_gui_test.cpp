@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
-#include "app/intro.h"
+#include "app/main_menu.h"
 #include "assessment_gui_support.h"
-#include "charts/Grafika_qor.h"
+#include "charts/growth_chart_window.h"
 
 namespace assessment_test {
 namespace {
@@ -28,13 +28,13 @@ void ClickListLine(QListWidget* list, const QString& text) {
 
 TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   // The main menu's button opens the window.
-  Tintrof menu;
+  MainMenu menu;
   menu.show();
   QPushButton* indassess = FindChild<QPushButton>(&menu, "Indassess");
   ASSERT_NE(indassess, nullptr);
   ASSERT_TRUE(indassess->isEnabled());
   QTest::mouseClick(indassess, Qt::LeftButton);
-  window = VisibleTopLevel<Tmens_cf_qor>();
+  window = VisibleTopLevel<AssessmentWindow>();
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -86,7 +86,7 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   QPushButton* graph = get<QPushButton>("WaGraph");
   ASSERT_TRUE(graph->isEnabled());
   QTest::mouseClick(graph, Qt::LeftButton);
-  TGrafikmensor_qor* chart = VisibleTopLevel<TGrafikmensor_qor>();
+  GrowthChartWindow* chart = VisibleTopLevel<GrowthChartWindow>();
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(ChartMode, "multi");
   EXPECT_TRUE(ChartCode.startsWith("WA")) << ChartCode.toStdString();
@@ -156,12 +156,12 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
 // Ending the program (closing the main menu) asks about unsaved typing
 // first; Cancel keeps everything open, Yes saves before the end.
 TEST_F(AssessmentTest, EndingTheProgramAsksBeforeUnsavedTypingIsLost) {
-  Tintrof menu;
+  MainMenu menu;
   menu.show();
   bool ended = false;
-  QObject::connect(&menu, &Tintrof::menuClosed, [&] { ended = true; });
+  QObject::connect(&menu, &MainMenu::menuClosed, [&] { ended = true; });
   QTest::mouseClick(FindChild<QPushButton>(&menu, "Indassess"), Qt::LeftButton);
-  window = VisibleTopLevel<Tmens_cf_qor>();
+  window = VisibleTopLevel<AssessmentWindow>();
   ASSERT_FALSE(window.isNull());
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
@@ -282,7 +282,7 @@ TEST_F(AssessmentTest, AStoredChildComesBackInEveryField) {
   SaveScreenshot(window, "assessment_loaded_child_address_notes");
 
   // Saved unchanged, the record stays as it was.
-  window->SavesubjectClick();
+  window->saveChild();
   ChildDatabase db;
   std::optional<ChildRecord> again = db.LoadChild("Müller Lena 12");
   ASSERT_TRUE(again.has_value());

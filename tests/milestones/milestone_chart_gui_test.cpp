@@ -18,7 +18,7 @@
 #include "common/qstring_print.h"
 #include "gui_support.h"
 #include "milestones/milestone_chart.h"
-#include "milestones/ui/mm.h"
+#include "milestones/ui/milestone_chart_window.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class MilestoneChartTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TMMform*>(w)) delete w;
+      if (qobject_cast<MilestoneChartWindow*>(w)) delete w;
     SetMilestonePrinterForTesting(std::nullopt);
     SetUrlOpenerForTesting(nullptr);
     for (QString& entry : LanguageTable) entry.clear();
@@ -158,7 +158,7 @@ TEST_F(MilestoneChartTest, BarTitlesAreCentredOnScreenAndOnPaper) {
 }
 
 TEST_F(MilestoneChartTest, TheWindowPrintsItsPictureAtSevenTimesAndCopiesIt) {
-  TMMform* chart = OpenMilestoneChart(NineteenMonths());
+  MilestoneChartWindow* chart = OpenMilestoneChart(NineteenMonths());
   EXPECT_EQ(chart->windowTitle(), "Graph Motor Milestones");
   EXPECT_EQ(FindChild<QPushButton>(chart, "Button1")->text(), Lang(989));
   EXPECT_EQ(FindChild<QPushButton>(chart, "Print")->text(), Lang(844));
@@ -189,7 +189,7 @@ TEST_F(MilestoneChartTest, PrintingWithoutPrinterOpensAPdf) {
     opened.push_back(url);
     return true;
   });
-  TMMform* chart = OpenMilestoneChart(TwelveMonths());
+  MilestoneChartWindow* chart = OpenMilestoneChart(TwelveMonths());
   FindChild<QPushButton>(chart, "Print")->click();
   const QString pdf = folder.file(kMilestonePdfName);
   ASSERT_EQ(opened.size(), 1u);

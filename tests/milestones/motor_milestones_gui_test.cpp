@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "individual_ui/assessment_gui_support.h"
-#include "milestones/ui/mm.h"
-#include "milestones/ui/mms.h"
+#include "milestones/ui/milestone_chart_window.h"
+#include "milestones/ui/milestones_window.h"
 
 namespace assessment_test {
 namespace {
@@ -21,7 +21,7 @@ class MotorMilestonesTest : public AssessmentTest {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TMMform*>(w)) delete w;
+      if (qobject_cast<MilestoneChartWindow*>(w)) delete w;
     SetMilestonePrinterForTesting(std::nullopt);
     AssessmentTest::TearDown();
   }
@@ -39,14 +39,14 @@ class MotorMilestonesTest : public AssessmentTest {
     window->visitTable().setText(column, row, text);
     window->visitTableChanged();
   }
-  TMotorMS* openAt(int row) {
+  MilestonesWindow* openAt(int row) {
     window->setCurrentVisitCell(VisitColumn::kDate, row);
     action("MotorMilestones1")->trigger();
     Settle();
-    return window->findChild<TMotorMS*>();
+    return window->findChild<MilestonesWindow*>();
   }
   // A pick in the visit list, as the keyboard makes it.
-  static void pick(TMotorMS* form, int entry) {
+  static void pick(MilestonesWindow* form, int entry) {
     auto* list = FindChild<QComboBox>(form, "ComboBox1");
     list->setFocus();
     // One key per step: a refused pick puts the list back.
@@ -55,15 +55,15 @@ class MotorMilestonesTest : public AssessmentTest {
       QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
     Settle();
   }
-  static QCheckBox* box(TMotorMS* form, const char* prefix, int n) {
+  static QCheckBox* box(MilestonesWindow* form, const char* prefix, int n) {
     return FindChild<QCheckBox>(
         form, qPrintable(prefix + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))));
   }
-  static QPushButton* reset(TMotorMS* form, int k) {
+  static QPushButton* reset(MilestonesWindow* form, int k) {
     return FindChild<QPushButton>(form, qPrintable(QStringLiteral("rb0%1").arg(k)));
   }
   // Every criterion box 1..19 that is enabled.
-  static std::vector<int> enabledCriteria(TMotorMS* form) {
+  static std::vector<int> enabledCriteria(MilestonesWindow* form) {
     std::vector<int> on;
     for (int n = 1; n <= kMilestoneCriteria; ++n)
       if (box(form, "mc", n)->isEnabled()) on.push_back(n);
@@ -86,7 +86,7 @@ TEST_F(MotorMilestonesTest, AVisitAtATimeWithConfirmResetAndStoring) {
   setCell(ObservedColumn(1), 2, "y");
   window->setUnsavedChanges(false);
 
-  TMotorMS* form = openAt(2);
+  MilestonesWindow* form = openAt(2);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowModality(), Qt::WindowModal);
   EXPECT_EQ(form->parentWidget(), window.data());
@@ -168,7 +168,7 @@ TEST_F(MotorMilestonesTest, AVisitAtATimeWithConfirmResetAndStoring) {
   EXPECT_TRUE(box(form, "co", 2)->isChecked());
 
   SaveScreenshot(form, "motor_milestones");
-  const QPointer<TMotorMS> guard(form);
+  const QPointer<MilestonesWindow> guard(form);
   form->close();
   Settle();
   EXPECT_TRUE(guard.isNull()) << "frees itself";
@@ -178,7 +178,7 @@ TEST_F(MotorMilestonesTest, AVisitAtATimeWithConfirmResetAndStoring) {
 TEST_F(MotorMilestonesTest, AVisitOverTwoYearsIsRefusedAndTheShownOneStoredOnClose) {
   // Born 1 January 2004: visits at 10, 20 and 30 months.
   putVisits(QDate(2004, 1, 1), {"01.11.2004", "01.09.2005", "01.07.2006"});
-  TMotorMS* form = openAt(2);
+  MilestonesWindow* form = openAt(2);
   ASSERT_NE(form, nullptr);
   auto* list = FindChild<QComboBox>(form, "ComboBox1");
   EXPECT_EQ(list->count(), 3);
@@ -205,7 +205,7 @@ TEST_F(MotorMilestonesTest, AVisitOverTwoYearsIsRefusedAndTheShownOneStoredOnClo
 
 TEST_F(MotorMilestonesTest, AnUnreadableVisitDateIsRefusedLikeAnOldVisit) {
   putVisits(QDate(2005, 1, 1), {"01.04.2005", "1.x.2005", "01.10.2005"});
-  TMotorMS* form = openAt(3);
+  MilestonesWindow* form = openAt(3);
   ASSERT_NE(form, nullptr);
   dialogs.expectInform("1.x.2005");
   pick(form, 1);
@@ -231,7 +231,7 @@ TEST_F(MotorMilestonesTest, OnlyAListedVisitUpToTwoYearsOpensTheWindow) {
   // Entering the milestone column opens it as the command does.
   window->setCurrentVisitCell(VisitColumn::kSsf, 1);
   clickCell(VisitColumn::kMilestones, 1);
-  TMotorMS* form = window->findChild<TMotorMS*>();
+  MilestonesWindow* form = window->findChild<MilestonesWindow*>();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->MilestoneVisitRow, 1);
@@ -240,7 +240,7 @@ TEST_F(MotorMilestonesTest, OnlyAListedVisitUpToTwoYearsOpensTheWindow) {
 
 TEST_F(MotorMilestonesTest, TheWindowGoesWithItsAssessmentWindow) {
   putVisits(QDate(2005, 1, 1), kFourVisits);
-  const QPointer<TMotorMS> form = openAt(1);
+  const QPointer<MilestonesWindow> form = openAt(1);
   ASSERT_FALSE(form.isNull());
   click(box(form, "ca", 1));
   delete window.data();
@@ -253,12 +253,12 @@ TEST_F(MotorMilestonesTest, TheChartShowsTheUnsavedBoxesAndOutlivesTheWindow) {
   putVisits(QDate(2005, 1, 1), {"01.04.2005", "01.07.2005", "01.11.2005", "01.01.2006"});
   setCell(AssessedColumn(1), 3, "y");
   setCell(ObservedColumn(1), 3, "n");
-  TMotorMS* form = openAt(4);
+  MilestonesWindow* form = openAt(4);
   ASSERT_NE(form, nullptr);
   click(box(form, "ca", 6));  // walking alone assessed, not stored yet
   FindChild<QPushButton>(form, "BitBtn2")->click();
   Settle();
-  TMMform* chart = VisibleTopLevel<TMMform>();
+  MilestoneChartWindow* chart = VisibleTopLevel<MilestoneChartWindow>();
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(CalcRecord.age_days, 365);

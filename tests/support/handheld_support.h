@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/ui/pw.h"
+#include "common/ui/handheld_user_window.h"
 #include "fixtures/standin.h"
 #include "gui_support.h"
 
@@ -54,7 +54,7 @@ class UserDataUser {
 
  private:
   void answer() {
-    auto* dialog = qobject_cast<Tpassword*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<HandheldUserWindow*>(QApplication::activeModalWidget());
     if (dialog == nullptr || dialog == answered_) return;
     answered_ = dialog;
     ++seen_.shown;
@@ -78,7 +78,7 @@ class UserDataUser {
   bool ok_;
   QString screenshot_;
   QTimer timer_;
-  QPointer<Tpassword> answered_;
+  QPointer<HandheldUserWindow> answered_;
   UserDataAnswer seen_;
 };
 

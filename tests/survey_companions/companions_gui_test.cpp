@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,8 +21,8 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "gui_support.h"
-#include "survey/companions/as_options.h"
-#include "survey/companions/filter_a_qor.h"
+#include "survey/companions/survey_filter_window.h"
+#include "survey/companions/survey_options_window.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_filter.h"
 
@@ -60,18 +61,18 @@ class CompanionsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TFilter_Form_qor*>(w) || qobject_cast<TOptions_as*>(w)) delete w;
+      if (qobject_cast<SurveyFilterWindow*>(w) || qobject_cast<SurveyOptionsWindow*>(w)) delete w;
     Settle();
   }
 
-  TFilter_Form_qor* openFilter(int column) {
-    auto* window = new TFilter_Form_qor(doc, filter, column, &ReferenceTable, hooks);
+  SurveyFilterWindow* openFilter(int column) {
+    auto* window = new SurveyFilterWindow(doc, filter, column, &ReferenceTable, hooks);
     window->show();
     Settle();
     return window;
   }
-  TOptions_as* openOptions() {
-    auto* window = new TOptions_as(doc, &ReferenceTable, hooks);
+  SurveyOptionsWindow* openOptions() {
+    auto* window = new SurveyOptionsWindow(doc, &ReferenceTable, hooks);
     window->show();
     Settle();
     return window;
@@ -139,7 +140,7 @@ class CompanionsTest : public ::testing::Test {
 
 TEST_F(CompanionsTest, FilterWindowListsTheVariablesWithTheCurrentColumnChosen) {
   doc.survey.table.setText(34, 0, "Village");
-  TFilter_Form_qor* window = openFilter(Sex);
+  SurveyFilterWindow* window = openFilter(Sex);
   SaveScreenshot(window, "survey_filter_window");
   EXPECT_EQ(window->windowTitle(), Lang(836));
   EXPECT_EQ(FindChild<QLabel>(window, "Headline")->text(), Lang(1050));
@@ -158,7 +159,7 @@ TEST_F(CompanionsTest, FilterWindowListsTheVariablesWithTheCurrentColumnChosen) 
 }
 
 TEST_F(CompanionsTest, GirlsOnlyThenRemoveFilterBringsBackEveryRow) {
-  QPointer<TFilter_Form_qor> window = openFilter(Sex);
+  QPointer<SurveyFilterWindow> window = openFilter(Sex);
   Type(window, "Equal1", "f");
   Click(window, "BitBtn1");
   EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
@@ -180,7 +181,7 @@ TEST_F(CompanionsTest, GirlsOnlyThenRemoveFilterBringsBackEveryRow) {
 }
 
 TEST_F(CompanionsTest, MonthsRangeAndClusterInOneGo) {
-  QPointer<TFilter_Form_qor> window = openFilter(Months);
+  QPointer<SurveyFilterWindow> window = openFilter(Months);
   Type(window, "AtLeast", "24");
   Type(window, "AtMost", "35");
   SaveScreenshot(window, "survey_filter_months");
@@ -195,7 +196,7 @@ TEST_F(CompanionsTest, MonthsRangeAndClusterInOneGo) {
 }
 
 TEST_F(CompanionsTest, OkWithoutAConditionLeavesTheTableAlone) {
-  QPointer<TFilter_Form_qor> window = openFilter(Months);
+  QPointer<SurveyFilterWindow> window = openFilter(Months);
   Type(window, "AtLeast", "many");
   Click(window, "BitBtn1");
   EXPECT_TRUE(window.isNull());
@@ -211,7 +212,7 @@ TEST_F(CompanionsTest, RemovingTheFilterAsksBeforeDroppingEditsMadeWhileFiltered
   {
     Dialogs::ScriptedDialogs dialogs;
     dialogs.expectAsk("changed", Dialogs::Answer::No);
-    QPointer<TFilter_Form_qor> window = openFilter(Sex);
+    QPointer<SurveyFilterWindow> window = openFilter(Sex);
     Click(window, "Button5");
     EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
     EXPECT_TRUE(dialogs.remaining().isEmpty());
@@ -222,7 +223,7 @@ TEST_F(CompanionsTest, RemovingTheFilterAsksBeforeDroppingEditsMadeWhileFiltered
   }
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectAsk("discard", Dialogs::Answer::Yes);
-  QPointer<TFilter_Form_qor> window = openFilter(Sex);
+  QPointer<SurveyFilterWindow> window = openFilter(Sex);
   Click(window, "Button5");
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());
@@ -241,7 +242,7 @@ TEST_F(CompanionsTest, TheFullTableBackAfterSaveAsAsksAndIsItsOwnFileAgain) {
     SCOPED_TRACE(answer == Dialogs::Answer::Yes ? "Yes" : "No");
     Dialogs::ScriptedDialogs dialogs;
     dialogs.expectAsk("Remove the filter?", answer);
-    QPointer<TFilter_Form_qor> window = openFilter(Sex);
+    QPointer<SurveyFilterWindow> window = openFilter(Sex);
     Click(window, "Button5");
     EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
     EXPECT_TRUE(dialogs.remaining().isEmpty());
@@ -273,7 +274,7 @@ TEST_F(CompanionsTest, OptionsWindowShowsTheSurveysChoicesAndChangesNothing) {
   SwitchReference(doc.survey, {kReferenceNchs, &ReferenceTable});
   const TextTable before = doc.survey.table;
 
-  TOptions_as* window = openOptions();
+  SurveyOptionsWindow* window = openOptions();
   SaveScreenshot(window, "survey_options_window");
   EXPECT_EQ(window->windowTitle(), Lang(992));
   EXPECT_FALSE(FindChild<QCheckBox>(window, "a_ID")->isChecked());
@@ -294,7 +295,7 @@ TEST_F(CompanionsTest, OptionsWindowShowsTheSurveysChoicesAndChangesNothing) {
 }
 
 TEST_F(CompanionsTest, ALowerBoundMovesTheUpperBoundBeforeIt) {
-  TOptions_as* window = openOptions();
+  SurveyOptionsWindow* window = openOptions();
   Type(window, "a03", "7");
   EXPECT_EQ(FindChild<QLineEdit>(window, "a02")->text(), "6");
   Type(window, "a11", "50");
@@ -305,7 +306,7 @@ TEST_F(CompanionsTest, ALowerBoundMovesTheUpperBoundBeforeIt) {
 TEST_F(CompanionsTest, ChoosingNchsRecomputesEveryRowBeforeTheWindowCloses) {
   ASSERT_NEAR(ParseReal(doc.survey.table.text(Whz, 2)), EngineWhz(2, kReferenceGrowthStandard),
               0.006);
-  TOptions_as* window = openOptions();
+  SurveyOptionsWindow* window = openOptions();
   Click(window, "NchsReference");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(doc.selector, kReferenceNchs);
@@ -327,7 +328,7 @@ TEST_F(CompanionsTest, ResetGivesTheDefaultsAndTheGrowthStandardForEveryRow) {
   doc.survey.options.auto_id = false;
   doc.survey.options.age_group_bounds[10] = 50;
   Settings.pull_down_editors = true;
-  TOptions_as* window = openOptions();
+  SurveyOptionsWindow* window = openOptions();
   Click(window, "NchsReference");
   ASSERT_NE(doc.survey.table.text(Whz, 1), full.text(Whz, 1));
   Click(window, "Button10");
@@ -348,7 +349,7 @@ TEST_F(CompanionsTest, ResetGivesTheDefaultsAndTheGrowthStandardForEveryRow) {
 }
 
 TEST_F(CompanionsTest, CloseStoresTheOptionsWhichTravelWithTheSurveyFile) {
-  QPointer<TOptions_as> window = openOptions();
+  QPointer<SurveyOptionsWindow> window = openOptions();
   Click(window, "a_ID");
   Click(window, "a_surveyd");
   Click(window, "PullDown");
@@ -377,9 +378,52 @@ TEST_F(CompanionsTest, CloseStoresTheOptionsWhichTravelWithTheSurveyFile) {
   EXPECT_EQ(reopened.survey.options, doc.survey.options);
 }
 
+TEST_F(CompanionsTest, TheExclusionAndIntervalChoicesAreShownStoredAndReset) {
+  doc.survey.options.flagExclusion = FlagExclusion::Smart;
+  QPointer<SurveyOptionsWindow> window = openOptions();
+  EXPECT_EQ(FindChild<QGroupBox>(window, "ExclusionGroup")->title(), " Exclude ");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "ExcludeFixed")->text(),
+            "flags outside fixed limits (as now)");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "ExcludeSmart")->text(), "SMART flags");
+  EXPECT_EQ(FindChild<QGroupBox>(window, "IntervalsGroup")->title(), " Confidence intervals ");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "IntervalsCluster")->text(), "cluster sample");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "IntervalsSimpleRandom")->text(),
+            "simple random sample");
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "ExcludeSmart")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsCluster")->isChecked());
+  EXPECT_GE(window->width(), 464);
+  Click(window, "IntervalsSimpleRandom");
+  SaveScreenshot(window, "survey_options_window_choices");
+  EXPECT_EQ(doc.survey.options.intervals, IntervalDesign::Cluster);  // stored only on Close
+  Click(window, "BitBtn1");
+  EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+  EXPECT_EQ(doc.survey.options.flagExclusion, FlagExclusion::Smart);
+  EXPECT_EQ(doc.survey.options.intervals, IntervalDesign::SimpleRandom);
+  SettingsData stored = storedSettings();
+  EXPECT_TRUE(stored.smart_flag_exclusion);
+  EXPECT_TRUE(stored.simple_random_intervals);
+
+  // A survey opened next takes them from the settings.
+  SurveyDocument next;
+  NewSurvey(next, kToday);
+  EXPECT_EQ(next.survey.options.flagExclusion, FlagExclusion::Smart);
+  EXPECT_EQ(next.survey.options.intervals, IntervalDesign::SimpleRandom);
+
+  window = openOptions();
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsSimpleRandom")->isChecked());
+  Click(window, "ExcludeFixed");
+  Click(window, "Button10");  // Reset
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "ExcludeFixed")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsCluster")->isChecked());
+  EXPECT_EQ(doc.survey.options, SurveyOptions{});
+  stored = storedSettings();
+  EXPECT_FALSE(stored.smart_flag_exclusion);
+  EXPECT_FALSE(stored.simple_random_intervals);
+}
+
 TEST_F(CompanionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheOptionsHold) {
   ProgramDirectory = folder.path() + "gone/";
-  QPointer<TOptions_as> window = openOptions();
+  QPointer<SurveyOptionsWindow> window = openOptions();
   Click(window, "a_cluster");
   {
     Dialogs::ScriptedDialogs dialogs;

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "gui_support.h"
-#include "survey/import_ui/epi_qor.h"
+#include "survey/import_ui/import_mapping_window.h"
 #include "survey/survey_import.h"
 
 namespace {
@@ -34,7 +34,7 @@ QComboBox* Row(const QWidget& window, int row) {
 
 TEST(ImportMappingWindow, ShowsTheProposalsAndGivesTheChangedMapping) {
   TestProgramFolder folder;
-  Tepif_qor window(EpiFields(), QStringLiteral("/data/KIDS.REC"));
+  ImportMappingWindow window(EpiFields(), QStringLiteral("/data/KIDS.REC"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -88,8 +88,8 @@ TEST(ImportMappingWindow, OnlyOkGivesAMapping) {
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
     QTimer::singleShot(0, [escape] {
-      ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
-      Tepif_qor* w = VisibleTopLevel<Tepif_qor>();
+      ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<ImportMappingWindow>() != nullptr; }));
+      ImportMappingWindow* w = VisibleTopLevel<ImportMappingWindow>();
       if (escape) {
         QTest::keyClick(w, Qt::Key_Escape);
       } else {
@@ -100,8 +100,8 @@ TEST(ImportMappingWindow, OnlyOkGivesAMapping) {
   }
 
   QTimer::singleShot(0, [] {
-    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
-    Tepif_qor* w = VisibleTopLevel<Tepif_qor>();
+    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<ImportMappingWindow>() != nullptr; }));
+    ImportMappingWindow* w = VisibleTopLevel<ImportMappingWindow>();
     EXPECT_EQ(FindChild<QLabel>(w, "fileCaption")->text(), QStringLiteral(".dbf file"));
     QTest::mouseClick(FindChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
   });
@@ -118,7 +118,7 @@ TEST(ImportMappingWindow, ProposesTheFieldsOfAPhoneExport) {
         "child/id", "child/sex", "child/dob", "child/age_months", "anthro/weight", "anthro/length",
         "anthro/measure", "anthro/oedema", "anthro/muac", "_id"})
     fields.push_back({QString::fromLatin1(name), static_cast<int>(fields.size()) + 1, 10});
-  Tepif_qor window(fields, QStringLiteral("/data/kids.csv"));
+  ImportMappingWindow window(fields, QStringLiteral("/data/kids.csv"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(FindChild<QLabel>(&window, "fileCaption")->text(), QStringLiteral(".csv file"));

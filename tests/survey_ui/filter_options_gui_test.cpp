@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "survey/companions/as_options.h"
-#include "survey/companions/filter_a_qor.h"
-#include "survey/import_ui/epi_qor.h"
+#include "survey/companions/survey_filter_window.h"
+#include "survey/companions/survey_options_window.h"
+#include "survey/import_ui/import_mapping_window.h"
 #include "survey/survey_editing.h"
 #include "survey_window_support.h"
 
@@ -44,23 +44,23 @@ class FilterAndOptions : public SurveyWindowTest {
     window->OpenSurvey1Click();
     Settle();
   }
-  TFilter_Form_qor* openFilter() {
+  SurveyFilterWindow* openFilter() {
     click("buttonFilter");
-    auto* filter = window->findChild<TFilter_Form_qor*>();
+    auto* filter = window->findChild<SurveyFilterWindow*>();
     EXPECT_NE(filter, nullptr);
     return filter;
   }
   // Filters on the current column with "=" `value`.
   void filterEqual(int column, const QString& value) {
     go(column, 1);
-    TFilter_Form_qor* filter = openFilter();
+    SurveyFilterWindow* filter = openFilter();
     ASSERT_NE(filter, nullptr);
     FindChild<QLineEdit>(filter, "Equal1")->setText(value);
     QTest::mouseClick(FindChild<QPushButton>(filter, "BitBtn1"), Qt::LeftButton);
     Settle();
   }
   void removeFilter() {
-    TFilter_Form_qor* filter = openFilter();
+    SurveyFilterWindow* filter = openFilter();
     ASSERT_NE(filter, nullptr);
     auto* remove = FindChild<QPushButton>(filter, "Button5");
     ASSERT_TRUE(remove->isEnabled());
@@ -143,7 +143,7 @@ TEST_F(FilterAndOptions, NewAndOpenDropTheBackup) {
     EXPECT_EQ(filterButton(), "Filter");
     // Save is no longer refused.
     EXPECT_NE(DecideSave(window->document()).step, SaveStep::Refuse);
-    TFilter_Form_qor* filter = openFilter();
+    SurveyFilterWindow* filter = openFilter();
     ASSERT_NE(filter, nullptr);
     EXPECT_FALSE(FindChild<QPushButton>(filter, "Button5")->isEnabled());
     filter->close();
@@ -182,7 +182,7 @@ TEST_F(FilterAndOptions, OptionsReferenceSwitchRecomputesThisWindow) {
   const QString standardWhz = cell(Whz, 1);
   window->findChild<QAction*>("actionOptions")->trigger();
   Settle();
-  auto* options = window->findChild<TOptions_as*>();
+  auto* options = window->findChild<SurveyOptionsWindow*>();
   ASSERT_NE(options, nullptr);
   EXPECT_TRUE(window->unsaved());
   FindChild<QRadioButton>(options, "NchsReference")->click();
@@ -249,7 +249,7 @@ TEST_F(FilterAndOptions, NchsFlagLimitsStayThroughTheWindowsOwnRedraws) {
   const QStringList nchsLimits = {"-4", "6", "-6", "6"};
   action("actionOptions")->trigger();
   Settle();
-  auto* options = window->findChild<TOptions_as*>();
+  auto* options = window->findChild<SurveyOptionsWindow*>();
   ASSERT_NE(options, nullptr);
   FindChild<QRadioButton>(options, "NchsReference")->click();
   Settle();
@@ -281,8 +281,8 @@ TEST_F(FilterAndOptions, NchsFlagLimitsStayThroughTheWindowsOwnRedraws) {
   window->document().selector = kReferenceNchs;
   dialogs.expectOpenFile(source).expectInform("2 records read.");
   QTimer::singleShot(0, [] {
-    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
-    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<Tepif_qor>(), "BitBtn1"),
+    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<ImportMappingWindow>() != nullptr; }));
+    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<ImportMappingWindow>(), "BitBtn1"),
                       Qt::LeftButton);
   });
   action("actionImport")->trigger();

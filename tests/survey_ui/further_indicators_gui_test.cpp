@@ -4,8 +4,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "survey/companions/as_options.h"
-#include "survey/import_ui/epi_qor.h"
+#include "survey/companions/survey_options_window.h"
+#include "survey/import_ui/import_mapping_window.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -81,7 +81,7 @@ TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo
   Settle();
   action("actionOptions")->trigger();
   Settle();
-  auto* options = window->findChild<TOptions_as*>();
+  auto* options = window->findChild<SurveyOptionsWindow*>();
   ASSERT_NE(options, nullptr);
   FindChild<QRadioButton>(options, "NchsReference")->click();
   Settle();
@@ -105,8 +105,8 @@ TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo
   dialogs.expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/calc_children.dbf"))
       .expectInform("6 records read.");
   QTimer::singleShot(0, [] {
-    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
-    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<Tepif_qor>(), "BitBtn1"),
+    ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<ImportMappingWindow>() != nullptr; }));
+    QTest::mouseClick(FindChild<QPushButton>(VisibleTopLevel<ImportMappingWindow>(), "BitBtn1"),
                       Qt::LeftButton);
   });
   action("actionImport")->trigger();

@@ -8,7 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
-#include "survey/import_ui/epi_qor.h"
+#include "survey/import_ui/import_mapping_window.h"
 #include "survey_window_support.h"
 
 namespace survey_ui_test {
@@ -22,8 +22,8 @@ class ImportInWindow : public SurveyWindowTest {
   // `emptied`: mapping rows (1-based) whose field is taken away first.
   static void answerMapping(bool ok, std::vector<int> emptied = {}) {
     QTimer::singleShot(0, [ok, emptied] {
-      ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<Tepif_qor>() != nullptr; }));
-      Tepif_qor* w = VisibleTopLevel<Tepif_qor>();
+      ASSERT_TRUE(WaitUntil([] { return VisibleTopLevel<ImportMappingWindow>() != nullptr; }));
+      ImportMappingWindow* w = VisibleTopLevel<ImportMappingWindow>();
       for (int row : emptied)
         FindChild<QComboBox>(w, QStringLiteral("fieldName%1").arg(row).toLatin1().constData())
             ->setCurrentIndex(0);

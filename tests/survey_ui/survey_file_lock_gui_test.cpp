@@ -33,9 +33,9 @@ class SurveyFileLock : public SurveyWindowTest {
 };
 
 TEST_F(SurveyFileLock, ASecondWindowOnTheFileIsReadOnlyUntilTheFirstCloses) {
-  TMens_s_qorf* first = open();
+  SurveyWindow* first = open();
   openShared();
-  TMens_s_qorf* second = open();
+  SurveyWindow* second = open();
   const QString process = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
   openShared(QStringLiteral("opened read-only"));
   ASSERT_FALSE(dialogs.calls().empty());
@@ -96,7 +96,7 @@ TEST_F(SurveyFileLock, AWindowLetsGoOfAFileItNoLongerShows) {
   enum class Then { New, SaveAs, Adopt };
   for (const Then then : {Then::New, Then::SaveAs, Then::Adopt}) {
     SCOPED_TRACE(static_cast<int>(then));
-    TMens_s_qorf* first = open();
+    SurveyWindow* first = open();
     openShared();
     switch (then) {
       case Then::New:
@@ -113,7 +113,7 @@ TEST_F(SurveyFileLock, AWindowLetsGoOfAFileItNoLongerShows) {
         break;
       }
     }
-    TMens_s_qorf* second = open();
+    SurveyWindow* second = open();
     openShared();  // no message
     enter(Weight, 1, "12");
     EXPECT_TRUE(second->SaveClick());

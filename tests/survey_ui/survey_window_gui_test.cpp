@@ -824,12 +824,12 @@ TEST_F(SurveyWindow, SavingRefusedWithAFilterAndRecentFiles) {
 // Two windows at once: each saves into its own file and computes against
 // its own reference.
 TEST_F(SurveyWindow, TwoWindowsKeepTheirOwnFilesAndReferences) {
-  TMens_s_qorf* standard = open();
-  TMens_s_qorf* nchs = open();
+  ::SurveyWindow* standard = open();
+  ::SurveyWindow* nchs = open();
   nchs->document().selector = kReferenceNchs;
   nchs->surveyReplaced();
 
-  for (TMens_s_qorf* w : {standard, nchs}) {
+  for (::SurveyWindow* w : {standard, nchs}) {
     window = w;
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));

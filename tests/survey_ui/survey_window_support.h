@@ -30,8 +30,8 @@
 #include "fixtures/standin.h"
 #include "gui_support.h"
 #include "survey/survey_columns.h"
-#include "survey/ui/mens_s_qor.h"
 #include "survey/ui/survey_grid.h"
+#include "survey/ui/survey_window.h"
 
 namespace survey_ui_test {
 
@@ -71,7 +71,7 @@ class SurveyWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (QPointer<TMens_s_qorf>& w : windows) delete w.data();
+    for (QPointer<SurveyWindow>& w : windows) delete w.data();
     Settle();
     EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
     EXPECT_TRUE(dialogs.remaining().isEmpty()) << dialogs.remaining().join(u'\n').toStdString();
@@ -83,8 +83,8 @@ class SurveyWindowTest : public ::testing::Test {
   }
 
   // A new window, shown and active, as the main menu opens it.
-  TMens_s_qorf* open() {
-    auto* w = new TMens_s_qorf();
+  SurveyWindow* open() {
+    auto* w = new SurveyWindow();
     windows.emplace_back(w);
     w->show();
     w->activateWindow();
@@ -136,8 +136,8 @@ class SurveyWindowTest : public ::testing::Test {
   TestProgramFolder folder;
   QString savedFolder;
   Dialogs::ScriptedDialogs dialogs;
-  QPointer<TMens_s_qorf> window;
-  std::vector<QPointer<TMens_s_qorf>> windows;
+  QPointer<SurveyWindow> window;
+  std::vector<QPointer<SurveyWindow>> windows;
 };
 
 // LibreOffice, when installed, converts a document headlessly; the text of

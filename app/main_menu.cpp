@@ -1,0 +1,131 @@
+#include "app/main_menu.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/pictures.h"
+#include "calculator/calculator_window.h"
+#include "common/handover.h"
+#include "common/help.h"
+#include "individual/ui/assessment_window.h"
+#include "survey/ui/survey_window.h"
+#include "ui_main_menu.h"
+#include "widgets/form_kit.h"
+
+namespace {
+
+const QColor kTitleColour(20, 127, 184);
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+}  // namespace
+
+QString MainMenu::WebAddress() { return QStringLiteral("www.mensor2005.example.org"); }
+
+MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainMenu>()) {
+  ui_->setupUi(this);
+  setWindowTitle(QString());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  CentreOnScreen(this);
+
+  ui_->Image3->setPixmap(LogoPicture(64, false));
+  ui_->Image2->setPixmap(LogoPicture(64, false));
+  ui_->Image1->setPixmap(GrowthIllustration(233, 129));
+  ui_->Calculator->setIcon(CalculatorIcon());
+  ui_->Indassess->setIcon(ChildIcon());
+  ui_->survey->setIcon(SurveyIcon());
+  ui_->about->setIcon(AboutIcon());
+  // Set when the window is created, as the design time colour may differ.
+  SetTextColour(ui_->Label1, kTitleColour);
+  SetTextColour(ui_->Label14, kTitleColour);
+  ChartMode.clear();
+
+  connect(ui_->Calculator, &QPushButton::clicked, this, &MainMenu::CalculatorClick);
+  connect(ui_->Indassess, &QPushButton::clicked, this, &MainMenu::IndassessClick);
+  connect(ui_->survey, &QPushButton::clicked, this, &MainMenu::surveyClick);
+  connect(ui_->about, &QPushButton::clicked, this, &MainMenu::aboutClick);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &MainMenu::BitBtn1Click);
+
+  // The link follows its lead-in text, however wide the font makes that.
+  QLabel* lead = ui_->Label7;
+  QLabel* link = ui_->Label8;
+  const int right = link->x() + link->width();
+  lead->adjustSize();
+  link->move(lead->x() + lead->width(), link->y());
+  link->resize(right - link->x(), link->height());
+  lead->resize(lead->width(), link->height());
+  link->setText(WebAddress());
+  SetTextColour(link, Qt::blue);
+  link->installEventFilter(this);
+
+  // The About panel lies over the buttons until asked for.
+  ui_->Panel1->hide();
+}
+
+MainMenu::~MainMenu() = default;
+
+void MainMenu::CalculatorClick() {
+  auto* window = new CalculatorWindow();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+}
+
+void MainMenu::IndassessClick() {
+  auto* window = new AssessmentWindow();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+}
+
+void MainMenu::surveyClick() {
+  auto* window = new SurveyWindow();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->showMaximized();
+}
+
+void MainMenu::aboutClick() {
+  ui_->Panel1->show();
+  ui_->Panel1->raise();
+}
+
+void MainMenu::BitBtn1Click() { ui_->Panel1->hide(); }
+
+void MainMenu::Label8Click() { OpenUrl(QUrl("http://" + ui_->Label8->text())); }
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->Label8 && event->type() == QEvent::MouseButtonRelease) {
+    Label8Click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainMenu::keyPressEvent(QKeyEvent* event) {
+  // The calculator button is the window's cancel button.
+  if (event->key() == Qt::Key_Escape) {
+    ui_->Calculator->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void MainMenu::closeEvent(QCloseEvent* event) {
+  // Closing the main menu ends the program: every other window is asked to
+  // close first, and one that refuses (unsaved work) keeps the program open.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == this || !window->isVisible()) continue;
+    if (!window->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+  emit menuClosed();
+}

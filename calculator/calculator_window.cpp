@@ -1,0 +1,352 @@
+#include "calculator/calculator_window.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "charts/growth_chart_window.h"
+#include "common/clock.h"
+#include "common/engine_inputs.h"
+#include "common/handover.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "common/text.h"
+#include "engine/indicators.h"
+#include "ui_calculator_window.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
+#include "widgets/indicator_display.h"
+#include "widgets/indicator_panel.h"
+
+namespace {
+
+// The global chart code while the window is busy.
+const QString kBusy = QStringLiteral("first");
+
+constexpr PanelIndicator kIndicators[] = {
+    PanelIndicator::kWeightForAge, PanelIndicator::kLengthForAge, PanelIndicator::kWeightForLength,
+    PanelIndicator::kBmiForAge};
+
+}  // namespace
+
+CalculatorWindow::Filling::Filling(CalculatorWindow& window) : window_(window) {
+  if (window_.filling_++ == 0) ChartCode = kBusy;
+}
+
+CalculatorWindow::Filling::~Filling() {
+  if (--window_.filling_ == 0) ChartCode.clear();
+}
+
+bool CalculatorWindow::filling() const { return ChartCode == kBusy; }
+
+CalculatorWindow::CalculatorWindow(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::CalculatorWindow>()) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(506, 507);
+  PlaceNewWindow(this);
+
+  ActiveModule = "ac";
+  // Busy until the first activation: nothing computes before.
+  ChartCode = kBusy;
+  ReferenceSelector = kReferenceGrowthStandard;
+
+  setUpControls();
+  connectControls();
+  setUpAdditionalPage();
+  connectAdditionalPage();
+
+  const QDate today = Today();
+  ui_->examdate->setDate(today);
+  ui_->GroupBox1->picker()->setDate(today.addDays(-365));
+  ui_->Weight->setValue(9);
+  ui_->Height->setValue(73);
+  for (const PanelIndicator indicator : kIndicators) DrawSign(ui_->ResultRows->bar(indicator), 50);
+  Recompute();  // nothing yet: the window is still busy
+}
+
+CalculatorWindow::~CalculatorWindow() = default;
+
+void CalculatorWindow::setUpControls() {
+  Ui::CalculatorWindow& ui = *ui_;
+  for (QDateEdit* picker : {ui.examdate, ui.examdate_2}) SetUpDatePicker(picker);
+  ui.examdate_2->setDate(Today());
+  for (BirthDateBox* group : {ui.GroupBox1, ui.GroupBox1_2})
+    group->arrangeFields(RegionalDateOrder);
+
+  ui.Label2->setText(LangOr(LangText::ExaminationDay));
+  ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
+  ui.Label1->setText(LangOr(LangText::GrowthStandardName));
+  ui.Label13->setText(LangOr(LangText::GrowthStandardName));
+
+  IndicatorPanel* rows = ui.ResultRows;
+  rows->setRow(PanelIndicator::kWeightForLength,
+               {ui.Label41, ui.Image9, ui.Label51, ui.Label57, ui.gb3});
+  rows->setRow(PanelIndicator::kLengthForAge,
+               {ui.Label40, ui.Image2, ui.Label50, ui.Label56, ui.gb2});
+  rows->setRow(PanelIndicator::kWeightForAge,
+               {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
+  rows->setRow(PanelIndicator::kBmiForAge,
+               {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
+  rows->setBmiValue(ui.Label14);
+  ui.Label41->setText(LangOr(LangText::WeightForLengthRow));
+  ui.Label40->setText(LangOr(LangText::HeightForAgeRow));
+  ui.Label39->setText(LangOr(LangText::WeightForAgeRow));
+  ui.Label23->setText(LangOr(LangText::BmiForAgeRow));
+}
+
+void CalculatorWindow::connectControls() {
+  Ui::CalculatorWindow& ui = *ui_;
+  connect(ui.ResultRows, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
+    switch (indicator) {
+      case PanelIndicator::kWeightForAge:
+        return openChart(1);
+      case PanelIndicator::kLengthForAge:
+        return openChart(2);
+      case PanelIndicator::kWeightForLength:
+        return openChart(3);
+      case PanelIndicator::kBmiForAge:
+        return openChart(4);
+    }
+  });
+  connect(ui.examdate, &QDateEdit::dateChanged, this, &CalculatorWindow::Recompute);
+  connect(ui.GroupBox1->picker(), &QDateEdit::dateChanged, this, &CalculatorWindow::Recompute);
+  connect(ui.Weight, &DecimalSpinField::changed, this, &CalculatorWindow::Recompute);
+  connect(ui.Height, &DecimalSpinField::changed, this, &CalculatorWindow::Recompute);
+  for (QRadioButton* radio :
+       {ui.girl, ui.boy, ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton4})
+    connect(radio, &QRadioButton::clicked, this, &CalculatorWindow::Recompute);
+  connect(ui.GroupBox1, &BirthDateBox::typedDateChanged, this, &CalculatorWindow::TypedDateChange);
+  connect(ui.GroupBox1->estimatedBox(), &QCheckBox::clicked, this,
+          &CalculatorWindow::CheckBox1Click);
+  connect(ui.GroupBox1->unknownBox(), &QCheckBox::clicked, this,
+          &CalculatorWindow::DOBunknownClick);
+}
+
+bool CalculatorWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(event);
+}
+
+void CalculatorWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Where the window manager does not activate a new window, the first
+  // computation must still happen.
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    FormActivate();
+  }
+}
+
+void CalculatorWindow::FormActivate() {
+  splitBirthdate();
+  ChartCode.clear();
+  Recompute();
+}
+
+void CalculatorWindow::splitBirthdate() { ui_->GroupBox1->splitDate(); }
+
+void CalculatorWindow::fillMeasurement() {
+  const Ui::CalculatorWindow& ui = *ui_;
+  CalcRecord.position = ui.RadioButton1->isChecked() ? 'l' : 'h';
+  CalcRecord.age_days =
+      ui.GroupBox1->unknownBox()->isChecked()
+          ? -1.0
+          : static_cast<double>(ui.GroupBox1->picker()->date().daysTo(ui.examdate->date()));
+  CalcRecord.weight_g = EngineThousandths(ui.Weight->value());
+  CalcRecord.height_x1000 = EngineThousandths(ui.Height->value());
+  CalcRecord.sex = ui.girl->isChecked() ? 'w' : 'm';
+  CalcRecord.muac_x1000 = EngineThousandths(ui.Measure1_2->value());
+  CalcRecord.hc_x1000 = EngineThousandths(ui.Measure2_2->value());
+  CalcRecord.tsf_x1000 = EngineThousandths(ui.Measure3_2->value());
+  CalcRecord.ssf_x1000 = EngineThousandths(ui.Measure4_2->value());
+}
+
+void CalculatorWindow::Recompute() {
+  if (filling()) return;
+  fillMeasurement();
+  CalcRecord.oedema = ui_->RadioButton4->isChecked() ? 'y' : 'n';
+  ReferenceSelector = kReferenceGrowthStandard;
+  CalculateIndicators();
+
+  IndicatorPanel* rows = ui_->ResultRows;
+  rows->show(CalcRecord);
+  showAdditionalRows();
+
+  const Filling filling(*this);
+  splitBirthdate();
+  copyInputsToAdditionalPage();
+  AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(),
+           rows->caption(PanelIndicator::kLengthForAge),
+           rows->caption(PanelIndicator::kWeightForLength));
+}
+
+void CalculatorWindow::TypedDateChange() {
+  if (filling()) return;
+  const std::optional<QDate> date = ui_->GroupBox1->readTypedDate();
+  if (!date) return;
+  {
+    const Filling filling(*this);
+    ui_->GroupBox1->picker()->setDate(*date);
+  }
+  Recompute();
+}
+
+void CalculatorWindow::setBirthControlsEnabled(bool enabled) {
+  ui_->GroupBox1->setDateControlsEnabled(enabled);
+}
+
+void CalculatorWindow::CheckBox1Click() {
+  BirthDateBox* group = ui_->GroupBox1;
+  if (group->estimatedBox()->isChecked()) {
+    if (group->unknownBox()->isChecked()) {
+      group->unknownBox()->setChecked(false);
+      setBirthControlsEnabled(true);
+    }
+    group->dayBox()->setEnabled(false);
+  } else {
+    group->dayBox()->setEnabled(true);
+  }
+  TypedDateChange();
+}
+
+void CalculatorWindow::DOBunknownClick() {
+  BirthDateBox* group = ui_->GroupBox1;
+  if (group->unknownBox()->isChecked()) {
+    group->estimatedBox()->setChecked(false);
+    setBirthControlsEnabled(false);
+  } else {
+    setBirthControlsEnabled(true);
+  }
+  Recompute();
+}
+
+void CalculatorWindow::openChart(int which) {
+  fillMeasurement();
+  ChartRequest request;
+  switch (which) {
+    case 1:
+      request.code = "WA";
+      break;
+    case 2:
+      request.code = "HA";
+      break;
+    case 3:
+      request.code = CalcRecord.position == 'l' ? "WL" : "WH";
+      break;
+    case 4:
+      request.code = "BMI";
+      break;
+    // The additional page, in the order of its rows.
+    case 5:
+      request.code = "MUAC";
+      break;
+    case 6:
+      request.code = "HC";
+      break;
+    case 7:
+      request.code = "TSF";
+      break;
+    case 8:
+      request.code = "SSF";
+      break;
+    default:
+      return;
+  }
+  request.mode = "calc";
+  // This window always works against the growth standard, whatever another
+  // window chose since.
+  request.reference = kReferenceGrowthStandard;
+  request.activeModule = "ac";
+  request.record = CalcRecord;
+  OpenGrowthChart(request);
+}
+
+void CalculatorWindow::setUpAdditionalPage() {
+  Ui::CalculatorWindow& ui = *ui_;
+  // The page was a placeholder in the form; everything on it works now.
+  for (QWidget* w : ui.TabSheet2->findChildren<QWidget*>()) w->setEnabled(true);
+  ui.Label8_2->setText(QStringLiteral("The following QOR child growth standards are available"));
+  ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
+  for (PercentileBar* bar : {ui.Bar1_2, ui.Bar2_2, ui.Bar3_2, ui.Bar4_2}) DrawSign(bar, 50);
+}
+
+void CalculatorWindow::connectAdditionalPage() {
+  Ui::CalculatorWindow& ui = *ui_;
+  connect(ui.examdate_2, &QDateEdit::dateChanged, this, [this](QDate date) {
+    if (!filling()) ui_->examdate->setDate(date);
+  });
+  connect(ui.GroupBox1_2->picker(), &QDateEdit::dateChanged, this, [this](QDate date) {
+    if (!filling()) ui_->GroupBox1->picker()->setDate(date);
+  });
+  connect(ui.GroupBox1_2, &BirthDateBox::typedDateChanged, this, [this] {
+    if (filling()) return;
+    const std::optional<QDate> date = ui_->GroupBox1_2->readTypedDate();
+    if (date) ui_->GroupBox1->picker()->setDate(*date);
+  });
+  connect(ui.GroupBox1_2->estimatedBox(), &QCheckBox::clicked, this, [this](bool checked) {
+    ui_->GroupBox1->estimatedBox()->setChecked(checked);
+    CheckBox1Click();
+  });
+  connect(ui.GroupBox1_2->unknownBox(), &QCheckBox::clicked, this, [this](bool checked) {
+    ui_->GroupBox1->unknownBox()->setChecked(checked);
+    DOBunknownClick();
+  });
+  connect(ui.girl_2, &QRadioButton::clicked, this, [this] {
+    ui_->girl->setChecked(true);
+    Recompute();
+  });
+  connect(ui.boy_2, &QRadioButton::clicked, this, [this] {
+    ui_->boy->setChecked(true);
+    Recompute();
+  });
+  for (DecimalSpinField* field : {ui.Measure1_2, ui.Measure2_2, ui.Measure3_2, ui.Measure4_2})
+    connect(field, &DecimalSpinField::changed, this, &CalculatorWindow::Recompute);
+  int which = 5;
+  for (QPushButton* graph : {ui.Graph1_2, ui.Graph2_2, ui.Graph3_2, ui.Graph4_2})
+    connect(graph, &QPushButton::clicked, this, [this, which = which++] { openChart(which); });
+}
+
+// Called while filling: the copies raise no handler.
+void CalculatorWindow::copyInputsToAdditionalPage() {
+  Ui::CalculatorWindow& ui = *ui_;
+  ui.examdate_2->setDate(ui.examdate->date());
+  BirthDateBox* first = ui.GroupBox1;
+  BirthDateBox* copy = ui.GroupBox1_2;
+  copy->picker()->setDate(first->picker()->date());
+  copy->splitDate();
+  copy->estimatedBox()->setChecked(first->estimatedBox()->isChecked());
+  copy->unknownBox()->setChecked(first->unknownBox()->isChecked());
+  copy->setDateControlsEnabled(!first->unknownBox()->isChecked());
+  copy->dayBox()->setEnabled(first->dayBox()->isEnabled());
+  ui.girl_2->setChecked(ui.girl->isChecked());
+  ui.boy_2->setChecked(ui.boy->isChecked());
+}
+
+void CalculatorWindow::showAdditionalRows() {
+  const Ui::CalculatorWindow& ui = *ui_;
+  const struct {
+    double z, percentile;
+    PercentileBar* bar;
+    QLabel* percentileText;
+    QLabel* zText;
+  } rows[] = {
+      {CalcRecord.z_muac, CalcRecord.pct_muac, ui.Bar1_2, ui.Percentile1_2, ui.ZScore1_2},
+      {CalcRecord.z_hc, CalcRecord.pct_hc, ui.Bar2_2, ui.Percentile2_2, ui.ZScore2_2},
+      {CalcRecord.z_tsf, CalcRecord.pct_tsf, ui.Bar3_2, ui.Percentile3_2, ui.ZScore3_2},
+      {CalcRecord.z_ssf, CalcRecord.pct_ssf, ui.Bar4_2, ui.Percentile4_2, ui.ZScore4_2},
+  };
+  for (const auto& row : rows) {
+    DrawSign(row.bar, row.percentile);
+    LabelColor(row.zText, row.bar, row.z);
+    row.percentileText->setText(std::fabs(row.z) > 3 ? QStringLiteral("NA")
+                                                     : FormatPadded(3, 1, row.percentile));
+  }
+}

@@ -1,0 +1,54 @@
+// The filter window: shows only the rows of the survey whose chosen
+// variable meets the conditions typed, and brings the full table back.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "engine/reference_table.h"
+#include "survey/companions/survey_hooks.h"
+#include "survey/survey_file.h"
+#include "survey/survey_filter.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The Filter button's caption for the document's filter state.
+QString FilterButtonText(const SurveyDocument& document);
+
+class SurveyFilterWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Works on the survey window's document and filter, which outlive it
+  // (the survey window is its parent). `currentColumn` is preselected.
+  // Frees itself when closed.
+  SurveyFilterWindow(SurveyDocument& document, SurveyFilter& filter, int currentColumn,
+                     const ReferenceTableData* table, SurveyWindowHooks hooks,
+                     QWidget* parent = nullptr, const AdditionalReferenceTableData* more = nullptr);
+  ~SurveyFilterWindow() override;
+
+  // Captions, the variable list, and whether "Remove Filter" can be used.
+  void FormActivate();
+  void BitBtn1Click();  // OK
+  void Button5Click();  // Remove Filter
+
+ private:
+  FilterConditions conditions() const;
+
+  SurveyDocument& document_;
+  SurveyFilter& filter_;
+  const ReferenceTableData* table_;
+  const AdditionalReferenceTableData* more_;  // null: the four further indicators stay as read
+  SurveyWindowHooks hooks_;
+  int currentColumn_;
+
+  QComboBox* variable_ = nullptr;
+  std::array<QLineEdit*, 3> equal_{};
+  QLineEdit* atLeast_ = nullptr;
+  QLineEdit* atMost_ = nullptr;
+  std::array<QLineEdit*, 3> notEqual_{};
+  QPushButton* ok_ = nullptr;
+  QPushButton* remove_ = nullptr;
+};

@@ -1,0 +1,205 @@
+// The survey window: the survey table in a spreadsheet grid with the
+// variable view beside it, the indicators of the current row, the
+// date-of-birth editors, the row and variable commands, the file commands
+// and the results page with the reports. The window owns its survey, its
+// file name and its reference; the shared reference selector is set only
+// for each call of the engine. Its mark of unsaved changes is its own flag.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "common/file_lock.h"
+#include "common/text_table.h"
+#include "survey/companions/survey_hooks.h"
+#include "survey/survey_file.h"
+#include "survey/survey_filter.h"
+#include "survey/survey_rows.h"
+#include "widgets/program_window.h"
+#include "widgets/text_grid.h"
+
+namespace Ui {
+class SurveyWindow;
+}
+
+class QAction;
+class SurveyChartView;
+class SurveyGrid;
+
+class SurveyWindow : public ProgramWindow {
+  Q_OBJECT
+
+ public:
+  // Frees itself when closed.
+  explicit SurveyWindow(QWidget* parent = nullptr);
+  ~SurveyWindow() override;
+
+  // --- For the windows that work on this one --------------------------------------
+  // The window's own survey, file name, filter flag and reference choice.
+  SurveyDocument& document() { return doc_; }
+  // After the table was replaced or changed from outside: the column
+  // definition, the grid, the caption and the current row shown anew.
+  void surveyReplaced();
+  // Marks the survey as changed; an auto-filled row whose cells changed is
+  // a record from then on.
+  void markUnsaved();
+  bool unsaved() const { return unsaved_; }
+  // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on
+  // Yes. False when the user cancelled or the save did not happen.
+  bool settleUnsaved();
+  // A new survey without a file (import, hand-held fetch): unsaved; Save as
+  // proposes `proposedName`. With `progressText`, the caption shows it and
+  // the row while the rows are computed.
+  void adoptNewSurvey(Survey survey, const QString& proposedName, const QString& progressText = {});
+  // The reference this window computes against.
+  SurveyReference reference() const;
+
+  SurveyGrid* grid() const;
+  TextTable& table() { return doc_.survey.table; }
+
+  // --- Commands and handlers -------------------------------------------------------
+  void FormActivate();
+  void GridDef();
+  void Caption_Mensor();
+  // Every row checked (the caption shows "Checking row: " and the row), then
+  // the caption renewed.
+  void coloring();
+  // Every column of the table as wide as its values need, never narrower
+  // than its standard width (from the standard width, or from its width
+  // now, which it then only grows from).
+  void fitColumns(bool fromStandard = true);
+  // The groups of buttons inside the window's width.
+  void fitButtonGroups();
+  // Recomputes and shows the current row; marks the survey changed.
+  void sd_dayChange();
+  void NewSurvey1Click();
+  void OpenSurvey1Click();
+  // Entry k (0..3) of the recent-file list.
+  void N4Click(int entry);
+  void DateiListe();
+  // True when the survey was written.
+  bool SaveClick();
+  bool Saveas1Click();
+  void Exit1Click();
+  void CopytoExcel1Click();
+  void Questionaireforanthropometricsurvey1Click();
+  // The standard report (`database` false) or the database report.
+  void ReportClick(bool database);
+  void ReportMotormilestonesinWord1Click();
+  // The plausibility check of the anthropometry, to the spreadsheet.
+  void PlausibilityCheckClick();
+  void NewDataClick();
+  void Button5Click();  // insert a row
+  void deletebClick();
+  void Button6Click();  // first row
+  void Button8Click();  // last row
+  void Button3Click();  // go to ID
+  void Button1Click();  // add a variable
+  void Button2Click();  // delete a variable
+  void SortClick();
+  void ApasteClick();
+  void Copyfromspreadsheet1Click();
+  void b_yearChange();
+  void birthdateChange();
+  void CheckBox2Click(bool byUser);
+  // The results page: shown with weight-for-height drawn; any grouping or
+  // indicator choice draws anew; the picture onto the clipboard.
+  void PageControl1Change(int index);
+  // The filter window and the options window, each on this window's survey.
+  void FilterClick();
+  // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
+  // window into a new, unsaved survey.
+  void ImportClick();
+  // A hand-held button: "open_database", "questionaire", "userm" or
+  // "connectivity". Open PDA Database reads the program's export into a
+  // new, unnamed survey.
+  void OpenPDAdatabaseClick(const QString& command);
+  // How long the hand-held program may run (shorter in tests).
+  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
+  void Options1Click();
+  const SurveyFilter& filter() const { return filter_; }
+  void RadioButton3Click();
+  void ClipboardButtonClick();
+  SurveyChartView* chartView() const { return chart_; }
+
+ protected:
+  void onActivated() override { FormActivate(); }
+  bool mayClose() override;
+  bool event(QEvent* event) override;
+
+ private:
+  // Shows `text` and the row in the caption, every few hundred rows.
+  std::function<void(int row)> captionProgress(const QString& text);
+  void buildMenus();
+  void buildToolBar();
+  void setUpControls();
+  void connectControls();
+
+  // Open grid editors hand their text over; the variable view's edits go
+  // into the variable list.
+  void commitEditing();
+  // Asks the question of entry 848 with or without Cancel; false when the
+  // caller must stop.
+  bool settle(bool withCancel);
+  void setUnsaved(bool unsaved);
+  // Opens `path` into a new survey (Open and the recent files).
+  void openFile(const QString& path);
+  void openListedFile(const QString& path);
+  void showFreshTable();
+  // The engine's record of the current row into the panel and the labels.
+  void showRow(int row, const CalcRecordData& record);
+  // The current row computed and shown, as a change of nobody's.
+  void showCurrentRow();
+  // The current row's birth date into the date-of-birth boxes.
+  void showBirthDate(int row);
+  // A cell of a column without a name got text: the name is asked for.
+  void nameTypedColumn(int column, int row);
+  void enterVariableView();
+  void leaveVariableView();
+  // Enter or Tab in the grid; true when the current cell was moved here.
+  bool enterMove(int column, int row);
+  bool writeSurvey();
+  // The hand-held program's export read into a new survey.
+  void readHandheldSurvey(const QByteArray& bytes, const QString& path);
+
+  // Changes made to the table directly, shown when the scope closes.
+  class TableEdit {
+   public:
+    explicit TableEdit(SurveyWindow& window) : window_(window), scope_(*window.model_) {
+      ++window_.filling_;
+    }
+    ~TableEdit() { --window_.filling_; }
+    TableEdit(const TableEdit&) = delete;
+    TableEdit& operator=(const TableEdit&) = delete;
+
+   private:
+    SurveyWindow& window_;
+    TextTableModel::EditScope scope_;
+  };
+
+  // The window's hooks for its companions.
+  SurveyWindowHooks companionHooks();
+
+  SurveyDocument doc_;
+  SurveyFilter filter_;   // keeps the full table while a filter is active
+  QString proposedName_;  // what Save as proposes for a survey without a file
+  FileLock fileLock_;     // the survey file this window has open, not read-only
+  bool unsaved_ = false;
+  bool setupMarker_ = true;
+  int filling_ = 0;
+  bool fitPending_ = false;  // a fitting of the columns is on its way
+  bool inVariableView_ = false;
+
+  TextTableModel* model_ = nullptr;
+  TextTable variableTable_;
+  TextTableModel* variableModel_ = nullptr;
+
+  std::unique_ptr<Ui::SurveyWindow> ui_;
+  SurveyChartView* chart_ = nullptr;  // in place of the form's picture
+  QAction* actionSave_ = nullptr;     // the menu's
+  QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
+  std::array<QAction*, 4> recent_{};  // the recent-file entries
+  std::array<QAction*, 6> handheld_{};
+  int handheldTimeoutMs_;
+};
