@@ -505,12 +505,18 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records,
   return out;
 }
 
+SurveyDesign ReportDesign(IntervalDesign intervals) {
+  return intervals == IntervalDesign::SimpleRandom ? SurveyDesign::SimpleRandom
+                                                   : SurveyDesign::Cluster;
+}
+
 SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly) {
   SurveyReportInput input;
   input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
   input.statistics.reference = reference;
   input.statistics.flagZeroOnly = flagZeroOnly;
   input.statistics.exclusion = survey.options.flagExclusion;
+  input.design = ReportDesign(survey.options.intervals);
   input.statistics.limits = DefaultZScoreLimits(reference);
   for (int k = 0; k < kIndicatorCount; ++k) {
     const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));

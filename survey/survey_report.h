@@ -33,9 +33,13 @@ struct SurveyReportInput {
   std::function<void(const QString&)> progress;
 };
 
+// The design of the survey options' "Confidence intervals".
+SurveyDesign ReportDesign(IntervalDesign intervals);
+
 // The input as the survey window hands it over for `survey`: the file's age
-// groups, the reference, the flag mode, and the plausible range of each
-// z-score from its variable list entry.
+// groups, the reference, the flag mode, the flags left out and the design
+// of the survey options, and the plausible range of each z-score from its
+// variable list entry.
 SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly);
 
 inline constexpr const char* kSurveyReportFileName = "Mensor_db.txt";

@@ -4,6 +4,7 @@
 
 #include "fixtures/standin.h"
 #include "report_test_support.h"
+#include "survey/survey_editing.h"
 #include "survey/survey_report.h"
 
 namespace {
@@ -464,6 +465,45 @@ TEST_F(ReportTest, OwnAgeGroupsLabelTheRowsAndBoundTheHeightTotal) {
   // Combined wasting: the WHZ of the child of 59.5 months, not of the one of 3.
   EXPECT_EQ(totals[6], "Total:\t1\t" + k0of1 + "\t" + k0of1);
   EXPECT_TRUE(BuildDatabaseReport(table, input).contains("\nTotal (6-59)\t"));
+}
+
+// The survey options' "Confidence intervals" choose the standard report's
+// design, in the survey window's report and in the tools' hand-over alike.
+// Four boys in two clusters, the two with WHZ -2.5 in cluster 1: 50 % below
+// -2 SD. As two clusters, SE 0.5 and t(0.975, 1) = 12.71 leave
+// (0.0%, 100.0%); as four children, SE sqrt(4/3 * 4 / 64) = 0.289 and
+// t(0.975, 3) = 3.182 give logit 0 -/+ 3.675: (2.5%, 97.5%).
+TEST_F(ReportTest, TheSurveyOptionsChooseTheIntervals) {
+  Survey survey;
+  survey.table = MakeSurvey({{.whz = "-2.50", .cluster = "1"},
+                             {.whz = "-2.50", .cluster = "1"},
+                             {.whz = " 0.00", .cluster = "2"},
+                             {.whz = " 0.00", .cluster = "2"}});
+  ApplyColumnDefinition(survey);
+  const struct {
+    IntervalDesign intervals;
+    const char* interval;
+    const char* footnote;
+  } cases[] = {
+      {IntervalDesign::Cluster, "50.0\t(0.0%, 100.0%) ",
+       "Confidence intervals and design effects for a cluster sample of 2 clusters "},
+      {IntervalDesign::SimpleRandom, "50.0\t(2.5%, 97.5%) ",
+       "Confidence intervals and design effects for a simple random sample (the 2 clusters "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.footnote);
+    survey.options.intervals = c.intervals;
+    const QString reports[] = {
+        BuildSurveyReport(survey, kReferenceGrowthStandard, false, false),
+        BuildStandardReport(survey.table,
+                            SurveyReportInputFor(survey, kReferenceGrowthStandard, false))};
+    for (const QString& report : reports) {
+      const QString total = LinesStartingWith(report, "Total:").value(0);
+      EXPECT_TRUE(total.startsWith(QString::fromUtf8("Total:\t4\t 0.0\t\u2013\t") + c.interval))
+          << total.toStdString();
+      EXPECT_TRUE(report.contains("\n" + QLatin1String(c.footnote))) << report.toStdString();
+    }
+  }
 }
 
 TEST_F(ReportTest, ReportFileBytesAreWindows1252WithTheFinalLineEnd) {
