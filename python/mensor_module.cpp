@@ -358,14 +358,22 @@ py::tuple ReadSurveyTable(const std::string& path, char selector) {
   return py::make_tuple(headers, columns, ReadWarnings(loaded));
 }
 
-// The figures of `mensor-survey stats` as its TSV.
-py::tuple SurveyStatsTsv(const std::string& path, char selector, bool flagZeroOnly) {
+// The figures of `mensor-survey stats` as its TSV; `design` "cluster" or
+// "srs" as its --design.
+py::tuple SurveyStatsTsv(const std::string& path, char selector, bool flagZeroOnly,
+                         const std::string& design) {
+  const std::optional<SurveyDesign> named = SurveyDesignNamed(QString::fromStdString(design));
+  if (!named) throw py::value_error("design must be 'cluster' or 'srs', not '" + design + "'");
   const LoadedSurvey loaded = ReadRecomputed(path, selector);
   const SurveyReportInput input = SurveyReportInputFor(loaded.survey, selector, flagZeroOnly);
   QString tsv;
   {
     py::gil_scoped_release release;
-    tsv = FormatStatisticsTsv(StandardReportStatistics(loaded.survey.table, input));
+    const SurveySample sample(loaded.survey.table, input.statistics);
+    const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+    const std::vector<DesignEstimates> designs =
+        StandardReportDesignEstimates(sample, input.ageGroups, records, *named);
+    tsv = FormatStatisticsTsv(records, &designs);
   }
   return py::make_tuple(tsv.toStdString(), ReadWarnings(loaded));
 }
@@ -381,7 +389,7 @@ PYBIND11_MODULE(_mensor, m) {
         py::arg("hc_cm"), py::arg("muac_cm"), py::arg("tsf_mm"), py::arg("ssf_mm"));
   m.def("read_survey_table", &ReadSurveyTable, py::arg("path"), py::arg("selector"));
   m.def("survey_stats_tsv", &SurveyStatsTsv, py::arg("path"), py::arg("selector"),
-        py::arg("flag_zero_only"));
+        py::arg("flag_zero_only"), py::arg("design") = "cluster");
   m.attr("GROWTH_STANDARD") = py::str(std::string(1, kReferenceGrowthStandard));
   m.attr("NCHS") = py::str(std::string(1, kReferenceNchs));
 }

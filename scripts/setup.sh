@@ -16,7 +16,7 @@ PACKAGES=(
   poppler-utils help2man lintian
   pybind11-dev python3-dev python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest
-  r-base-core
+  r-base-core r-cran-survey
 )
 TEST_LOCALES=(en_US.UTF-8 en_GB.UTF-8 de_DE.UTF-8)
 

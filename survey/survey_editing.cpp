@@ -393,6 +393,7 @@ QString BuildSurveyReport(const Survey& survey, char selector, bool database, bo
   input.statistics.reference = selector;
   input.statistics.flagZeroOnly = !database && flagZeroOnly;
   input.statistics.exclusion = survey.options.flagExclusion;
+  input.design = ReportDesign(survey.options.intervals);
   for (size_t k = 0; k < 4; ++k) {
     const VariableEntry& e = survey.variables[static_cast<size_t>(Whz) + k];
     input.statistics.limits[k] = {ParseReal(e.min), ParseReal(e.max)};

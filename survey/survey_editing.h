@@ -129,7 +129,8 @@ void PasteIntoSurvey(Survey& survey, int column, int row, const std::vector<QStr
 QString SpreadsheetExport(const Survey& survey, const QString& referenceLine);
 
 // The standard report, or the database report (flag mode always off), of
-// the survey: its age groups, its reference and the z-score limits of its
+// the survey: its age groups, its reference, the flags left out and the
+// confidence intervals of its options, and the z-score limits of its
 // variable list. `progress` is told how far the report got.
 QString BuildSurveyReport(const Survey& survey, char selector, bool database, bool flagZeroOnly,
                           const std::function<void(const QString&)>& progress = {});

@@ -1,5 +1,6 @@
 #include "survey/survey_report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -176,11 +177,14 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
                        bool skipEmpty) {
   QString line;
   bool anyChild = false;
-  double n = 0;
+  int n = 0;
   for (const TableSpec& block : DatabaseBlocks(sample.options().reference)) {
     const StatisticsResult r = sample.DeskripStatCont(
         block.indicator, set, block.indicator == Indicator::Haz ? hazAges : ages);
-    if (block.indicator == Indicator::Waz) n = r.N();
+    // N: the children, whatever their sampling weights.
+    if (block.indicator == Indicator::Waz)
+      sample.ForEachCounted(block.indicator, sample.Members(set), ages,
+                            [&](int, const StatisticsRow&, bool) { ++n; });
     anyChild = anyChild || r.N() > 0;
     const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
     for (int i = 0; i < (block.longRow ? 5 : 2); ++i) {
@@ -193,7 +197,7 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
     if (r.T > 0) line += FormatPadded(3, 2, r.sd);
   }
   if (skipEmpty && !anyChild) return;
-  report += label + QLatin1Char('\t') + RoundedCount(n) + line + QLatin1Char('\n');
+  report += label + QLatin1Char('\t') + QString::number(n) + line + QLatin1Char('\n');
 }
 
 }  // namespace
@@ -238,6 +242,50 @@ std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
   return StandardReportStatistics(SurveySample(table, input.statistics), input.ageGroups);
 }
 
+std::optional<AgeRange> StatisticsRecordAges(const StatisticsRecord& record,
+                                             const AgeGroups& groups) {
+  if (record.set.kind == SurveySet::Kind::Cluster) return std::nullopt;
+  if (record.total)
+    return TotalAges({record.indicator, std::nullopt, record.longRow, record.wasting}, groups);
+  return record.ages;
+}
+
+std::vector<DesignEstimates> StandardReportDesignEstimates(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::vector<StatisticsRecord>& records, SurveyDesign design) {
+  DesignEstimator estimator(sample, design);
+  std::vector<DesignEstimates> out;
+  // Every pass of an indicator over everybody, boys and girls in one sweep;
+  // the age rows of one cluster in another.
+  out.resize(records.size());
+  std::vector<Indicator> indicators;
+  for (const StatisticsRecord& r : records)
+    if (std::find(indicators.begin(), indicators.end(), r.indicator) == indicators.end())
+      indicators.push_back(r.indicator);
+  for (const Indicator indicator : indicators) {
+    std::vector<size_t> at;
+    std::vector<DesignEstimator::PassSelection> passes;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const StatisticsRecord& r = records[i];
+      if (r.indicator != indicator) continue;
+      if (r.wasting) {
+        // MUAC and combined wasting read their own children.
+        out[i] = estimator.EstimateWasting(*r.wasting, r.set, StatisticsRecordAges(r, groups));
+        continue;
+      }
+      if (r.set.kind == SurveySet::Kind::Cluster) {
+        out[i] = estimator.Estimate(indicator, r.set, StatisticsRecordAges(r, groups));
+        continue;
+      }
+      at.push_back(i);
+      passes.push_back({r.set, StatisticsRecordAges(r, groups)});
+    }
+    const std::vector<DesignEstimates> found = estimator.EstimatePasses(indicator, passes);
+    for (size_t p = 0; p < at.size(); ++p) out[at[p]] = found[p];
+  }
+  return out;
+}
+
 namespace {
 
 QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& input);
@@ -274,6 +322,18 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
       StandardReportStatistics(sample, input.ageGroups, input.progress);
   const char reference = input.statistics.reference;
   const std::vector<TableSpec> tables = StandardTables(reference);
+  // A pass with fewer than two clusters has no cluster-sample interval: it
+  // is taken as a simple random sample.
+  const std::vector<DesignEstimates> chosen =
+      StandardReportDesignEstimates(sample, input.ageGroups, records, input.design);
+  DesignEstimator simple(sample, SurveyDesign::SimpleRandom);
+  auto estimates = [&](size_t i) {
+    if (input.design == SurveyDesign::SimpleRandom || chosen[i].clusters() >= 2) return chosen[i];
+    const StatisticsRecord& r = records[i];
+    const std::optional<AgeRange> ages = StatisticsRecordAges(r, input.ageGroups);
+    return r.wasting ? simple.EstimateWasting(*r.wasting, r.set, ages)
+                     : simple.Estimate(r.indicator, r.set, ages);
+  };
 
   QString report;
   report.reserve(16384);
@@ -295,10 +355,13 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
     for (const TableSpec& shape : tables) {
       AppendTableHeading(report, QStringLiteral("Age groups (months)"), shape, true);
       while (belongs(kSexSets[s].kind, kSexSets[s], shape)) {
-        const StatisticsRecord& r = records[next++];
+        const size_t i = next++;
+        const StatisticsRecord& r = records[i];
         const QString label = r.total ? QStringLiteral("Total:")
                                       : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
-        AppendStatisticsRow(report, label, shape.longRow, r.result, MeanDigits(shape));
+        const DesignEstimates e = estimates(i);
+        AppendDesignStatisticsRow(report, label, shape.longRow, r.result, e, MeanDigits(shape));
+        if (r.total) AppendDesignEffectRow(report, e);
       }
       report += QLatin1Char('\n');
     }
@@ -309,9 +372,10 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
   for (const TableSpec& shape : tables) {
     AppendTableHeading(report, QStringLiteral("Cluster"), shape, false);
     while (belongs(SurveySet::Kind::Cluster, {}, shape)) {
-      const StatisticsRecord& r = records[next++];
-      AppendStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result,
-                          MeanDigits(shape));
+      const size_t i = next++;
+      const StatisticsRecord& r = records[i];
+      AppendDesignStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result,
+                                estimates(i), MeanDigits(shape));
     }
     report += QLatin1Char('\n');
   }
@@ -319,6 +383,7 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
   AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
                   sample.Weighted(LastZScoreIndicator(tables)), sample.OedemaTotal(), true,
                   input.statistics.exclusion == FlagExclusion::Smart);
+  report += DesignFootnotes(input.design, simple.TableClusters());
   return report;
 }
 
@@ -378,6 +443,7 @@ QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& in
 
   AppendFootnotes(report, reference, false, sample.Weighted(blocks.back().indicator),
                   sample.OedemaTotal());
+  report += SamplingWeightFootnote();
   return report;
 }
 
@@ -412,7 +478,8 @@ const char* SetName(const SurveySet& set) {
 
 }  // namespace
 
-QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
+QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records,
+                            const std::vector<DesignEstimates>* designs) {
   const char* const countNames[] = {"L3", "L2", "H1", "H2", "H3"};
   QString out = QStringLiteral("indicator\tset\tage_group\tN\tT\tE");
   for (const char* name : countNames) out += QLatin1Char('\t') + QLatin1String(name);
@@ -422,9 +489,11 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
       out += QLatin1Char('\t') + QLatin1String(prefix) + QLatin1String(name);
     }
   }
+  if (designs) out += DesignColumnsHeader();
   out += QLatin1Char('\n');
 
-  for (const StatisticsRecord& record : records) {
+  for (size_t index = 0; index < records.size(); ++index) {
+    const StatisticsRecord& record = records[index];
     const StatisticsResult& r = record.result;
     const double n = r.N();
     const int shown = record.longRow ? 5 : 2;
@@ -460,9 +529,15 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
         if (show) AppendNumber(out, v);
       }
     }
+    if (designs) AppendDesignColumns(out, (*designs)[index], record.longRow);
     out += QLatin1Char('\n');
   }
   return out;
+}
+
+SurveyDesign ReportDesign(IntervalDesign intervals) {
+  return intervals == IntervalDesign::SimpleRandom ? SurveyDesign::SimpleRandom
+                                                   : SurveyDesign::Cluster;
 }
 
 SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly) {
@@ -471,6 +546,7 @@ SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, boo
   input.statistics.reference = reference;
   input.statistics.flagZeroOnly = flagZeroOnly;
   input.statistics.exclusion = survey.options.flagExclusion;
+  input.design = ReportDesign(survey.options.intervals);
   input.statistics.limits = DefaultZScoreLimits(reference);
   for (int k = 0; k < kIndicatorCount; ++k) {
     const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));

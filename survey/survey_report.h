@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/text_table.h"
+#include "survey/design_estimates.h"
 #include "survey/survey_data.h"
 #include "survey/survey_statistics.h"
 #include "survey/wasting_statistics.h"
@@ -23,15 +24,22 @@
 struct SurveyReportInput {
   AgeGroups ageGroups = DefaultAgeGroups();
   StatisticsOptions statistics;
+  // The standard report's intervals: under Cluster a pass with fewer than
+  // two clusters (a table by cluster) is taken as a simple random sample.
+  SurveyDesign design = SurveyDesign::Cluster;
   // Told "Processing: All children", "Processing: Male children",
   // "Processing: Female children" and "Processing: Clusters" as the report
   // gets there (the window shows them in its caption).
   std::function<void(const QString&)> progress;
 };
 
+// The design of the survey options' "Confidence intervals".
+SurveyDesign ReportDesign(IntervalDesign intervals);
+
 // The input as the survey window hands it over for `survey`: the file's age
-// groups, the reference, the flag mode, and the plausible range of each
-// z-score from its variable list entry.
+// groups, the reference, the flag mode, the flags left out and the design
+// of the survey options, and the plausible range of each z-score from its
+// variable list entry.
 SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, bool flagZeroOnly);
 
 inline constexpr const char* kSurveyReportFileName = "Mensor_db.txt";
@@ -75,9 +83,19 @@ std::vector<StatisticsRecord> StandardReportStatistics(
 std::vector<StatisticsRecord> StandardReportStatistics(const TextTable& table,
                                                        const SurveyReportInput& input);
 
+// The age range the pass of a record selected by (none: all ages).
+std::optional<AgeRange> StatisticsRecordAges(const StatisticsRecord& record,
+                                             const AgeGroups& groups);
+// The estimates under `design` of each record, in the same order.
+std::vector<DesignEstimates> StandardReportDesignEstimates(
+    const SurveySample& sample, const AgeGroups& groups,
+    const std::vector<StatisticsRecord>& records, SurveyDesign design);
+
 // Tidy TSV: a header line, then one line per record with indicator, set
 // ("all", "boys", "girls", "cluster:N"), age_group ("total" or
 // "lower-upper"), the weighted sums, mean and sd, and proportion and
 // interval bounds for each of L3, L2, H1, H2, H3. Unrounded ("%.10g", '.'
-// always); what the report leaves out is an empty cell. Line feeds.
-QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records);
+// always); what the report leaves out is an empty cell. Line feeds. With
+// `designs` (one per record) the design columns follow (DesignColumnsHeader).
+QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records,
+                            const std::vector<DesignEstimates>* designs = nullptr);

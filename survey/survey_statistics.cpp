@@ -22,10 +22,6 @@ double StateZ(const SurveyRowState& state, const TextTable& table, int r, int k)
   return ParseReal(table.textView(IndicatorColumn(static_cast<Indicator>(k)), r));
 }
 
-bool InRange(double months, AgeRange range) {
-  return months != MISSING_VALUE && range.lower <= months && months < range.upper + 1.0;
-}
-
 }  // namespace
 
 int IndicatorColumn(Indicator indicator) {
@@ -57,6 +53,21 @@ ZScoreLimitSet DefaultZScoreLimits(char reference) {
   if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}, {-5, 5}}};
   return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}, {-5, 5}}};
 }
+
+namespace {
+
+// "0", "+00", " -0": a cluster numbered 0 rather than an unreadable one.
+bool IsZeroNumber(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+  if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+  if (i >= text.size()) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] != QLatin1Char('0')) return false;
+  return true;
+}
+
+}  // namespace
 
 double ChildWeight(QStringView text, bool* fromCell) {
   const double w = ParseReal(text);
@@ -129,6 +140,7 @@ void SurveySample::add(const SurveyRowState& state, const TextTable& table, int 
   row.oedema = state.oedema;
   row.sex = state.sex;
   row.cluster = state.cluster;
+  row.clusterRead = row.cluster != 0 || IsZeroNumber(table.textView(SurveyColumn::Cluster, r));
   row.muacMm = MuacMillimetres(table.textView(SurveyColumn::Muac, r)).value_or(MISSING_VALUE);
 
   const int index = r - 1;
@@ -171,28 +183,17 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet se
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                                std::optional<AgeRange> ages) const {
   const int k = static_cast<int>(indicator);
-  const bool oedemaRule = IsWeightDependent(indicator);
   StatisticsResult result;
   double sum = 0;
-
-  // A child counts for the mean when selected, valid, and not taken by the
-  // oedema rule; the second pass must see exactly the same children.
-  auto counted = [&](const StatisticsRow& row) {
-    return row.valid[k] && (!ages || InRange(row.months, *ages)) && !(oedemaRule && row.oedema);
-  };
-
-  for (const int index : members) {
-    const StatisticsRow& row = rows_[static_cast<size_t>(index)];
-    if (!row.valid[k] || (ages && !InRange(row.months, *ages))) continue;
+  ForEachCounted(indicator, members, ages, [&](int, const StatisticsRow& row, bool oedemaCase) {
     const double w = row.weight;
-    if (oedemaRule && row.oedema) {
+    if (oedemaCase) {
       result.E += w;
       result.L3 += w;
       result.L2 += w;
-      continue;
+      return;
     }
     const double z = row.z[k];
-    if (z == MISSING_VALUE) continue;
     sum += w * z;
     result.T += w;
     if (z < -3) result.L3 += w;
@@ -200,17 +201,17 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::v
     if (z > 1) result.H1 += w;
     if (z > 2) result.H2 += w;
     if (z > 3) result.H3 += w;
-  }
+  });
 
   if (result.T > 0) {
     result.mean = sum / result.T;
+    // The second pass sees exactly the children of T.
     double squares = 0;
-    for (const int index : members) {
-      const StatisticsRow& row = rows_[static_cast<size_t>(index)];
-      if (!counted(row) || row.z[k] == MISSING_VALUE) continue;
+    ForEachCounted(indicator, members, ages, [&](int, const StatisticsRow& row, bool oedemaCase) {
+      if (oedemaCase) return;
       const double d = row.z[k] - result.mean;
       squares += row.weight * d * d;
-    }
+    });
     result.sd = result.T > 1 ? std::sqrt(squares / (result.T - 1)) : 0.0;
   }
   return result;

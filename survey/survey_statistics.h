@@ -95,6 +95,7 @@ struct StatisticsRow {
   uint8_t sex = 0;                // 1 boy, 2 girl, 0 neither
   int cluster = 0;                // 0: empty or not a whole number
   double muacMm = MISSING_VALUE;  // "MUAC (cm)" in mm (MuacMillimetres); MISSING_VALUE: none
+  bool clusterRead = false;       // "Cluster" holds a whole number (0 included)
 };
 
 // A "Wt factor" that is a number >= 0 is the weight; anything else counts
@@ -120,6 +121,14 @@ class SurveySample {
   StatisticsResult DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                    std::optional<AgeRange> ages) const;
 
+  // The children such a pass counts, in table order: visit(index, row,
+  // oedemaCase) for each child of T (oedemaCase false) and of E (true).
+  template <typename Visit>
+  void ForEachCounted(Indicator indicator, const std::vector<int>& members,
+                      std::optional<AgeRange> ages, Visit&& visit) const;
+  // The rows of a set, as indices into rows().
+  const std::vector<int>& Members(SurveySet set) const;
+
   // Whether any child whose z-score counts for the indicator carries its
   // own weight.
   bool Weighted(Indicator indicator) const { return weighted_[static_cast<int>(indicator)]; }
@@ -131,7 +140,6 @@ class SurveySample {
   const std::vector<StatisticsRow>& rows() const { return rows_; }
 
  private:
-  const std::vector<int>& Members(SurveySet set) const;
   void add(const SurveyRowState& state, const TextTable& table, int r);
 
   StatisticsOptions options_;
@@ -146,6 +154,26 @@ class SurveySample {
 };
 
 inline constexpr int kMaxCluster = 99;
+
+inline bool InAgeRange(double months, AgeRange range) {
+  return months != MISSING_VALUE && range.lower <= months && months < range.upper + 1.0;
+}
+
+template <typename Visit>
+void SurveySample::ForEachCounted(Indicator indicator, const std::vector<int>& members,
+                                  std::optional<AgeRange> ages, Visit&& visit) const {
+  const int k = static_cast<int>(indicator);
+  const bool oedemaRule = IsWeightDependent(indicator);
+  for (const int index : members) {
+    const StatisticsRow& row = rows_[static_cast<size_t>(index)];
+    if (!row.valid[k] || (ages && !InAgeRange(row.months, *ages))) continue;
+    if (oedemaRule && row.oedema) {
+      visit(index, row, true);
+    } else if (row.z[k] != MISSING_VALUE) {
+      visit(index, row, false);
+    }
+  }
+}
 
 // The proportion x / n with its 95% interval: half-width
 // 1.96 * sqrt(p (1 - p) / n) + 1 / (2n), clipped to 0 .. 1. n must be > 0.

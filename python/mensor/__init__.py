@@ -208,15 +208,20 @@ def read_survey(path, reference="standard"):
     return frame
 
 
-def survey_stats(path, reference="standard", flag0=False):
+def survey_stats(path, reference="standard", flag0=False, design="cluster"):
     """The standard report's figures of `mensor-survey stats` as a DataFrame.
 
     flag0: only children with flag 0, as `--flag0`. Figures are unrounded;
-    what the report leaves out is NaN.
+    what the report leaves out is NaN. design: the design of the d* columns,
+    "cluster" (the tool's default) or "srs" (every child a cluster of its
+    own), as `--design`.
     """
     import pandas as pd
 
-    tsv, notes = _mensor.survey_stats_tsv(os.fspath(path), _selector(reference), bool(flag0))
+    if design not in ("cluster", "srs"):
+        raise ValueError(f"design must be 'cluster' or 'srs', not {design!r}")
+    tsv, notes = _mensor.survey_stats_tsv(os.fspath(path), _selector(reference), bool(flag0),
+                                          design)
     _warn(path, notes)
     return pd.read_csv(io.StringIO(tsv), sep="\t", dtype={"indicator": str, "set": str,
                                                         "age_group": str},

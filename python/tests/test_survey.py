@@ -53,10 +53,15 @@ def cell(text):
     return math.nan if text == "" else float(text)
 
 
-@pytest.mark.parametrize("args,flag0", [([], False), (["--flag0"], True)])
-def test_survey_stats_is_the_tools_stats(survey_file, args, flag0):
+@pytest.mark.parametrize("args,options", [
+    ([], {}),
+    (["--flag0"], {"flag0": True}),
+    (["--design", "srs"], {"design": "srs"}),
+    (["--flag0", "--design", "cluster"], {"flag0": True, "design": "cluster"}),
+])
+def test_survey_stats_is_the_tools_stats(survey_file, args, options):
     headers, rows = tool_table(["stats", *args, str(survey_file)])
-    frame = mensor.survey_stats(survey_file, flag0=flag0)
+    frame = mensor.survey_stats(survey_file, **options)
     assert list(frame.columns) == headers
     assert len(frame) == len(rows)
     assert any(r[1].startswith("cluster:") for r in rows)
@@ -64,6 +69,23 @@ def test_survey_stats_is_the_tools_stats(survey_file, args, flag0):
         assert list(got[:3]) == want[:3]
         for g, w in zip(got[3:], want[3:]):
             assert (math.isnan(g) and w == "") or g == cell(w), (got[:3], g, w)
+
+
+def test_survey_stats_design_is_cluster_or_srs(survey_file):
+    def everybody(frame):
+        return frame[(frame["indicator"] == "WHZ") & (frame["set"] == "all")
+                     & (frame["age_group"] == "total")].iloc[0]
+    cluster = everybody(mensor.survey_stats(survey_file))
+    srs = everybody(mensor.survey_stats(survey_file, design="srs"))
+    # The same children; as a simple random sample each is its own cluster.
+    assert cluster["n_children"] == srs["n_children"]
+    assert cluster["clusters"] == 8
+    assert srs["clusters"] == srs["n_children"]
+    assert cluster["dp_L2"] == srs["dp_L2"]
+    assert cluster["dse_L2"] != srs["dse_L2"]
+    for design in ("SRS", "pps", ""):
+        with pytest.raises(ValueError, match="cluster.*srs"):
+            mensor.survey_stats(survey_file, design=design)
 
 
 def test_what_the_tool_tells_about_a_file_comes_as_warnings():

@@ -4,6 +4,7 @@
 
 #include "fixtures/standin.h"
 #include "report_test_support.h"
+#include "survey/survey_editing.h"
 #include "survey/survey_report.h"
 
 namespace {
@@ -43,14 +44,25 @@ TextTable ThreeChildren() {
   });
 }
 
-// Percentage and interval of 0 or 1 child out of 1, 0 out of 2, ...
-const QString k0of1 = QStringLiteral(" 0.0\t(0.0%, 50.0%) ");
-const QString k1of1 = QStringLiteral("100.0\t(50.0%, 100.0%) ");
-const QString k0of2 = QStringLiteral(" 0.0\t(0.0%, 25.0%) ");
+// Percentage and interval of 0 or 1 child out of 1, 0 out of 2, ...: each
+// child is a cluster of its own, so the intervals are those of a simple
+// random sample: none for 0 %, 100 % or one child; 1 of 3 has p = 1/3,
+// SE = 1/3 (V = 3/2 * 6/81), logit -0.693 -/+ t(0.975, 2) * (1/3) / (2/9).
+const QString k0of1 = QString::fromUtf8(" 0.0\t\u2013");
+const QString k1of1 = QString::fromUtf8("100.0\t\u2013");
+const QString k0of2 = QString::fromUtf8(" 0.0\t\u2013");
 const QString k1of2 = QStringLiteral("50.0\t(0.0%, 100.0%) ");
-const QString k0of3 = QStringLiteral(" 0.0\t(0.0%, 16.7%) ");
-const QString k1of3 = QStringLiteral("33.3\t(0.0%, 100.0%) ");
-const QString k2of3 = QStringLiteral("66.7\t(0.0%, 100.0%) ");
+const QString k0of3 = QString::fromUtf8(" 0.0\t\u2013");
+const QString k1of3 = QStringLiteral("33.3\t(0.1%, 99.7%) ");
+const QString k2of3 = QStringLiteral("66.7\t(0.3%, 99.9%) ");
+// The design effects below a Total row (1 for a simple random sample
+// without weights; none where nobody or everybody counts, or for one child).
+QString DesignEffects(const char* l3, const char* l2) {
+  return QString::fromUtf8("Design effect:\t\t%1\t\t%2")
+      .arg(QString::fromUtf8(l3), QString::fromUtf8(l2));
+}
+const QString kDeffOnes = DesignEffects("1.00", "1.00");
+const QString kDeffNone = DesignEffects("\u2013", "\u2013");
 
 const QString kLongHeading = QStringLiteral(
     "\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\t% > +1SD\t(95% CI)\t% > +2SD\t(95% CI)\t"
@@ -59,10 +71,12 @@ const QString kShortHeading =
     QStringLiteral("\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD");
 
 QStringList AgeTable(const QString& label, bool longRow, const QString& total,
-                     const QString& sixToEleven, const QString& twentyFourToThirtyFive) {
+                     const QString& sixToEleven, const QString& twentyFourToThirtyFive,
+                     const QString& designEffects) {
   return {QStringLiteral("Age groups (months)\tN\t") + label,
           longRow ? kLongHeading : kShortHeading,
           QStringLiteral("Total:\t") + total,
+          designEffects,
           QStringLiteral("(0-5)\t0"),
           QStringLiteral("(6-11)\t") + sixToEleven,
           QStringLiteral("(12-23)\t0"),
@@ -72,7 +86,7 @@ QStringList AgeTable(const QString& label, bool longRow, const QString& total,
           QString()};
 }
 
-const QString kFootnotes = Lines({
+const QString kFootnoteLines = Lines({
     QStringLiteral("\u00B9) Values are based on Growth standard"),
     QStringLiteral("For each indicator all children are included in the evaluation with a "
                    "plausible z-score (defined under variable view)"),
@@ -81,38 +95,55 @@ const QString kFootnotes = Lines({
     QStringLiteral("%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and "
                    "%>+3 SD"),
     QStringLiteral("Number of children with oedema: 1"),
-    QString(),
 });
+const QString kSamplingWeights = QStringLiteral(
+    "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages and "
+    "means, not N\n");
+const QString kDesignFootnotes =
+    QStringLiteral(
+        "\nConfidence intervals and design effects for a cluster sample of 3 clusters "
+        "(logit intervals, t with clusters - 1 degrees of freedom; a row with fewer than two "
+        "clusters, as in the tables by cluster, as a simple random sample)\n") +
+    kSamplingWeights;
+const QString kDatabaseFootnotes = kFootnoteLines + "\n" + kSamplingWeights;
 
 // The standard report's footnotes: the notes on MUAC and combined wasting
 // after the note on the SD columns.
-const QString kStandardFootnotes = Lines({
-    QStringLiteral("\u00B9) Values are based on Growth standard"),
-    QStringLiteral("For each indicator all children are included in the evaluation with a "
-                   "plausible z-score (defined under variable view)"),
-    QStringLiteral("Percentage of weight dependent indicators (<-3SD and <-2SD) includes children "
-                   "with oedema (not used for the calculation of the mean z-score)"),
-    QStringLiteral("%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and "
-                   "%>+3 SD"),
-    QStringLiteral("MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and "
-                   "115 mm under either reference; a MUAC reading counts whatever the flag; "
-                   "children with oedema count below both cut-offs (not in the mean MUAC)"),
-    QStringLiteral("Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ "
-                   "< -3 or MUAC < 115 mm or oedema"),
-    QStringLiteral("Number of children with oedema: 1"),
-    QString(),
-});
+const QString kStandardFootnotes =
+    Lines({
+        QStringLiteral("\u00B9) Values are based on Growth standard"),
+        QStringLiteral("For each indicator all children are included in the evaluation with a "
+                       "plausible z-score (defined under variable view)"),
+        QStringLiteral(
+            "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children "
+            "with oedema (not used for the calculation of the mean z-score)"),
+        QStringLiteral("%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and "
+                       "%>+3 SD"),
+        QStringLiteral(
+            "MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and "
+            "115 mm under either reference; a MUAC reading counts whatever the flag; "
+            "children with oedema count below both cut-offs (not in the mean MUAC)"),
+        QStringLiteral(
+            "Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ "
+            "< -3 or MUAC < 115 mm or oedema"),
+        QStringLiteral("Number of children with oedema: 1"),
+    }) +
+    kDesignFootnotes;
 
 // The MUAC and combined wasting tables of a set: the total and the age
 // groups' parts within 6-59 months.
 QStringList WastingTables(const QString& muacTotal, const QString& muac6to11,
                           const QString& muac24to35, const QString& gamTotal,
-                          const QString& gam6to11, const QString& gam24to35) {
+                          const QString& gam6to11, const QString& gam24to35,
+                          const QString& muacEffects = kDeffNone,
+                          const QString& gamEffects = kDeffNone) {
   auto table = [](const QString& label, const QString& heading, const QString& total,
-                  const QString& sixToEleven, const QString& twentyFourToThirtyFive) {
+                  const QString& sixToEleven, const QString& twentyFourToThirtyFive,
+                  const QString& designEffects) {
     return QStringList{QStringLiteral("Age groups (months)\tN\t") + label,
                        heading,
                        QStringLiteral("Total:\t") + total,
+                       designEffects,
                        QStringLiteral("(6-11)\t") + sixToEleven,
                        QStringLiteral("(12-23)\t0"),
                        QStringLiteral("(24-35)\t") + twentyFourToThirtyFive,
@@ -121,9 +152,9 @@ QStringList WastingTables(const QString& muacTotal, const QString& muac6to11,
                        QString()};
   };
   return table("MUAC (%)", "\t\t% < 115 mm\t(95% CI)\t% < 125 mm\t(95% CI)\tMean (cm)\tSD (cm)",
-               muacTotal, muac6to11, muac24to35) +
+               muacTotal, muac6to11, muac24to35, muacEffects) +
          table("Combined wasting (%)", "\t\t% severe\t(95% CI)\t% global\t(95% CI)", gamTotal,
-               gam6to11, gam24to35);
+               gam6to11, gam24to35, gamEffects);
 }
 
 const QStringList kProgress = {"Processing: All children", "Processing: Male children",
@@ -160,36 +191,43 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
   expected << AgeTable("WH (%)", true,
                        "3\t" + k1of3 + "\t" + k2of3 + "\t" + k0of3 + "\t" + k0of3 + "\t" + k0of3 +
                            "\t-1.00\t2.12",
-                       aWh, bLong)
-           << AgeTable("HA (%)", false, "2\t" + k0of2 + "\t" + k0of2 + "\t0.25\t1.77", aHa, bHa)
-           << AgeTable("WA (%)", false, "3\t" + k2of3 + "\t" + k2of3 + "\t-0.50\t4.24", aWa, bShort)
+                       aWh, bLong, kDeffOnes)
+           << AgeTable("HA (%)", false, "2\t" + k0of2 + "\t" + k0of2 + "\t0.25\t1.77", aHa, bHa,
+                       kDeffNone)
+           << AgeTable("WA (%)", false, "3\t" + k2of3 + "\t" + k2of3 + "\t-0.50\t4.24", aWa, bShort,
+                       kDeffOnes)
            << AgeTable("BA (%)", true,
                        "3\t" + k1of3 + "\t" + k1of3 + "\t" + k1of3 + "\t" + k0of3 + "\t" + k0of3 +
                            "\t0.50\t1.41",
-                       aBa, bLong)
+                       aBa, bLong, kDeffOnes)
            // Arm circumference: every child with its z-score, oedema or not.
            << AgeTable("MUAC-for-age (%)", false, "3\t" + k1of3 + "\t" + k2of3 + "\t-1.77\t1.91",
-                       aMu, bMu)
-           << WastingTables(bShort, "0", bShort, "2\t" + k1of2 + "\t100.0\t(75.0%, 100.0%) ", aGam,
-                            bShort);
+                       aMu, bMu, kDeffOnes)
+           // Combined wasting of the two children in clusters 1 and 2: one
+           // severe, both global.
+           << WastingTables(bShort, "0", bShort, "2\t" + k1of2 + "\t" + k1of1, aGam, bShort,
+                            kDeffNone, DesignEffects("1.00", "\u2013"));
   expected << QString() << QStringLiteral("Set 2: Males");
-  expected << AgeTable("WH (%)", true, aWh, aWh, "0") << AgeTable("HA (%)", false, aHa, aHa, "0")
-           << AgeTable("WA (%)", false, aWa, aWa, "0") << AgeTable("BA (%)", true, aBa, aBa, "0")
-           << AgeTable("MUAC-for-age (%)", false, aMu, aMu, "0")
+  expected << AgeTable("WH (%)", true, aWh, aWh, "0", kDeffNone)
+           << AgeTable("HA (%)", false, aHa, aHa, "0", kDeffNone)
+           << AgeTable("WA (%)", false, aWa, aWa, "0", kDeffNone)
+           << AgeTable("BA (%)", true, aBa, aBa, "0", kDeffNone)
+           << AgeTable("MUAC-for-age (%)", false, aMu, aMu, "0", kDeffNone)
            << WastingTables("0", "0", "0", aGam, aGam, "0");
   expected << QString() << QStringLiteral("Set 3: Females");
   expected << AgeTable("WH (%)", true,
                        "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
                            "\t0.50\t0.00",
-                       "0", bLong)
-           << AgeTable("HA (%)", false, bHa, "0", bHa)
-           << AgeTable("WA (%)", false, "2\t" + k1of2 + "\t" + k1of2 + "\t2.50\t0.00", "0", bShort)
+                       "0", bLong, kDeffOnes)
+           << AgeTable("HA (%)", false, bHa, "0", bHa, kDeffNone)
+           << AgeTable("WA (%)", false, "2\t" + k1of2 + "\t" + k1of2 + "\t2.50\t0.00", "0", bShort,
+                       kDeffOnes)
            << AgeTable("BA (%)", true,
                        "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
                            "\t-0.50\t0.00",
-                       "0", bLong)
+                       "0", bLong, kDeffOnes)
            << AgeTable("MUAC-for-age (%)", false, "2\t" + k0of2 + "\t" + k1of2 + "\t-1.05\t2.05",
-                       "0", bMu)
+                       "0", bMu, DesignEffects("\u2013", "1.00"))
            << WastingTables(bShort, "0", bShort, bShort, "0", bShort);
   const QString clusterLong = QStringLiteral(
       "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t(95% "
@@ -287,7 +325,7 @@ TEST_F(ReportTest, DatabaseReportOfThreeChildren) {
   input.progress = [&](const QString& caption) { progress << caption; };
   const QString report = BuildDatabaseReport(ThreeChildren(), input);
   EXPECT_EQ(progress, kProgress);
-  const QString expectedText = Lines(expected) + "\n" + kFootnotes;
+  const QString expectedText = Lines(expected) + "\n" + kDatabaseFootnotes;
   EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
   EXPECT_EQ(report, expectedText);
 }
@@ -309,7 +347,7 @@ TEST_F(ReportTest, FlagModeCountsOnlyFlagZeroAndSaysSo) {
   // The girl with oedema has flag 5 only because her weight-based z-scores
   // are not computed: she stays in the evaluation and in the oedema count,
   // as the footnote on oedema says.
-  EXPECT_TRUE(report.endsWith("\nNumber of children with oedema: 1\n"));
+  EXPECT_TRUE(report.contains("\nNumber of children with oedema: 1\n"));
   EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t3\t" + k1of3 + "\t" + k2of3 +
                                                              "\t" + k0of3 + "\t" + k0of3 + "\t" +
                                                              k0of3 + "\t-1.00\t2.12");
@@ -324,7 +362,7 @@ TEST_F(ReportTest, FlagModeCountsOnlyFlagZeroAndSaysSo) {
   flagged.setText(SurveyColumn::Flag, 1, QStringLiteral("1"));
   flagged.setText(SurveyColumn::Flag, 2, QStringLiteral("7"));
   const QString narrowed = BuildStandardReport(flagged, input);
-  EXPECT_TRUE(narrowed.endsWith("\nNumber of children with oedema: 0\n"));
+  EXPECT_TRUE(narrowed.contains("\nNumber of children with oedema: 0\n"));
   EXPECT_EQ(LinesStartingWith(narrowed, "Total:").first(), "Total:\t1\t" + k0of1 + "\t" + k0of1 +
                                                                "\t" + k0of1 + "\t" + k0of1 + "\t" +
                                                                k0of1 + "\t0.50\t0.00");
@@ -335,14 +373,23 @@ TEST_F(ReportTest, WeightedChildrenAreCountedByWeightAndFlagged) {
       MakeSurvey({{.whz = "-2.50", .haz = "-2.50", .waz = "-2.50", .baz = "-2.50", .weight = "2"},
                   {.whz = " 0.50", .haz = " 0.50", .waz = " 0.50", .baz = " 0.50"}});
   const QString report = BuildStandardReport(table, {});
-  // 3 children by weight, 2 of them below -2; mean (2 * -2.5 + 0.5) / 3,
-  // SD sqrt((2 * 1 + 4) / 2).
-  EXPECT_EQ(LinesStartingWith(report, "Total:").first(), "Total:\t3\t" + k0of3 + "\t" + k2of3 +
-                                                             "\t" + k0of3 + "\t" + k0of3 + "\t" +
-                                                             k0of3 + "\t-1.50\t1.73");
+  // Two children (a sampling weight does not make more of them), 3 by
+  // weight, 2 of them below -2: 66.7 %; one cluster, so the interval is that
+  // of a simple random sample: SE 4/9, t(0.975, 1). Mean (2 * -2.5 + 0.5) /
+  // 3, SD sqrt((2 * 1 + 4) / 2).
+  EXPECT_EQ(LinesStartingWith(report, "Total:").first(),
+            "Total:\t2\t" + k0of3 + "\t66.7\t(0.0%, 100.0%) \t" + k0of3 + "\t" + k0of3 + "\t" +
+                k0of3 + "\t-1.50\t1.73");
   EXPECT_TRUE(report.contains("\nmeans are weighted!\nNumber of children with oedema: 0\n"));
 
   EXPECT_FALSE(BuildStandardReport(ThreeChildren(), {}).contains("weighted"));
+
+  // The database report counts the children too; its percentages are
+  // weighted: 2 of 3 by weight below -2.
+  const QString database = BuildDatabaseReport(table, {});
+  EXPECT_TRUE(database.contains("\nTotal (0-60)\t2\t 0.0\t66.7\t-1.50\t1.73\t"))
+      << database.toStdString();
+  EXPECT_TRUE(database.endsWith(kSamplingWeights));
 }
 
 TEST_F(ReportTest, ClusterTablesListTheClustersPresentUpToNinetyNine) {
@@ -420,10 +467,51 @@ TEST_F(ReportTest, OwnAgeGroupsLabelTheRowsAndBoundTheHeightTotal) {
   EXPECT_TRUE(BuildDatabaseReport(table, input).contains("\nTotal (6-59)\t"));
 }
 
+// The survey options' "Confidence intervals" choose the standard report's
+// design, in the survey window's report and in the tools' hand-over alike.
+// Four boys in two clusters, the two with WHZ -2.5 in cluster 1: 50 % below
+// -2 SD. As two clusters, SE 0.5 and t(0.975, 1) = 12.71 leave
+// (0.0%, 100.0%); as four children, SE sqrt(4/3 * 4 / 64) = 0.289 and
+// t(0.975, 3) = 3.182 give logit 0 -/+ 3.675: (2.5%, 97.5%).
+TEST_F(ReportTest, TheSurveyOptionsChooseTheIntervals) {
+  Survey survey;
+  survey.table = MakeSurvey({{.whz = "-2.50", .cluster = "1"},
+                             {.whz = "-2.50", .cluster = "1"},
+                             {.whz = " 0.00", .cluster = "2"},
+                             {.whz = " 0.00", .cluster = "2"}});
+  ApplyColumnDefinition(survey);
+  const struct {
+    IntervalDesign intervals;
+    const char* interval;
+    const char* footnote;
+  } cases[] = {
+      {IntervalDesign::Cluster, "50.0\t(0.0%, 100.0%) ",
+       "Confidence intervals and design effects for a cluster sample of 2 clusters "},
+      {IntervalDesign::SimpleRandom, "50.0\t(2.5%, 97.5%) ",
+       "Confidence intervals and design effects for a simple random sample (the 2 clusters "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.footnote);
+    survey.options.intervals = c.intervals;
+    const QString reports[] = {
+        BuildSurveyReport(survey, kReferenceGrowthStandard, false, false),
+        BuildStandardReport(survey.table,
+                            SurveyReportInputFor(survey, kReferenceGrowthStandard, false))};
+    for (const QString& report : reports) {
+      const QString total = LinesStartingWith(report, "Total:").value(0);
+      EXPECT_TRUE(total.startsWith(QString::fromUtf8("Total:\t4\t 0.0\t\u2013\t") + c.interval))
+          << total.toStdString();
+      EXPECT_TRUE(report.contains("\n" + QLatin1String(c.footnote))) << report.toStdString();
+    }
+  }
+}
+
 TEST_F(ReportTest, ReportFileBytesAreWindows1252WithTheFinalLineEnd) {
   const QByteArray bytes = SurveyReportFileBytes(BuildStandardReport(ThreeChildren(), {}));
   EXPECT_TRUE(bytes.startsWith("Detailed tables with 95% confidence intervals\xB9\n\nSet 1:"));
-  EXPECT_TRUE(bytes.endsWith("Number of children with oedema: 1\n\r\n"));
+  EXPECT_TRUE(bytes.endsWith("percentages and means, not N\n\r\n"));
+  // The en dash of an interval that cannot be given is 0x96 in Windows-1252.
+  EXPECT_TRUE(bytes.contains("\t 0.0\t\x96\t"));
 }
 
 TEST_F(ReportTest, OpeningTheReportWritesTheseBytesAndStartsTheSpreadsheet) {

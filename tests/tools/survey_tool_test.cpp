@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -479,28 +480,30 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
     EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
 
     // Weight-for-length/height of all children: 10 of them, 2 below -3 SD
-    // (child 2 and the child with oedema) and 3 below -2 SD. N = 10:
-    // p = 0.2, h = 1.96 sqrt(0.016) + 0.05 = 0.298; p = 0.3, h = 0.334. The
-    // mean and SD of the nine WHZ without oedema: -8.48 / 9 = -0.94, 1.40.
-    // The groups are the file's; (24-35) holds children 1, 2, 3, 9, 10:
-    // p = 0.6, h = 1.96 sqrt(0.048) + 0.1 = 0.529 gives (7.1%, 100.0%).
+    // (child 2 and the child with oedema) and 3 below -2 SD; clusters 1 and
+    // 3 of five children each. Below -3 SD one in each cluster: p = 0.2, the
+    // cluster totals Z_c = (1 - 0.2 * 5) / 10 = 0, so SE 0, the interval
+    // (20.0%, 20.0%) and design effect 0. Below -2 SD 1 and 2: p = 0.3, Z_c
+    // = -/+0.05, V = 2 * 0.005, SE 0.1; logit(0.3) -/+ 12.706 * 0.1 / 0.21
+    // gives (0.1%, 99.5%); s^2 = 10/9 * 0.21, deff 0.01 / 0.0233 = 0.43. No
+    // interval for 0 %, nor for one child. The mean and SD of the nine WHZ
+    // without oedema: -8.48 / 9 = -0.94, 1.40. The groups are the file's.
+    const QByteArray none = "\xE2\x80\x93";  // the en dash
+    const QByteArray zero = " 0.0\t" + none + "\t";
+    const QByteArray zeros = zero.repeated(3);  // above +1, +2, +3 SD
+    const QByteArray five = zero.repeated(5);
     const QByteArray whz =
         "Age groups (months)\tN\tWeight-for-length/height (%)\n" + heading +
-        Decimal(
-            "Total:\t10\t20.0\t(0.0%, 49.8%) \t30.0\t(0.0%, 63.4%) \t 0.0\t(0.0%, 5.0%) \t"
-            " 0.0\t(0.0%, 5.0%) \t 0.0\t(0.0%, 5.0%) \t-0.94\t1.40\n"
-            "(0-11)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
-            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.39\t0.00\n"
-            "(12-23)\t2\t 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t"
-            " 0.0\t(0.0%, 25.0%) \t 0.0\t(0.0%, 25.0%) \t-0.02\t0.11\n"
-            "(24-35)\t5\t40.0\t(0.0%, 92.9%) \t60.0\t(7.1%, 100.0%) \t 0.0\t(0.0%, 10.0%) \t"
-            " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-1.85\t1.77\n"
-            "(36-47)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
-            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.11\t0.00\n"
-            "(48-53)\t1\t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t"
-            " 0.0\t(0.0%, 50.0%) \t 0.0\t(0.0%, 50.0%) \t-0.52\t0.00\n"
-            "(54-59)\t0\n",
-            decimal);
+        Decimal("Total:\t10\t20.0\t(20.0%, 20.0%) \t30.0\t(0.1%, 99.5%) \t" + zeros +
+                    "-0.94\t1.40\n"
+                    "Design effect:\t\t0.00\t\t0.43\n"
+                    "(0-11)\t1\t" +
+                    five + "-0.39\t0.00\n" + "(12-23)\t2\t" + five +
+                    "-0.02\t0.11\n"
+                    "(24-35)\t5\t40.0\t(1.0%, 97.9%) \t60.0\t(0.0%, 100.0%) \t" +
+                    zeros + "-1.85\t1.77\n" + "(36-47)\t1\t" + five + "-0.11\t0.00\n" +
+                    "(48-53)\t1\t" + five + "-0.52\t0.00\n" + "(54-59)\t0\n",
+                decimal);
     EXPECT_TRUE(r.out.startsWith("Detailed tables with 95% confidence intervals" + sup +
                                  "\n\nSet 1: Sexes combined\n" + whz + "\n"))
         << r.out.left(2000).constData();
@@ -509,29 +512,34 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
     // oedema counts with its HAZ. Mean and SD of the ten: -0.73, 0.80.
     EXPECT_TRUE(r.out.contains(
         "Length/height-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD\n" +
-        Decimal("Total:\t10\t 0.0\t(0.0%, 5.0%) \t10.0\t(0.0%, 33.6%) \t-0.73\t0.80\n", decimal)));
+        Decimal("Total:\t10\t 0.0\t" + none + "\t10.0\t(0.0%, 100.0%) \t-0.73\t0.80\n", decimal)));
     // Weight-for-age: the child with oedema below -3 SD, children 2 and 9
     // below -2 SD; the mean of the other nine -0.99, SD 0.98.
     EXPECT_TRUE(r.out.contains(
         "Weight-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t(95% CI)\tMean\tSD\n" +
-        Decimal("Total:\t10\t10.0\t(0.0%, 33.6%) \t30.0\t(0.0%, 63.4%) \t-0.99\t0.98\n", decimal)));
-    // Boys: children 1, 2, 5, 7, 8, 10; 2 of 6 below -3 SD.
+        Decimal("Total:\t10\t10.0\t(0.0%, 100.0%) \t30.0\t(0.1%, 99.5%) \t-0.99\t0.98\n",
+                decimal)));
+    // Boys: children 1, 2, 5 of cluster 1 and 7, 8, 10 of cluster 3; 2 of 6
+    // below -3 SD, one in each cluster: SE 0.
     EXPECT_TRUE(r.out.contains(
         "Set 2: Males\nAge groups (months)\tN\tWeight-for-length/height (%)\n" + heading +
-        Decimal("Total:\t6\t33.3\t(0.0%, 79.4%) \t33.3\t(0.0%, 79.4%) \t", decimal)));
+        Decimal("Total:\t6\t33.3\t(33.3%, 33.3%) \t33.3\t(33.3%, 33.3%) \t", decimal)));
 
     // Clusters 1 and 3 and nothing between; cluster 3 holds child 9 and the
     // child with oedema: WHZ -0.52, -0.39, 0.06, -2.76 give -0.90, 1.26.
+    // One cluster: a simple random sample of five. 1 of 5: SE 0.2,
+    // logit(0.2) -/+ t(0.975, 4) * 0.2 / 0.16 gives (0.8%, 88.9%); 2 of 5: SE
+    // sqrt(0.06), (3.8%, 91.9%).
     const qsizetype set4 = r.out.indexOf("Set 4: Overall, sexes combined by cluster\n");
     ASSERT_GT(set4, 0);
     EXPECT_EQ(Block(r.out, "Cluster\tN\tWeight-for-length/height (%)\n", set4),
               "Cluster\tN\tWeight-for-length/height (%)\n"
               "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t"
               "(95% CI)\tMean\tSD\n" +
-                  Decimal("1\t5\t20.0\t(0.0%, 65.1%) \t20.0\t(0.0%, 65.1%) \t 0.0\t(0.0%, 10.0%) \t"
-                          " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-0.97\t1.65\n"
-                          "3\t5\t20.0\t(0.0%, 65.1%) \t40.0\t(0.0%, 92.9%) \t 0.0\t(0.0%, 10.0%) \t"
-                          " 0.0\t(0.0%, 10.0%) \t 0.0\t(0.0%, 10.0%) \t-0.90\t1.26\n",
+                  Decimal("1\t5\t20.0\t(0.8%, 88.9%) \t20.0\t(0.8%, 88.9%) \t" + zeros +
+                              "-0.97\t1.65\n"
+                              "3\t5\t20.0\t(0.8%, 88.9%) \t40.0\t(3.8%, 91.9%) \t" +
+                              zeros + "-0.90\t1.26\n",
                           decimal));
 
     // The footnotes, and the line end the spreadsheet export adds.
@@ -548,9 +556,37 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
         "count below both cut-offs (not in the mean MUAC)\n"
         "Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ < -3 or "
         "MUAC < 115 mm or oedema\n"
-        "Number of children with oedema: 1\n\r\n"))
+        "Number of children with oedema: 1\n"
+        "Confidence intervals and design effects for a cluster sample of 2 clusters (logit "
+        "intervals, t with clusters - 1 degrees of freedom; a row with fewer than two clusters, as "
+        "in the tables by cluster, as a simple random sample)\n"
+        "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages "
+        "and means, not N\n\r\n"))
         << r.out.right(600).constData();
   }
+}
+
+TEST_F(SurveyReports, TheReportTakesTheDesign) {
+  // As a simple random sample of ten: below -3 SD p = 0.2, V = 10/9 *
+  // (2 * 0.8^2 + 8 * 0.2^2) / 100, SE 0.133; logit(0.2) -/+ t(0.975, 9) *
+  // 0.133 / 0.16 gives (3.7%, 62.2%). Below -2 SD p = 0.3, SE 0.153: (7.6%,
+  // 69.0%). Without weights every design effect is 1.
+  const Result srs = Run({"report", "--design", "srs", file_});
+  EXPECT_EQ(srs.exit_code, 0) << srs.err.constData();
+  EXPECT_TRUE(srs.out.contains("Weight-for-length/height (%)\n") &&
+              srs.out.contains("\nTotal:\t10\t20.0\t(3.7%, 62.2%) \t30.0\t(7.6%, 69.0%) \t"
+                               " 0.0\t\xE2\x80\x93\t"))
+      << srs.out.left(1200).constData();
+  const qsizetype deff = srs.out.indexOf("\nDesign effect:");
+  EXPECT_EQ(srs.out.mid(deff, srs.out.indexOf('\n', deff + 1) - deff),
+            "\nDesign effect:\t\t1.00\t\t1.00");
+  EXPECT_TRUE(srs.out.contains(
+      "\nConfidence intervals and design effects for a simple random sample (the 2 clusters not "
+      "taken into account)\n"));
+  EXPECT_EQ(Run({"report", "--design=cluster", file_}).out, Run({"report", file_}).out);
+  const Result bad = Run({"report", "--design", "strata", file_});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_TRUE(bad.err.contains("unknown design 'strata' (cluster or srs)")) << bad.err.constData();
 }
 
 TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
@@ -560,10 +596,10 @@ TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
   const Result flag0 = Run({"report", "--flag0", file_});
   EXPECT_EQ(flag0.exit_code, 0) << flag0.err.constData();
   EXPECT_TRUE(flag0.out.contains("Weight-for-length/height (%)\n") &&
-              flag0.out.contains("\nTotal:\t10\t20.0\t(0.0%, 49.8%) \t30.0\t(0.0%, 63.4%) \t"))
+              flag0.out.contains("\nTotal:\t10\t20.0\t(20.0%, 20.0%) \t30.0\t(0.1%, 99.5%) \t"))
       << flag0.out.left(1200).constData();
   EXPECT_TRUE(flag0.out.contains("\nonly children with flag = 0 are included in the evaluation\n"));
-  EXPECT_TRUE(flag0.out.endsWith("Number of children with oedema: 1\n\r\n"));
+  EXPECT_TRUE(flag0.out.contains("\nNumber of children with oedema: 1\n"));
   // Every other flag here is 0: the tables are the full report's.
   const QByteArray all = Run({"report", file_}).out;
   EXPECT_EQ(flag0.out.left(flag0.out.indexOf("\xC2\xB9)")), all.left(all.indexOf("\xC2\xB9)")));
@@ -697,26 +733,70 @@ TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   // (the child with oedema), combined wasting in clusters 1 and 3, and the
   // empty piece after the last line feed.
   ASSERT_EQ(lines.size(), 1 + 3 * (35 + 2 * 7) + 8 + 1 + 2 + 1) << c.out.constData();
-  EXPECT_EQ(lines[0], header);
+  EXPECT_TRUE(lines[0].startsWith(header + "\tn_children\tclusters\t")) << lines[0].constData();
   EXPECT_TRUE(lines.last().isEmpty());
+  // The columns before the design's, as they were.
+  const auto old = [](const QByteArray& line) { return line.split('\t').mid(0, 28).join('\t'); };
   // The mean -8.48 / 9; hi_L3 = 0.2 + 1.96 sqrt(0.016) + 0.05.
-  EXPECT_EQ(lines[1],
+  EXPECT_EQ(old(lines[1]),
             "WHZ\tall\ttotal\t10\t9\t1\t2\t3\t0\t0\t0\t-0.9422222222\t1.398443579\t0.2\t0\t"
             "0.4979225686\t0.3\t0\t0.6340309842\t0\t0\t0.05\t0\t0\t0.05\t0\t0\t0.05");
-  EXPECT_EQ(lines[4],
+  EXPECT_EQ(old(lines[4]),
             "WHZ\tall\t24-35\t5\t4\t1\t2\t3\t0\t0\t0\t-1.855\t1.772277254\t0.4\t0\t"
             "0.9294144851\t0.6\t0.07058551492\t1\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1");
   // No child: the counts, and every other cell empty.
-  EXPECT_EQ(lines[7], "WHZ\tall\t54-59\t0\t0\t0\t0\t0\t0\t0\t0" + QByteArray(17, '\t'));
+  EXPECT_EQ(old(lines[7]), "WHZ\tall\t54-59\t0\t0\t0\t0\t0\t0\t0\t0" + QByteArray(17, '\t'));
   // A short row leaves the cells above +1 SD empty.
-  EXPECT_EQ(lines[8],
+  EXPECT_EQ(old(lines[8]),
             "HAZ\tall\ttotal\t10\t10\t0\t0\t1\t\t\t\t-0.727\t0.8004866575\t0\t0\t0.05\t0.1\t0\t"
             "0.3359419264" +
                 QByteArray(9, '\t'));
-  EXPECT_TRUE(
-      lines.contains("WHZ\tcluster:3\ttotal\t5\t4\t1\t1\t2\t0\t0\t0\t-0.9025\t1.263022169\t0.2\t0\t"
-                     "0.6506154589\t0.4\t0\t0.9294144851\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1"));
+  EXPECT_TRUE(c.out.contains(
+      "\nWHZ\tcluster:3\ttotal\t5\t4\t1\t1\t2\t0\t0\t0\t-0.9025\t1.263022169\t0.2\t0\t"
+      "0.6506154589\t0.4\t0\t0.9294144851\t0\t0\t0.1\t0\t0\t0.1\t0\t0\t0.1\t"));
   EXPECT_FALSE(c.out.contains("cluster:2"));
+
+  // Under the design: WHZ of all children, clusters 1 and 3 of five each.
+  // Below -3: one in each, p = 0.2 and Z_c = 0: SE 0, deff 0. Below -2: 1
+  // and 2, p = 0.3, Z_c = -/+0.05, V = 2 * 0.005, SE 0.1; s^2 = 10/9 * 0.21,
+  // deff = 0.01 / (s^2 / 10) = 3/7; logit(0.3) -/+ t(0.975, 1) * 0.1 / 0.21.
+  // As a simple random sample without weights every deff is 1.
+  const QList<QByteArray> names = lines[0].split('\t');
+  const auto figure = [&](const QByteArray& line, const char* name) {
+    return line.split('\t').value(static_cast<int>(names.indexOf(name)));
+  };
+  const double t1 = 12.706204736174694;
+  const auto expit = [](double x) { return 1 / (1 + std::exp(-x)); };
+  const double logit = std::log(0.3 / 0.7);
+  const QByteArray srs = Run({"stats", "--design", "srs", file_}).out.split('\n').value(1);
+  EXPECT_EQ(Run({"stats", "--design=cluster", file_}).out, c.out);
+  struct Figure {
+    const QByteArray& line;
+    const char* name;
+    double value;
+  } figures[] = {
+      {lines[1], "n_children", 10},
+      {lines[1], "clusters", 2},
+      {lines[1], "dp_L3", 0.2},
+      {lines[1], "dse_L3", 0},
+      {lines[1], "deff_L3", 0},
+      {lines[1], "dp_L2", 0.3},
+      {lines[1], "dse_L2", 0.1},
+      {lines[1], "deff_L2", 3.0 / 7},
+      {lines[1], "dlo_L2", expit(logit - t1 * 0.1 / 0.21)},
+      {lines[1], "dhi_L2", expit(logit + t1 * 0.1 / 0.21)},
+      {lines[1], "dmean", -8.48 / 9},
+      {srs, "n_children", 10},
+      {srs, "clusters", 10},
+      {srs, "deff_L2", 1},
+      {srs, "dmean_deff", 1},
+  };
+  for (const Figure& f : figures) {
+    const QByteArray cell = figure(f.line, f.name);
+    EXPECT_FALSE(cell.isEmpty()) << f.name;
+    EXPECT_NEAR(cell.toDouble(), f.value, 1e-12 * std::max(1.0, std::fabs(f.value))) << f.name;
+  }
+  EXPECT_EQ(Run({"stats", "--design", "pps", file_}).exit_code, 2);
 
   // Flag mode: every flag is 0 but the oedema rule's, so the same figures.
   const QList<QByteArray> flag0 = Run({"stats", "--flag0", file_}).out.split('\n');
@@ -796,28 +876,60 @@ TEST_F(SurveyTool, MuacAndCombinedWastingInStatsAndReport) {
     EXPECT_EQ(cells(line("MUAC\tboys\ttotal"), 3, 8), "3\t2\t1\t1\t3");
     EXPECT_EQ(cells(line("GAM\tcluster:2\ttotal"), 3, 8), "5\t5\t0\t1\t1");
 
+    // Under the design (clusters 1 and 2, child 8 weighing 3): cluster
+    // 1 holds 3 of weight, 1 severe and 3 global; cluster 2 holds 5, 1 and
+    // 1. Z_c = (y_c - p w_c) / 8: L3 +-1/32, so SE = sqrt(2 * 2 / 32^2) =
+    // 0.0625; L2 +-3/16, SE 0.375. Design effects V / (s^2 / n) with
+    // s^2 = 6/5 * p (1 - p): 5/48 and 2.8125. The mean: totals -+0.9 / 7
+    // (children 3 and 5; 2, 6 and 8), SE 1.8 / 7; the weighted spread 2.9,
+    // s^2 = 5/4 * 2.9 / 7, design effect (1.8 / 7)^2 / (s^2 / 5).
+    const auto number = [&](const QByteArray& l, int at) {
+      return l.split('\t').value(at).toDouble();
+    };
+    for (const QByteArray& l : {muac, gam}) {
+      SCOPED_TRACE(l.constData());
+      EXPECT_EQ(cells(l, 28, 30), "6\t2");  // the children (unweighted), the clusters
+      EXPECT_DOUBLE_EQ(number(l, 30), 0.25);
+      EXPECT_DOUBLE_EQ(number(l, 31), 0.0625);
+      EXPECT_DOUBLE_EQ(number(l, 34), 5.0 / 48);
+      EXPECT_DOUBLE_EQ(number(l, 35), 0.5);
+      EXPECT_DOUBLE_EQ(number(l, 36), 0.375);
+      EXPECT_DOUBLE_EQ(number(l, 39), 2.8125);
+    }
+    EXPECT_DOUBLE_EQ(number(muac, 55), 12.4);
+    EXPECT_NEAR(number(muac, 56), 1.8 / 7, 1e-12);
+    const double s2 = 5.0 / 4 * 2.9 / 7;
+    EXPECT_NEAR(number(muac, 59), (1.8 / 7) * (1.8 / 7) / (s2 / 5), 1e-12);
+    EXPECT_EQ(cells(gam, 55, 60), "\t\t\t\t");  // combined wasting has no mean
+    // As a simple random sample every child is a cluster of its own.
+    const QByteArray srs = Run({"stats", "--design", "srs", file}, locale).out;
+    const qsizetype at = srs.indexOf("\nMUAC\tall\ttotal\t");
+    ASSERT_GE(at, 0) << srs.constData();
+    EXPECT_EQ(cells(srs.mid(at + 1, srs.indexOf('\n', at + 1) - at - 1), 28, 30), "6\t6");
+
     const Result report = Run({"report", file}, locale);
     EXPECT_EQ(report.exit_code, 0) << report.err.constData();
-    // The mean MUAC with four digits: 12.78 cm keeps its hundredths.
-    const QByteArray interval = Decimal("25.0\t(0.0%, 61.3%) \t50.0\t(9.1%, 90.9%) ", decimal);
-    EXPECT_EQ(
-        Block(report.out, "Age groups (months)\tN\tMUAC (%)\n"),
-        "Age groups (months)\tN\tMUAC (%)\n"
-        "\t\t% < 115 mm\t(95% CI)\t% < 125 mm\t(95% CI)\tMean (cm)\tSD (cm)\n"
-        "Total:\t8\t" +
-            interval + Decimal("\t12.40\t 0.70\n", decimal) +
-            Decimal("(6-11)\t1\t100.0\t(50.0%, 100.0%) \t100.0\t(50.0%, 100.0%) \t11.40\t"
-                    " 0.00\n"
-                    "(12-23)\t0\n"
-                    "(24-35)\t6\t16.7\t(0.0%, 54.8%) \t33.3\t(0.0%, 79.4%) \t12.78\t 0.30\n"
-                    "(36-47)\t0\n"
-                    "(48-59)\t1\t 0.0\t(0.0%, 50.0%) \t100.0\t(50.0%, 100.0%) \t11.50\t 0.00\n",
-                    decimal));
+    // The mean MUAC with four digits: 12.78 cm keeps its hundredths. The
+    // intervals are the design's: logit(0.25) -/+ t(0.975, 1) * 0.0625 /
+    // (0.25 * 0.75) gives 0.5 % to 95.8 %; N counts the children.
+    const QByteArray interval = Decimal("25.0\t(0.5%, 95.8%) \t50.0\t(0.0%, 100.0%) ", decimal);
+    const QByteArray effects = Decimal("Design effect:\t\t0.10\t\t2.81\n", decimal);
+    EXPECT_EQ(Block(report.out, "Age groups (months)\tN\tMUAC (%)\n"),
+              "Age groups (months)\tN\tMUAC (%)\n"
+              "\t\t% < 115 mm\t(95% CI)\t% < 125 mm\t(95% CI)\tMean (cm)\tSD (cm)\n"
+              "Total:\t6\t" +
+                  interval + Decimal("\t12.40\t 0.70\n", decimal) + effects +
+                  Decimal("(6-11)\t1\t100.0\t\u2013\t100.0\t\u2013\t11.40\t 0.00\n"
+                          "(12-23)\t0\n"
+                          "(24-35)\t4\t16.7\t(0.0%, 100.0%) \t33.3\t(0.0%, 100.0%) \t12.78\t 0.30\n"
+                          "(36-47)\t0\n"
+                          "(48-59)\t1\t 0.0\t\u2013\t100.0\t\u2013\t11.50\t 0.00\n",
+                          decimal));
     EXPECT_TRUE(
         report.out.contains("\nAge groups (months)\tN\tCombined wasting (%)\n"
                             "\t\t% severe\t(95% CI)\t% global\t(95% CI)\n"
-                            "Total:\t8\t" +
-                            interval + "\n"))
+                            "Total:\t6\t" +
+                            interval + "\n" + effects))
         << report.out.constData();
   }
 }
@@ -993,7 +1105,7 @@ TEST_F(SurveyTool, ArmCircumferenceForAgeIsComputedAndReported) {
   EXPECT_TRUE(stats.out.contains(
       "\nMUACZ\tall\ttotal\t3\t3\t0\t0\t2\t\t\t\t-1.63\t1.533068818\t0\t0\t0.1666666667\t"
       "0.6666666667\t0\t1" +
-      QByteArray(9, '\t') + "\n"))
+      QByteArray(10, '\t')))
       << stats.out.constData();
   EXPECT_TRUE(stats.out.contains("\nMUACZ\tcluster:2\ttotal\t1\t1\t0\t0\t1\t"));
 
@@ -1004,7 +1116,7 @@ TEST_F(SurveyTool, ArmCircumferenceForAgeIsComputedAndReported) {
   ASSERT_GT(bmi, 0);
   EXPECT_EQ(report.out.indexOf(
                 "\nAge groups (months)\tN\tMUAC-for-age (%)\n\t\t% < -3SD\t(95% CI)\t% < -2SD\t"
-                "(95% CI)\tMean\tSD\nTotal:\t3\t 0.0\t(0.0%, 16.7%) \t66.7\t(0.0%, 100.0%) \t"
+                "(95% CI)\tMean\tSD\nTotal:\t3\t 0.0\t\xE2\x80\x93\t66.7\t(0.0%, 100.0%) \t"
                 "-1.63\t1.53\n"),
             report.out.indexOf("\nAge groups (months)", bmi))
       << report.out.constData();

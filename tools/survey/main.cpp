@@ -36,6 +36,7 @@
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
+#include "survey/design_estimates.h"
 #include "survey/milestone_report.h"
 #include "survey/plausibility.h"
 #include "survey/survey_columns.h"
@@ -72,12 +73,13 @@ int PlausibilityCommand(const ToolContext&, const std::vector<std::string>&);
 constexpr Command kCommands[] = {
     {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
      &TableCommand},
-    {"report", "[--database] [--flag0] [--exclude E] FILE",
+    {"report", "[--database] [--flag0] [--exclude E] [--design D] FILE",
      "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] [--exclude E] FILE",
+    {"stats", "[--flag0] [--exclude E] [--design D] FILE",
      "the standard report's figures as tidy TSV, unrounded (E: fixed smart, the flags "
      "the flag-0 evaluation leaves out; implies --flag0); lines MUAC (L3/L2: < 115 / < 125 mm, "
-     "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months",
+     "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months; then the "
+     "estimates under the design (D: cluster, the default, or srs)",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE",
@@ -350,10 +352,11 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
 bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
                  std::optional<std::string>& value);
 
-// Takes "--exclude fixed|smart" out of `args`: which flags the flag-0
-// evaluation leaves out. Asking for it asks for that evaluation. False
-// (with the message given) for another value.
-bool TakeExclusion(std::vector<std::string>& args, std::optional<FlagExclusion>& exclusion) {
+// Takes "--exclude fixed|smart" (which flags the flag-0 evaluation leaves
+// out; asking for it asks for that evaluation) and "--design cluster|srs"
+// out of `args`. False (with the message given) for another value.
+bool TakeSurveyChoices(std::vector<std::string>& args, std::optional<FlagExclusion>& exclusion,
+                       SurveyDesign& design) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     std::optional<std::string> value;
@@ -361,14 +364,23 @@ bool TakeExclusion(std::vector<std::string>& args, std::optional<FlagExclusion>&
       rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
       break;
     }
-    if (!OptionValue(args, i, "--exclude", value)) {
-      rest.push_back(args[i]);
-    } else if (value == "fixed" || value == "smart") {
+    if (OptionValue(args, i, "--exclude", value)) {
+      if (value != "fixed" && value != "smart") {
+        Err(QStringLiteral("unknown exclusion '%1' (fixed or smart)")
+                .arg(QString::fromLocal8Bit(value->c_str())));
+        return false;
+      }
       exclusion = *value == "smart" ? FlagExclusion::Smart : FlagExclusion::FixedLimits;
+    } else if (OptionValue(args, i, "--design", value)) {
+      const QString name = QString::fromLocal8Bit(value->c_str());
+      const std::optional<SurveyDesign> named = SurveyDesignNamed(name);
+      if (!named) {
+        Err(QStringLiteral("unknown design '%1' (cluster or srs)").arg(name));
+        return false;
+      }
+      design = *named;
     } else {
-      Err(QStringLiteral("unknown exclusion '%1' (fixed or smart)")
-              .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
-      return false;
+      rest.push_back(args[i]);
     }
   }
   args = std::move(rest);
@@ -378,7 +390,8 @@ bool TakeExclusion(std::vector<std::string>& args, std::optional<FlagExclusion>&
 int ReportCommand(const ToolContext& context, const std::vector<std::string>& given) {
   std::vector<std::string> args = given;
   std::optional<FlagExclusion> exclusion;
-  if (!TakeExclusion(args, exclusion)) return 2;
+  SurveyDesign design = SurveyDesign::Cluster;
+  if (!TakeSurveyChoices(args, exclusion, design)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--database", "--flag0"}, flags, file)) return 2;
@@ -386,8 +399,9 @@ int ReportCommand(const ToolContext& context, const std::vector<std::string>& gi
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
   loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
-  const SurveyReportInput input =
+  SurveyReportInput input =
       ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
+  input.design = design;
   const TextTable& table = loaded->survey.table;
   const QString report = flags.contains("--database") ? BuildDatabaseReport(table, input)
                                                       : BuildStandardReport(table, input);
@@ -400,7 +414,8 @@ int ReportCommand(const ToolContext& context, const std::vector<std::string>& gi
 int StatsCommand(const ToolContext& context, const std::vector<std::string>& given) {
   std::vector<std::string> args = given;
   std::optional<FlagExclusion> exclusion;
-  if (!TakeExclusion(args, exclusion)) return 2;
+  SurveyDesign design = SurveyDesign::Cluster;
+  if (!TakeSurveyChoices(args, exclusion, design)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--flag0"}, flags, file)) return 2;
@@ -409,7 +424,13 @@ int StatsCommand(const ToolContext& context, const std::vector<std::string>& giv
   loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
   const SurveyReportInput input =
       ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
-  Out(FormatStatisticsTsv(StandardReportStatistics(loaded->survey.table, input)));
+  // Each line under the design asked for: a line of one cluster has no
+  // cluster-sample interval.
+  const SurveySample sample(loaded->survey.table, input.statistics);
+  const std::vector<StatisticsRecord> records = StandardReportStatistics(sample, input.ageGroups);
+  const std::vector<DesignEstimates> designs =
+      StandardReportDesignEstimates(sample, input.ageGroups, records, design);
+  Out(FormatStatisticsTsv(records, &designs));
   return Finish(file, *loaded);
 }
 
