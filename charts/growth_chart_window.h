@@ -15,7 +15,6 @@
 class ChartVisitSource;
 class QPaintDevice;
 class QRadioButton;
-enum class ChartIndicator;
 namespace Ui {
 class GrowthChartWindow;
 }
@@ -56,7 +55,7 @@ class GrowthChartWindow : public QWidget {
   // The four further indicators in one column, and room for them beside
   // the other groups.
   void layOutFurtherGroup();
-  QRadioButton* indicatorButton(ChartIndicator indicator) const;
+  QRadioButton* indicatorButton(Indicator indicator, bool standing) const;
   // The opener's visit table while the opener is there.
   const ChartVisitSource* visits() const;
 

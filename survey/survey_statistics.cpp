@@ -14,19 +14,6 @@ bool InRange(double months, AgeRange range) {
 
 }  // namespace
 
-int IndicatorColumn(Indicator indicator) {
-  if (indicator == Indicator::Muacz) return SurveyColumn::MuacZ;
-  return SurveyColumn::Whz + static_cast<int>(indicator);
-}
-
-const char* IndicatorName(Indicator indicator) {
-  return SurveyColumn::Header(IndicatorColumn(indicator));
-}
-
-bool IsWeightDependent(Indicator indicator) {
-  return indicator == Indicator::Whz || indicator == Indicator::Waz || indicator == Indicator::Baz;
-}
-
 AgeGroups AgeGroupsFromBounds(const std::array<int32_t, 12>& bounds) {
   AgeGroups groups;
   for (size_t k = 0; k < groups.size(); ++k) groups[k] = {bounds[2 * k], bounds[2 * k + 1]};
@@ -40,8 +27,12 @@ AgeRange AllAgeGroups(const AgeGroups& groups) {
 }
 
 ZScoreLimitSet DefaultZScoreLimits(char reference) {
-  if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}, {-5, 5}}};
-  return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}, {-5, 5}}};
+  ZScoreLimitSet limits;
+  for (const Indicator indicator : kIndicators) {
+    const FlagLimits l = DefaultFlagLimits(indicator, reference == kReferenceNchs);
+    limits[indicator] = {static_cast<double>(l.min), static_cast<double>(l.max)};
+  }
+  return limits;
 }
 
 double ChildWeight(QStringView text, bool* fromCell) {
@@ -63,8 +54,8 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     const QStringView monthsText = table.textView(Months, r);
     row.months = monthsText.isEmpty() ? MISSING_VALUE : ParseReal(monthsText);
     const bool flagZero = options.flagZeroOnly && FlagZeroForEvaluation(table, r);
-    for (int k = 0; k < kIndicatorCount; ++k) {
-      const QStringView text = table.textView(IndicatorColumn(static_cast<Indicator>(k)), r);
+    for (const Indicator k : kSurveyIndicators) {
+      const QStringView text = table.textView(IndicatorColumn(k), r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
       row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
@@ -86,10 +77,10 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
       clusters_[static_cast<size_t>(row.cluster)].push_back(index);
       largestCluster_ = std::max(largestCluster_, row.cluster);
     }
-    for (int k = 0; k < kIndicatorCount; ++k) {
+    for (const Indicator k : kSurveyIndicators) {
       if (row.valid[k] && row.weightFromCell) weighted_[k] = true;
     }
-    if (row.valid[static_cast<int>(Indicator::Whz)] && row.oedema) oedemaTotal_ += row.weight;
+    if (row.valid[Indicator::Whz] && row.oedema) oedemaTotal_ += row.weight;
     rows_.push_back(row);
   }
 }
@@ -118,7 +109,7 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet se
 
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                                std::optional<AgeRange> ages) const {
-  const int k = static_cast<int>(indicator);
+  const Indicator k = indicator;
   const bool oedemaRule = IsWeightDependent(indicator);
   StatisticsResult result;
   double sum = 0;

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "charts/chart_code.h"
 #include "charts/chart_source.h"
 #include "charts/growth_chart_window.h"
 #include "common/clock.h"
@@ -67,10 +68,6 @@ qint64 NextFreeChildId(ChildDatabase& database) {
 }
 
 const QColor kLightBlue(135, 206, 250);
-
-// Lines of the indicator panel, top to bottom, then those of the panel of
-// the four further indicators.
-enum Line { kWhLine, kHaLine, kWaLine, kBmiLine, kMuacLine, kHcLine, kTsfLine, kSsfLine };
 
 // Column 6 of a first row from the engine's record.
 QString LengthText(int32_t heightX1000) {
@@ -306,15 +303,14 @@ void AssessmentWindow::setUpControls() {
   address_ = {ui_->Street,   ui_->Place,    ui_->PostalCode, ui_->Phone,  ui_->Email,
               ui_->District, ui_->Province, ui_->State,      ui_->Country};
 
-  ui_->Indicators->setRow(PanelIndicator::kWeightForLength,
+  ui_->Indicators->setRow(Indicator::Whz,
                           {ui_->WhCaption, ui_->WhBar, ui_->WhPercentile, ui_->WhZ, ui_->WhGraph});
-  ui_->Indicators->setRow(PanelIndicator::kLengthForAge,
+  ui_->Indicators->setRow(Indicator::Haz,
                           {ui_->HaCaption, ui_->HaBar, ui_->HaPercentile, ui_->HaZ, ui_->HaGraph});
-  ui_->Indicators->setRow(PanelIndicator::kWeightForAge,
+  ui_->Indicators->setRow(Indicator::Waz,
                           {ui_->WaCaption, ui_->WaBar, ui_->WaPercentile, ui_->WaZ, ui_->WaGraph});
   ui_->Indicators->setRow(
-      PanelIndicator::kBmiForAge,
-      {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
+      Indicator::Baz, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
   ui_->Indicators->setBmiValue(ui_->BmiValue);
   Paint(ui_->BmiValue, kLightBlue);
   ui_->WhCaption->setText(LangOr(LangText::WeightForLengthRow));
@@ -409,24 +405,14 @@ void AssessmentWindow::connectControls() {
     ui_->ScrollBar1->setValue(row);
   });
 
-  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
-    switch (indicator) {
-      case PanelIndicator::kWeightForLength:
-        return ChartClick(kWhLine);
-      case PanelIndicator::kLengthForAge:
-        return ChartClick(kHaLine);
-      case PanelIndicator::kWeightForAge:
-        return ChartClick(kWaLine);
-      case PanelIndicator::kBmiForAge:
-        return ChartClick(kBmiLine);
-    }
-  });
-  const std::pair<QPushButton*, Line> furtherGraphs[] = {{ui_->AdditionalGraph1, kMuacLine},
-                                                         {ui_->AdditionalGraph2, kHcLine},
-                                                         {ui_->AdditionalGraph3, kTsfLine},
-                                                         {ui_->AdditionalGraph4, kSsfLine}};
-  for (const auto& [graph, line] : furtherGraphs)
-    connect(graph, &QPushButton::clicked, this, [this, line = line] { ChartClick(line); });
+  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, &AssessmentWindow::ChartClick);
+  const std::pair<QPushButton*, Indicator> furtherGraphs[] = {
+      {ui_->AdditionalGraph1, Indicator::Muacz},
+      {ui_->AdditionalGraph2, Indicator::Hcz},
+      {ui_->AdditionalGraph3, Indicator::Tsfz},
+      {ui_->AdditionalGraph4, Indicator::Ssfz}};
+  for (const auto& [graph, indicator] : furtherGraphs)
+    connect(graph, &QPushButton::clicked, this, [this, i = indicator] { ChartClick(i); });
 }
 
 void AssessmentWindow::watchTabPageEdits() {
@@ -1072,12 +1058,15 @@ void AssessmentWindow::WertMensorChange() {
   // below get no z-scores there, and the panel shows what the row shows.
   for (int r = 1; r < row; ++r) {
     if (HasVisitDate(visits_, r) && !ReadVisitDate(visits_.text(VisitColumn::kDate, r))) {
-      for (double* z : {&CalcRecord.z_wa, &CalcRecord.z_ha, &CalcRecord.z_wh, &CalcRecord.z_bmi,
-                        &CalcRecord.z_hc, &CalcRecord.z_muac, &CalcRecord.z_tsf, &CalcRecord.z_ssf})
+      for (double* z : {&CalcRecord.z[Indicator::Waz], &CalcRecord.z[Indicator::Haz],
+                        &CalcRecord.z[Indicator::Whz], &CalcRecord.z[Indicator::Baz],
+                        &CalcRecord.z[Indicator::Hcz], &CalcRecord.z[Indicator::Muacz],
+                        &CalcRecord.z[Indicator::Tsfz], &CalcRecord.z[Indicator::Ssfz]})
         *z = ZScoreNotComputed;
-      for (double* pct :
-           {&CalcRecord.pct_wa, &CalcRecord.pct_ha, &CalcRecord.pct_wh, &CalcRecord.pct_bmi,
-            &CalcRecord.pct_hc, &CalcRecord.pct_muac, &CalcRecord.pct_tsf, &CalcRecord.pct_ssf})
+      for (double* pct : {&CalcRecord.pct[Indicator::Waz], &CalcRecord.pct[Indicator::Haz],
+                          &CalcRecord.pct[Indicator::Whz], &CalcRecord.pct[Indicator::Baz],
+                          &CalcRecord.pct[Indicator::Hcz], &CalcRecord.pct[Indicator::Muacz],
+                          &CalcRecord.pct[Indicator::Tsfz], &CalcRecord.pct[Indicator::Ssfz]})
         *pct = 0;
       break;
     }
@@ -1096,28 +1085,23 @@ void AssessmentWindow::showIndicators() {
     PercentileBar* bar;
     QLabel* percentile;
     QLabel* z;
-    double zScore;
-    double pct;
+    Indicator indicator;
   } further[] = {
-      {ui_->AdditionalBar1, ui_->AdditionalPercentile1, ui_->AdditionalZ1, CalcRecord.z_muac,
-       CalcRecord.pct_muac},
-      {ui_->AdditionalBar2, ui_->AdditionalPercentile2, ui_->AdditionalZ2, CalcRecord.z_hc,
-       CalcRecord.pct_hc},
-      {ui_->AdditionalBar3, ui_->AdditionalPercentile3, ui_->AdditionalZ3, CalcRecord.z_tsf,
-       CalcRecord.pct_tsf},
-      {ui_->AdditionalBar4, ui_->AdditionalPercentile4, ui_->AdditionalZ4, CalcRecord.z_ssf,
-       CalcRecord.pct_ssf},
+      {ui_->AdditionalBar1, ui_->AdditionalPercentile1, ui_->AdditionalZ1, Indicator::Muacz},
+      {ui_->AdditionalBar2, ui_->AdditionalPercentile2, ui_->AdditionalZ2, Indicator::Hcz},
+      {ui_->AdditionalBar3, ui_->AdditionalPercentile3, ui_->AdditionalZ3, Indicator::Tsfz},
+      {ui_->AdditionalBar4, ui_->AdditionalPercentile4, ui_->AdditionalZ4, Indicator::Ssfz},
   };
   for (const auto& line : further) {
-    DrawSign(line.bar, line.pct);
-    LabelColor(line.z, line.bar, line.zScore);
-    line.percentile->setText(std::fabs(line.zScore) > 3 ? QStringLiteral("NA")
-                                                        : FormatPadded(3, 1, line.pct));
+    const double z = CalcRecord.z[line.indicator];
+    const double pct = CalcRecord.pct[line.indicator];
+    DrawSign(line.bar, pct);
+    LabelColor(line.z, line.bar, z);
+    line.percentile->setText(std::fabs(z) > 3 ? QStringLiteral("NA") : FormatPadded(3, 1, pct));
   }
-  AgeLabel(AgeText, ui_->Indicators->bmiValue(),
-           ui_->Indicators->caption(PanelIndicator::kLengthForAge),
-           ui_->Indicators->caption(PanelIndicator::kWeightForLength));
-  ui_->Indicators->caption(PanelIndicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
+  AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::Haz),
+           ui_->Indicators->caption(Indicator::Whz));
+  ui_->Indicators->caption(Indicator::Baz)->setText(LangOr(LangText::BmiForAgeRow));
   ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
                                    ? LangOr(LangText::NchsName)
                                    : LangOr(LangText::GrowthStandardName));
@@ -1147,38 +1131,13 @@ class AssessmentChartSource : public QObject, public ChartVisitSource {
 
 }  // namespace
 
-void AssessmentWindow::ChartClick(int line) {
+void AssessmentWindow::ChartClick(Indicator indicator) {
   ReferenceSelector = Reference;
   const int row = currentVisitRow();
   const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
-  switch (line) {
-    case kWaLine:
-      ChartCode = "WA";
-      break;
-    case kHaLine:
-      ChartCode = "HA";
-      break;
-    case kBmiLine:
-      ChartCode = "BMI";
-      break;
-    case kMuacLine:
-      ChartCode = "MUAC";
-      break;
-    case kHcLine:
-      ChartCode = "HC";
-      break;
-    case kTsfLine:
-      ChartCode = "TSF";
-      break;
-    case kSsfLine:
-      ChartCode = "SSF";
-      break;
-    default:
-      ChartCode = measure == QLatin1String("l") && ReferenceSelector != kReferenceNchs
-                      ? QStringLiteral("WL")
-                      : QStringLiteral("WH");
-      break;
-  }
+  // Weight-for-length only for a lying child under the growth standard.
+  ChartCode = IndicatorCode(indicator,
+                            measure != QLatin1String("l") || ReferenceSelector == kReferenceNchs);
   const VisitContext context = visitContext();
   const VisitRowInputs inputs = EngineInputsFromVisitRow(visits_, row, BirthOf(context));
   CalcRecord.sex = context.sex;

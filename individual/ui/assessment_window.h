@@ -84,7 +84,7 @@ class AssessmentWindow : public QMainWindow {
   // visits for that line (0 weight-for-length/height, 1 length/height-for-
   // age, 2 weight-for-age, 3 BMI-for-age; on the right 4 arm circumference,
   // 5 head circumference, 6 triceps and 7 subscapular skinfold).
-  void ChartClick(int line);
+  void ChartClick(Indicator indicator);
   // The motor milestones window for the current visit.
   void MotorMilestones1Click();
 

@@ -198,16 +198,16 @@ TEST_F(SurveyRows, MonthsFromTheTwoDatesAndZScoresFromTheEngine) {
   EXPECT_EQ(Get(Months), " 26,41");  // 804 days
 
   const CalcRecordData rec = Engine('m', 804, 12500, 88000, 'h');
-  EXPECT_EQ(Get(Whz), Z(rec.z_wh));
-  EXPECT_EQ(Get(Haz), Z(rec.z_ha));
-  EXPECT_EQ(Get(Waz), Z(rec.z_wa));
-  EXPECT_EQ(Get(Baz), Z(rec.z_bmi));
+  EXPECT_EQ(Get(Whz), Z(rec.z[Indicator::Whz]));
+  EXPECT_EQ(Get(Haz), Z(rec.z[Indicator::Haz]));
+  EXPECT_EQ(Get(Waz), Z(rec.z[Indicator::Waz]));
+  EXPECT_EQ(Get(Baz), Z(rec.z[Indicator::Baz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
   EXPECT_EQ(Get(Flag), "0");
 
   LineCalculate(survey_, 1, Nchs());
   const CalcRecordData nchs = Engine('m', 804, 12500, 88000, 'h', kReferenceNchs);
-  EXPECT_EQ(Get(Waz), Z(nchs.z_wa));
+  EXPECT_EQ(Get(Waz), Z(nchs.z[Indicator::Waz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
 }
 
@@ -272,7 +272,7 @@ TEST_F(SurveyRows, AgeFromMonthsWhenADateIsMissing) {
   Set(Weight, "11");
   LineCalculate(survey_, 1, Standard());
   EXPECT_EQ(Get(Months), "30");
-  EXPECT_EQ(Get(Waz), Z(Engine('f', 30 * kDaysPerMonth, 11000, 0, ' ').z_wa));
+  EXPECT_EQ(Get(Waz), Z(Engine('f', 30 * kDaysPerMonth, 11000, 0, ' ').z[Indicator::Waz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
 
   // An unreadable birth date leaves the age unknown: no age-based z-score.
@@ -402,13 +402,15 @@ TEST_F(SurveyRows, SwitchingTheReferenceChangesLimitsAndRecomputesEveryRow) {
   EXPECT_EQ(survey_.variables[Waz].max, "6");
   EXPECT_EQ(survey_.variables[Baz].max, "5");
   for (int r = 1; r <= 3; ++r)
-    EXPECT_EQ(survey_.table.text(Waz, r),
-              Z(Engine('f', 10 * r * kDaysPerMonth, 9000, 0, ' ', kReferenceNchs).z_wa))
+    EXPECT_EQ(
+        survey_.table.text(Waz, r),
+        Z(Engine('f', 10 * r * kDaysPerMonth, 9000, 0, ' ', kReferenceNchs).z[Indicator::Waz]))
         << r;
   SwitchReference(survey_, Standard());
   EXPECT_EQ(survey_.variables[Whz].min, "-5");
   EXPECT_EQ(survey_.variables[Waz].max, "5");
-  EXPECT_EQ(survey_.table.text(Waz, 2), Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z_wa));
+  EXPECT_EQ(survey_.table.text(Waz, 2),
+            Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z[Indicator::Waz]));
 }
 
 }  // namespace
