@@ -53,10 +53,7 @@ QString Title(const ParsedChartCode& code, char reference) {
                                          : LangOr(LangText::ChartWeightForHeight);
     case Indicator::Baz:
       return LangOr(LangText::ChartBmiForAge);
-    case Indicator::Muacz:
-    case Indicator::Hcz:
-    case Indicator::Tsfz:
-    case Indicator::Ssfz:
+    default:
       break;
   }
   return QString::fromLatin1(Info(code.indicator).name);

@@ -270,11 +270,8 @@ class GrowthStandardChart : public ChartBuilder {
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
-      case Indicator::Muacz:
-      case Indicator::Hcz:
-      case Indicator::Tsfz:
-      case Indicator::Ssfz:
-        break;  // placed above
+      default:
+        break;  // the further ones: placed above
     }
   }
 
@@ -346,11 +343,8 @@ class GrowthStandardChart : public ChartBuilder {
           y = axes.Y(bmi);
           break;
         }
-        case Indicator::Muacz:
-        case Indicator::Hcz:
-        case Indicator::Tsfz:
-        case Indicator::Ssfz:
-          break;  // placed above
+        default:
+          break;  // the further ones: placed above
       }
       Place(x, y, Shows(x, y, age, oedema), true);
     }
