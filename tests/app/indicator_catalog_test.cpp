@@ -18,6 +18,7 @@
 #include "common/language_entries.h"
 #include "common/qstring_print.h"
 #include "common/text_table.h"
+#include "engine/engine_test_support.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "individual/ui/visit_table.h"
@@ -124,43 +125,48 @@ TEST(IndicatorCatalogTest, FlagLimitsAreTheOnesASurveyIsWrittenWith) {
   }
 }
 
-// The reference sections the known-record checks of the two readers use,
-// each inside its file and none overlapping another.
-TEST(IndicatorCatalogTest, ReferenceSectionsAreTheFilesSections) {
-  struct Expected {
+// Each section holds its indicator's published rows, for boys and girls,
+// from its first to its last row.
+TEST(IndicatorCatalogTest, ReferenceSectionsHoldTheirIndicatorsRows) {
+  const struct {
     Indicator indicator;
-    int boys, girls, first, rows;
+    bool standing;
+    const char* tsv;
+  } cases[] = {
+      {Indicator::Waz, false, "weight_for_age.tsv"},
+      {Indicator::Haz, false, "length_height_for_age.tsv"},
+      {Indicator::Whz, false, "weight_for_length.tsv"},
+      {Indicator::Whz, true, "weight_for_height.tsv"},
+      {Indicator::Baz, false, "bmi_for_age.tsv"},
+      {Indicator::Hcz, false, "head_circumference_for_age.tsv"},
+      {Indicator::Muacz, false, "arm_circumference_for_age.tsv"},
+      {Indicator::Tsfz, false, "triceps_skinfold_for_age.tsv"},
+      {Indicator::Ssfz, false, "subscapular_skinfold_for_age.tsv"},
   };
-  const Expected expected[] = {
-      {Indicator::Waz, refsec::WA_BOYS, refsec::WA_GIRLS, 0, refsec::AGE_ROWS},
-      {Indicator::Haz, refsec::HA_BOYS, refsec::HA_GIRLS, 0, refsec::AGE_ROWS},
-      {Indicator::Whz, refsec::WL_BOYS, refsec::WL_GIRLS, 45000, refsec::WL_ROWS},
-      {Indicator::Baz, refsec::BMI_BOYS, refsec::BMI_GIRLS, 0, refsec::AGE_ROWS},
-      {Indicator::Hcz, addsec::HC_BOYS, addsec::HC_GIRLS, addsec::HC_FIRST_DAY, addsec::HC_ROWS},
-      {Indicator::Muacz, addsec::MUAC_BOYS, addsec::MUAC_GIRLS, addsec::LATER_FIRST_DAY,
-       addsec::LATER_ROWS},
-      {Indicator::Tsfz, addsec::TSF_BOYS, addsec::TSF_GIRLS, addsec::LATER_FIRST_DAY,
-       addsec::LATER_ROWS},
-      {Indicator::Ssfz, addsec::SSF_BOYS, addsec::SSF_GIRLS, addsec::LATER_FIRST_DAY,
-       addsec::LATER_ROWS},
-  };
-  for (const Expected& e : expected) {
-    const ReferenceSection& s = Info(e.indicator).section;
-    EXPECT_EQ(s.boys, e.boys) << Info(e.indicator).code;
-    EXPECT_EQ(s.girls, e.girls) << Info(e.indicator).code;
-    EXPECT_EQ(s.first, e.first) << Info(e.indicator).code;
-    EXPECT_EQ(s.rows, e.rows) << Info(e.indicator).code;
-    // Rows by age run to the last day of the growth standard.
-    if (Info(e.indicator).by_age) {
-      EXPECT_EQ(s.first + s.rows - 1, 1856) << Info(e.indicator).code;
+  for (const auto& c : cases) {
+    const IndicatorInfo& info = Info(c.indicator);
+    const ReferenceSection& s = c.standing ? info.section_standing : info.section;
+    // By age the key is the day; by length/height 0.1 cm steps.
+    auto key = [&](int row) { return info.by_age ? s.first + row : s.first / 1000.0 + row / 10.0; };
+    for (const int sex : {1, 2}) {
+      for (const int row : {0, s.rows / 2, s.rows - 1}) {
+        const int record = (sex == 1 ? s.boys : s.girls) + row;
+        const ReferenceRecord& got = info.file == ReferenceFile::Standard
+                                         ? RealTable()[record]
+                                         : RealAdditionalTable()[record];
+        const Lms3 want = TsvRow(c.tsv, sex, key(row));
+        EXPECT_EQ(got.L, want.L) << c.tsv << ' ' << sex << ' ' << row;
+        EXPECT_EQ(got.M, want.M) << c.tsv << ' ' << sex << ' ' << row;
+        EXPECT_EQ(got.S, want.S) << c.tsv << ' ' << sex << ' ' << row;
+      }
+    }
+    if (info.by_age) {
+      EXPECT_EQ(s.first + s.rows - 1, 1856) << info.code;  // to the last day of the standard
     }
   }
-  const ReferenceSection& standing = Info(Indicator::Whz).section_standing;
-  EXPECT_EQ(standing.boys, refsec::WH_BOYS);
-  EXPECT_EQ(standing.girls, refsec::WH_GIRLS);
-  EXPECT_EQ(standing.first, 65000);
-  EXPECT_EQ(standing.rows, refsec::WH_ROWS);
+}
 
+TEST(IndicatorCatalogTest, ReferenceSectionsShareOutTheFiles) {
   // Every record of each file belongs to exactly one section.
   for (const ReferenceFile file : {ReferenceFile::Standard, ReferenceFile::Additional}) {
     const int records =
