@@ -250,6 +250,13 @@ constexpr FlagLimits DefaultFlagLimits(Indicator indicator, bool nchs) {
   return nchs ? Info(indicator).nchs_limits : Info(indicator).growth_standard_limits;
 }
 
+// Whether a survey table column holds an indicator's z-score.
+constexpr bool IsIndicatorSurveyColumn(int column) {
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if (info.survey_column == column) return true;
+  return false;
+}
+
 // The indicators the survey statistics evaluate, in the order of their
 // tables.
 inline constexpr std::array<Indicator, 5> kSurveyIndicators = {

@@ -92,7 +92,7 @@ bool WithoutEntryColumn(const TextTable& table, int row, int last) {
   if (IsSurveyRow(table, row)) return false;
   for (int c = 1; c <= last; ++c) {
     const bool dateOrComputed =
-        c == SurveyDate || c == BirthDate || (c >= Whz && c <= Flag) || (c >= MuacZ && c <= SsfZ);
+        c == SurveyDate || c == BirthDate || c == Flag || IsIndicatorSurveyColumn(c);
     if (!dateOrComputed && !table.text(c, row).isEmpty()) return true;
   }
   return false;

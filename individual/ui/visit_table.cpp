@@ -227,7 +227,8 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
       // measurements that may have changed since: from here down the rows
       // show none.
       for (int below = r; below < visits.rowCount(); ++below)
-        for (int c = VisitColumn::kWaz; c <= VisitColumn::kSsfz; ++c) visits.setText(c, below, {});
+        for (const IndicatorInfo& info : kIndicatorCatalog)
+          visits.setText(info.visit_column, below, {});
       return;
     }
     CalcRecord.age_days = inputs.age_days;

@@ -78,11 +78,11 @@ TEST(IndicatorCatalogTest, ChartCodesReadBackAsTheirIndicator) {
 TEST(IndicatorCatalogTest, SurveyColumnsCarryTheCode) {
   for (const IndicatorInfo& info : kIndicatorCatalog) {
     EXPECT_STREQ(SurveyColumn::Header(info.survey_column), info.code);
-    // The z-scores are the computed columns a row without entries may show.
-    const bool computed =
-        (info.survey_column >= SurveyColumn::Whz && info.survey_column < SurveyColumn::Flag) ||
-        (info.survey_column >= SurveyColumn::MuacZ && info.survey_column <= SurveyColumn::SsfZ);
-    EXPECT_TRUE(computed) << info.code;
+  }
+  // The z-score columns are exactly those whose header ends in "Z".
+  for (int c = 1; c <= SurveyColumn::kStandardCount; ++c) {
+    const std::string header = SurveyColumn::Header(c);
+    EXPECT_EQ(IsIndicatorSurveyColumn(c), header.back() == 'Z') << header;
   }
   for (const Indicator indicator : kSurveyIndicators)
     EXPECT_STREQ(IndicatorName(indicator), SurveyColumn::Header(IndicatorColumn(indicator)));
@@ -93,9 +93,6 @@ TEST(IndicatorCatalogTest, VisitTableColumnsCarryTheCode) {
   SetUpVisitTable(visits);
   for (const IndicatorInfo& info : kIndicatorCatalog) {
     EXPECT_EQ(visits.text(info.visit_column, 0), QString::fromLatin1(info.code));
-    // A visit without a readable date empties kWaz .. kSsfz below it.
-    EXPECT_GE(info.visit_column, VisitColumn::kWaz) << info.code;
-    EXPECT_LE(info.visit_column, VisitColumn::kSsfz) << info.code;
   }
 }
 
