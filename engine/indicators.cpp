@@ -130,7 +130,7 @@ struct ScoreJob {
 // computed, so parameters that could fault there go through Lms itself.
 // The raw z-scores come first and the percentiles after, so that the
 // independent division, pow and exp chains of the indicators overlap.
-constexpr int kMaxJobs = 8;
+constexpr int kMaxJobs = static_cast<int>(kIndicators.size());
 
 void ScoreAll(const ScoreJob* jobs, int count) {
   double raw[kMaxJobs];
