@@ -48,20 +48,13 @@ MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   SetTextColour(ui_->Label14, kTitleColour);
   ChartMode.clear();
 
-  connect(ui_->Calculator, &QPushButton::clicked, this, &MainMenu::CalculatorClick);
-  connect(ui_->Indassess, &QPushButton::clicked, this, &MainMenu::IndassessClick);
-  connect(ui_->survey, &QPushButton::clicked, this, &MainMenu::surveyClick);
-  connect(ui_->about, &QPushButton::clicked, this, &MainMenu::aboutClick);
-  connect(ui_->BitBtn1, &QPushButton::clicked, this, &MainMenu::BitBtn1Click);
+  connect(ui_->Calculator, &QPushButton::clicked, this, &MainMenu::openCalculator);
+  connect(ui_->Indassess, &QPushButton::clicked, this, &MainMenu::openAssessment);
+  connect(ui_->survey, &QPushButton::clicked, this, &MainMenu::openSurvey);
+  connect(ui_->about, &QPushButton::clicked, this, &MainMenu::showAbout);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &MainMenu::hideAbout);
 
-  // The link follows its lead-in text, however wide the font makes that.
-  QLabel* lead = ui_->Label7;
   QLabel* link = ui_->Label8;
-  const int right = link->x() + link->width();
-  lead->adjustSize();
-  link->move(lead->x() + lead->width(), link->y());
-  link->resize(right - link->x(), link->height());
-  lead->resize(lead->width(), link->height());
   link->setText(WebAddress());
   SetTextColour(link, Qt::blue);
   link->installEventFilter(this);
@@ -72,36 +65,36 @@ MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
 
 MainMenu::~MainMenu() = default;
 
-void MainMenu::CalculatorClick() {
+void MainMenu::openCalculator() {
   auto* window = new CalculatorWindow();
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
 }
 
-void MainMenu::IndassessClick() {
+void MainMenu::openAssessment() {
   auto* window = new AssessmentWindow();
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
 }
 
-void MainMenu::surveyClick() {
+void MainMenu::openSurvey() {
   auto* window = new SurveyWindow();
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->showMaximized();
 }
 
-void MainMenu::aboutClick() {
+void MainMenu::showAbout() {
   ui_->Panel1->show();
   ui_->Panel1->raise();
 }
 
-void MainMenu::BitBtn1Click() { ui_->Panel1->hide(); }
+void MainMenu::hideAbout() { ui_->Panel1->hide(); }
 
-void MainMenu::Label8Click() { OpenUrl(QUrl("http://" + ui_->Label8->text())); }
+void MainMenu::openWebsite() { OpenUrl(QUrl("http://" + ui_->Label8->text())); }
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui_->Label8 && event->type() == QEvent::MouseButtonRelease) {
-    Label8Click();
+    openWebsite();
     return true;
   }
   return QWidget::eventFilter(watched, event);

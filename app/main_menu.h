@@ -28,12 +28,12 @@ class MainMenu : public QWidget {
   void menuClosed();
 
  public slots:
-  void CalculatorClick();
-  void IndassessClick();
-  void surveyClick();
-  void aboutClick();
-  void BitBtn1Click();
-  void Label8Click();
+  void openCalculator();
+  void openAssessment();
+  void openSurvey();
+  void showAbout();
+  void hideAbout();
+  void openWebsite();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

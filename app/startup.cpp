@@ -7,7 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/engine_defaults.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "engine/reference_table.h"
 
 namespace {
@@ -25,7 +25,7 @@ void Warn(const QString& text) {
 
 StartupResult StartProgram(const QString& executableDir) {
   StartupResult result;
-  const ProgramFolder folder = ProgramFolder::Load(
+  const ProgramFolder& folder = ProgramContext::Instance().Load(
       executableDir, ProgramFolder::kLanguage | ProgramFolder::kStopWithoutLanguage |
                          ProgramFolder::kCurrentDirectory | ProgramFolder::kSettings |
                          ProgramFolder::kReferences);

@@ -16,7 +16,7 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "individual/ui/assessment_window.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void BM_LoadChildOf20000(benchmark::State& state) {
   int line = list->count() - 1;
   for (auto _ : state) {
     list->setCurrentRow(line);
-    window->ListBox1Click();
+    window->loadSelectedChild();
     line = line == list->count() - 1 ? 0 : list->count() - 1;  // the first and the last record
   }
   benchmark::DoNotOptimize(window->visitTable().text(VisitColumn::kWaz, 6));

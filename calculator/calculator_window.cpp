@@ -215,13 +215,15 @@ void CalculatorWindow::DOBunknownClick() {
 
 void CalculatorWindow::openChart(Indicator indicator) {
   fillMeasurement();
-  ChartCode = IndicatorCode(indicator, CalcRecord.position != 'l');
-  ChartMode = "calc";
+  ChartRequest request;
+  request.code = IndicatorCode(indicator, CalcRecord.position != 'l');
+  request.mode = "calc";
   // This window always works against the growth standard, whatever another
   // window chose since.
-  ReferenceSelector = kReferenceGrowthStandard;
-  ActiveModule = "ac";
-  OpenGrowthChart();
+  request.reference = kReferenceGrowthStandard;
+  request.activeModule = "ac";
+  request.record = CalcRecord;
+  OpenGrowthChart(request);
 }
 
 void CalculatorWindow::setUpAdditionalPage() {

@@ -42,15 +42,16 @@ constexpr int kNchsWhWidth = 140;
 
 void SetChartPrinterForTesting(std::optional<QPaintDevice*> device) { g_printerOverride = device; }
 
-GrowthChartWindow::GrowthChartWindow(ChartVisitSource* visits, QWidget* parent)
+GrowthChartWindow::GrowthChartWindow(const ChartRequest& request, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       ui_(std::make_unique<Ui::GrowthChartWindow>()),
-      visits_(visits),
-      // The assessment window may close while its chart is still open.
-      visitsOwner_(dynamic_cast<QObject*>(visits)) {
-  visitsWatched_ = !visitsOwner_.isNull();
+      request_(request) {
+  request_.saved = TakeSavedInputs(request_.record);
+  // The assessment window may close while its chart is still open.
+  if (const auto* owner = dynamic_cast<const QObject*>(request_.visits))
+    connect(owner, &QObject::destroyed, this, [this] { request_.visits = nullptr; });
   ui_->setupUi(this);
   ui_->ScrollBox1->setBackgroundRole(QPalette::Base);
   connect(ui_->Clip_button, &QPushButton::clicked, this, &GrowthChartWindow::Clip_buttonClick);
@@ -61,16 +62,10 @@ GrowthChartWindow::GrowthChartWindow(ChartVisitSource* visits, QWidget* parent)
 
 GrowthChartWindow::~GrowthChartWindow() = default;
 
-const ChartVisitSource* GrowthChartWindow::visits() const {
-  return visitsWatched_ && visitsOwner_.isNull() ? nullptr : visits_;
-}
-
 void GrowthChartWindow::FormCreate() {
-  saved_ = TakeSavedInputs(CalcRecord);
-
   setWindowTitle(LangOr(LangText::ChartCaption));
   // The calculator has one measurement only.
-  if (ChartMode == QLatin1String("calc")) ui_->GroupBox5->hide();
+  if (request_.mode == QLatin1String("calc")) ui_->GroupBox5->hide();
 
   ui_->Print->setText(LangOr(LangText::ChartPrint));
   ui_->Clip_button->setText(LangOr(LangText::ChartClipboard));
@@ -79,7 +74,7 @@ void GrowthChartWindow::FormCreate() {
   ui_->RadioButton2->setText(LangOr(LangText::ChartLengthHeightForAge));
   ui_->RadioButton3->setText(LangOr(LangText::ChartWeightForLength));
   ui_->RadioButton4->setText(LangOr(LangText::ChartBmiForAge));
-  if (ReferenceSelector == kReferenceGrowthStandard) {
+  if (request_.reference == kReferenceGrowthStandard) {
     ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForHeight));
     ui_->RadioButton7->resize(kGrowthStandardWhWidth, ui_->RadioButton7->height());
   } else {
@@ -93,7 +88,7 @@ void GrowthChartWindow::FormCreate() {
   PlaceNewWindow(this);
   show();
 
-  if (ReferenceSelector == kReferenceNchs) {
+  if (request_.reference == kReferenceNchs) {
     ui_->RadioButton3->hide();
     ui_->RadioButton4->hide();
     ui_->GroupBox3->hide();  // the four further indicators are the growth standard's
@@ -101,6 +96,7 @@ void GrowthChartWindow::FormCreate() {
   }
   layOutIndicatorGroup();
   layOutFurtherGroup();
+  makeRoomForGroups();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -118,7 +114,7 @@ void GrowthChartWindow::FormCreate() {
       if (checked) RadioButton1Click();
     });
   }
-  if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(ChartCode))
+  if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(request_.code))
     indicatorButton(code->indicator, code->standing)->setChecked(true);
 }
 
@@ -209,6 +205,21 @@ void GrowthChartWindow::layOutFurtherGroup() {
   }
 }
 
+void GrowthChartWindow::makeRoomForGroups() {
+  // Where a longer language leaves the groups no room left of the buttons,
+  // the buttons move right and the window widens with them.
+  constexpr int kGap = 4;
+  int right = 0;
+  for (const QGroupBox* group : {ui_->GroupBox1, ui_->GroupBox2, ui_->GroupBox5, ui_->GroupBox3})
+    if (!group->isHidden()) right = std::max(right, group->geometry().right() + 1);
+  const int overflow = right + kGap - ui_->Clip_button->x();
+  if (overflow <= 0) return;
+  for (QPushButton* button : {ui_->Clip_button, ui_->Print, ui_->BitBtn1})
+    button->move(button->x() + overflow, button->y());
+  ui_->ScrollBox1->resize(ui_->ScrollBox1->width() + overflow, ui_->ScrollBox1->height());
+  setFixedSize(width() + overflow, height());
+}
+
 QRadioButton* GrowthChartWindow::indicatorButton(Indicator indicator, bool standing) const {
   switch (indicator) {
     case Indicator::Waz:
@@ -238,7 +249,7 @@ void GrowthChartWindow::RadioButton1Click() {
   if (code.multiple) {
     ChartMode = QStringLiteral("_is");
   } else {
-    RestoreSavedInputs(saved_, CalcRecord);
+    RestoreSavedInputs(request_.saved, CalcRecord);
     ChartMode.clear();
   }
   for (const Indicator indicator : kIndicators) {
@@ -252,21 +263,19 @@ void GrowthChartWindow::RadioButton1Click() {
       break;
     }
   }
-  ChartCode = code.text();
+  request_.code = code.text();
+  ChartCode = request_.code;
   DrawSign(this, &image_);
 }
 
 bool GrowthChartWindow::DrawSign(QObject* sender, QPaintDevice* canvas) {
   ScaleFactor = sender == ui_->Print ? kPrintScale : 1;
-  ChartRequest request;
-  request.code = ChartCode;
-  request.reference = ReferenceSelector;
-  request.activeModule = ActiveModule;
-  request.saved = saved_;
-  request.scaleFactor = ScaleFactor;
-  request.visits = visits();
+  request_.scaleFactor = ScaleFactor;
+  // The engine's record is shared: another window may have computed
+  // another child since.
+  CalcRecord.sex = request_.record.sex;
   auto chart = std::make_unique<GrowthChart>(BuildGrowthChart(
-      request, CalcRecord, ReferenceCurves, ReferenceTable, &AdditionalReferenceTable));
+      request_, CalcRecord, ReferenceCurves, ReferenceTable, &AdditionalReferenceTable));
 
   QPainter painter;
   if (!painter.begin(canvas)) return false;
@@ -284,19 +293,15 @@ void GrowthChartWindow::PrintClick() {
   if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
   const QString& path = printed.pdfPath;
   if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
-    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(path), Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::CannotWrite).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // Written without a word, the user would look for a page at the printer.
   const QString where = QDir::toNativeSeparators(path);
   if (OpenUrl(QUrl::fromLocalFile(path))) {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1.").arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPrintedToPdf).arg(where), Dialogs::Icon::Information);
   } else {
-    Dialogs::Inform(QStringLiteral("No printer is set up: the chart was written to %1. No program "
-                                   "to show it was found.")
-                        .arg(where),
-                    Dialogs::Icon::Information);
+    Dialogs::Inform(LangOr(LangText::ChartPdfNoViewer).arg(where), Dialogs::Icon::Information);
   }
 }
 
@@ -305,8 +310,13 @@ void GrowthChartWindow::Clip_buttonClick() {
   Dialogs::Inform(LangOr(LangText::ChartCopied), Dialogs::Icon::Information);
 }
 
-GrowthChartWindow* OpenGrowthChart(ChartVisitSource* visits) {
-  auto* chart = new GrowthChartWindow(visits);
+GrowthChartWindow* OpenGrowthChart(const ChartRequest& request) {
+  ChartCode = request.code;
+  ChartMode = request.mode;
+  ActiveModule = request.activeModule;
+  ReferenceSelector = request.reference;
+  CalcRecord = request.record;
+  auto* chart = new GrowthChartWindow(request);
   chart->setAttribute(Qt::WA_DeleteOnClose);
   return chart;
 }

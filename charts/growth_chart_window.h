@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -21,30 +20,30 @@ class GrowthChartWindow;
 
 // Lifetime: like every window opened from another, the chart is created
 // with new by its opener (OpenGrowthChart) and deletes itself when closed;
-// its owner may go first and is therefore only held through a QPointer.
+// its owner may go first and is therefore forgotten when it ends.
 // The layout is growth_chart_window.ui; this class holds the behaviour.
 class GrowthChartWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Reads the hand-over (ChartCode, ChartMode, ActiveModule, CalcRecord,
-  // ReferenceSelector), draws the first chart and shows itself. `visits` is
-  // the assessment window in "multi" mode, nullptr from the calculator; when
-  // it is also a QObject the chart notices its end.
-  explicit GrowthChartWindow(ChartVisitSource* visits = nullptr, QWidget* parent = nullptr);
+  // Draws the first chart of the request and shows itself. The request's
+  // visits are the assessment window's in "multi" mode, nullptr from the
+  // calculator; when they are also a QObject the chart notices its end.
+  explicit GrowthChartWindow(const ChartRequest& request, QWidget* parent = nullptr);
   ~GrowthChartWindow() override;
 
-  // Draws the whole chart for the current ChartCode onto the device; the
+  // Draws the whole chart for the current code onto the device; the
   // Print button as sender means the printer's scale. False when the device
   // cannot be painted on.
   bool DrawSign(QObject* sender, QPaintDevice* canvas);
-  // Rebuilds ChartCode from the radio buttons and redraws.
+  // Rebuilds the code (and ChartCode) from the radio buttons and redraws.
   void RadioButton1Click();
   void PrintClick();
   void Clip_buttonClick();
 
   const QImage& image() const { return image_; }
-  const SavedInputs& savedInputs() const { return saved_; }
+  const SavedInputs& savedInputs() const { return request_.saved; }
+  const ChartRequest& request() const { return request_; }
   // What the last drawing placed (curves, the child's marks, messages).
   const GrowthChart& lastChart() const { return *chart_; }
 
@@ -55,24 +54,21 @@ class GrowthChartWindow : public QWidget {
   // The four further indicators in one column, and room for them beside
   // the other groups.
   void layOutFurtherGroup();
+  // The buttons and the window give way to groups a longer language widens.
+  void makeRoomForGroups();
   QRadioButton* indicatorButton(Indicator indicator, bool standing) const;
-  // The opener's visit table while the opener is there.
-  const ChartVisitSource* visits() const;
 
   std::unique_ptr<Ui::GrowthChartWindow> ui_;
-  // The source and, when it is a QObject, the same object watched for its end.
-  ChartVisitSource* visits_ = nullptr;
-  QPointer<QObject> visitsOwner_;
-  bool visitsWatched_ = false;
-  SavedInputs saved_;
+  // Its visits are emptied when their owner ends.
+  ChartRequest request_;
   QImage image_;
   std::unique_ptr<GrowthChart> chart_;
 };
 
-// Creates and shows a new chart window (deleted when closed) from the
-// current hand-over values. The calculator passes no source; the assessment
-// window passes itself.
-GrowthChartWindow* OpenGrowthChart(ChartVisitSource* visits = nullptr);
+// Creates and shows a new chart window (deleted when closed) for the
+// request, after handing it over through the shared globals as well
+// (ChartCode, ChartMode, ActiveModule, ReferenceSelector, CalcRecord).
+GrowthChartWindow* OpenGrowthChart(const ChartRequest& request);
 
 // Where PrintClick draws. By default the system's default printer, and a PDF
 // in the program folder, opened in the desktop's viewer, when there is none.

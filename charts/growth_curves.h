@@ -65,11 +65,15 @@ struct GrowthChart {
   std::vector<ChartOp> ops;  // in drawing order
 };
 
+// What a chart is to draw. The opener fills it and opens the window with
+// it; the window keeps it and changes the code as the user picks.
 struct ChartRequest {
   QString code;                               // ChartCode, with "_is" / "_percent"
+  QString mode;                               // ChartMode: "calc" or "multi"
   char reference = kReferenceGrowthStandard;  // ReferenceSelector
   QString activeModule;                       // ActiveModule
-  SavedInputs saved;
+  CalcRecordData record;                      // the child's or the calculator's measurement
+  SavedInputs saved;                          // record's inputs, as the builder restores them
   int scaleFactor = 1;
   const ChartVisitSource* visits = nullptr;  // the opener's visit table, if any
 };

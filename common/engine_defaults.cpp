@@ -5,8 +5,6 @@
 #include "common/clock.h"
 #include "engine/indicators.h"
 
-QString SurveyFileName;
-
 void SetDefaultEngineInputs() {
   const QDate today = Today();
   CalcRecord.visit_day = static_cast<uint16_t>(today.day());

@@ -14,16 +14,11 @@
 #include <cstring>
 #include <vector>
 
-QString ProgramDirectory;
-QString InstalledDirectory;
-
 QString InstalledFile(const QString& name) {
   const QString own = ProgramDirectory + name;
   if (InstalledDirectory.isEmpty() || QFileInfo::exists(own)) return own;
   return InstalledDirectory + name;
 }
-QString FoundFilePath;
-int FoundFileCount = 0;
 
 IoError::IoError(const QString& action, const QString& fileName, const QString& reason)
     : std::runtime_error(

@@ -23,12 +23,12 @@ class IoError : public std::runtime_error {
 };
 
 // Folder of the program's data files, always ending in '/'.
-extern QString ProgramDirectory;
+extern QString& ProgramDirectory;
 
 // Folder of the files installed with the program (help, questionnaire),
 // ending in '/'; differs from ProgramDirectory when the program folder is
 // not writable. Empty: ProgramDirectory.
-extern QString InstalledDirectory;
+extern QString& InstalledDirectory;
 
 // The installed file `name`: the user's own copy in ProgramDirectory when
 // there is one, else the one installed with the program.
@@ -102,8 +102,8 @@ void SyncFolderOf(const QString& path);
 
 // Result of FindFileRecursive. Callers empty FoundFilePath and zero
 // FoundFileCount before a search.
-extern QString FoundFilePath;
-extern int FoundFileCount;
+extern QString& FoundFilePath;
+extern int& FoundFileCount;
 
 // Searches the folder part of pathPattern, then every folder below it, for
 // files whose name matches the name part (wildcards '*' and '?', letters

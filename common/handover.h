@@ -5,15 +5,15 @@
 #include <QString>
 
 // "ac" calculator, "ia" individual assessment, "ns" nutritional survey.
-extern QString ActiveModule;
+extern QString& ActiveModule;
 // Indicator of the chart ("WA", "HA", "WL", "WH", "BMI", with the chart's
 // own suffixes); the calculator also uses "first" as its busy mark.
-extern QString ChartCode;
+extern QString& ChartCode;
 // "calc" (one measurement) or "multi" (every visit of the child).
-extern QString ChartMode;
+extern QString& ChartMode;
 // 1 on the screen, larger on the printer.
-extern int ScaleFactor;
+extern int& ScaleFactor;
 // The hand-held exchange: command, user and password of the current run.
-extern QString HandheldCommand;
-extern QString HandheldUser;
-extern QString HandheldPassword;
+extern QString& HandheldCommand;
+extern QString& HandheldUser;
+extern QString& HandheldPassword;

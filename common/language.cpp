@@ -4,8 +4,6 @@
 
 #include "common/cp1252.h"
 
-std::array<QString, kLanguageEntries + 1> LanguageTable;
-
 QString Lang(int n) {
   if (n < 1 || n > kLanguageEntries) return {};
   return LanguageTable[static_cast<size_t>(n)];

@@ -9,7 +9,7 @@ inline constexpr int kLanguageEntries = 1200;
 
 // Index 0 is not used; entries no line names stay null, an entry whose line
 // has no text is empty but not null.
-extern std::array<QString, kLanguageEntries + 1> LanguageTable;
+extern std::array<QString, kLanguageEntries + 1>& LanguageTable;
 
 // Entry n; empty outside 1..1200.
 QString Lang(int n);

@@ -11,8 +11,6 @@
 #include "common/clock.h"
 #include "common/text.h"
 
-QString RegionalShortDateFormat = QStringLiteral("%Y-%m-%d");
-
 namespace {
 
 constexpr int kRegionalMask = LC_NUMERIC_MASK | LC_TIME_MASK;

@@ -9,7 +9,7 @@
 #include <optional>
 
 // The regional short date format as a strftime pattern ("%d.%m.%Y").
-extern QString RegionalShortDateFormat;
+extern QString& RegionalShortDateFormat;
 
 // The order of day, month and year that 3 August 1994 written in the
 // regional short format shows: "dmy", "mdy", "ymd", or empty when the text

@@ -11,8 +11,6 @@
 #include "common/process.h"
 #include "common/settings.h"
 
-QString ReportBuffer;
-
 namespace {
 
 // How often the user is asked to close the program that holds the file

@@ -7,7 +7,7 @@
 #include <functional>
 
 // The report or export text being built; written out by the two functions below.
-extern QString ReportBuffer;
+extern QString& ReportBuffer;
 
 // What became of a report handed over; the caller tells the user.
 struct ReportOutcome {

@@ -11,8 +11,6 @@
 #include "common/files.h"
 #include "engine/indicators.h"
 
-SettingsData Settings;
-
 namespace {
 
 // Offsets of the stored record.
@@ -21,6 +19,8 @@ constexpr int kRecentSurvey1 = 81;
 constexpr int kRecentSurveyStride = 201;
 constexpr int kWordProcessorPath = 885;
 constexpr int kReserved = 966;
+constexpr int kSmartFlagExclusion = kReserved;
+constexpr int kSimpleRandomIntervals = kReserved + 1;
 constexpr int kReportViewerMode = 1047;
 constexpr int kAutoId = 1050;
 constexpr int kAutoHousehold = 1051;
@@ -105,6 +105,8 @@ QByteArray EncodeSettings(const SettingsData& s) {
   w.flag(kAutoSurveyDate, s.auto_survey_date);
   for (int k = 0; k < 12; ++k) w.int32(kAgeGroupBounds + 4 * k, s.age_group_bounds[k]);
   w.flag(kPullDownEditors, s.pull_down_editors);
+  w.flag(kSmartFlagExclusion, s.smart_flag_exclusion);
+  w.flag(kSimpleRandomIntervals, s.simple_random_intervals);
   w.flag(kAutomaticChildId, s.automatic_child_id);
   w.flag(kGeographicLocationPage, s.geographic_location_page);
   return record;
@@ -129,6 +131,8 @@ SettingsData DecodeSettings(const QByteArray& stored) {
   s.auto_survey_date = r.flag(kAutoSurveyDate);
   for (int k = 0; k < 12; ++k) s.age_group_bounds[k] = r.int32(kAgeGroupBounds + 4 * k);
   s.pull_down_editors = r.flag(kPullDownEditors);
+  s.smart_flag_exclusion = r.flag(kSmartFlagExclusion);
+  s.simple_random_intervals = r.flag(kSimpleRandomIntervals);
   s.automatic_child_id = r.flag(kAutomaticChildId);
   s.geographic_location_page = r.flag(kGeographicLocationPage);
   return s;
@@ -164,6 +168,8 @@ void ResetSurveyOptions() {
   Settings.auto_survey_date = true;
   Settings.age_group_bounds = kDefaultAgeGroupBounds;
   Settings.pull_down_editors = false;
+  Settings.smart_flag_exclusion = false;
+  Settings.simple_random_intervals = false;
   ReferenceSelector = kReferenceGrowthStandard;
 }
 

@@ -23,6 +23,10 @@ struct SettingsData {
   bool auto_survey_date = false;
   std::array<int32_t, 12> age_group_bounds{};  // six (lower, upper) pairs in months
   bool pull_down_editors = false;
+  // Survey options kept in the first bytes of the reserved field, where a
+  // file of before them holds zero: the default.
+  bool smart_flag_exclusion = false;     // "Only with flag = 0" leaves out SMART flags
+  bool simple_random_intervals = false;  // intervals as for a simple random sample
   // Individual assessment.
   bool automatic_child_id = false;
   bool geographic_location_page = false;
@@ -30,14 +34,15 @@ struct SettingsData {
   bool operator==(const SettingsData&) const = default;
 };
 
-extern SettingsData Settings;
+extern SettingsData& Settings;
 
 inline constexpr int kSettingsRecordSize = 1106;
 inline constexpr const char* kSettingsFileName = "mensor.ini";
 
 // The record as stored: short strings are a length byte and the capacity
 // in Windows-1252 bytes (texts cut to it, unused bytes zero), booleans one
-// byte, integers 32-bit little-endian, the reserved field zero.
+// byte, integers 32-bit little-endian, the reserved field zero but for the
+// two survey options at its start.
 QByteArray EncodeSettings(const SettingsData& settings);
 // `record` must hold kSettingsRecordSize bytes; fewer are read as zeros.
 SettingsData DecodeSettings(const QByteArray& record);

@@ -8,8 +8,6 @@
 
 #include "common/cp1252.h"
 
-SortTableData SortTable;
-
 namespace {
 
 const SortTableData::Entry kEmptyEntry{};

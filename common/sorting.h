@@ -41,7 +41,7 @@ class SortTableData {
   std::vector<Entry> entries_;  // [0] unused
 };
 
-extern SortTableData SortTable;
+extern SortTableData& SortTable;
 
 // Ascending by key over entries 1..n; each 16-byte entry moves whole, so the
 // tag travels with its key. Equal keys may change their order.

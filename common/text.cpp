@@ -8,12 +8,6 @@
 #include <string>
 #include <system_error>
 
-QChar RegionalDecimalSeparator = QLatin1Char('.');
-QString RegionalDateOrder;
-QString RegionalDateSeparator;
-QString FileDateOrder;
-QString LineBuffer;
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

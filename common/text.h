@@ -11,13 +11,13 @@
 inline constexpr double MISSING_VALUE = -99999.0;
 
 // Regional formats, set at start-up from the machine's settings.
-extern QChar RegionalDecimalSeparator;  // '.' until detected
-extern QString RegionalDateOrder;       // "dmy", "mdy", "ymd" or empty
-extern QString RegionalDateSeparator;   // ".", "-", "/" or empty
+extern QChar& RegionalDecimalSeparator;  // '.' until detected
+extern QString& RegionalDateOrder;       // "dmy", "mdy", "ymd" or empty
+extern QString& RegionalDateSeparator;   // ".", "-", "/" or empty
 // Date order of the data file being read; set by the file readers.
-extern QString FileDateOrder;
+extern QString& FileDateOrder;
 // The line currently taken apart by NextTabField.
-extern QString LineBuffer;
+extern QString& LineBuffer;
 
 // Reads a decimal number: blanks around it, optional sign, digits, optional
 // '.' and digits, optional exponent; nothing else. A failed text holding a

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/sorting.h"
 #include "common/text.h"
+#include "individual/shown_error.h"
 
 using ChildFile::Builder;
 using ChildFile::Kind;
@@ -28,11 +29,6 @@ void ReportFailure(QString* error, const QString& what, const IoError& e,
   if (!error) return;
   *error = what + QLatin1String("\n\n") + ErrorText(e);
   if (!consequence.isEmpty()) *error += QLatin1String("\n\n") + consequence;
-}
-
-// The window's way: a failure becomes a critical message.
-void Show(const QString& error) {
-  if (!error.isEmpty()) Dialogs::Inform(error, Dialogs::Icon::Critical);
 }
 
 const QString& UnchangedData() {
@@ -618,62 +614,8 @@ bool ChildDatabase::OpenChildDatabase() {
   QStringList notices;
   const bool opened = OpenChildDatabase(&error, &notices);
   for (const QString& notice : notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
-  Show(error);
+  ShowDatabaseError(error);
   return opened;
-}
-
-namespace {
-
-// Runs an error-returning operation and shows what it reports.
-template <typename Operation>
-auto Showing(Operation&& operation) {
-  QString error;
-  auto result = operation(&error);
-  Show(error);
-  return result;
-}
-
-}  // namespace
-
-QStringList ChildDatabase::ListChildren() {
-  return Showing([&](QString* e) { return ListChildren(e); });
-}
-
-std::optional<ChildRecord> ChildDatabase::LoadChild(const ChildKey& key,
-                                                    std::vector<ChildFile::Problem>* problems) {
-  return Showing([&](QString* e) { return LoadChild(key, problems, e); });
-}
-
-bool ChildDatabase::SaveChild(const ChildRecord& child) {
-  return Showing([&](QString* e) { return SaveChild(child, e); });
-}
-
-bool ChildDatabase::DeleteChild(const ChildKey& key) {
-  return Showing([&](QString* e) { return DeleteChild(key, e); });
-}
-
-qint64 ChildDatabase::NextChildId() {
-  return Showing([&](QString* e) { return NextChildId(e); });
-}
-
-bool ChildDatabase::ChildIdExists(const QString& id) {
-  return Showing([&](QString* e) { return ChildIdExists(id, e); });
-}
-
-bool ChildDatabase::ArchiveChildren(const QStringList& keys) {
-  return Showing([&](QString* e) { return ArchiveChildren(keys, e); });
-}
-
-QStringList ChildDatabase::ListArchivedChildren() {
-  return Showing([&](QString* e) { return ListArchivedChildren(e); });
-}
-
-bool ChildDatabase::RestoreArchivedChildren(const QStringList& keys) {
-  return Showing([&](QString* e) { return RestoreArchivedChildren(keys, e); });
-}
-
-bool ChildDatabase::DeleteArchivedChildren(const QStringList& keys) {
-  return Showing([&](QString* e) { return DeleteArchivedChildren(keys, e); });
 }
 
 bool ChildDatabase::Report::sound() const {

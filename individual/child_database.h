@@ -5,11 +5,11 @@
 // keeping the previous version as a backup.
 //
 // Every operation returns its failure through `QString* error` as a text
-// naming the file and the step, empty on success; nothing is shown and the
-// pointer may be null. The window shows the text. Most operations also have
-// a form without it that shows the text itself through the dialog seam as a
-// critical message. Either way the operation then gives false or an empty
-// result, and the files keep their previous contents.
+// naming the file and the step, empty on success; nothing is shown when it
+// is given, and the pointer may be null. Left out, the failure is shown
+// through the dialog seam as a critical message (ShownError). Either way
+// the operation then gives false or an empty result, and the files keep
+// their previous contents.
 #pragma once
 
 #include <QString>
@@ -22,6 +22,7 @@
 #include "common/file_replacement.h"
 #include "individual/child_file.h"
 #include "individual/child_record.h"
+#include "individual/shown_error.h"
 
 class ChildDatabase {
  public:
@@ -48,49 +49,39 @@ class ChildDatabase {
 
   // The keys of all records, in ascending order of their first seven
   // characters (byte by byte); any number of children.
-  QStringList ListChildren();
-  QStringList ListChildren(QString* error);
+  QStringList ListChildren(QString* error = ShownError());
   // The first record with the key; dates converted from the file's order to
   // the regional one. nullopt when no record has the key or the file cannot
   // be read.
   // `problems`, when given, receives what of the record does not have the
   // written form, with the file's line numbers.
   std::optional<ChildRecord> LoadChild(const ChildKey& key,
-                                       std::vector<ChildFile::Problem>* problems = nullptr);
-  std::optional<ChildRecord> LoadChild(const ChildKey& key,
-                                       std::vector<ChildFile::Problem>* problems, QString* error);
+                                       std::vector<ChildFile::Problem>* problems = nullptr,
+                                       QString* error = ShownError());
   // Replaces the first record with the same family name, first name and ID
   // (trailing blanks removed) at its place, or appends the child.
-  bool SaveChild(const ChildRecord& child);
-  bool SaveChild(const ChildRecord& child, QString* error);
+  bool SaveChild(const ChildRecord& child, QString* error = ShownError());
   // A stored record that SaveChild would replace with `child` (the same
   // comparison as the save). False also when the file cannot be read; this
   // one never shows anything.
   bool ContainsSameChild(const ChildRecord& child, QString* error);
   // Removes the first record with the key. True also when none has it.
-  bool DeleteChild(const ChildKey& key);
-  bool DeleteChild(const ChildKey& key, QString* error);
+  bool DeleteChild(const ChildKey& key, QString* error = ShownError());
   // One more than the largest ID read as a whole number (others count as
   // 0); 1 for a file without records, 0 when the file cannot be read.
-  qint64 NextChildId();
-  qint64 NextChildId(QString* error);
+  qint64 NextChildId(QString* error = ShownError());
   // Some record's ID equals the text exactly.
-  bool ChildIdExists(const QString& id);
-  bool ChildIdExists(const QString& id, QString* error);
+  bool ChildIdExists(const QString& id, QString* error = ShownError());
 
   // Moves every record whose key is among `keys` to the end of the archive.
-  bool ArchiveChildren(const QStringList& keys);
-  bool ArchiveChildren(const QStringList& keys, QString* error);
+  bool ArchiveChildren(const QStringList& keys, QString* error = ShownError());
   // The keys of the archive's records in file order.
-  QStringList ListArchivedChildren();
-  QStringList ListArchivedChildren(QString* error);
+  QStringList ListArchivedChildren(QString* error = ShownError());
   // Moves archived records to the end of the data file: for every time a
   // key is named, its next record in archive order.
-  bool RestoreArchivedChildren(const QStringList& keys);
-  bool RestoreArchivedChildren(const QStringList& keys, QString* error);
+  bool RestoreArchivedChildren(const QStringList& keys, QString* error = ShownError());
   // Removes archived records, counted the same way.
-  bool DeleteArchivedChildren(const QStringList& keys);
-  bool DeleteArchivedChildren(const QStringList& keys, QString* error);
+  bool DeleteArchivedChildren(const QStringList& keys, QString* error = ShownError());
 
   // Reads both files completely and reports what is damaged and what an
   // interrupted change left for the next start to do; writes nothing and

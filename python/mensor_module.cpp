@@ -4,6 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/mman.h>
 
 #include <QFile>
 #include <QString>
@@ -21,7 +22,7 @@
 
 #include "common/cpu_count.h"
 #include "common/engine_inputs.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -33,9 +34,6 @@
 namespace py = pybind11;
 
 namespace {
-
-// The program folder the module carries, loaded once at import.
-std::optional<ProgramFolder> Folder;
 
 // One input column: numbers (float64), texts (fixed-width bytes, NUL
 // padded, as NumPy's "S" arrays hold them), or none at all.
@@ -122,9 +120,43 @@ struct Outputs {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Result columns of a few megabytes and more are mapped in 2 MiB steps and
+// offered to the kernel as huge pages: memory fresh from the system is
+// cleared when first touched, and with 4 KiB pages that fault per page was
+// most of what a row cost beyond the engine's call. The mapping goes back
+// to the system with the array; nothing is kept between calls.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+void* MapColumn(std::size_t bytes, std::size_t* mapped) {
+  *mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = mmap(nullptr, *mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  madvise(p, *mapped, MADV_HUGEPAGE);
+  return p;
+}
+
+struct MappedColumn {
+  void* data;
+  std::size_t bytes;
+};
+
 // A one-dimensional result column of `rows` items of `dtype`.
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
+  const std::size_t bytes = static_cast<std::size_t>(rows) * sizeof(T);
+  if (bytes >= kHugePage) {
+    std::size_t mapped = 0;
+    if (void* p = MapColumn(bytes, &mapped)) {
+      py::capsule owner(new MappedColumn{p, mapped}, [](void* m) {
+        const auto* column = static_cast<MappedColumn*>(m);
+        munmap(column->data, column->bytes);
+        delete column;
+      });
+      py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{},
+                       static_cast<T*>(p), owner);
+      return {column, static_cast<T*>(p)};
+    }
+  }
   py::array column(dtype, std::vector<py::ssize_t>{rows});
   return {column, static_cast<T*>(column.mutable_data())};
 }
@@ -238,17 +270,21 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 // both reference files, checked against the digests of this build. Tells
 // the Python half how each went; it decides what stops the import.
 py::dict LoadFolder(const std::string& directory) {
-  Folder = ProgramFolder::LoadFrom(
+  const ProgramFolder& folder = ProgramContext::Instance().LoadFrom(
       QFile::decodeName(directory.c_str()),
       ProgramFolder::kLanguage | ProgramFolder::kReferences | ProgramFolder::kOnlyRead);
+  // A refused file comes with the message the tools give.
   const auto part = [](const QString& path, const ReferenceLoadResult& r) {
-    return py::make_tuple(Native(path), StatusName(r.status), r.problem);
+    const std::string text = r.status == ReferenceLoadResult::Status::Refused
+                                 ? NotTheBuiltTableText(path, r.problem).toStdString()
+                                 : r.problem;
+    return py::make_tuple(Native(path), StatusName(r.status), text);
   };
   py::dict parts;
-  parts["reference"] = part(Folder->referencePath(), Folder->reference);
-  parts["additional"] = part(Folder->additionalPath(), Folder->additional);
-  parts["language"] = py::make_tuple(Native(Folder->languagePath()),
-                                     Folder->languageLoaded ? "loaded" : "missing", "");
+  parts["reference"] = part(folder.referencePath(), folder.reference);
+  parts["additional"] = part(folder.additionalPath(), folder.additional);
+  parts["language"] = py::make_tuple(Native(folder.languagePath()),
+                                     folder.languageLoaded ? "loaded" : "missing", "");
   return parts;
 }
 
@@ -270,12 +306,11 @@ LoadedSurvey ReadRecomputed(const std::string& path, char selector) {
   const ReferenceTableData* table = &none;
   const AdditionalReferenceTableData* more = nullptr;
   if (selector != kReferenceNchs) {
-    if (!Folder || Folder->reference.status != ReferenceLoadResult::Status::Loaded)
+    table = ProgramContext::Instance().referenceTable();
+    if (table == nullptr)
       throw py::value_error(
           "the growth standard's table is not loaded (reference=\"nchs\" needs none)");
-    table = &ReferenceTable;
-    if (Folder->additional.status == ReferenceLoadResult::Status::Loaded)
-      more = &AdditionalReferenceTable;
+    more = ProgramContext::Instance().additionalTable();
   }
   LoadedSurvey loaded;
   const QString name = QFile::decodeName(path.c_str());

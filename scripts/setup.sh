@@ -16,6 +16,7 @@ PACKAGES=(
   poppler-utils help2man lintian
   pybind11-dev python3-dev python3-numpy python3-pandas python3-dask python3-distributed
   python3-pytest
+  r-base-core
 )
 TEST_LOCALES=(en_US.UTF-8 en_GB.UTF-8 de_DE.UTF-8)
 
@@ -57,7 +58,9 @@ generate_locales() {
 }
 
 build_project() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # MENSOR_WERROR=ON (as .ci/run sets it): warnings fail the build.
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMENSOR_WERROR="${MENSOR_WERROR:-OFF}" >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
 

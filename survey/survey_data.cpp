@@ -16,6 +16,10 @@ SurveyOptions SurveyOptionsFrom(const SettingsData& settings) {
   options.auto_survey_date = settings.auto_survey_date;
   std::copy(settings.age_group_bounds.begin(), settings.age_group_bounds.end(),
             options.age_group_bounds.begin());
+  options.flagExclusion =
+      settings.smart_flag_exclusion ? FlagExclusion::Smart : FlagExclusion::FixedLimits;
+  options.intervals =
+      settings.simple_random_intervals ? IntervalDesign::SimpleRandom : IntervalDesign::Cluster;
   return options;
 }
 
@@ -27,6 +31,8 @@ void StoreSurveyOptions(const SurveyOptions& options, SettingsData& settings) {
   settings.auto_survey_date = options.auto_survey_date;
   std::copy(options.age_group_bounds.begin(), options.age_group_bounds.end(),
             settings.age_group_bounds.begin());
+  settings.smart_flag_exclusion = options.flagExclusion == FlagExclusion::Smart;
+  settings.simple_random_intervals = options.intervals == IntervalDesign::SimpleRandom;
 }
 
 void ApplyColumnDefinition(Survey& survey) {

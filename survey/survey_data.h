@@ -30,6 +30,15 @@ inline constexpr int kMaxSurveyColumns = kVariableListSize - 1;
 
 using VariableList = std::vector<VariableEntry>;  // kVariableListSize entries
 
+// Which children the evaluation of "Only with flag = 0" leaves out.
+enum class FlagExclusion {
+  FixedLimits,  // "FLAG" is not "0": a z-score outside the variable list's limits
+  Smart,        // the z-score itself carries a SMART flag (smart_flags.h)
+};
+
+// The sample the report's confidence intervals assume.
+enum class IntervalDesign { Cluster, SimpleRandom };
+
 struct SurveyOptions {
   bool auto_id = true;
   bool auto_household = true;
@@ -38,6 +47,10 @@ struct SurveyOptions {
   bool auto_survey_date = true;
   // Six (lower, upper) pairs in months.
   std::array<int, 12> age_group_bounds = {0, 5, 6, 11, 12, 23, 24, 35, 36, 47, 48, 60};
+  // Choices of the evaluation that the survey file does not hold: a survey
+  // takes them from the settings when it is begun or opened.
+  FlagExclusion flagExclusion = FlagExclusion::FixedLimits;
+  IntervalDesign intervals = IntervalDesign::Cluster;
 
   bool operator==(const SurveyOptions&) const = default;
 };

@@ -392,6 +392,7 @@ QString BuildSurveyReport(const Survey& survey, char selector, bool database, bo
   input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
   input.statistics.reference = selector;
   input.statistics.flagZeroOnly = !database && flagZeroOnly;
+  input.statistics.exclusion = survey.options.flagExclusion;
   for (const Indicator k : {Indicator::Whz, Indicator::Haz, Indicator::Waz, Indicator::Baz}) {
     const VariableEntry& e = survey.variables[static_cast<size_t>(Info(k).survey_column)];
     input.statistics.limits[k] = {ParseReal(e.min), ParseReal(e.max)};

@@ -671,6 +671,9 @@ void NewSurvey(SurveyDocument& document, const QDate& today) {
   document.selector = kReferenceGrowthStandard;
   Survey& s = document.survey;
   s.options = SurveyOptions{};
+  const SurveyOptions stored = SurveyOptionsFrom(Settings);
+  s.options.flagExclusion = stored.flagExclusion;
+  s.options.intervals = stored.intervals;
   s.table = TextTable(kNewSurveyColumns, kNewSurveyRows);
   s.autoFilled.clear();
   s.table.setText(SurveyDate, 1, FormatRegionalDate(today.year(), today.month(), today.day()));

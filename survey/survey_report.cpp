@@ -16,6 +16,7 @@ struct TableSpec {
   Indicator indicator;
   std::optional<LangText> label;  // none: the built-in arm circumference label
   bool longRow;
+  std::optional<WastingIndicator> wasting = std::nullopt;  // then `indicator` is not read
 };
 
 // The language file has no entry for this table's label.
@@ -24,6 +25,8 @@ constexpr const char* kArmCircumferenceLabel = "MUAC-for-age";
 QString LabelText(const TableSpec& shape) {
   return shape.label ? LangOr(*shape.label) : QString::fromLatin1(kArmCircumferenceLabel);
 }
+
+QString TableLabel(const TableSpec& shape) { return LabelText(shape) + QLatin1String(" (%)"); }
 
 bool WithBmi(char reference) { return reference != kReferenceNchs; }
 
@@ -37,7 +40,35 @@ std::vector<TableSpec> StandardTables(char reference) {
     tables.push_back({Indicator::Baz, LangText::ReportBmiForAge, true});
     tables.push_back({Indicator::Muacz, std::nullopt, false});
   }
+  // Fixed cut-offs in millimetres: under either reference.
+  tables.push_back({Indicator::Whz, LangText::ReportMuac, false, WastingIndicator::Muac});
+  tables.push_back(
+      {Indicator::Whz, LangText::ReportCombinedWasting, false, WastingIndicator::Combined});
   return tables;
+}
+
+// A mean MUAC of 12.78 cm keeps its hundredths; z-scores have three digits.
+int MeanDigits(const TableSpec& table) { return table.wasting == WastingIndicator::Muac ? 4 : 3; }
+
+// The last table of z-scores: the one whose weights the footnote names.
+Indicator LastZScoreIndicator(const std::vector<TableSpec>& tables) {
+  Indicator last = Indicator::Whz;
+  for (const TableSpec& t : tables)
+    if (!t.wasting) last = t.indicator;
+  return last;
+}
+
+StatisticsResult TablePass(const SurveySample& sample, const TableSpec& table, SurveySet set,
+                           std::optional<AgeRange> ages) {
+  if (table.wasting) return WastingPass(sample, *table.wasting, set, ages);
+  return sample.DeskripStatCont(table.indicator, set, ages);
+}
+
+// An age group's row of the table; MUAC and combined wasting take the
+// group's part within 6 to 59 months, and none when it has no such part.
+std::optional<AgeRange> AgeRow(const TableSpec& table, AgeRange group) {
+  if (table.wasting) return WastingAgeGroup(group);
+  return group;
 }
 
 // The database report's blocks, side by side.
@@ -49,47 +80,76 @@ std::vector<TableSpec> DatabaseBlocks(char reference) {
   return blocks;
 }
 
-QString TableLabel(const TableSpec& shape) { return LabelText(shape) + QLatin1String(" (%)"); }
-
 QString AgeLabel(AgeRange range) {
   return QString::number(range.lower) + QLatin1Char('-') + QString::number(range.upper);
 }
 
 // The range a "Total" row uses: length/height-for-age only the children of
 // the age groups, every other indicator all ages.
-std::optional<AgeRange> TotalAges(Indicator indicator, const AgeGroups& groups) {
-  if (indicator == Indicator::Haz) return AllAgeGroups(groups);
+std::optional<AgeRange> TotalAges(const TableSpec& table, const AgeGroups& groups) {
+  if (!table.wasting && table.indicator == Indicator::Haz) return AllAgeGroups(groups);
   return std::nullopt;
 }
 
-void AppendTableHeading(QString& report, const QString& first, const QString& label, bool longRow,
+void AppendTableHeading(QString& report, const QString& first, const TableSpec& shape,
                         bool percentSigns) {
-  report += first + QLatin1String("\tN\t") + label + QLatin1Char('\n');
+  report += first + QLatin1String("\tN\t") + TableLabel(shape) + QLatin1Char('\n');
   const QString p = percentSigns ? QStringLiteral("% ") : QString();
   report += QLatin1String("\t\t");
-  const char* const headings[] = {"< -3SD", "< -2SD", "> +1SD", "> +2SD", "> +3SD"};
-  for (int i = 0; i < (longRow ? 5 : 2); ++i) {
-    report += p + QLatin1String(headings[i]) + QLatin1String("\t(95% CI)\t");
+  const char* const zHeadings[] = {"< -3SD", "< -2SD", "> +1SD", "> +2SD", "> +3SD"};
+  const char* const muacHeadings[] = {"< 115 mm", "< 125 mm"};
+  const char* const combinedHeadings[] = {"severe", "global"};
+  const char* const* headings = !shape.wasting                             ? zHeadings
+                                : *shape.wasting == WastingIndicator::Muac ? muacHeadings
+                                                                           : combinedHeadings;
+  QString line;
+  for (int i = 0; i < (shape.longRow ? 5 : 2); ++i) {
+    line += p + QLatin1String(headings[i]) + QLatin1String("\t(95% CI)\t");
   }
-  report += QLatin1String("Mean\tSD\n");
+  if (!shape.wasting) {
+    line += QLatin1String("Mean\tSD");
+  } else if (*shape.wasting == WastingIndicator::Muac) {
+    line += QLatin1String("Mean (cm)\tSD (cm)");
+  } else {
+    line.chop(1);  // no mean: the line ends with the last interval
+  }
+  report += line + QLatin1Char('\n');
+}
+
+// What the MUAC and combined wasting tables count.
+void AppendWastingFootnotes(QString& report) {
+  report += QLatin1String(
+      "MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and 115 mm "
+      "under either reference; a MUAC reading counts whatever the flag; children with oedema "
+      "count below both cut-offs (not in the mean MUAC)\n");
+  report += QLatin1String(
+      "Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ < -3 or "
+      "MUAC < 115 mm or oedema\n");
 }
 
 void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
-                     double oedemaTotal) {
+                     double oedemaTotal, bool wastingTables = false, bool smartFlags = false) {
   report += kSuperscriptOne;
   report +=
       QLatin1String(") Values are based on ") +
       LangOr(reference == kReferenceNchs ? LangText::ReportNchs : LangText::ReportGrowthStandard) +
       QLatin1Char('\n');
-  report += flagMode ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
-                     : QLatin1String(
-                           "For each indicator all children are included in the evaluation with "
-                           "a plausible z-score (defined under variable view)\n");
+  if (flagMode && smartFlags)
+    report += QLatin1String(
+        "only z-scores without a SMART flag (WHZ, HAZ, WAZ within 3 of the survey's mean of "
+        "the children of 6-59 months) are included in the evaluation\n");
+  else
+    report += flagMode
+                  ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
+                  : QLatin1String(
+                        "For each indicator all children are included in the evaluation with "
+                        "a plausible z-score (defined under variable view)\n");
   report += QLatin1String(
       "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with oedema "
       "(not used for the calculation of the mean z-score)\n");
   report += QLatin1String(
       "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n");
+  if (wastingTables) AppendWastingFootnotes(report);
   if (weighted) report += QLatin1String("means are weighted!\n");
   report += QLatin1String("Number of children with oedema: ") + RoundedCount(oedemaTotal) +
             QLatin1Char('\n');
@@ -150,12 +210,14 @@ std::vector<StatisticsRecord> StandardReportStatistics(
     const SurveySet& set = kSexSets[s];
     tell(kSexSetProgress[s]);
     for (const TableSpec& table : tables) {
-      const std::optional<AgeRange> totalAges = TotalAges(table.indicator, groups);
+      const std::optional<AgeRange> totalAges = TotalAges(table, groups);
       records.push_back({table.indicator, set, true, totalAges.value_or(AgeRange{}), table.longRow,
-                         sample.DeskripStatCont(table.indicator, set, totalAges)});
+                         TablePass(sample, table, set, totalAges), table.wasting});
       for (const AgeRange& group : groups) {
-        records.push_back({table.indicator, set, false, group, table.longRow,
-                           sample.DeskripStatCont(table.indicator, set, group)});
+        const std::optional<AgeRange> ages = AgeRow(table, group);
+        if (!ages) continue;
+        records.push_back({table.indicator, set, false, *ages, table.longRow,
+                           TablePass(sample, table, set, ages), table.wasting});
       }
     }
   }
@@ -163,8 +225,9 @@ std::vector<StatisticsRecord> StandardReportStatistics(
   for (const TableSpec& table : tables) {
     for (int c = 1; c <= sample.LargestCluster(); ++c) {
       const SurveySet set = SurveySet::OfCluster(c);
-      const StatisticsResult r = sample.DeskripStatCont(table.indicator, set, std::nullopt);
-      if (r.N() > 0) records.push_back({table.indicator, set, true, {}, table.longRow, r});
+      const StatisticsResult r = TablePass(sample, table, set, std::nullopt);
+      if (r.N() > 0)
+        records.push_back({table.indicator, set, true, {}, table.longRow, r, table.wasting});
     }
   }
   return records;
@@ -189,10 +252,10 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   report += QLatin1String("\n\n");
 
   size_t next = 0;
-  auto belongs = [&](SurveySet::Kind kind, const SurveySet& set, Indicator indicator) {
+  auto belongs = [&](SurveySet::Kind kind, const SurveySet& set, const TableSpec& shape) {
     if (next >= records.size()) return false;
     const StatisticsRecord& r = records[next];
-    if (r.indicator != indicator) return false;
+    if (r.indicator != shape.indicator || r.wasting != shape.wasting) return false;
     return kind == SurveySet::Kind::Cluster ? r.set.kind == kind : r.set == set;
   };
 
@@ -200,13 +263,12 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
     if (s > 0) report += QLatin1Char('\n');
     report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
     for (const TableSpec& shape : tables) {
-      AppendTableHeading(report, QStringLiteral("Age groups (months)"), TableLabel(shape),
-                         shape.longRow, true);
-      while (belongs(kSexSets[s].kind, kSexSets[s], shape.indicator)) {
+      AppendTableHeading(report, QStringLiteral("Age groups (months)"), shape, true);
+      while (belongs(kSexSets[s].kind, kSexSets[s], shape)) {
         const StatisticsRecord& r = records[next++];
         const QString label = r.total ? QStringLiteral("Total:")
                                       : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
-        AppendStatisticsRow(report, label, shape.longRow, r.result);
+        AppendStatisticsRow(report, label, shape.longRow, r.result, MeanDigits(shape));
       }
       report += QLatin1Char('\n');
     }
@@ -215,16 +277,18 @@ QString BuildStandardReport(const TextTable& table, const SurveyReportInput& inp
   report += QLatin1Char('\n');
   report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
   for (const TableSpec& shape : tables) {
-    AppendTableHeading(report, QStringLiteral("Cluster"), TableLabel(shape), shape.longRow, false);
-    while (belongs(SurveySet::Kind::Cluster, {}, shape.indicator)) {
+    AppendTableHeading(report, QStringLiteral("Cluster"), shape, false);
+    while (belongs(SurveySet::Kind::Cluster, {}, shape)) {
       const StatisticsRecord& r = records[next++];
-      AppendStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result);
+      AppendStatisticsRow(report, QString::number(r.set.cluster), shape.longRow, r.result,
+                          MeanDigits(shape));
     }
     report += QLatin1Char('\n');
   }
 
   AppendFootnotes(report, reference, input.statistics.flagZeroOnly,
-                  sample.Weighted(tables.back().indicator), sample.OedemaTotal());
+                  sample.Weighted(LastZScoreIndicator(tables)), sample.OedemaTotal(), true,
+                  input.statistics.exclusion == FlagExclusion::Smart);
   return report;
 }
 
@@ -336,7 +400,8 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
     const int shown = record.longRow ? 5 : 2;
     const double counts[] = {r.L3, r.L2, r.H1, r.H2, r.H3};
 
-    out += QLatin1String(IndicatorName(record.indicator));
+    out += QLatin1String(record.wasting ? WastingIndicatorName(*record.wasting)
+                                        : IndicatorName(record.indicator));
     out += QLatin1Char('\t');
     out += QLatin1String(SetName(record.set));
     if (record.set.kind == SurveySet::Kind::Cluster) {
@@ -354,7 +419,7 @@ QString FormatStatisticsTsv(const std::vector<StatisticsRecord>& records) {
     }
     for (const double v : {r.mean, r.sd}) {
       out += QLatin1Char('\t');
-      if (r.T > 0) AppendNumber(out, v);
+      if (r.T > 0 && r.hasMean) AppendNumber(out, v);
     }
     for (int i = 0; i < 5; ++i) {
       const bool show = i < shown && n > 0;
@@ -375,6 +440,7 @@ SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, boo
   input.ageGroups = AgeGroupsFromBounds(survey.options.age_group_bounds);
   input.statistics.reference = reference;
   input.statistics.flagZeroOnly = flagZeroOnly;
+  input.statistics.exclusion = survey.options.flagExclusion;
   input.statistics.limits = DefaultZScoreLimits(reference);
   for (const Indicator k : kSurveyIndicators) {
     const auto entry = static_cast<size_t>(IndicatorColumn(k));

@@ -10,11 +10,13 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/text_table.h"
 #include "survey/survey_data.h"
 #include "survey/survey_statistics.h"
+#include "survey/wasting_statistics.h"
 
 // What a report reads besides the table. For the database report the flag
 // mode is always off ("Only with flag = 0" is unticked by that report).
@@ -56,11 +58,14 @@ struct StatisticsRecord {
   AgeRange ages;
   bool longRow = false;  // also above +1, +2, +3 SD
   StatisticsResult result;
+  std::optional<WastingIndicator> wasting{};  // MUAC or combined wasting, not `indicator`
 };
 
 // Every figure set the standard report shows, in report order: sets all,
 // boys, girls by indicator and age; then by indicator every cluster with
-// children.
+// children. After the z-score tables of each set come MUAC and combined
+// wasting (children of 6 to 59 months: their age rows are the age groups'
+// parts within that range).
 std::vector<StatisticsRecord> StandardReportStatistics(
     const SurveySample& sample, const AgeGroups& groups,
     const std::function<void(const QString&)>& progress = {});

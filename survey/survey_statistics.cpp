@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/wasting_statistics.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
   rows_.reserve(static_cast<size_t>(count));
   all_.reserve(static_cast<size_t>(count));
 
+  const bool smart = options.flagZeroOnly && options.exclusion == FlagExclusion::Smart;
+  const SmartMeans means = smart ? ComputeSmartMeans(table) : SmartMeans{};
   for (int r = 1; r <= count; ++r) {
     StatisticsRow row;
     const QStringView monthsText = table.textView(Months, r);
@@ -58,8 +61,10 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
       const QStringView text = table.textView(IndicatorColumn(k), r);
       const bool empty = text.isEmpty();
       row.z[k] = empty ? MISSING_VALUE : ParseReal(text);
-      row.valid[k] = ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
-                                  options.reference, options.flagZeroOnly);
+      row.valid[k] = smart ? SmartZScoreCounts(k, empty, row.z[k], row.months, means,
+                                               options.limits[k], options.reference)
+                           : ZScoreCounts(empty, row.z[k], row.months, flagZero, options.limits[k],
+                                          options.reference, options.flagZeroOnly);
     }
     row.weight = ChildWeight(table.textView(WeightFactor, r), &row.weightFromCell);
     row.oedema = table.textView(Oedema, r) == QLatin1String("y");
@@ -68,6 +73,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
     if (sex == QLatin1String("f") || sex == QLatin1String("2")) row.sex = 2;
     const QStringView cluster = table.textView(Cluster, r);
     row.cluster = cluster.isEmpty() ? 0 : StrToIntOrZero(cluster);
+    row.muacMm = MuacMillimetres(table.textView(Muac, r)).value_or(MISSING_VALUE);
 
     const int index = r - 1;
     all_.push_back(index);
@@ -178,7 +184,7 @@ QString RoundedCount(double value) {
 }
 
 void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
-                         const StatisticsResult& result) {
+                         const StatisticsResult& result, int meanDigits) {
   const double n = result.N();
   report += label;
   report += QLatin1Char('\t');
@@ -193,11 +199,11 @@ void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
       report += FormatConfidenceInterval(n, counts[i]);
     }
   }
-  if (result.T > 0) {
+  if (result.T > 0 && result.hasMean) {
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.mean);
+    report += FormatPadded(meanDigits, 2, result.mean);
     report += QLatin1Char('\t');
-    report += FormatPadded(3, 2, result.sd);
+    report += FormatPadded(meanDigits, 2, result.sd);
   }
   report += QLatin1Char('\n');
 }

@@ -17,6 +17,7 @@
 #include "common/text_table.h"
 #include "engine/indicator_catalog.h"
 #include "engine/indicators.h"
+#include "survey/smart_flags.h"
 #include "survey/survey_rows.h"
 
 // The statistics read the z-score columns of kSurveyIndicators.
@@ -50,6 +51,8 @@ ZScoreLimitSet DefaultZScoreLimits(char reference);
 struct StatisticsOptions {
   char reference = kReferenceGrowthStandard;  // kReferenceGrowthStandard or kReferenceNchs
   bool flagZeroOnly = false;                  // "Only with flag = 0"
+  // What "Only with flag = 0" leaves out.
+  FlagExclusion exclusion = FlagExclusion::FixedLimits;
   ZScoreLimitSet limits = DefaultZScoreLimits(kReferenceGrowthStandard);
 };
 
@@ -74,6 +77,7 @@ struct StatisticsResult {
   double H1 = 0, H2 = 0, H3 = 0;  // above +1, +2, +3
   double mean = 0;                // when T > 0
   double sd = 0;                  // when T > 1, else 0
+  bool hasMean = true;            // false: the figure has no mean (combined wasting)
 
   double N() const { return T + E; }
 };
@@ -84,10 +88,11 @@ struct StatisticsRow {
   IndicatorArray<bool> valid{};   // the z-score counts (ZScoreCounts)
   double months = MISSING_VALUE;  // MISSING_VALUE: empty or unreadable
   double weight = 1;
-  bool weightFromCell = false;  // "Wt factor" gave the weight
-  bool oedema = false;          // "Oedema" is "y"
-  uint8_t sex = 0;              // 1 boy, 2 girl, 0 neither
-  int cluster = 0;              // 0: empty or not a whole number
+  bool weightFromCell = false;    // "Wt factor" gave the weight
+  bool oedema = false;            // "Oedema" is "y"
+  uint8_t sex = 0;                // 1 boy, 2 girl, 0 neither
+  int cluster = 0;                // 0: empty or not a whole number
+  double muacMm = MISSING_VALUE;  // "MUAC (cm)" in mm (MuacMillimetres); MISSING_VALUE: none
 };
 
 // A "Wt factor" that is a number >= 0 is the weight; anything else counts
@@ -153,6 +158,7 @@ QString RoundedCount(double value);
 // Appends one row of the standard report's tables: label, the count, and
 // when there are children the percentages with intervals below -3 and -2 SD
 // (for long rows also above +1, +2, +3 SD); mean and SD when some child had
-// a z-score. Ends with a line feed.
+// a z-score (or a value, for a figure with a mean), to `meanDigits`
+// significant digits. Ends with a line feed.
 void AppendStatisticsRow(QString& report, const QString& label, bool longRow,
-                         const StatisticsResult& result);
+                         const StatisticsResult& result, int meanDigits = 3);

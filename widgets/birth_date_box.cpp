@@ -9,6 +9,7 @@
 #include <array>
 
 #include "common/clock.h"
+#include "common/language_entries.h"
 #include "common/text.h"
 #include "engine/indicators.h"
 #include "widgets/decimal_spin.h"
@@ -152,17 +153,14 @@ void BirthDateBox::markUnreadableBoxes(bool dateRead) {
   // Whatever else keeps the date from being read lies with the year (a day
   // before the calendar's first).
   if (!dateRead && yearOk && monthOk && dayOk) yearOk = false;
-  const QString kept = QStringLiteral(": the last date of birth that could be read is used.");
+  const QString kept = LangOr(LangText::BirthDateKept);
   MarkUnreadable(year_, yearOk ? QString()
-                               : QStringLiteral("This year cannot be read (%1 to %2)")
+                               : LangOr(LangText::BirthYearUnreadable)
                                          .arg(picker_->minimumDate().year())
                                          .arg(picker_->maximumDate().year()) +
                                      kept);
-  MarkUnreadable(
-      month_, monthOk ? QString() : QStringLiteral("This month cannot be read (1 to 12)") + kept);
-  MarkUnreadable(
-      day_, dayOk ? QString()
-                  : QStringLiteral("This day cannot be read (1 to the month's last day)") + kept);
+  MarkUnreadable(month_, monthOk ? QString() : LangOr(LangText::BirthMonthUnreadable) + kept);
+  MarkUnreadable(day_, dayOk ? QString() : LangOr(LangText::BirthDayUnreadable) + kept);
 }
 
 std::optional<QDate> BirthDateBox::readTypedDateOnly() {

@@ -1,10 +1,12 @@
 #include "widgets/form_kit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -96,6 +98,27 @@ QPoint CentredPosition(const QWidget* window, const QRect& area) {
 }
 
 }  // namespace
+
+void FixLaidOutSize(QWidget* window) {
+  QLayout* layout = window->layout();
+  if (layout == nullptr) return;
+  // A designed minimum width would hold a caption to it: it gives way to
+  // the caption's own width.
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    const auto* label = qobject_cast<const QLabel*>(control);
+    if ((label == nullptr || label->wordWrap()) && !qobject_cast<QAbstractButton*>(control))
+      continue;
+    // A control of fixed width was sized for its caption already.
+    if (control->minimumWidth() == control->maximumWidth()) continue;
+    if (control->minimumWidth() > 0 && control->minimumWidth() < control->sizeHint().width())
+      control->setMinimumWidth(control->sizeHint().width());
+  }
+  layout->activate();
+  const int width = std::max(window->width(), window->minimumSizeHint().width());
+  const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                 : window->minimumSizeHint().height();
+  window->setFixedSize(width, std::max(window->height(), height));
+}
 
 void CentreOnScreen(QWidget* window) {
   const QRect area = ScreenArea(window);

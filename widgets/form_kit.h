@@ -32,6 +32,11 @@ QDateEdit* MakeDatePicker(QWidget* parent, const QString& name, const QRect& geo
 // up-down of the year still goes below).
 void SetUpDatePicker(QDateEdit* picker);
 
+// Fixes the size of a window laid out by its form: the designed size, or
+// more where its layout needs more (longer texts, larger fonts), wrapped
+// labels included.
+void FixLaidOutSize(QWidget* window);
+
 // Centres a window on its screen.
 void CentreOnScreen(QWidget* window);
 // Centres a new window; where another visible window of the same kind

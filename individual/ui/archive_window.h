@@ -24,9 +24,10 @@ class ArchiveWindow : public QWidget {
   explicit ArchiveWindow(AssessmentWindow* assessment);
   ~ArchiveWindow() override;
 
-  void RestoreClick();
-  void DeleteClick();
-  void CloseClick();
+  // The selected children back into the child database; those whose key
+  // it already holds stay in the archive.
+  void restoreSelected();
+  void deleteSelected();
   // The list anew from the archive file. Only when the window is shown, after
   // its own changes and after an assessment window archived children: a
   // refill on every activation would drop the selection while a question is

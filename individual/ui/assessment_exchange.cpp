@@ -18,9 +18,10 @@
 #include "common/reports.h"
 #include "common/ui/handheld_user_window.h"
 #include "engine/indicators.h"
+#include "individual/child_documents.h"
 #include "individual/handheld_child.h"
+#include "individual/problem_list.h"
 #include "individual/ui/assessment_window.h"
-#include "individual/ui/child_documents.h"
 #include "ui_assessment_window.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
@@ -35,76 +36,49 @@ void ShowReportOutcome(const ReportOutcome& outcome) {
   if (!outcome.notice.isEmpty()) Dialogs::Inform(outcome.notice, Dialogs::Icon::Information);
 }
 
-constexpr size_t kListedProblems = 12;
-
 QString DescribeHandheldProblems(const QString& path,
                                  const std::vector<HandheldChild::Problem>& problems) {
-  QString text =
-      QStringLiteral("Please check the child from the hand-held program (%1):").arg(path);
-  for (size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
-  if (problems.size() > kListedProblems)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kListedProblems);
-  return text;
+  return ListProblems(LangOr(LangText::HandheldCheckChild).arg(path), problems);
 }
 
 }  // namespace
 
 // --- The hand-held program -------------------------------------------------------------------
 
-void AssessmentWindow::HandheldClick(const QString& command) {
+void AssessmentWindow::runHandheldCommand(const QString& command) {
   commitEditing();
-  std::optional<HandheldRun> run;
-  {
-    const QScopedValueRollback<bool> running(handheldRunning_, true);
-    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
-    run = RunHandheldCommand(command, IndividualHandheldSide(), [this, &waiting] {
-      waiting.pause();
-      const bool given = AskHandheldUserData(this);
-      waiting.resume();
-      return given;
-    });
-  }
-  if (!run) return;  // the user data were cancelled: nothing started
-  if (!run->message.isEmpty())
-    Dialogs::Inform(run->message,
-                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
-  if (run->exportBytes) ReadChildPDA(*run->exportBytes, run->exportPath);
+  const std::optional<HandheldRun> run =
+      runHandheld(command, IndividualHandheldSide(), [this] { return AskHandheldUserData(this); });
+  if (run && run->exportBytes) readHandheldChild(*run->exportBytes, run->exportPath);
 }
 
-void AssessmentWindow::ReadChildPDA(const QByteArray& bytes, const QString& path) {
+void AssessmentWindow::readHandheldChild(const QByteArray& bytes, const QString& path) {
   const HandheldChild read = ReadHandheldChild(bytes);
   if (!read.holdsChild) {
-    Dialogs::Inform(
-        QStringLiteral("%1 from the hand-held program holds no child. Nothing was read.").arg(path),
-        Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::HandheldNoChild).arg(path), Dialogs::Icon::Warning);
     return;
   }
   // The changed child on screen first; when it was not saved, the fetched
   // child stays in its file.
-  if (!settleUnsavedChanges(false)) {
-    Dialogs::Inform(QStringLiteral("The child from the hand-held program was not opened, since "
-                                   "the child on screen was not saved. It is kept in %1.")
-                        .arg(path),
-                    Dialogs::Icon::Warning);
+  if (!settle(false)) {
+    Dialogs::Inform(LangOr(LangText::HandheldChildKept).arg(path), Dialogs::Icon::Warning);
     return;
   }
-  NeuePersonClick();
+  newChild();
   showHandheldChild(read.child);
   setCurrentVisitCell(VisitColumn::kDate, 1);
-  Indizes_berechnen();
-  WertMensorChange();
+  computeIndicators();
+  showCurrentVisit();
   // Not stored yet: the user checks the child and saves it.
   setUnsavedChanges(true);
 
   // The child is on screen; its file has done its work.
   QFile::remove(path);
   if (database_.ContainsSameChild(childOnScreen(), nullptr))
-    Dialogs::Inform(LangOr(LangText::IdExists) + u'\n' +
-                        QStringLiteral("Saving this child replaces the stored child %1; Save "
-                                       "asks first.")
-                            .arg(KeyOf(childOnScreen()).trimmed()),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(
+        LangOr(LangText::IdExists) + u'\n' +
+            LangOr(LangText::HandheldChildReplaces).arg(KeyOf(childOnScreen()).trimmed()),
+        Dialogs::Icon::Warning);
   if (!read.problems.empty())
     Dialogs::Inform(DescribeHandheldProblems(path, read.problems), Dialogs::Icon::Warning);
 }
@@ -133,28 +107,25 @@ void AssessmentWindow::showHandheldChild(const ChildRecord& child) {
     FillTables(child.visits, visits_, notes_);
   }
   // A new child: saving it asks before it replaces a stored one.
-  loaded_.reset();
+  session_.forgetStoredChild();
 }
 
 // --- Export and print ------------------------------------------------------------------------
 
-void AssessmentWindow::Exportselectedchildren1Click() {
+void AssessmentWindow::exportListedChildren() {
   commitEditing();
-  if (unsavedChanges()) {
-    // No keeps the typing on screen, still unsaved: the export is built
-    // from the stored children.
-    if (Dialogs::Ask(NamingChildren(LangOr(LangText::SaveChanges), {shownChildKey()}),
-                     Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) == Dialogs::Answer::Yes &&
-        !SavesubjectClick())
-      return;
-  }
+  // No keeps the typing on screen, still unsaved: the export is built from
+  // the stored children.
+  if (session_.askToSave(shownChildKey(), false, [this] { return saveChild(); }) ==
+      ChildSession::Settled::NotSaved)
+    return;
   std::vector<ChildRecord> children;
   for (int k = 0; k < ui_->ListBox1->count(); ++k) {
     QString error;
     std::optional<ChildRecord> child =
         database_.LoadChild(ui_->ListBox1->item(k)->text(), nullptr, &error);
     if (!error.isEmpty()) {
-      Dialogs::Inform(error + QStringLiteral("\nNothing was exported."), Dialogs::Icon::Critical);
+      Dialogs::Inform(error + u'\n' + LangOr(LangText::NothingExported), Dialogs::Icon::Critical);
       return;
     }
     if (child) children.push_back(std::move(*child));
@@ -169,14 +140,13 @@ void AssessmentWindow::Exportselectedchildren1Click() {
   ShowReportOutcome(OpenInExcel(QString::fromLatin1(kChildExportFileName), AskToClose));
 }
 
-void AssessmentWindow::DruckenClick() {
+void AssessmentWindow::printChild() {
   commitEditing();
   ReferenceSelector =
       Reference;  // the copy is computed, and named, against this window's reference
   const SortedVisits sorted = SortedCopyOfVisits(visits_, notes_, visitContext());
   if (!sorted.sorted) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.").arg(sorted.unreadable),
-                    Dialogs::Icon::Critical);
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(sorted.unreadable), Dialogs::Icon::Critical);
     return;
   }
   ChildPrintInput input;

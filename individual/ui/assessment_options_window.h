@@ -3,7 +3,6 @@
 // geographic-location page.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -11,26 +10,29 @@ namespace Ui {
 class AssessmentOptionsWindow;
 }
 
-class AssessmentWindow;
-
 class AssessmentOptionsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Frees itself when closed. Opening sets the controls and changes
-  // nothing.
-  explicit AssessmentOptionsWindow(AssessmentWindow* assessment);
+  // Frees itself when closed. Opening shows the choices in force (the
+  // window's `reference`, the settings) and changes nothing.
+  explicit AssessmentOptionsWindow(char reference);
   ~AssessmentOptionsWindow() override;
 
-  void ReferenceClick();
-  void IdAssignmentClick();
-  void GeographicLocationClick();
+ signals:
+  // What the assessment window that opened this one follows; the settings
+  // are already saved.
+  void referenceChosen(char reference);
+  void idAssignmentChosen(bool automatic);
+  void geographicPageChosen(bool shown);
 
  private:
+  void chooseReference();
+  void chooseIdAssignment();
+  void chooseGeographicPage();
   // A settings file that cannot be written is told, not fatal: the choice
   // holds until the program ends.
   void saveSettings();
 
   std::unique_ptr<Ui::AssessmentOptionsWindow> ui_;
-  QPointer<AssessmentWindow> assessment_;
 };

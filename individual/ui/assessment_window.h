@@ -3,11 +3,11 @@
 // with one row per visit, and the indicators of the current visit below.
 // Everything typed stays in the controls; the child database is read when a
 // child is chosen and written only by Save. The Save button's enabled state
-// is the window's mark of unsaved changes.
+// shows the mark of unsaved changes that its ChildSession keeps.
 #pragma once
 
 #include <QDate>
-#include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -15,7 +15,9 @@
 #include "common/text_table.h"
 #include "engine/indicators.h"
 #include "individual/child_database.h"
-#include "individual/ui/visit_table.h"
+#include "individual/child_session.h"
+#include "individual/visit_table.h"
+#include "widgets/program_window.h"
 #include "widgets/text_grid.h"
 
 namespace Ui {
@@ -29,12 +31,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 
-// A question about children names them (family name, first name, ID, as
-// the child list shows them), one a line below the question; a long list
-// ends with how many more there are.
-QString NamingChildren(const QString& question, const QStringList& keys);
-
-class AssessmentWindow : public QMainWindow {
+class AssessmentWindow : public ProgramWindow {
   Q_OBJECT
 
  public:
@@ -55,60 +52,27 @@ class AssessmentWindow : public QMainWindow {
   // other windows reset that one.
   char Reference = kReferenceGrowthStandard;
 
-  // --- Commands and handlers ---------------------------------------------------
-  void FormActivate();
-  void NeuePersonClick();
+  void onActivated() override;
+  void newChild();
   // Loads the child of the selected line of the child list.
-  void ListBox1Click();
+  void loadSelectedChild();
   // True when the child was written.
-  bool SavesubjectClick();
-  void DeleteSubjectClick();
-  void ListAllClick();
-  void ExitClick();
-  void Zeile_einfuegenClick();
-  void DeleteRowClick();
-  void SortString();
+  bool saveChild();
+  void listAllChildren();
   // The current visit's indicators into the panel, then every row's.
-  void WertMensorChange();
-  void Indizes_berechnen();
-  void birthdateChange();
-  void DateBoxChange();
-  void CheckBox1Click();
-  void DOBunknownClick();
-  void ParentalBmiChange(bool mother);
-  void IdBoxExit();
-  // The current cell of the visit table moved to (column, row) or was
-  // clicked.
-  void VisitCellEntered(int column, int row);
-  // A Graph button of the indicator panels: the growth chart of the child's
-  // visits for that line (0 weight-for-length/height, 1 length/height-for-
-  // age, 2 weight-for-age, 3 BMI-for-age; on the right 4 arm circumference,
-  // 5 head circumference, 6 triceps and 7 subscapular skinfold).
-  void ChartClick(Indicator indicator);
-  // The motor milestones window for the current visit.
-  void MotorMilestones1Click();
-
-  // Archive, search and options (archive_window.cpp, search_window.cpp,
-  // assessment_options_window.cpp).
-  void Archiveselectedchildren1Click();
-  void RestoreFromArchiveClick();
-  void SearchClick();
-  void Options1Click();
+  void showCurrentVisit();
+  void computeIndicators();
+  void openOptions();
   // The question of entry 848 (Yes, No, Cancel) when there are unsaved
   // changes, saving on Yes; false when the caller must stop.
-  bool settleUnsavedTyping();
-  // A hand-held button: "open_database", "questionaire", "userm" or
-  // "connectivity" (assessment_exchange.cpp).
-  void HandheldClick(const QString& command);
-  // "Export children": every child of the child list, as stored.
-  void Exportselectedchildren1Click();
-  // "Print": the child on screen.
-  void DruckenClick();
+  bool settleUnsavedChanges() { return settle(true); }
+  // The search window's result: the children of `keys` into the child
+  // list, the first of them loaded when the window is active again.
+  void takeSearchResult(const QStringList& keys);
 
   // --- What the windows that work on this one use --------------------------------
   TextTable& visitTable() { return visits_; }
   const TextTable& visitTable() const { return visits_; }
-  TextTable& noteTable() { return notes_; }
   const TextTable& noteTable() const { return notes_; }
   // Shows the tables again after they were changed directly.
   void visitTableChanged();
@@ -120,24 +84,52 @@ class AssessmentWindow : public QMainWindow {
   // The date of the date-of-birth picker.
   QDate birthDate() const;
   bool birthDateUnknown() const;
-  // The mark of unsaved changes. Setting it marks the child changed only
-  // while it differs from what was loaded or last saved; clearing it takes
-  // the child on screen as the one loaded or saved.
-  bool unsavedChanges() const;
+  // The mark of unsaved changes (ChildSession's), shown by the Save
+  // button's enabled state.
+  bool unsavedChanges() const { return session_.changed(); }
   void setUnsavedChanges(bool changed);
   QListWidget* childList() const;
-  QLineEdit* idBox() const;
-  void showGeographicPage(bool shown);
-  // The child as the controls show it, as Save stores it.
-  ChildRecord childOnScreen() const;
 
  protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  bool mayClose() override { return settle(true); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void deleteChild();
+  void exitWindow();
+  void insertVisitRow();
+  void deleteVisitRow();
+  void sortVisitsByDate();
+  void birthPickerChanged();
+  void birthBoxesChanged();
+  void estimatedBirthToggled();
+  void unknownBirthToggled();
+  void showParentalBmi(bool mother);
+  void checkTypedId();
+  // The current cell of the visit table moved to (column, row) or was
+  // clicked.
+  void visitCellEntered(int column, int row);
+  // A Graph button of the indicator panels: the growth chart of the child's
+  // visits for that indicator.
+  void openGrowthChart(Indicator indicator);
+  // The motor milestones window for the current visit.
+  void openMotorMilestones();
+  // "Archive selected": the selected child, or every child of a search
+  // result, into the archive.
+  void archiveListedChildren();
+  void openArchive();
+  void openSearch();
+  void applyReference(char reference);
+  void applyIdAssignment(bool automatic);
+  void showGeographicPage(bool shown);
+  // A hand-held button: "open_database", "questionaire", "userm" or
+  // "connectivity" (assessment_exchange.cpp).
+  void runHandheldCommand(const QString& command);
+  // "Export children": every child of the child list, as stored.
+  void exportListedChildren();
+  // "Print": the child on screen.
+  void printChild();
+
   void buildMenus();
   void buildToolBar();
   // What the form cannot hold: language texts, colours, regional formats,
@@ -150,7 +142,7 @@ class AssessmentWindow : public QMainWindow {
   // Asks the question of entry 848 when there are unsaved changes and saves
   // on Yes. False when the caller must stop: the user cancelled, or the
   // child could not be saved (its typing is kept).
-  bool settleUnsavedChanges(bool withCancel);
+  bool settle(bool withCancel);
   // Open grid editors hand their text to the tables.
   void commitEditing();
   void fillFromChild(const ChildRecord& child);
@@ -163,6 +155,8 @@ class AssessmentWindow : public QMainWindow {
   bool confirmNotesWithoutVisit();
   // After a save: the child as the file now holds it.
   void showStoredChild(const ChildRecord& saved);
+  // The child as the controls show it, as Save stores it.
+  ChildRecord childOnScreen() const;
   // Row 1 and the date of birth from the engine's record; the weight with
   // `weightDecimals` decimals.
   void fillFirstRowFromEngine(int weightDecimals);
@@ -174,7 +168,7 @@ class AssessmentWindow : public QMainWindow {
   void showIndicators();
   // The child the hand-held program wrote (child.tmp at `path`) into the
   // window, unsaved.
-  void ReadChildPDA(const QByteArray& bytes, const QString& path);
+  void readHandheldChild(const QByteArray& bytes, const QString& path);
   void showHandheldChild(const ChildRecord& child);
 
   // While the window writes its own controls and moves its own current
@@ -212,33 +206,16 @@ class AssessmentWindow : public QMainWindow {
   TextTable notes_;
   TextTableModel* visitModel_ = nullptr;
   TextTableModel* noteModel_ = nullptr;
-  // Family name, first name and ID of the child the controls hold as it is
-  // stored; nullopt for a new child. Saving it again replaces its own record.
-  struct StoredIdentity {
-    QString family_name;
-    QString first_name;
-    QString id;
-    bool operator==(const StoredIdentity&) const = default;
-  };
-  std::optional<StoredIdentity> loaded_;
-  // The birth date as the file holds it and the picker's date it gave:
-  // while the picker keeps that date, Save stores the text as it was (in
-  // another separator, or one this machine cannot read, it stays).
-  QString loadedBirthText_;
-  QDate loadedBirthDate_;
+  // Which stored child is on screen, its birth text, the unsaved mark.
+  ChildSession session_;
   // The child the window shows, as the child list names it; empty while
   // nothing names it yet.
   QString shownChildKey() const;
   // The note table's copy of every visit date.
   void showNoteDates();
-  // What Save would store of the child as it was loaded, made or last saved.
-  std::optional<ChildRecord> savedContent_;
   double motherBirthFraction_ = 0;
   double fatherBirthFraction_ = 0;
   int filling_ = 0;  // open Filling scopes
-  bool shownOnce_ = false;
-  bool activationPending_ = false;
-  bool handheldRunning_ = false;  // the window waits for the hand-held program
 
   // Commands.
   QAction* NewSubject = nullptr;

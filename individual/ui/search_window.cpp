@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -15,11 +14,6 @@
 #include "individual/ui/assessment_window.h"
 #include "ui_search_window.h"
 #include "widgets/form_kit.h"
-
-void AssessmentWindow::SearchClick() {
-  auto* search = new SearchWindow(this);
-  search->show();
-}
 
 SearchWindow::SearchWindow(AssessmentWindow* assessment)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -32,13 +26,13 @@ SearchWindow::SearchWindow(AssessmentWindow* assessment)
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Search"));
-  setFixedSize(size());
+  FixLaidOutSize(this);
   for (QDateEdit* picker : {ui_->BirthFrom, ui_->BirthTo}) {
     SetUpDatePicker(picker);
     picker->setDate(Today());
   }
-  connect(ui_->RestrictBirth, &QCheckBox::clicked, this, &SearchWindow::RestrictBirthClick);
-  connect(ui_->OK, &QPushButton::clicked, this, &SearchWindow::SearchChildren);
+  connect(ui_->RestrictBirth, &QCheckBox::clicked, this, &SearchWindow::restrictBirthToggled);
+  connect(ui_->OK, &QPushButton::clicked, this, &SearchWindow::searchChildren);
   connect(ui_->Cancel, &QPushButton::clicked, this, &QWidget::close);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -46,7 +40,7 @@ SearchWindow::SearchWindow(AssessmentWindow* assessment)
 
 SearchWindow::~SearchWindow() = default;
 
-void SearchWindow::RestrictBirthClick() {
+void SearchWindow::restrictBirthToggled() {
   const bool restrict = ui_->RestrictBirth->isChecked();
   ui_->BirthFrom->setEnabled(restrict);
   ui_->BirthTo->setEnabled(restrict);
@@ -67,14 +61,14 @@ SearchCriteria SearchWindow::criteria() const {
   return c;
 }
 
-void SearchWindow::SearchChildren() {
+void SearchWindow::searchChildren() {
   if (!assessment_) {
     close();
     return;
   }
   // The list is about to change under the child on screen: its typing is
   // saved or given up first, by the user's choice.
-  if (!assessment_->settleUnsavedTyping()) return;
+  if (!assessment_->settleUnsavedChanges()) return;
   QString error;
   const std::vector<ChildSummary> children = ScanChildren(&error);
   if (!error.isEmpty()) {
@@ -82,15 +76,11 @@ void SearchWindow::SearchChildren() {
     return;
   }
   const SearchCriteria wanted = criteria();
-  QListWidget* list = assessment_->childList();
-  list->clear();
+  QStringList found;
   for (const ChildSummary& child : children)
-    if (MatchesSearch(wanted, child)) list->addItem(child.key());
-  if (list->count() > 0) {
-    assessment_->SearchResultPending = true;
-  } else {
-    Dialogs::Inform(LangOr(LangText::NoChildFound));
-  }
+    if (MatchesSearch(wanted, child)) found << child.key();
+  assessment_->takeSearchResult(found);
+  if (found.isEmpty()) Dialogs::Inform(LangOr(LangText::NoChildFound));
   // The assessment window shows the result when it is active again.
   const QPointer<AssessmentWindow> assessment = assessment_;
   close();

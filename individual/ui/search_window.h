@@ -22,13 +22,13 @@ class SearchWindow : public QWidget {
   explicit SearchWindow(AssessmentWindow* assessment);
   ~SearchWindow() override;
 
+ private:
   // OK: the children that meet the criteria into the assessment window's
   // list, which loads the first of them when it is active again.
-  void SearchChildren();
-  void RestrictBirthClick();
+  void searchChildren();
+  void restrictBirthToggled();
   SearchCriteria criteria() const;
 
- private:
   std::unique_ptr<Ui::SearchWindow> ui_;
   QPointer<AssessmentWindow> assessment_;
 };

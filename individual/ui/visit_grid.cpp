@@ -9,7 +9,7 @@
 
 #include "common/dialogs.h"
 #include "common/language_entries.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 #include "widgets/decimal_spin.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "common/handover.h"
 #include "common/help.h"
 #include "common/language_entries.h"
+#include "ui_milestone_chart_window.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
 std::optional<QPaintDevice*> g_printerOverride;
-
-const QString kCaption = QStringLiteral("Graph Motor Milestones");
 
 }  // namespace
 
@@ -33,40 +33,31 @@ MilestoneChartWindow::MilestoneChartWindow(const MilestoneChartData& data, QWidg
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
-      data_(data) {
-  setObjectName("MMform");
-  setWindowTitle(kCaption);
-  setFixedSize(667, 540);
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setGeometry(20, 8, kMilestoneImageWidth, kMilestoneImageHeight);
-  Button1 = new QPushButton(this);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(396, 481, 75, 25);
-  Print = new QPushButton(this);
-  Print->setObjectName("Print");
-  Print->setGeometry(481, 481, 80, 25);
-  auto* close = new QPushButton(QStringLiteral("&Close"), this);
-  close->setObjectName("BitBtn1");
-  close->setGeometry(569, 481, 75, 25);
-  connect(Button1, &QPushButton::clicked, this, &MilestoneChartWindow::Button1Click);
-  connect(Print, &QPushButton::clicked, this, &MilestoneChartWindow::PrintClick);
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
-  FormCreate();
+      data_(data),
+      ui_(std::make_unique<Ui::MilestoneChartWindow>()) {
+  ui_->setupUi(this);
+  Image1 = ui_->Image1;
+  Button1 = ui_->Button1;
+  Print = ui_->Print;
+  connect(Button1, &QPushButton::clicked, this, &MilestoneChartWindow::onClipboardClicked);
+  connect(Print, &QPushButton::clicked, this, &MilestoneChartWindow::onPrintClicked);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+  showChart();
+  FixLaidOutSize(this);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
 
 MilestoneChartWindow::~MilestoneChartWindow() = default;
 
-void MilestoneChartWindow::FormCreate() {
+void MilestoneChartWindow::showChart() {
   image_ = NewMilestoneImage(1);
-  DrawSign(this, &image_);
+  drawChart(this, &image_);
   Button1->setText(LangOr(LangText::ChartClipboard));
   Print->setText(LangOr(LangText::ChartPrint));
 }
 
-bool MilestoneChartWindow::DrawSign(QObject* sender, QPaintDevice* canvas) {
+bool MilestoneChartWindow::drawChart(QObject* sender, QPaintDevice* canvas) {
   ScaleFactor = sender == Print ? kMilestonePrintScale : 1;
   QPainter painter;
   if (!painter.begin(canvas)) return false;
@@ -76,21 +67,20 @@ bool MilestoneChartWindow::DrawSign(QObject* sender, QPaintDevice* canvas) {
   return true;
 }
 
-void MilestoneChartWindow::PrintClick() {
+void MilestoneChartWindow::onPrintClicked() {
   const ChartPrintResult printed =
-      PrintChartPage(kCaption, QString::fromLatin1(kMilestonePdfName), g_printerOverride,
-                     [this](QPaintDevice* device) { return DrawSign(Print, device); });
+      PrintChartPage(windowTitle(), QString::fromLatin1(kMilestonePdfName), g_printerOverride,
+                     [this](QPaintDevice* device) { return drawChart(Print, device); });
   if (printed.outcome == ChartPrintResult::Outcome::Printed) return;
   if (printed.outcome == ChartPrintResult::Outcome::PdfFailed) {
-    Dialogs::Inform(QStringLiteral("Cannot write %1.").arg(printed.pdfPath),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(LangOr(LangText::CannotWrite).arg(printed.pdfPath), Dialogs::Icon::Warning);
     return;
   }
   // No printer on this machine: the page went into a PDF for the viewer.
   OpenUrl(QUrl::fromLocalFile(printed.pdfPath));
 }
 
-void MilestoneChartWindow::Button1Click() {
+void MilestoneChartWindow::onClipboardClicked() {
   QGuiApplication::clipboard()->setImage(image_);
   Dialogs::Inform(LangOr(LangText::ChartCopied), Dialogs::Icon::Information);
 }

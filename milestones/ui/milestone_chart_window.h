@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 class QLabel;
 class QPaintDevice;
 class QPushButton;
+namespace Ui {
+class MilestoneChartWindow;
+}
 
 // Draws what it was given when it was opened and keeps it: it needs none
 // of the windows it came from, which may close before it does.
@@ -25,17 +29,18 @@ class MilestoneChartWindow : public QWidget {
 
   // The whole chart on the device; the Print button as sender means the
   // printer's scale. False when the device cannot be painted on.
-  bool DrawSign(QObject* sender, QPaintDevice* canvas);
-  void PrintClick();
-  void Button1Click();
+  bool drawChart(QObject* sender, QPaintDevice* canvas);
+  void onPrintClicked();
+  void onClipboardClicked();
 
   const QImage& image() const { return image_; }
   const MilestoneChartData& data() const { return data_; }
 
  private:
-  void FormCreate();
+  void showChart();
 
   const MilestoneChartData data_;
+  std::unique_ptr<Ui::MilestoneChartWindow> ui_;
   QImage image_;
   QLabel* Image1 = nullptr;
   QPushButton* Button1 = nullptr;
@@ -45,7 +50,7 @@ class MilestoneChartWindow : public QWidget {
 // Creates and shows a chart window that frees itself when closed.
 MilestoneChartWindow* OpenMilestoneChart(const MilestoneChartData& data);
 
-// Where PrintClick draws: the default printer, or a PDF in the program
+// Where onPrintClicked draws: the default printer, or a PDF in the program
 // folder, opened in the desktop's viewer, when there is none. Tests pass a
 // device of their own (not owned) or nullptr for "no printer";
 // std::nullopt restores the default.

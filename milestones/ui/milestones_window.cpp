@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "common/dialogs.h"
@@ -19,6 +20,7 @@
 #include "milestones/milestone_chart.h"
 #include "milestones/ui/milestone_chart_window.h"
 #include "milestones/ui/milestone_pictures.h"
+#include "ui_milestones_window.h"
 #include "widgets/form_kit.h"
 
 namespace {
@@ -26,14 +28,8 @@ namespace {
 const QColor kSilver(192, 192, 192);
 const QColor kLightSkyBlue(135, 206, 250);
 
-// Panel number and position of each milestone's panel.
-struct PanelPlace {
-  int number;
-  QPoint at;
-};
-constexpr PanelPlace kPanelPlaces[kMilestoneCount] = {
-    {1, {2, 40}}, {4, {2, 204}}, {3, {2, 368}}, {5, {402, 40}}, {7, {402, 204}}, {6, {402, 368}}};
-constexpr QSize kPanelSize(391, 160);
+// Panel number of each milestone's panel.
+constexpr int kPanelNumbers[kMilestoneCount] = {1, 4, 3, 5, 7, 6};
 
 constexpr LangText kTitles[kMilestoneCount] = {
     LangText::MilestoneTitle1, LangText::MilestoneTitle2, LangText::MilestoneTitle3,
@@ -45,26 +41,17 @@ LangText CriterionText(int number) {
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text,
-                     const QRect& geometry) {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(name);
-  box->setGeometry(geometry);
-  return box;
-}
-
 }  // namespace
 
 MilestonesWindow::MilestonesWindow(MilestoneVisitHost* host, QWidget* window)
     : QWidget(window, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       window_(window),
-      host_(host) {
-  setObjectName("MotorMS");
+      host_(host),
+      ui_(std::make_unique<Ui::MilestonesWindow>()) {
   setWindowModality(Qt::WindowModal);
-  setFixedSize(802, 561);
   buildControls();
-  FormCreate();
+  fillVisitList();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -74,40 +61,18 @@ MilestonesWindow::~MilestonesWindow() = default;
 MilestoneVisitHost* MilestonesWindow::host() const { return window_.isNull() ? nullptr : host_; }
 
 void MilestonesWindow::buildControls() {
-  setWindowTitle(QStringLiteral("Motor milestones"));
-  QFont small = font();
-  small.setPointSize(8);
-  QLabel* heading =
-      MakeLabel(this, "Label97", LangOr(LangText::MilestonesHeading), QRect(8, 8, 160, 22));
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  MakeLabel(this, "Label5", QStringLiteral("Examination Date"), QRect(172, 8, 118, 22));
-  ComboBox1 = new QComboBox(this);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setGeometry(292, 7, 110, 24);
-  MakeLabel(this, "Label3", QStringLiteral("Age"), QRect(414, 8, 26, 22));
-  Label4 = MakeLabel(this, "Label4", {}, QRect(442, 9, 40, 20), Qt::AlignCenter);
+  ui_->setupUi(this);
+  ComboBox1 = ui_->ComboBox1;
+  Label4 = ui_->Label4;
+  ui_->Label97->setText(LangOr(LangText::MilestonesHeading));
   Paint(Label4, kLightSkyBlue);
-  MakeLabel(this, "Label2", QStringLiteral("Months"), QRect(488, 8, 60, 22));
-
-  auto* graph = new QPushButton(LangOr(LangText::MilestonesGraph), this);
-  graph->setObjectName("BitBtn2");
-  graph->setGeometry(603, 3, 110, 32);
-  auto* close = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                QStringLiteral("&Close"), this);
-  close->setObjectName("BitBtn1");
-  close->setGeometry(717, 3, 80, 32);
-  connect(graph, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  ui_->BitBtn2->setText(LangOr(LangText::MilestonesGraph));
+  ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  connect(ui_->BitBtn2, &QPushButton::clicked, this, [this] { openChart(); });
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
   for (int k = 1; k <= kMilestoneCount; ++k) {
-    const PanelPlace& place = kPanelPlaces[k - 1];
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("Panel%1").arg(place.number));
-    frame->setGeometry(QRect(place.at, kPanelSize));
-    frame->setFrameShape(QFrame::Panel);
-    frame->setFrameShadow(QFrame::Raised);
+    auto* frame = findChild<QFrame*>(QStringLiteral("Panel%1").arg(kPanelNumbers[k - 1]));
     Paint(frame, kSilver);
     // Disabled texts stay readable on the silver.
     QPalette greyed = frame->palette();
@@ -116,14 +81,14 @@ void MilestonesWindow::buildControls() {
     frame->setPalette(greyed);
 
     Panel& panel = panels_[k - 1];
-    QLabel* title = MakeLabel(frame, qPrintable("titel" + Two(k)), LangOr(kTitles[k - 1]),
-                              QRect(6, 2, 192, 20));
-    title->setFont(bold);
-    panel.assessed =
-        MakeCheck(frame, "ca" + Two(k), QStringLiteral("Assessed"), QRect(200, 1, 70, 22));
-    panel.observed =
-        MakeCheck(frame, "co" + Two(k), QStringLiteral("Observed"), QRect(270, 1, 72, 22));
-    panel.observed->setEnabled(false);  // shows the result only
+    frame->findChild<QLabel*>("titel" + Two(k))->setText(LangOr(kTitles[k - 1]));
+    panel.assessed = frame->findChild<QCheckBox*>("ca" + Two(k));
+    panel.observed = frame->findChild<QCheckBox*>("co" + Two(k));
+    panel.reset = frame->findChild<QPushButton*>("rb" + Two(k));
+    // As small as the designed 45 x 18 while the caption fits it.
+    const QFontMetrics metrics = panel.reset->fontMetrics();
+    panel.reset->setFixedSize(std::max(45, metrics.horizontalAdvance(panel.reset->text()) + 10),
+                              std::max(18, metrics.height() + 4));
     // Readable although disabled: the silver panel would swallow the
     // disabled grey.
     QPalette result = panel.observed->palette();
@@ -131,47 +96,33 @@ void MilestonesWindow::buildControls() {
     result.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
     result.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
     panel.observed->setPalette(result);
-    panel.assessed->setFont(small);
-    panel.observed->setFont(small);
-    panel.reset = new QPushButton(QStringLiteral("Reset"), frame);
-    panel.reset->setObjectName("rb" + Two(k));
-    panel.reset->setGeometry(342, 3, 45, 18);
-    panel.reset->setEnabled(false);
 
-    auto* picture = new QLabel(frame);
-    picture->setObjectName("Image" + Two(k));
-    picture->setGeometry(5, 26, 76, 128);
-    picture->setPixmap(MilestonePicture(k, picture->size()));
+    auto* picture = frame->findChild<QLabel*>("Image" + Two(k));
+    picture->setPixmap(MilestonePicture(k, picture->minimumSize()));
 
     const MilestoneInfo& info = kMilestones[k - 1];
-    const int rowHeight = 130 / info.criteria;
     for (int i = 0; i < info.criteria; ++i) {
       const int number = info.firstCriterion + i;
-      const int y = 25 + i * rowHeight;
-      QLabel* memo = MakeLabel(frame, qPrintable("mm" + Two(number)), LangOr(CriterionText(number)),
-                               QRect(86, y, 272, rowHeight - 3), Qt::AlignLeft | Qt::AlignTop);
-      memo->setWordWrap(true);
-      memo->setFont(small);
-      memo->setMargin(2);
+      auto* memo = frame->findChild<QLabel*>("mm" + Two(number));
+      memo->setText(LangOr(CriterionText(number)));
       Paint(memo, Qt::white);
-      QCheckBox* box = MakeCheck(frame, "mc" + Two(number), {},
-                                 QRect(364, y + (rowHeight - 3) / 2 - 10, 22, 20));
-      box->setEnabled(false);
+      auto* box = frame->findChild<QCheckBox*>("mc" + Two(number));
       panel.criteria.push_back(box);
-      connect(box, &QCheckBox::clicked, this, [this, k] { mcClick(k); });
+      connect(box, &QCheckBox::clicked, this, [this, k] { onCriterionClicked(k); });
     }
     // Clicks only: the window's own ticking runs no handler.
-    connect(panel.assessed, &QCheckBox::clicked, this, [this, k] { caClick(k); });
-    connect(panel.reset, &QPushButton::clicked, this, [this, k] { rbClick(k); });
+    connect(panel.assessed, &QCheckBox::clicked, this, [this, k] { onAssessedClicked(k); });
+    connect(panel.reset, &QPushButton::clicked, this, [this, k] { onResetClicked(k); });
   }
   // A pick stores the shown visit before the picked one is loaded.
   connect(ComboBox1, &QComboBox::activated, this, [this] {
-    ComboBox1Click();
-    ComboBox1Change();
+    storeShownVisit();
+    showPickedVisit();
   });
+  FixLaidOutSize(this);
 }
 
-void MilestonesWindow::FormCreate() {
+void MilestonesWindow::fillVisitList() {
   MilestoneVisitHost* h = host();
   if (!h) return;
   listed_ = ListVisits(h->visitTable());
@@ -179,7 +130,7 @@ void MilestonesWindow::FormCreate() {
   if (ForwardFill(h->visitTable(), listed_)) h->milestonesChanged();
   if (const std::optional<int> entry = listed_.entryOf(h->currentRow())) {
     ComboBox1->setCurrentIndex(*entry);
-    ComboBox1Change();
+    showPickedVisit();
   }
 }
 
@@ -192,7 +143,7 @@ MilestoneStates MilestonesWindow::shownStates() const {
   return states;
 }
 
-void MilestonesWindow::ComboBox1Click() {
+void MilestonesWindow::storeShownVisit() {
   MilestoneVisitHost* h = host();
   if (MilestoneVisitRow == 0 || !h) return;
   if (StoreVisit(h->visitTable(), listed_, MilestoneVisitRow, shownStates()))
@@ -212,7 +163,7 @@ void MilestonesWindow::showShownVisit() {
   CalcRecord.age_days = shownAgeDays_;
 }
 
-void MilestonesWindow::ComboBox1Change() {
+void MilestonesWindow::showPickedVisit() {
   MilestoneVisitHost* h = host();
   const int entry = ComboBox1->currentIndex();
   if (!h || entry < 0 || entry >= static_cast<int>(listed_.rows.size())) return;
@@ -220,8 +171,7 @@ void MilestonesWindow::ComboBox1Change() {
   const TextTable& visits = h->visitTable();
   const std::optional<double> age = VisitAgeDays(visits, row, h->birthDate());
   if (!age) {
-    Dialogs::Inform(QStringLiteral("\"%1\" is not a valid date.")
-                        .arg(listed_.dates[static_cast<size_t>(entry)]),
+    Dialogs::Inform(LangOr(LangText::InvalidDate).arg(listed_.dates[static_cast<size_t>(entry)]),
                     Dialogs::Icon::Critical);
     showShownVisit();
     return;
@@ -237,7 +187,7 @@ void MilestonesWindow::ComboBox1Change() {
   MilestoneVisitRow = row;
   shownAgeDays_ = *age;
   LoadingGuard = true;
-  mcdisable();
+  disableAllCriteria();
   const MilestoneStates stored = StatesOfRow(visits, row);
   for (int k = 0; k < kMilestoneCount; ++k) {
     Panel& panel = panels_[k];
@@ -251,19 +201,19 @@ void MilestonesWindow::ComboBox1Change() {
   LoadingGuard = false;
 }
 
-void MilestonesWindow::caClick(int k) {
+void MilestonesWindow::onAssessedClicked(int k) {
   if (LoadingGuard) return;
   for (QCheckBox* box : panels_[k - 1].criteria) box->setEnabled(true);
 }
 
-void MilestonesWindow::mcClick(int k) {
+void MilestonesWindow::onCriterionClicked(int k) {
   if (LoadingGuard) return;
   Panel& panel = panels_[k - 1];
   for (const QCheckBox* box : panel.criteria)
     if (!box->isChecked()) return;
   if (Dialogs::Ask(LangOr(LangText::MilestoneConfirm), Dialogs::Buttons::YesNo) ==
       Dialogs::Answer::Yes) {
-    mcdisable();
+    disableAllCriteria();
     panel.observed->setChecked(true);
     panel.assessed->setChecked(true);
     panel.assessed->setEnabled(false);
@@ -273,12 +223,12 @@ void MilestonesWindow::mcClick(int k) {
   }
 }
 
-void MilestonesWindow::mcdisable() {
+void MilestonesWindow::disableAllCriteria() {
   for (Panel& panel : panels_)
     for (QCheckBox* box : panel.criteria) box->setEnabled(false);
 }
 
-void MilestonesWindow::rbClick(int k) {
+void MilestonesWindow::onResetClicked(int k) {
   if (Dialogs::Ask(LangOr(LangText::MilestoneResetQuestion), Dialogs::Buttons::YesNo) !=
       Dialogs::Answer::Yes)
     return;
@@ -295,7 +245,7 @@ void MilestonesWindow::rbClick(int k) {
     h->milestonesChanged();
 }
 
-MilestoneChartWindow* MilestonesWindow::Button1Click() {
+MilestoneChartWindow* MilestonesWindow::openChart() {
   MilestoneVisitHost* h = host();
   if (MilestoneVisitRow == 0 || !h) return nullptr;
   const MilestoneChartData snapshot =
@@ -305,7 +255,7 @@ MilestoneChartWindow* MilestonesWindow::Button1Click() {
 }
 
 void MilestonesWindow::closeEvent(QCloseEvent* event) {
-  ComboBox1Click();
+  storeShownVisit();
   event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "common/text_table.h"
 #include "milestones/milestone_visits.h"
@@ -16,6 +17,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class MilestoneChartWindow;
+namespace Ui {
+class MilestonesWindow;
+}
 
 // What the milestones window reads and writes in the window that opened it.
 class MilestoneVisitHost {
@@ -46,15 +50,15 @@ class MilestonesWindow : public QWidget {
   bool LoadingGuard = false;
 
   // Stores the shown visit (a pick in the list, and closing).
-  void ComboBox1Click();
+  void storeShownVisit();
   // Loads the picked visit into the boxes.
-  void ComboBox1Change();
-  void caClick(int k);
-  void mcClick(int k);
-  void mcdisable();
-  void rbClick(int k);
+  void showPickedVisit();
+  void onAssessedClicked(int k);
+  void onCriterionClicked(int k);
+  void disableAllCriteria();
+  void onResetClicked(int k);
   // Opens the chart of the shown visit; nullptr when no visit is shown.
-  MilestoneChartWindow* Button1Click();
+  MilestoneChartWindow* openChart();
 
   // The boxes of the six milestones as they are on screen.
   MilestoneStates shownStates() const;
@@ -71,7 +75,7 @@ class MilestonesWindow : public QWidget {
     std::vector<QCheckBox*> criteria;
   };
   void buildControls();
-  void FormCreate();
+  void fillVisitList();
   // The host while its window is there.
   MilestoneVisitHost* host() const;
   // Back to the visit that stays shown after a refused pick.
@@ -80,6 +84,7 @@ class MilestonesWindow : public QWidget {
 
   QPointer<QWidget> window_;
   MilestoneVisitHost* host_;
+  std::unique_ptr<Ui::MilestonesWindow> ui_;
   ListedVisits listed_;
   double shownAgeDays_ = -1;
   std::array<Panel, kMilestoneCount> panels_;

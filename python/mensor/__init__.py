@@ -50,10 +50,9 @@ class ReferenceFileError(ImportError):
 def _load_folder():
     parts = _mensor.load_folder(FOLDER)
     for key in ("reference", "additional"):
-        path, status, problem = parts[key]
+        path, status, message = parts[key]
         if status == "refused":
-            raise ReferenceFileError(
-                f"{path} is not the growth standard's table ({problem})", path=path)
+            raise ReferenceFileError(message, path=path)
         if status == "missing":
             warnings.warn(f"cannot read {path}; its indicators stay empty (NaN)",
                           RuntimeWarning, stacklevel=3)

@@ -4,15 +4,17 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "engine/reference_table.h"
 #include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
 #include "survey/survey_filter.h"
 
-class QComboBox;
 class QLineEdit;
-class QPushButton;
+namespace Ui {
+class SurveyFilterWindow;
+}
 
 // The Filter button's caption for the document's filter state.
 QString FilterButtonText(const SurveyDocument& document);
@@ -29,13 +31,17 @@ class SurveyFilterWindow : public QWidget {
                      QWidget* parent = nullptr, const AdditionalReferenceTableData* more = nullptr);
   ~SurveyFilterWindow() override;
 
-  // Captions, the variable list, and whether "Remove Filter" can be used.
-  void FormActivate();
-  void BitBtn1Click();  // OK
-  void Button5Click();  // Remove Filter
+  // OK: the rows meeting the conditions replace the table.
+  void onOkClicked();
+  // "Remove Filter": the full table comes back.
+  void onRemoveFilterClicked();
 
  private:
+  // Captions, the variable list, and whether "Remove Filter" can be used.
+  void showCaptionsAndVariables();
   FilterConditions conditions() const;
+
+  std::unique_ptr<Ui::SurveyFilterWindow> ui_;
 
   SurveyDocument& document_;
   SurveyFilter& filter_;
@@ -44,11 +50,6 @@ class SurveyFilterWindow : public QWidget {
   SurveyWindowHooks hooks_;
   int currentColumn_;
 
-  QComboBox* variable_ = nullptr;
   std::array<QLineEdit*, 3> equal_{};
-  QLineEdit* atLeast_ = nullptr;
-  QLineEdit* atMost_ = nullptr;
   std::array<QLineEdit*, 3> notEqual_{};
-  QPushButton* ok_ = nullptr;
-  QPushButton* remove_ = nullptr;
 };

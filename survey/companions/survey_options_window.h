@@ -1,18 +1,21 @@
 // The survey options: automatic fill-out of new rows, the pull-down editors,
-// the age groups, and the reference the survey is computed against.
+// the age groups, the reference the survey is computed against, which flags
+// the evaluation of "Only with flag = 0" leaves out, and the sample the
+// confidence intervals assume.
 #pragma once
 
 #include <QWidget>
-#include <array>
+#include <memory>
 
 #include "engine/reference_table.h"
 #include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
 
-class QCheckBox;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
+
+namespace Ui {
+class SurveyOptionsWindow;
+}
 
 class SurveyOptionsWindow : public QWidget {
   Q_OBJECT
@@ -41,22 +44,12 @@ class SurveyOptionsWindow : public QWidget {
   // A settings file that cannot be written is told, not fatal: the options
   // hold in memory and travel with the survey file.
   void saveSettings(bool createDefaults);
+  QLineEdit* bound(size_t index) const;
 
+  std::unique_ptr<Ui::SurveyOptionsWindow> ui_;
   SurveyDocument& document_;
   const ReferenceTableData* table_;
   const AdditionalReferenceTableData* more_;  // null: the four further indicators stay as read
   SurveyWindowHooks hooks_;
   bool filling_ = false;  // controls being set by Options_New
-
-  QCheckBox* surveyDate_ = nullptr;
-  QCheckBox* cluster_ = nullptr;
-  QCheckBox* team_ = nullptr;
-  QCheckBox* id_ = nullptr;
-  QCheckBox* household_ = nullptr;
-  QRadioButton* standard_ = nullptr;
-  QRadioButton* nchs_ = nullptr;
-  QCheckBox* pullDown_ = nullptr;
-  std::array<QLineEdit*, 12> bounds_{};
-  QPushButton* reset_ = nullptr;
-  QPushButton* close_ = nullptr;
 };

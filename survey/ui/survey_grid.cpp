@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "common/dialogs.h"
-#include "common/language.h"
+#include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -24,23 +24,22 @@ QString Trimmed(const QString& text) { return TrimLeadingBlanks(TrimTrailingBlan
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// Built-in texts of the refusals, while the language file has none.
-const char* RefusalText(int entry) {
+QString RefusalText(int entry) {
   switch (entry) {
     case 820:
-      return "Please type a motor milestone code: 0, 1, 2 or 3.";
+      return LangOr(LangText::SurveyMilestoneCodeOnly);
     case 825:
-      return "Please type numbers only.";
+      return LangOr(LangText::NumbersOnly);
     case 826:
-      return "Oedema: please choose y or n.";
+      return LangOr(LangText::OedemaChoice);
     case 827:
-      return "Measure: please choose l or h.";
+      return LangOr(LangText::MeasureChoice);
     case 858:
-      return "Cluster: please type digits only.";
+      return LangOr(LangText::SurveyClusterDigitsOnly);
     case 859:
-      return "Sex: please type m or 1 (male), f or 2 (female).";
+      return LangOr(LangText::SurveySexChoice);
     default:
-      return "";
+      return Lang(entry);
   }
 }
 
@@ -95,7 +94,7 @@ bool SurveyGrid::handleKey(QKeyEvent* event, QWidget* editor) {
   if (plain && !event->text().isEmpty() && event->text().front().isPrint()) {
     const SurveyKey rule = SurveyKeyRule(column, event->text());
     if (rule.kind == SurveyKey::Kind::Refuse) {
-      Dialogs::Inform(LangOr(rule.entry, RefusalText(rule.entry)));
+      Dialogs::Inform(RefusalText(rule.entry));
       // Focus back into an open editor directly: through the grid it would
       // finish the editor, and the blank would replace what it holds.
       if (QWidget* open = gridDelegate()->openEditor()) {

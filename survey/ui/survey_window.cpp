@@ -48,6 +48,7 @@
 #include "survey/companions/survey_options_window.h"
 #include "survey/import_ui/import_mapping_window.h"
 #include "survey/milestone_report.h"
+#include "survey/plausibility.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
 #include "survey/survey_import.h"
@@ -137,12 +138,12 @@ bool ShowOutcome(const ReportOutcome& outcome) {
 }
 
 QString DescribeProblems(const std::vector<SurveyProblem>& problems) {
-  QString text = QStringLiteral("Some lines of this file could not be read:");
+  QString text = LangOr(LangText::SurveyFileProblems);
   const size_t listed = std::min<size_t>(problems.size(), 12);
   for (size_t k = 0; k < listed; ++k)
-    text += QStringLiteral("\nLine %1: %2").arg(problems[k].line).arg(problems[k].text);
+    text += u'\n' + LangOr(LangText::ProblemLine).arg(problems[k].line).arg(problems[k].text);
   if (problems.size() > listed)
-    text += QStringLiteral("\n... and %1 more.").arg(problems.size() - listed);
+    text += u'\n' + LangOr(LangText::MoreProblems).arg(problems.size() - listed);
   return text;
 }
 
@@ -190,7 +191,7 @@ void SaveSettingsOrTell() {
 }  // namespace
 
 SurveyWindow::SurveyWindow(QWidget* parent)
-    : QMainWindow(parent),
+    : ProgramWindow(parent),
       ui_(std::make_unique<Ui::SurveyWindow>()),
       handheldTimeoutMs_(kHandheldTimeoutMs) {
   setObjectName("Mens_s_qorf");
@@ -463,6 +464,7 @@ void SurveyWindow::connectControls() {
   connect(u.StandardTable, &QPushButton::clicked, this, [this] { ReportClick(false); });
   connect(u.DatabaseReport, &QPushButton::clicked, this, [this] { ReportClick(true); });
   connect(u.BitBtn2, &QPushButton::clicked, this, &SurveyWindow::ReportMotormilestonesinWord1Click);
+  connect(u.PlausibilityCheck, &QPushButton::clicked, this, &SurveyWindow::PlausibilityCheckClick);
 
   connect(u.PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 1) {
@@ -487,31 +489,14 @@ void SurveyWindow::connectControls() {
 // --- Events ----------------------------------------------------------------------------------
 
 bool SurveyWindow::event(QEvent* event) {
-  if (IsReturnFromProgramWindow(this, event, activationPending_)) FormActivate();
   // On a narrow screen the buttons close up so that each shows its caption.
   if (event->type() == QEvent::Resize) fitButtonGroups();
-  return QMainWindow::event(event);
+  return ProgramWindow::event(event);
 }
 
-void SurveyWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!shownOnce_) {
-    shownOnce_ = true;
-    FormActivate();
-  }
-}
-
-void SurveyWindow::closeEvent(QCloseEvent* event) {
-  if (handheldRunning_) {
-    event->ignore();
-    return;
-  }
+bool SurveyWindow::mayClose() {
   SaveSettingsOrTell();
-  if (!settle(true)) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  return settle(true);
 }
 
 void SurveyWindow::FormActivate() {
@@ -924,34 +909,17 @@ void SurveyWindow::ImportClick() {
 
 void SurveyWindow::OpenPDAdatabaseClick(const QString& command) {
   commitEditing();
-  std::optional<HandheldRun> run;
-  {
-    const QScopedValueRollback<bool> running(handheldRunning_, true);
-    WaitingState waiting(this, HandheldWaitingCaption(windowTitle()));
-    run = RunHandheldCommand(
-        command, SurveyHandheldSide(),
-        [this, &waiting] {
-          waiting.pause();
-          const bool given = AskHandheldUserData(this);
-          waiting.resume();
-          return given;
-        },
-        handheldTimeoutMs_);
-  }
-  if (!run) return;  // the user data were cancelled: nothing started
-  if (!run->message.isEmpty())
-    Dialogs::Inform(run->message,
-                    run->succeeded() ? Dialogs::Icon::Warning : Dialogs::Icon::Critical);
-  if (run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
+  const std::optional<HandheldRun> run = runHandheld(
+      command, SurveyHandheldSide(), [this] { return AskHandheldUserData(this); },
+      handheldTimeoutMs_);
+  if (run && run->exportBytes) readHandheldSurvey(*run->exportBytes, run->exportPath);
 }
 
 void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& path) {
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl2->setCurrentIndex(0);
   if (!settle(false)) {
-    Dialogs::Inform(QStringLiteral("The survey from the hand-held program was not opened, since "
-                                   "the survey on screen was not saved. It is kept in %1.")
-                        .arg(QDir::toNativeSeparators(path)),
+    Dialogs::Inform(LangOr(LangText::HandheldSurveyKept).arg(QDir::toNativeSeparators(path)),
                     Dialogs::Icon::Warning);
     return;
   }
@@ -959,10 +927,9 @@ void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& pa
   NewSurvey(fetched, Today());
   const SurveyReadResult result = ParseHandheldExport(bytes, fetched.survey);
   if (!result.ok) {
-    Dialogs::Inform(QStringLiteral("%1 from the hand-held program holds no survey (%2). Nothing "
-                                   "was read.")
-                        .arg(QDir::toNativeSeparators(path), result.error),
-                    Dialogs::Icon::Warning);
+    Dialogs::Inform(
+        LangOr(LangText::HandheldNoSurvey).arg(QDir::toNativeSeparators(path), result.error),
+        Dialogs::Icon::Warning);
     return;
   }
   ApplyColumnDefinition(fetched.survey);
@@ -1052,7 +1019,7 @@ void SurveyWindow::Button8Click() {
 
 void SurveyWindow::Button3Click() {
   const std::optional<QString> id =
-      Dialogs::AskText(QStringLiteral("GoTo ID"), LangOr(LangText::SurveyGoToIdPrompt));
+      Dialogs::AskText(LangOr(LangText::SurveyGoToIdTitle), LangOr(LangText::SurveyGoToIdPrompt));
   if (!id) return;
   const int row = FindIdRow(table(), *id);
   if (row > 0) {
@@ -1312,15 +1279,16 @@ void SurveyWindow::DateiListe() {
 bool SurveyWindow::writeSurvey() {
   const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
   if (rowsLost > 0 &&
-      Dialogs::Ask(RowsWithoutEntryColumnText(rowsLost) + QStringLiteral("\nSave without them?"),
-                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      Dialogs::Ask(
+          RowsWithoutEntryColumnText(rowsLost) + u'\n' + LangOr(LangText::SurveySaveWithoutRows),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
   if (!lost.empty() &&
-      Dialogs::Ask(QStringLiteral("The survey file cannot hold these characters; they are saved "
-                                  "as shown: %1\nSave anyway?")
-                       .arg(DescribeCp1252Unstorable(lost)),
-                   Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+      Dialogs::Ask(
+          LangOr(LangText::SurveyUnstorableCharacters).arg(DescribeCp1252Unstorable(lost)) + u'\n' +
+              LangOr(LangText::SaveAnyway),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
   QString error;
   bool saved = false;
@@ -1441,4 +1409,12 @@ void SurveyWindow::ReportClick(bool database) {
 void SurveyWindow::ReportMotormilestonesinWord1Click() {
   commitEditing();
   OpenMilestoneReport(BuildMilestoneReport(table()));
+}
+
+void SurveyWindow::PlausibilityCheckClick() {
+  commitEditing();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString report = BuildPlausibilityReport(table());
+  QApplication::restoreOverrideCursor();
+  OpenSurveyReport(report);
 }

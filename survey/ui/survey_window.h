@@ -6,7 +6,6 @@
 // for each call of the engine. Its mark of unsaved changes is its own flag.
 #pragma once
 
-#include <QMainWindow>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "survey/survey_file.h"
 #include "survey/survey_filter.h"
 #include "survey/survey_rows.h"
+#include "widgets/program_window.h"
 #include "widgets/text_grid.h"
 
 namespace Ui {
@@ -27,7 +27,7 @@ class QAction;
 class SurveyChartView;
 class SurveyGrid;
 
-class SurveyWindow : public QMainWindow {
+class SurveyWindow : public ProgramWindow {
   Q_OBJECT
 
  public:
@@ -87,6 +87,8 @@ class SurveyWindow : public QMainWindow {
   // The standard report (`database` false) or the database report.
   void ReportClick(bool database);
   void ReportMotormilestonesinWord1Click();
+  // The plausibility check of the anthropometry, to the spreadsheet.
+  void PlausibilityCheckClick();
   void NewDataClick();
   void Button5Click();  // insert a row
   void deletebClick();
@@ -122,9 +124,9 @@ class SurveyWindow : public QMainWindow {
   SurveyChartView* chartView() const { return chart_; }
 
  protected:
+  void onActivated() override { FormActivate(); }
+  bool mayClose() override;
   bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Shows `text` and the row in the caption, every few hundred rows.
@@ -187,11 +189,6 @@ class SurveyWindow : public QMainWindow {
   bool setupMarker_ = true;
   int filling_ = 0;
   bool fitPending_ = false;  // a fitting of the columns is on its way
-  bool shownOnce_ = false;
-  bool activationPending_ = false;
-  // The wait for the hand-held program runs inside one of this window's
-  // handlers; the window must not close under it.
-  bool handheldRunning_ = false;
   bool inVariableView_ = false;
 
   TextTableModel* model_ = nullptr;

@@ -21,7 +21,7 @@
 #include "engine/engine_test_support.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 #include "reference_fixture.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_data.h"

@@ -52,11 +52,13 @@ class GrowthChartWindowTest : public ::testing::Test {
 
   // The calculator's hand-over: one measurement.
   GrowthChartWindow* OpenFromCalculator(const QString& code, const CalcRecordData& child) {
-    CalcRecord = child;
-    ChartCode = code;
-    ChartMode = "calc";
-    ActiveModule = "ac";
-    return OpenGrowthChart();
+    ChartRequest request;
+    request.record = child;
+    request.code = code;
+    request.mode = "calc";
+    request.activeModule = "ac";
+    request.reference = ReferenceSelector;
+    return OpenGrowthChart(request);
   }
   // The assessment window's: its current row, and the table to read.
   GrowthChartWindow* OpenFromAssessment(const QString& code, FakeVisits& visits, int row,
@@ -65,14 +67,17 @@ class GrowthChartWindowTest : public ::testing::Test {
     const TextTable& t = visits.visitTable();
     visits.setCurrentRow(row);
     const QString oedema = t.text(kOedema, row);
-    CalcRecord = Measurement(sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
-                             ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
-                             t.text(kMeasure, row).at(0).toLatin1(),
-                             oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
-    ChartCode = code;
-    ChartMode = "multi";
-    ActiveModule = "ia";
-    return OpenGrowthChart(&visits);
+    ChartRequest request;
+    request.record = Measurement(
+        sex, visits.birthDate().daysTo(*ParseRegionalDate(t.text(kDate, row))),
+        ParseReal(t.text(kWeight, row)), ParseReal(t.text(kLength, row)),
+        t.text(kMeasure, row).at(0).toLatin1(), oedema.isEmpty() ? 'n' : oedema.at(0).toLatin1());
+    request.code = code;
+    request.mode = "multi";
+    request.activeModule = "ia";
+    request.reference = ReferenceSelector;
+    request.visits = &visits;
+    return OpenGrowthChart(request);
   }
 
   static void Click(QWidget* window, const char* name) {
@@ -107,6 +112,21 @@ class GrowthChartWindowTest : public ::testing::Test {
 
 const QColor kBlack(Qt::black);
 const QColor kWhite(Qt::white);
+
+// The chart keeps the child it was opened for: the engine's record is
+// shared, and the calculator may compute another child before a redraw.
+TEST_F(GrowthChartWindowTest, RedrawsTheChildOfItsRequest) {
+  GrowthChartWindow* chart = OpenFromCalculator("WA", Measurement('m', 365, 9.6, 75, 'l'));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+  const QImage first = chart->image().copy();
+  EXPECT_EQ(chart->request().record.sex, 'm');
+  CalcRecord = Measurement('w', 700, 12.0, 85, 'h');
+  Click(chart, "RadioButton6");
+  Click(chart, "RadioButton5");
+  EXPECT_EQ(ChartCode, "WA");
+  EXPECT_EQ(chart->image(), first);
+  SaveScreenshot(chart, "growth_chart_redrawn_for_its_child");
+}
 
 TEST_F(GrowthChartWindowTest, CalculatorHandOver) {
   GrowthChartWindow* chart = OpenFromCalculator("WA", Measurement('w', 365, 9.6, 75, 'l'));

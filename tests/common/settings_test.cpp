@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <clocale>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "common/files.h"
 #include "engine/indicators.h"
@@ -147,6 +149,46 @@ TEST(EncodeSettings, EveryFieldAtItsOffset) {
   // Bytes after a text's length are zero.
   EXPECT_EQ(r.mid(2, 79), QByteArray(79, '\0'));
   EXPECT_EQ(DecodeSettings(r), s);
+}
+
+// The flag exclusion and the interval design of the survey options live in
+// the first two bytes of the reserved field, so that a file written before
+// them reads as the defaults, and the defaults write the same bytes.
+TEST_F(SettingsTest, TheTwoSurveyChoicesAreStoredAndReadBack) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const struct {
+    bool smart, simpleRandom;
+    QByteArray stored;
+  } cases[] = {{false, false, QByteArray(2, '\0')},
+               {true, false, QByteArray("\x01\x00", 2)},
+               {false, true, QByteArray("\x00\x01", 2)},
+               {true, true, QByteArray("\x01\x01", 2)}};
+  for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+    std::setlocale(LC_ALL, locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << locale << " " << c.smart << c.simpleRandom);
+      Settings = SettingsData{};
+      Settings.pull_down_editors = true;
+      Settings.smart_flag_exclusion = c.smart;
+      Settings.simple_random_intervals = c.simpleRandom;
+      SaveSettings();
+      const QByteArray file = ReadAll(iniPath());
+      ASSERT_EQ(file.size(), 2212);
+      EXPECT_EQ(file.mid(966, 2), c.stored);
+      EXPECT_EQ(file.mid(968, 79), QByteArray(79, '\0'));
+      EXPECT_EQ(file.mid(1106 + 966, 2), c.stored);
+      EXPECT_EQ(file[1103], '\x01');  // the survey group's own fields where they were
+
+      const SettingsData saved = Settings;
+      Settings = SettingsData{};
+      LoadSettings();
+      EXPECT_EQ(Settings, saved);
+      ResetSurveyOptions();
+      EXPECT_FALSE(Settings.smart_flag_exclusion);
+      EXPECT_FALSE(Settings.simple_random_intervals);
+    }
+  }
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(EncodeSettings, TextsAreCutToTheirCapacity) {

@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/handover.h"
 #include "common/language.h"
+#include "common/program_context.h"
 #include "common/settings.h"
 #include "common/sorting.h"
 #include "common/text.h"
@@ -85,6 +86,28 @@ TEST(SharedGlobalsGuard, PutsEveryChangedGlobalBack) {
   EXPECT_EQ(qgetenv("MENSOR_HOME"), home);
   EXPECT_EQ(Today(), QDate::currentDate());
   for (int i = 0; i < 20; ++i) EXPECT_NE(RandomInt(1, 1000000), 7);
+}
+
+// What no test set by hand before: the installed folder, the loaded
+// folder's findings, the hand-held user and the engine's reference choice.
+TEST(SharedGlobalsGuard, PutsTheWholeContextBack) {
+  const ProgramFolder before = ProgramContext::Instance().folder();
+  const QString installed = InstalledDirectory;
+  const char selector = ReferenceSelector;
+  {
+    SharedGlobalsGuard guard;
+    InstalledDirectory = "/usr/lib/mensor/";
+    HandheldUser = "nurse";
+    ReferenceSelector = kReferenceNchs;
+    ReferenceTable[1].L = 42.0;
+    ProgramContext::Instance().LoadFrom("/nonexistent-folder", ProgramFolder::kOnlyRead);
+    ASSERT_EQ(ProgramContext::Instance().folder().directory, "/nonexistent-folder/");
+  }
+  EXPECT_EQ(InstalledDirectory, installed);
+  EXPECT_EQ(HandheldUser, QString());
+  EXPECT_EQ(ReferenceSelector, selector);
+  EXPECT_NE(ReferenceTable[1].L, 42.0);
+  EXPECT_EQ(ProgramContext::Instance().folder().directory, before.directory);
 }
 
 TEST(FindChild, FindsByNameAndTypeAndFailsOnAMissingOne) {

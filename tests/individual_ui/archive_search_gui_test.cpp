@@ -141,7 +141,7 @@ TEST_F(ArchiveSearchTest, TypingForTheChildIsSavedBeforeItIsArchived) {
   writeData({{"Kent", "Ann", "1"}, {"Lamb", "Bob", "2"}});
   open();
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Mill Lane 4");
   ASSERT_TRUE(saveEnabled());
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::Yes);
@@ -152,7 +152,7 @@ TEST_F(ArchiveSearchTest, TypingForTheChildIsSavedBeforeItIsArchived) {
 
   // Cancel keeps both the child and the typing.
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Elm Road");
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::Cancel);
   action("ArchiveSelected")->trigger();
@@ -201,7 +201,7 @@ TEST_F(ArchiveSearchTest, EveryQuestionAboutAChildNamesIt) {
   writeArchive({{"Abel", "A", "11"}, {"Bond", "B", "12"}});
   open();
   list()->setCurrentRow(1);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   typeInto(edit("Street"), "Mill Lane 4");
   dialogs.expectAsk(Lang(856), Dialogs::Answer::Yes).expectAsk(Lang(848), Dialogs::Answer::No);
   action("ArchiveSelected")->trigger();

@@ -40,7 +40,7 @@
 #include "individual/child_database.h"
 #include "individual/ui/assessment_window.h"
 #include "individual/ui/visit_grid.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 #include "widgets/decimal_spin.h"
 #include "widgets/indicator_display.h"
 

@@ -238,8 +238,8 @@ TEST_F(AssessmentTest, SettingsShowTheGeographicPageAndGiveIds) {
   EXPECT_FALSE(edit("IdNo")->isEnabled());
 
   typeInto(edit("FamilyName"), "Abel");
-  ASSERT_TRUE(window->SavesubjectClick());
-  window->NeuePersonClick();
+  ASSERT_TRUE(window->saveChild());
+  window->newChild();
   EXPECT_EQ(edit("IdNo")->text(), "2");
 }
 
@@ -386,14 +386,14 @@ TEST_F(AssessmentTest, SavingWithoutANameAsksForTheFamilyName) {
   commitCell(VisitColumn::kWeight, 1, "9.1");
   const auto before = FolderContents(folder.path());
   dialogs.expectText(std::nullopt, Lang(850));
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   dialogs.expectText(QString(), Lang(850));
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   EXPECT_EQ(FolderContents(folder.path()), before);
   EXPECT_TRUE(saveEnabled());
 
   dialogs.expectText(QStringLiteral("Evans"), Lang(850));
-  EXPECT_TRUE(window->SavesubjectClick());
+  EXPECT_TRUE(window->saveChild());
   EXPECT_EQ(edit("FamilyName")->text(), "Evans");
   EXPECT_TRUE(stored("Evans  ").has_value());
 }
@@ -458,7 +458,7 @@ TEST_F(AssessmentTest, OneClickUpFromZeroGivesTheParentDefaults) {
 TEST_F(AssessmentTest, DeletingNeedsASelectedChildAndAYes) {
   open();
   typeInto(edit("FamilyName"), "Fox");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   ASSERT_EQ(list()->count(), 1);
   list()->clearSelection();
   list()->setCurrentRow(-1);
@@ -482,11 +482,11 @@ TEST_F(AssessmentTest, LeavingTheIdBoxWarnsOfAStoredId) {
   open();
   typeInto(edit("FamilyName"), "Gray");
   typeInto(edit("IdNo"), "7");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   // The loaded child's own ID is no clash.
   edit("IdNo")->setFocus();
   edit("FirstName")->setFocus();
-  window->NeuePersonClick();
+  window->newChild();
   typeInto(edit("IdNo"), "7");
   dialogs.expectInform(Lang(854));
   edit("FirstName")->setFocus();
@@ -543,9 +543,9 @@ TEST_F(AssessmentTest, TypingLeftInACellIsNotLostOnClosing) {
 TEST_F(AssessmentTest, ASearchResultIsLoadedOnActivation) {
   open();
   for (const char* name : {"Kent", "Lamb"}) {
-    window->NeuePersonClick();
+    window->newChild();
     typeInto(edit("FamilyName"), name);
-    ASSERT_TRUE(window->SavesubjectClick());
+    ASSERT_TRUE(window->saveChild());
   }
   // What the search window leaves behind.
   list()->clear();
@@ -553,7 +553,7 @@ TEST_F(AssessmentTest, ASearchResultIsLoadedOnActivation) {
   window->SearchResultPending = true;
   typeInto(edit("FirstName"), "x");
   dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
-  window->FormActivate();
+  window->onActivated();
   EXPECT_FALSE(window->SearchResultPending);
   EXPECT_EQ(edit("FamilyName")->text(), "Lamb");
   EXPECT_TRUE(get<QPushButton>("ListAll")->isEnabled());
@@ -570,7 +570,7 @@ TEST_F(AssessmentTest, ComingBackFromAnotherWindowRefreshesTheChildList) {
   second->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(second.data()));
   QTest::keyClicks(FindChild<QLineEdit>(second, "FamilyName"), "North");
-  ASSERT_TRUE(second->SavesubjectClick());
+  ASSERT_TRUE(second->saveChild());
   EXPECT_EQ(list()->count(), 0);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));

@@ -42,7 +42,7 @@ class AssessmentStateTest : public AssessmentTest {
     }
     open();
     list()->setCurrentRow(0);
-    window->ListBox1Click();
+    window->loadSelectedChild();
     Settle();
     ASSERT_EQ(cell(VisitColumn::kDate, 3), "01.06.2005");
     ASSERT_FALSE(saveEnabled());
@@ -158,7 +158,7 @@ TEST_F(AssessmentStateTest, BelowAnUnreadableDateThePanelShowsWhatTheRowShows) {
   commitCell(VisitColumn::kDate, 2, "15.13.2004");
   window->setCurrentVisitCell(VisitColumn::kWeight, 3);
   commitCell(VisitColumn::kWeight, 3, "9.3");
-  window->WertMensorChange();
+  window->showCurrentVisit();
   ASSERT_EQ(window->currentVisitRow(), 3);
   for (const int column : {VisitColumn::kWaz, VisitColumn::kHaz, VisitColumn::kWhz})
     EXPECT_TRUE(cell(column, 3).trimmed().isEmpty()) << column;
@@ -168,7 +168,7 @@ TEST_F(AssessmentStateTest, BelowAnUnreadableDateThePanelShowsWhatTheRowShows) {
 
   commitCell(VisitColumn::kDate, 2, "15.12.2004");
   window->setCurrentVisitCell(VisitColumn::kWeight, 3);
-  window->WertMensorChange();
+  window->showCurrentVisit();
   EXPECT_FALSE(cell(VisitColumn::kWaz, 3).trimmed().isEmpty());
   EXPECT_TRUE(panelShowsRow(3));
   EXPECT_NE(label("WaZ")->text(), "NA");
@@ -178,7 +178,7 @@ TEST_F(AssessmentStateTest, ThePanelShowsTheCurrentRowAfterSortDeleteInsertAndNe
   // Sort: the cursor goes with its visit.
   commitCell(VisitColumn::kDate, 1, "01.08.2005");  // the first visit is now the last
   window->setCurrentVisitCell(VisitColumn::kWeight, 1);
-  window->WertMensorChange();
+  window->showCurrentVisit();
   action("SortTable")->trigger();
   EXPECT_EQ(cell(VisitColumn::kDate, 3), "01.08.2005");
   EXPECT_EQ(window->currentVisitRow(), 3);
@@ -188,7 +188,7 @@ TEST_F(AssessmentStateTest, ThePanelShowsTheCurrentRowAfterSortDeleteInsertAndNe
 
   // Delete: the visit that moves up is shown.
   window->setCurrentVisitCell(VisitColumn::kDate, 1);
-  window->WertMensorChange();
+  window->showCurrentVisit();
   action("DeleteLine")->trigger();
   EXPECT_EQ(window->currentVisitRow(), 1);
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "01.06.2005");

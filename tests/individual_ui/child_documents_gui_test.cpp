@@ -48,7 +48,7 @@ TEST_F(ChildDocumentsWindowTest, ExportTakesTheStoredChildrenAfterTheTypingIsSet
   open();
   ASSERT_EQ(list()->count(), 2);
   list()->setCurrentRow(1);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   commitCell(VisitColumn::kWeight, 1, "9.9");  // Ben's visit, not saved
 
   // No: the stored Ben is exported, the typing stays on screen unsaved.

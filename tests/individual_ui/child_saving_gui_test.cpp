@@ -20,7 +20,7 @@ class ChildSavingTest : public AssessmentTest {
     typeInto(edit("FamilyName"), family);
     typeInto(edit("FirstName"), first);
     commitCell(VisitColumn::kWeight, 1, kg);
-    ASSERT_TRUE(window->SavesubjectClick());
+    ASSERT_TRUE(window->saveChild());
     delete window.data();
     Settle();
   }
@@ -73,7 +73,7 @@ TEST_F(ChildSavingTest, ANewChildReplacesAStoredOneOnlyWhenTheUserSaysSo) {
     typeInto(edit("FirstName"), "Ann");
     commitCell(VisitColumn::kWeight, 1, "9.9");
     dialogs.expectAsk(Lang(854), c.answer);
-    const bool saved = window->SavesubjectClick();
+    const bool saved = window->saveChild();
     EXPECT_EQ(saved, c.answer == Dialogs::Answer::Yes);
     ASSERT_FALSE(dialogs.calls().empty());
     EXPECT_TRUE(dialogs.calls().back().text.contains("Gray Ann 7"));
@@ -94,7 +94,7 @@ TEST_F(ChildSavingTest, ANewChildReplacesAStoredOneOnlyWhenTheUserSaysSo) {
       EXPECT_EQ(list()->count(), 1);
       // Saved once, the child on screen is the stored one: no more question.
       commitCell(VisitColumn::kWeight, 1, "10.1");
-      EXPECT_TRUE(window->SavesubjectClick());
+      EXPECT_TRUE(window->saveChild());
       EXPECT_EQ(storedWeight("Gray Ann 7"), "10.1");
     }
     delete window.data();
@@ -108,11 +108,11 @@ TEST_F(ChildSavingTest, ALoadedChildRenamedOntoAnotherAsksToo) {
   open();
   ASSERT_EQ(list()->count(), 2);
   list()->setCurrentRow(1);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   ASSERT_EQ(edit("FirstName")->text(), "Ben");
   // Saved under its own name, the loaded child is not asked about.
   commitCell(VisitColumn::kWeight, 1, "7.6");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   EXPECT_EQ(storedWeight("Gray Ben 8"), "7.6");
 
   typeInto(edit("FirstName"), "Ann");
@@ -120,7 +120,7 @@ TEST_F(ChildSavingTest, ALoadedChildRenamedOntoAnotherAsksToo) {
   typeInto(edit("IdNo"), "7");
   edit("FirstName")->setFocus();
   dialogs.expectAsk(Lang(854), Dialogs::Answer::No);
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   EXPECT_EQ(storedWeight("Gray Ann 7"), "8.5");
   EXPECT_EQ(storedWeight("Gray Ben 8"), "7.6");
 }
@@ -142,7 +142,7 @@ TEST_F(ChildSavingTest, CharactersTheFileCannotHoldAreNamedAndTheStoredFormShown
       "\xC5\x99 \xE2\x86\x92 r, \xC5\x81 \xE2\x86\x92 ?, \xE2\x89\xA5 \xE2\x86\x92 ?");
 
   dialogs.expectAsk(described, Dialogs::Answer::Cancel);
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   ASSERT_FALSE(dialogs.calls().empty());
   screenshotOfMessage(dialogs.calls().back().text, "message_unstorable_characters",
                       QMessageBox::Ok | QMessageBox::Cancel);
@@ -151,7 +151,7 @@ TEST_F(ChildSavingTest, CharactersTheFileCannotHoldAreNamedAndTheStoredFormShown
   EXPECT_TRUE(saveEnabled());
 
   dialogs.expectAsk(described, Dialogs::Answer::Ok);
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   EXPECT_FALSE(saveEnabled());
   // The form shows what the list and the file hold.
   EXPECT_EQ(edit("FirstName")->text(), "?ucja");
@@ -165,7 +165,7 @@ TEST_F(ChildSavingTest, CharactersTheFileCannotHoldAreNamedAndTheStoredFormShown
 
   // What the code page holds needs no word.
   typeText(edit("FirstName"), QString::fromUtf8("Lucja M\xC3\xBCller \xE2\x82\xAC"));
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
 }
 
 // The file keeps visits only: a note typed beside a row without a visit
@@ -184,13 +184,13 @@ TEST_F(ChildSavingTest, ANoteWithoutItsVisitIsNamedBeforeTheSave) {
   typeNote(4, "no visit either");
   const auto before = FolderContents(folder.path());
   dialogs.expectAsk("not stored: 3, 4", Dialogs::Answer::Cancel);
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   EXPECT_EQ(FolderContents(folder.path()), before);
   EXPECT_EQ(window->noteTable().text(kNoteColumn, 3), "call back");
 
   typeNote(3, "");
   typeNote(4, "");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const std::optional<ChildRecord> child = stored("Quinn  ");
   ASSERT_TRUE(child.has_value());
   ASSERT_EQ(child->visits.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(ChildSavingTest, ARecordReadWithProblemsIsShownWithOneMessage) {
   ASSERT_EQ(list()->count(), 1);
   list()->setCurrentRow(0);
   dialogs.expectInform("Line 4: ");
-  window->ListBox1Click();
+  window->loadSelectedChild();
   ASSERT_EQ(dialogs.calls().size(), 1u);
   EXPECT_TRUE(dialogs.calls().front().text.contains("\"x\""))
       << dialogs.calls().front().text.toStdString();
@@ -227,12 +227,12 @@ TEST_F(ChildSavingTest, ARecordReadWithProblemsIsShownWithOneMessage) {
   SaveScreenshot(window, "assessment_record_with_problems");
 
   // A sound record says nothing.
-  window->NeuePersonClick();
+  window->newChild();
   typeInto(edit("FamilyName"), "Sound");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   list()->setCurrentRow(list()->count() - 1);
   ASSERT_EQ(list()->currentItem()->text(), "Sound  ");
-  window->ListBox1Click();
+  window->loadSelectedChild();
   EXPECT_EQ(edit("FamilyName")->text(), "Sound");
 }
 
@@ -260,7 +260,7 @@ TEST_F(ChildSavingTest, AResavedDatabaseIsNamedAndTheSaveWritesTheProgramsForm) 
   typeInto(edit("FamilyName"), "Neu");
   typeInto(edit("FirstName"), "Lena");
   commitCell(VisitColumn::kWeight, 1, "4");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   SaveScreenshot(window, "assessment_resaved_database_saved");
   EXPECT_EQ(list()->count(), 4);
 

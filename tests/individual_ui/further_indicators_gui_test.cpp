@@ -75,7 +75,7 @@ class FurtherIndicatorsTest : public AssessmentTest {
   // Makes `row` current and recomputes the panel, as a click in it does.
   void showRow(int row) {
     window->setCurrentVisitCell(VisitColumn::kWeight, row);
-    window->WertMensorChange();
+    window->showCurrentVisit();
     Settle();
   }
 
@@ -170,7 +170,7 @@ TEST_F(FurtherIndicatorsTest, TheTableColumnsAreFilledStoredAndComputedAgainOnLo
   typeInto(edit("FamilyName"), "Gray");
   typeInto(edit("FirstName"), "Tom");
   typeInto(edit("IdNo"), "12");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const std::optional<ChildRecord> child = stored("Gray Tom 12");
   ASSERT_TRUE(child.has_value());
   ASSERT_EQ(child->visits.size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(FurtherIndicatorsTest, TheTableColumnsAreFilledStoredAndComputedAgainOnLo
   open();
   ASSERT_EQ(list()->count(), 1);
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   EXPECT_EQ(furtherCells(1), row1);
   EXPECT_EQ(furtherCells(2), row2);
   EXPECT_EQ(furtherCells(3), row3);

@@ -126,7 +126,7 @@ TEST_F(HandheldWindowTest, FetchesTheChildUnsavedAndAsksForUserDataOnce) {
   EXPECT_TRUE(saveEnabled());
 
   // Saved, it is an ordinary stored child.
-  EXPECT_TRUE(window->SavesubjectClick());
+  EXPECT_TRUE(window->saveChild());
   const std::optional<ChildRecord> child = stored(QString::fromUtf8("Müller & Sons Ann 17"));
   ASSERT_TRUE(child);
   EXPECT_EQ(child->visits.size(), 2u);
@@ -276,11 +276,11 @@ TEST_F(HandheldWindowTest, AStoredChildWithTheSameKeyIsReplacedOnlyWhenTheUserSa
   clickOpenDatabase();
   EXPECT_EQ(edit("IdNo")->text(), "17");
   dialogs.expectAsk(Lang(854), Dialogs::Answer::No);
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   EXPECT_TRUE(stored(QString::fromUtf8("Müller & Sons Ann 17"))->visits.empty());
   EXPECT_TRUE(saveEnabled());
   dialogs.expectAsk(Lang(854), Dialogs::Answer::Yes);
-  EXPECT_TRUE(window->SavesubjectClick());
+  EXPECT_TRUE(window->saveChild());
   EXPECT_EQ(stored(QString::fromUtf8("Müller & Sons Ann 17"))->visits.size(), 2u);
 }
 

@@ -105,7 +105,7 @@ TEST_F(OptionsTest, NchsRecomputesEveryVisitAndANewChildReturnsToTheStandard) {
   EXPECT_FALSE(QFile::exists(folder.file("mensor.ini")));  // not a setting
 
   dialogs.expectAsk(Lang(848), Dialogs::Answer::No);
-  window->NeuePersonClick();
+  window->newChild();
   EXPECT_EQ(window->Reference, kReferenceGrowthStandard);
   EXPECT_EQ(label("ReferenceLabel")->text(), Lang(1076));
 }
@@ -116,11 +116,11 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   open();
   typeInto(edit("FamilyName"), "Gray");
   enterTwoVisits();
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   const QByteArray file = ReadBytes(folder.file("mensor_data_qor.dat"));
   ASSERT_FALSE(file.isEmpty());
   list()->setCurrentRow(0);
-  window->ListBox1Click();
+  window->loadSelectedChild();
   Settle();
   ASSERT_FALSE(saveEnabled());
 
@@ -140,7 +140,7 @@ TEST_F(OptionsTest, ChangingTheReferenceIsNoChangeOfTheChild) {
   EXPECT_FALSE(saveEnabled());
 
   // Going on to a new child asks nothing and stores nothing.
-  window->NeuePersonClick();
+  window->newChild();
   Settle();
   EXPECT_EQ(ReadBytes(folder.file("mensor_data_qor.dat")), file);
 }
@@ -218,6 +218,44 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChoiceHolds) {
   EXPECT_TRUE(edit("IdNo")->isEnabled());
   EXPECT_FALSE(Settings.automatic_child_id);
   EXPECT_TRUE(options->isVisible());
+}
+
+// Without an assessment window the options window shows the reference it
+// was given and tells its choices to whoever listens; the settings it saves.
+TEST_F(OptionsTest, TheWindowAloneShowsTheGivenReferenceAndTellsItsChoices) {
+  Settings.automatic_child_id = true;
+  Settings.geographic_location_page = false;
+  auto* options = new AssessmentOptionsWindow(kReferenceNchs);
+  options->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+  SaveScreenshot(options, "assessment_options_alone");
+  EXPECT_TRUE(radio(options, "NchsReference")->isChecked());
+  EXPECT_TRUE(radio(options, "Automatic")->isChecked());
+  auto* geographic = FindChild<QCheckBox>(options, "GeographicLocation");
+  EXPECT_FALSE(geographic->isChecked());
+
+  std::vector<char> references;
+  std::vector<bool> automatic;
+  std::vector<bool> pages;
+  QObject::connect(options, &AssessmentOptionsWindow::referenceChosen,
+                   [&](char reference) { references.push_back(reference); });
+  QObject::connect(options, &AssessmentOptionsWindow::idAssignmentChosen,
+                   [&](bool on) { automatic.push_back(on); });
+  QObject::connect(options, &AssessmentOptionsWindow::geographicPageChosen,
+                   [&](bool shown) { pages.push_back(shown); });
+  click(radio(options, "QorStandards"));
+  click(radio(options, "Manual"));
+  geographic->click();  // hidden on the form: no mouse reaches it
+  EXPECT_EQ(references, std::vector<char>{kReferenceGrowthStandard});
+  EXPECT_EQ(ReferenceSelector, kReferenceGrowthStandard);
+  EXPECT_EQ(automatic, std::vector<bool>{false});
+  EXPECT_EQ(pages, std::vector<bool>{true});
+  EXPECT_FALSE(Settings.automatic_child_id);
+  EXPECT_TRUE(Settings.geographic_location_page);
+  Settings = {};
+  LoadSettings();
+  EXPECT_FALSE(Settings.automatic_child_id) << "saved in the settings file";
+  EXPECT_TRUE(Settings.geographic_location_page);
 }
 
 }  // namespace

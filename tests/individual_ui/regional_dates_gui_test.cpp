@@ -83,7 +83,7 @@ class RegionalDatesTest : public AssessmentTest {
       commitCell(VisitColumn::kMeasure, r, "l");
       commitCell(VisitColumn::kLength, r, lengths[r - 1]);
     }
-    ASSERT_TRUE(window->SavesubjectClick());
+    ASSERT_TRUE(window->saveChild());
     delete window.data();
     Settle();
   }
@@ -107,7 +107,7 @@ TEST_F(RegionalDatesTest, AChildSavedUnderOneFormatOpensShowsAndSavesTheSameUnde
     const QByteArray opened = ReadBytes(ChildDatabase::DataPath());
     ASSERT_EQ(list()->count(), 1);
     list()->setCurrentRow(0);
-    window->ListBox1Click();
+    window->loadSelectedChild();
     Settle();
 
     // Shown as the same days, every visit with its age and z-scores.
@@ -130,7 +130,7 @@ TEST_F(RegionalDatesTest, AChildSavedUnderOneFormatOpensShowsAndSavesTheSameUnde
     QTest::keyClick(notes, Qt::Key_X);
     QTest::keyClick(notes, Qt::Key_Backspace);
     Settle();
-    ASSERT_TRUE(window->SavesubjectClick());
+    ASSERT_TRUE(window->saveChild());
     QByteArray saved = ReadBytes(ChildDatabase::DataPath());
     QByteArray expected = WithRegionalDateSeparators(opened);
     // The numbers the window computes (z-scores, parents' values) follow

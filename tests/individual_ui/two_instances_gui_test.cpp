@@ -40,14 +40,14 @@ TEST_F(AssessmentTest, ASecondInstanceShowsTheDatabaseReadOnlyAndSavesOnceItIsFr
   typeInto(edit("FamilyName"), QStringLiteral("Gray"));
   typeInto(edit("FirstName"), QStringLiteral("Ada"));
   dialogs.expectInform(process);
-  EXPECT_FALSE(window->SavesubjectClick());
+  EXPECT_FALSE(window->saveChild());
   EXPECT_TRUE(saveEnabled());
   EXPECT_EQ(ReadBytes(data), "dmy\r\n\r\n");
   SaveScreenshot(window, "assessment_read_only");
 
   other.closeWriteChannel();
   ASSERT_TRUE(other.waitForFinished(10000));
-  EXPECT_TRUE(window->SavesubjectClick());
+  EXPECT_TRUE(window->saveChild());
   EXPECT_FALSE(saveEnabled());
   EXPECT_TRUE(ReadBytes(data).contains("Gray\tAda"));
 }

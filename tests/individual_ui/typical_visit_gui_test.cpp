@@ -282,7 +282,7 @@ TEST_F(AssessmentTest, AStoredChildComesBackInEveryField) {
   SaveScreenshot(window, "assessment_loaded_child_address_notes");
 
   // Saved unchanged, the record stays as it was.
-  window->SavesubjectClick();
+  window->saveChild();
   ChildDatabase db;
   std::optional<ChildRecord> again = db.LoadChild("Müller Lena 12");
   ASSERT_TRUE(again.has_value());

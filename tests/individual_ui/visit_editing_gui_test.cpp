@@ -184,8 +184,8 @@ TEST_F(VisitEditingTest, ARecomputationLeavesWhatIsBeingTypedAlone) {
   typeKeys("AB");
   auto* editor = qobject_cast<QLineEdit*>(grid()->gridDelegate()->openEditor());
   ASSERT_NE(editor, nullptr);
-  window->WertMensorChange();
-  window->Indizes_berechnen();
+  window->showCurrentVisit();
+  window->computeIndicators();
   EXPECT_EQ(editor->text(), "AB");
   pressKey(Qt::Key_Escape);  // Escape drops the typing
   EXPECT_EQ(cell(VisitColumn::kObserver, 1), "");
@@ -316,7 +316,7 @@ TEST_F(VisitEditingTest, NotesStayWithTheirVisitsThroughEveryRowCommand) {
   commitCell(VisitColumn::kDate, 2, "");
   EXPECT_EQ(shown(), "01.06.2004 check| |20.06.2004 fever|20.07.2004 rash");
   typeInto(edit("FamilyName"), "Ortiz");
-  ASSERT_TRUE(window->SavesubjectClick());
+  ASSERT_TRUE(window->saveChild());
   EXPECT_EQ(shown(), "01.06.2004 check|20.06.2004 fever|20.07.2004 rash");
   const std::optional<ChildRecord> child = stored("Ortiz  ");
   ASSERT_TRUE(child.has_value());

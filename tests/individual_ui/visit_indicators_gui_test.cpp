@@ -172,7 +172,7 @@ TEST_F(VisitIndicatorsTest, SexAndReferenceChangeTheLinesAndTheirNames) {
     window->Reference = c.selector;
     setBirth(kToday.addDays(-c.days));
     commitCell(VisitColumn::kMeasure, 1, c.measure);
-    window->WertMensorChange();  // as the options window does after a change of reference
+    window->showCurrentVisit();  // as the options window does after a change of reference
     EXPECT_EQ(label("WhCaption")->text(), Lang(c.whEntry)) << c.days << c.measure;
     EXPECT_EQ(label("HaCaption")->text(), Lang(c.haEntry)) << c.days << c.measure;
     EXPECT_EQ(label("ReferenceLabel")->text(), Lang(c.referenceEntry));

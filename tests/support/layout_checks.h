@@ -1,16 +1,23 @@
 // What a user could not read in a window: controls of a group that overlap
-// each other or its title and frame, and captions cut by their control.
+// each other or its title and frame, controls that overlap one another
+// anywhere in the window, and captions cut by their control.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -32,6 +39,10 @@ inline QString Describe(const QWidget* w) {
 
 inline QString Caption(const QWidget* w) {
   QString text;
+  // A tool button showing its icon only keeps its text for the hint.
+  if (const auto* t = qobject_cast<const QToolButton*>(w);
+      t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
+    return {};
   if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
   if (const auto* l = qobject_cast<const QLabel*>(w))
     if (!l->wordWrap() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()))
@@ -40,8 +51,22 @@ inline QString Caption(const QWidget* w) {
   return text.trimmed().isEmpty() ? QString() : text;
 }
 
+// A word-wrapped label lower than its lines need.
+inline QString CutLines(const QWidget* w) {
+  const auto* l = qobject_cast<const QLabel*>(w);
+  if (l == nullptr || !l->wordWrap() || l->text().trimmed().isEmpty() ||
+      l->textFormat() == Qt::RichText)
+    return {};
+  const int needed = l->heightForWidth(l->width());
+  if (needed <= l->height()) return {};
+  return QStringLiteral("%1 cuts the lines of \"%2\" (needs a height of %3)")
+      .arg(Describe(w), l->text())
+      .arg(needed);
+}
+
 // The caption of a button or label wider or taller than its control.
 inline QString CutCaption(const QWidget* w) {
+  if (const QString lines = CutLines(w); !lines.isEmpty()) return lines;
   const QString text = Caption(w);
   if (text.isEmpty()) return {};
   const QFontMetrics metrics = w->fontMetrics();
@@ -59,6 +84,39 @@ inline QString CutCaption(const QWidget* w) {
       .arg(Describe(w), text)
       .arg(needed)
       .arg(metrics.height());
+}
+
+// A control draws itself whole; a container holds controls that must not
+// overlap each other.
+inline bool HoldsControls(const QWidget* w) {
+  return !(qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w));
+}
+
+// Controls standing on one another, in every container of the window, and
+// captions their control cuts, wherever they stand.
+inline QStringList OverlapsAndCuts(const QWidget* window, const QString& where) {
+  QStringList faults;
+  std::function<void(const QWidget*)> visit = [&](const QWidget* parent) {
+    QList<const QWidget*> shown;
+    for (const QObject* o : parent->children())
+      if (const auto* w = qobject_cast<const QWidget*>(o); w && !w->isWindow() && w->isVisible())
+        shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+      for (int j = i + 1; j < shown.size(); ++j)
+        if (shown[i]->geometry().intersects(shown[j]->geometry()))
+          faults << QStringLiteral("%1: %2 overlaps %3")
+                        .arg(where, Describe(shown[i]), Describe(shown[j]));
+    for (const QWidget* w : shown) {
+      if (const QString cut = CutCaption(w); !cut.isEmpty())
+        faults << where + QStringLiteral(": ") + cut;
+      if (HoldsControls(w)) visit(w);
+    }
+  };
+  visit(window);
+  return faults;
 }
 
 // The faults of the groups and push buttons as the window shows them now.
@@ -124,6 +182,7 @@ inline QStringList VisibleFaults(const QWidget* window, const QString& where) {
     if (const QString cut = CutCaption(button); !cut.isEmpty())
       faults << where + QStringLiteral(": ") + cut;
   }
+  faults << OverlapsAndCuts(window, where);
   faults.removeDuplicates();
   return faults;
 }

@@ -48,14 +48,16 @@ TEST_F(ReportDocumentsOfficeTest, StandardReportOpensInCalcWithItsCellsAsWritten
        .haz = "-1.00",
        .waz = "-3.50",
        .baz = " 1.50",
-       .cluster = "1"},
+       .cluster = "1",
+       .muac = "11.4"},
       {.sex = "f",
        .months = "30.00",
        .whz = " 0.50",
        .haz = " 1.50",
        .waz = " 2.50",
        .baz = "-0.50",
-       .cluster = "2"},
+       .cluster = "2",
+       .muac = "12.5"},
   });
   const QString report = BuildStandardReport(table, {});
   ASSERT_TRUE(OpenSurveyReport(report));
@@ -71,8 +73,16 @@ TEST_F(ReportDocumentsOfficeTest, StandardReportOpensInCalcWithItsCellsAsWritten
   EXPECT_EQ(Cells(lines[0]).value(0),
             QString::fromUtf8("Detailed tables with 95% confidence intervals¹"));
   // Cells that would be formulas, accents, headings with blanks: as written.
-  const QStringList watched = {QString::fromUtf8("Müller (%)"), "=1+1 (%)", "% < -3SD",
-                               "Age groups (months)"};
+  const QStringList watched = {QString::fromUtf8("Müller (%)"),
+                               "=1+1 (%)",
+                               "% < -3SD",
+                               "Age groups (months)",
+                               "MUAC (%)",
+                               "Combined wasting (%)",
+                               "% < 115 mm",
+                               "< 125 mm",
+                               "% severe",
+                               "Mean (cm)"};
   int seen = 0;
   for (qsizetype k = 0; k < written.size() && k < lines.size(); ++k) {
     const QStringList cells = Cells(lines[k]);
@@ -85,6 +95,13 @@ TEST_F(ReportDocumentsOfficeTest, StandardReportOpensInCalcWithItsCellsAsWritten
     }
   }
   EXPECT_GE(seen, 8);
+  // The MUAC and combined wasting tables come through as well: both
+  // children (11.4 and 12.5 cm), one below 115 mm, the mean 11.95 cm.
+  const qsizetype muac = written.indexOf("Age groups (months)\tN\tMUAC (%)");
+  ASSERT_GT(muac, 0);
+  ASSERT_LT(muac + 2, lines.size());
+  EXPECT_EQ(Cells(lines[muac + 2]).mid(0, 3), (QStringList{"Total:", "2", "50"}));
+  EXPECT_EQ(Cells(lines[muac + 2]).value(6), "11.95");
 }
 
 TEST_F(ReportDocumentsOfficeTest, MilestoneReportOpensInWriterWithTheIdsAsTyped) {

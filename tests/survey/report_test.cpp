@@ -84,6 +84,48 @@ const QString kFootnotes = Lines({
     QString(),
 });
 
+// The standard report's footnotes: the notes on MUAC and combined wasting
+// after the note on the SD columns.
+const QString kStandardFootnotes = Lines({
+    QStringLiteral("\u00B9) Values are based on Growth standard"),
+    QStringLiteral("For each indicator all children are included in the evaluation with a "
+                   "plausible z-score (defined under variable view)"),
+    QStringLiteral("Percentage of weight dependent indicators (<-3SD and <-2SD) includes children "
+                   "with oedema (not used for the calculation of the mean z-score)"),
+    QStringLiteral("%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and "
+                   "%>+3 SD"),
+    QStringLiteral("MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and "
+                   "115 mm under either reference; a MUAC reading counts whatever the flag; "
+                   "children with oedema count below both cut-offs (not in the mean MUAC)"),
+    QStringLiteral("Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ "
+                   "< -3 or MUAC < 115 mm or oedema"),
+    QStringLiteral("Number of children with oedema: 1"),
+    QString(),
+});
+
+// The MUAC and combined wasting tables of a set: the total and the age
+// groups' parts within 6-59 months.
+QStringList WastingTables(const QString& muacTotal, const QString& muac6to11,
+                          const QString& muac24to35, const QString& gamTotal,
+                          const QString& gam6to11, const QString& gam24to35) {
+  auto table = [](const QString& label, const QString& heading, const QString& total,
+                  const QString& sixToEleven, const QString& twentyFourToThirtyFive) {
+    return QStringList{QStringLiteral("Age groups (months)\tN\t") + label,
+                       heading,
+                       QStringLiteral("Total:\t") + total,
+                       QStringLiteral("(6-11)\t") + sixToEleven,
+                       QStringLiteral("(12-23)\t0"),
+                       QStringLiteral("(24-35)\t") + twentyFourToThirtyFive,
+                       QStringLiteral("(36-47)\t0"),
+                       QStringLiteral("(48-59)\t0"),
+                       QString()};
+  };
+  return table("MUAC (%)", "\t\t% < 115 mm\t(95% CI)\t% < 125 mm\t(95% CI)\tMean (cm)\tSD (cm)",
+               muacTotal, muac6to11, muac24to35) +
+         table("Combined wasting (%)", "\t\t% severe\t(95% CI)\t% global\t(95% CI)", gamTotal,
+               gam6to11, gam24to35);
+}
+
 const QStringList kProgress = {"Processing: All children", "Processing: Male children",
                                "Processing: Female children", "Processing: Clusters"};
 
@@ -107,6 +149,10 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
   const QString bHa = QStringLiteral("1\t") + k0of1 + "\t" + k0of1 + "\t1.50\t0.00";
   const QString aMu = QStringLiteral("1\t") + k1of1 + "\t" + k1of1 + "\t-3.20\t0.00";
   const QString bMu = QStringLiteral("1\t") + k0of1 + "\t" + k1of1 + "\t-2.50\t0.00";
+  // Combined wasting of the boy: WHZ -2.5 is global, not severe. The girl
+  // with oedema counts in MUAC and combined wasting by her oedema; the girl
+  // without an age in neither.
+  const QString aGam = QStringLiteral("1\t") + k0of1 + "\t" + k1of1;
 
   QStringList expected = {QStringLiteral("Detailed tables with 95% confidence intervals\u00B9"),
                           QString(), QStringLiteral("Set 1: Sexes combined")};
@@ -123,11 +169,14 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
                        aBa, bLong)
            // Arm circumference: every child with its z-score, oedema or not.
            << AgeTable("MUAC-for-age (%)", false, "3\t" + k1of3 + "\t" + k2of3 + "\t-1.77\t1.91",
-                       aMu, bMu);
+                       aMu, bMu)
+           << WastingTables(bShort, "0", bShort, "2\t" + k1of2 + "\t100.0\t(75.0%, 100.0%) ", aGam,
+                            bShort);
   expected << QString() << QStringLiteral("Set 2: Males");
   expected << AgeTable("WH (%)", true, aWh, aWh, "0") << AgeTable("HA (%)", false, aHa, aHa, "0")
            << AgeTable("WA (%)", false, aWa, aWa, "0") << AgeTable("BA (%)", true, aBa, aBa, "0")
-           << AgeTable("MUAC-for-age (%)", false, aMu, aMu, "0");
+           << AgeTable("MUAC-for-age (%)", false, aMu, aMu, "0")
+           << WastingTables("0", "0", "0", aGam, aGam, "0");
   expected << QString() << QStringLiteral("Set 3: Females");
   expected << AgeTable("WH (%)", true,
                        "2\t" + k1of2 + "\t" + k1of2 + "\t" + k0of2 + "\t" + k0of2 + "\t" + k0of2 +
@@ -140,7 +189,8 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
                            "\t-0.50\t0.00",
                        "0", bLong)
            << AgeTable("MUAC-for-age (%)", false, "2\t" + k0of2 + "\t" + k1of2 + "\t-1.05\t2.05",
-                       "0", bMu);
+                       "0", bMu)
+           << WastingTables(bShort, "0", bShort, bShort, "0", bShort);
   const QString clusterLong = QStringLiteral(
       "\t\t< -3SD\t(95% CI)\t< -2SD\t(95% CI)\t> +1SD\t(95% CI)\t> +2SD\t(95% CI)\t> +3SD\t(95% "
       "CI)\tMean\tSD");
@@ -160,13 +210,19 @@ TEST_F(ReportTest, StandardReportOfThreeChildren) {
            << QString();
   expected << "Cluster\tN\tMUAC-for-age (%)" << clusterShort << "1\t" + aMu << "2\t" + bMu
            << "7\t1\t" + k0of1 + "\t" + k0of1 + "\t0.40\t0.00" << QString();
+  expected << "Cluster\tN\tMUAC (%)"
+           << "\t\t< 115 mm\t(95% CI)\t< 125 mm\t(95% CI)\tMean (cm)\tSD (cm)"
+           << "2\t" + bShort << QString();
+  expected << "Cluster\tN\tCombined wasting (%)"
+           << "\t\tsevere\t(95% CI)\tglobal\t(95% CI)"
+           << "1\t" + aGam << "2\t" + bShort << QString();
 
   SurveyReportInput input;
   QStringList progress;
   input.progress = [&](const QString& caption) { progress << caption; };
   const QString report = BuildStandardReport(ThreeChildren(), input);
   EXPECT_EQ(progress, kProgress);
-  const QString expectedText = Lines(expected) + "\n" + kFootnotes;
+  const QString expectedText = Lines(expected) + "\n" + kStandardFootnotes;
   EXPECT_EQ(report.split('\n'), expectedText.split('\n'));
   EXPECT_EQ(report, expectedText);
 }
@@ -324,9 +380,12 @@ TEST_F(ReportTest, NchsReportHasNoBmiAndNamesItsReference) {
       MakeSurvey({{.months = "61.00", .whz = "-1.00", .haz = "-1.00", .waz = "-1.00"}});
   const QString report = BuildStandardReport(table, input);
   EXPECT_FALSE(report.contains("BA (%)"));
-  EXPECT_FALSE(report.contains("MUAC"));  // growth standard only
-  EXPECT_EQ(report.count("Age groups (months)"), 9);
-  EXPECT_EQ(report.count("Cluster\tN\t"), 3);
+  EXPECT_FALSE(report.contains("MUAC-for-age"));  // growth standard only
+  // MUAC and combined wasting have fixed cut-offs: under NCHS too.
+  EXPECT_TRUE(report.contains("\nAge groups (months)\tN\tMUAC (%)\n"));
+  EXPECT_TRUE(report.contains("\nAge groups (months)\tN\tCombined wasting (%)\n"));
+  EXPECT_EQ(report.count("Age groups (months)"), 15);
+  EXPECT_EQ(report.count("Cluster\tN\t"), 5);
   EXPECT_TRUE(report.contains("\n\u00B9) Values are based on NCHS reference\n"));
   EXPECT_TRUE(report.contains("Total:\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
                               "\t" + k0of1 + "\t-1.00\t0.00\n"));
@@ -351,10 +410,13 @@ TEST_F(ReportTest, OwnAgeGroupsLabelTheRowsAndBoundTheHeightTotal) {
                          "(48-59)\t1\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 + "\t" + k0of1 +
                              "\t" + k0of1 + "\t-1.00\t0.00"}));
   const QStringList totals = LinesStartingWith(set1, "Total:");
-  ASSERT_EQ(totals.size(), 5);
+  ASSERT_EQ(totals.size(), 7);
   EXPECT_TRUE(totals[0].startsWith("Total:\t2\t"));  // WHZ: all ages
   EXPECT_TRUE(totals[1].startsWith("Total:\t1\t"));  // HAZ: 6 to 59 months only
   EXPECT_EQ(totals[4], "Total:\t0");                 // no arm circumference measured
+  EXPECT_EQ(totals[5], "Total:\t0");                 // no MUAC measured
+  // Combined wasting: the WHZ of the child of 59.5 months, not of the one of 3.
+  EXPECT_EQ(totals[6], "Total:\t1\t" + k0of1 + "\t" + k0of1);
   EXPECT_TRUE(BuildDatabaseReport(table, input).contains("\nTotal (6-59)\t"));
 }
 
@@ -386,8 +448,11 @@ TEST_F(ReportTest, OpeningTheReportWritesTheseBytesAndStartsTheSpreadsheet) {
 
 TEST_F(ReportTest, StatisticsAsTidyTsv) {
   const std::vector<StatisticsRecord> records = StandardReportStatistics(ThreeChildren(), {});
-  // 3 sets x 5 indicators x 7 rows, then 3 clusters x 5 indicators.
-  ASSERT_EQ(records.size(), 3u * 5 * 7 + 3 * 5);
+  // 3 sets x (5 indicators x 7 rows + MUAC and combined wasting x 6 rows,
+  // the group 0-5 being below 6 months), then 3 clusters x 5 indicators,
+  // and the clusters with a child for MUAC (2) and combined wasting (1, 2).
+  const size_t setRecords = 5 * 7 + 2 * 6;
+  ASSERT_EQ(records.size(), 3 * setRecords + 3 * 5 + 1 + 2);
   const QStringList lines = FormatStatisticsTsv(records).split('\n');
   ASSERT_EQ(lines.size(), static_cast<qsizetype>(records.size()) + 2);
   EXPECT_EQ(lines.front(),
@@ -409,8 +474,20 @@ TEST_F(ReportTest, StatisticsAsTidyTsv) {
   EXPECT_EQ(lines[1 + 4 * 7],
             "MUACZ\tall\ttotal\t3\t3\t0\t1\t2\t\t\t\t-1.766666667\t1.908751774\t"
             "0.3333333333\t0\t1\t0.6666666667\t0\t1\t\t\t\t\t\t\t\t\t");
+  // MUAC after the z-scores: the girl with oedema alone (the boy has no
+  // reading); the group 0-5 has no line.
+  EXPECT_EQ(lines[1 + 5 * 7],
+            "MUAC\tall\ttotal\t1\t0\t1\t1\t1\t\t\t\t\t\t1\t0.5\t1\t1\t0.5\t1\t\t\t\t\t\t\t\t\t");
+  EXPECT_EQ(lines[2 + 5 * 7].section('\t', 0, 3), "MUAC\tall\t6-11\t0");
+  EXPECT_EQ(lines[6 + 5 * 7].section('\t', 0, 3), "MUAC\tall\t48-59\t0");
+  // Combined wasting: severe (L3) and global (L2), never a mean.
+  EXPECT_EQ(lines[1 + 5 * 7 + 6],
+            "GAM\tall\ttotal\t2\t1\t1\t1\t2\t\t\t\t\t\t0.5\t0\t1\t1\t0.75\t1\t\t\t\t\t\t\t\t\t");
+  EXPECT_EQ(
+      lines.at(static_cast<qsizetype>(records.size())),
+      "GAM\tcluster:2\ttotal\t1\t0\t1\t1\t1\t\t\t\t\t\t1\t0.5\t1\t1\t0.5\t1\t\t\t\t\t\t\t\t\t");
   // Oedema only: proportions, no mean.
-  EXPECT_EQ(lines[3 * 5 * 7 + 2],
+  EXPECT_EQ(lines[static_cast<qsizetype>(3 * setRecords) + 2],
             "WHZ\tcluster:2\ttotal\t1\t0\t1\t1\t1\t0\t0\t0\t\t\t1\t0.5\t1\t1\t0.5\t1\t0\t0\t0.5\t"
             "0\t0\t0.5\t0\t0\t0.5");
 }

@@ -35,6 +35,7 @@ struct Child {
   QString weight{};  // "Wt factor"
   QString id{};
   QString muacz{};  // arm circumference-for-age, column 22
+  QString muac{};   // "MUAC (cm)", column 18
 };
 
 // Row 0 the standard headers, rows 1.. the children, then `spareRows`
@@ -54,6 +55,7 @@ inline TextTable MakeSurvey(const std::vector<Child>& children, int spareRows = 
     table.setText(Waz, r, child.waz);
     table.setText(Baz, r, child.baz);
     table.setText(MuacZ, r, child.muacz);
+    table.setText(Muac, r, child.muac);
     table.setText(Oedema, r, child.oedema);
     table.setText(Flag, r, child.flag);
     table.setText(Cluster, r, child.cluster);

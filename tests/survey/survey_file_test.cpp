@@ -548,6 +548,52 @@ TEST(SurveyFile, AgeGroupBoundsToTheEndsOfTheirRange) {
   std::setlocale(LC_ALL, previous.c_str());
 }
 
+// The flag exclusion and the interval design are the settings', not the
+// file's: a survey begun or opened takes them from there, and they change
+// no byte the file writes.
+TEST(SurveyFile, TheEvaluationChoicesComeFromTheSettingsAndStayOutOfTheFile) {
+  const SettingsData saved = Settings;
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+    std::setlocale(LC_ALL, locale);
+    for (const Regional& regional : {kIso, kGerman}) {
+      SCOPED_TRACE(std::string(locale) + " " + regional.name);
+      Use(regional);
+      Settings = SettingsData{};
+      const QByteArray plain = EncodeSurveyFile(Read(ThreeChildren("dmy")));
+      const struct {
+        bool smart, simpleRandom;
+        FlagExclusion exclusion;
+        IntervalDesign design;
+      } cases[] = {
+          {false, false, FlagExclusion::FixedLimits, IntervalDesign::Cluster},
+          {true, false, FlagExclusion::Smart, IntervalDesign::Cluster},
+          {false, true, FlagExclusion::FixedLimits, IntervalDesign::SimpleRandom},
+          {true, true, FlagExclusion::Smart, IntervalDesign::SimpleRandom},
+      };
+      for (const auto& c : cases) {
+        Settings.smart_flag_exclusion = c.smart;
+        Settings.simple_random_intervals = c.simpleRandom;
+        const Survey opened = Read(ThreeChildren("dmy"));
+        EXPECT_EQ(opened.options.flagExclusion, c.exclusion);
+        EXPECT_EQ(opened.options.intervals, c.design);
+        EXPECT_FALSE(opened.options.auto_household);  // the file's own options still read
+        EXPECT_EQ(NewEmptySurvey().options.flagExclusion, c.exclusion);
+        EXPECT_EQ(EncodeSurveyFile(opened), plain);
+
+        SettingsData other;
+        StoreSurveyOptions(opened.options, other);
+        EXPECT_EQ(other.smart_flag_exclusion, c.smart);
+        EXPECT_EQ(other.simple_random_intervals, c.simpleRandom);
+        EXPECT_EQ(SurveyOptionsFrom(other).flagExclusion, c.exclusion);
+        EXPECT_EQ(SurveyOptionsFrom(other).intervals, c.design);
+      }
+    }
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+  Settings = saved;
+}
+
 TEST(SurveyFile, FilesThatAreNotSurveys) {
   Use(kIso);
   QTemporaryDir dir;

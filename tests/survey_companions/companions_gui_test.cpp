@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -230,6 +231,26 @@ TEST_F(CompanionsTest, RemovingTheFilterAsksBeforeDroppingEditsMadeWhileFiltered
   EXPECT_TRUE(SameTexts(doc.survey.table, full));
 }
 
+// The warnings of Remove Filter are the language file's texts, in their
+// order, whatever the language.
+TEST_F(CompanionsTest, RemoveFilterWarnsInTheLanguageOfTheLanguageFile) {
+  LanguageTable[1108] = QStringLiteral("Die gefilterte Tabelle wurde ge\u00e4ndert.");
+  LanguageTable[1109] = QStringLiteral("Filter entfernen und \u00c4nderungen verwerfen?");
+  LanguageTable[1110] = QStringLiteral("Nein beh\u00e4lt die gefilterte Tabelle.");
+  ASSERT_TRUE(filter.apply(doc, Sex, {{"f", "", ""}, {}, {}, {}}));
+  doc.survey.table.setText(Weight, 2, "12.5");
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectAsk(
+      LanguageTable[1108] + "\n\n" + LanguageTable[1109] + "\n\n" + LanguageTable[1110],
+      Dialogs::Answer::No);
+  QPointer<SurveyFilterWindow> window = openFilter(Sex);
+  Click(window, "Button5");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join("; ").toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_TRUE(doc.filterActive);
+  window->close();
+}
+
 TEST_F(CompanionsTest, TheFullTableBackAfterSaveAsAsksAndIsItsOwnFileAgain) {
   doc.fileName = folder.file("all.qns");
   ASSERT_TRUE(filter.apply(doc, Sex, {{"m", "", ""}, {}, {}, {}}));
@@ -375,6 +396,49 @@ TEST_F(CompanionsTest, CloseStoresTheOptionsWhichTravelWithTheSurveyFile) {
   SurveyDocument reopened;
   ASSERT_TRUE(OpenSurvey(reopened, doc.fileName, &ReferenceTable, kToday).ok);
   EXPECT_EQ(reopened.survey.options, doc.survey.options);
+}
+
+TEST_F(CompanionsTest, TheExclusionAndIntervalChoicesAreShownStoredAndReset) {
+  doc.survey.options.flagExclusion = FlagExclusion::Smart;
+  QPointer<SurveyOptionsWindow> window = openOptions();
+  EXPECT_EQ(FindChild<QGroupBox>(window, "ExclusionGroup")->title(), " Exclude ");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "ExcludeFixed")->text(),
+            "flags outside fixed limits (as now)");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "ExcludeSmart")->text(), "SMART flags");
+  EXPECT_EQ(FindChild<QGroupBox>(window, "IntervalsGroup")->title(), " Confidence intervals ");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "IntervalsCluster")->text(), "cluster sample");
+  EXPECT_EQ(FindChild<QRadioButton>(window, "IntervalsSimpleRandom")->text(),
+            "simple random sample");
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "ExcludeSmart")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsCluster")->isChecked());
+  EXPECT_GE(window->width(), 464);
+  Click(window, "IntervalsSimpleRandom");
+  SaveScreenshot(window, "survey_options_window_choices");
+  EXPECT_EQ(doc.survey.options.intervals, IntervalDesign::Cluster);  // stored only on Close
+  Click(window, "BitBtn1");
+  EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+  EXPECT_EQ(doc.survey.options.flagExclusion, FlagExclusion::Smart);
+  EXPECT_EQ(doc.survey.options.intervals, IntervalDesign::SimpleRandom);
+  SettingsData stored = storedSettings();
+  EXPECT_TRUE(stored.smart_flag_exclusion);
+  EXPECT_TRUE(stored.simple_random_intervals);
+
+  // A survey opened next takes them from the settings.
+  SurveyDocument next;
+  NewSurvey(next, kToday);
+  EXPECT_EQ(next.survey.options.flagExclusion, FlagExclusion::Smart);
+  EXPECT_EQ(next.survey.options.intervals, IntervalDesign::SimpleRandom);
+
+  window = openOptions();
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsSimpleRandom")->isChecked());
+  Click(window, "ExcludeFixed");
+  Click(window, "Button10");  // Reset
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "ExcludeFixed")->isChecked());
+  EXPECT_TRUE(FindChild<QRadioButton>(window, "IntervalsCluster")->isChecked());
+  EXPECT_EQ(doc.survey.options, SurveyOptions{});
+  stored = storedSettings();
+  EXPECT_FALSE(stored.smart_flag_exclusion);
+  EXPECT_FALSE(stored.simple_random_intervals);
 }
 
 TEST_F(CompanionsTest, ASettingsFileThatCannotBeWrittenIsToldAndTheOptionsHold) {

@@ -2,8 +2,10 @@
 // handed to the stand-in word processor or spreadsheet, and converted by
 // LibreOffice to check that it is a document a user can open.
 #include <QCheckBox>
+#include <QPushButton>
 
 #include "common/cp1252.h"
+#include "common/text.h"
 #include "soffice.h"
 #include "survey_window_support.h"
 
@@ -85,6 +87,27 @@ TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   EXPECT_TRUE(database.startsWith("Kelvora"));
   // Building a report changed nothing of the table.
   EXPECT_EQ(window->table().text(Sex, 1), "m");
+}
+
+TEST_F(SurveyWindowReports, PlausibilityCheckGoesToTheSpreadsheet) {
+  fillSurvey();
+  window->table().setText(Weight, 3, "9.5");  // typed, never saved
+  {
+    const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
+    get<QPushButton>("PlausibilityCheck")->click();
+    const auto start = started();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->arguments.back(), folder.file("Mensor_db.txt"));
+  }
+  const QString report = FromCp1252(ReadBytes(folder.file("Mensor_db.txt")));
+  EXPECT_TRUE(report.startsWith("Plausibility check\n\nAll children\n")) << report.toStdString();
+  EXPECT_TRUE(report.contains("\nChildren of 6-59 months\t3\n"));
+  EXPECT_TRUE(report.contains("\nEvaluated (with a WHZ)\t3\n"));
+  // Weights 11, 12 and the typed 9.5: two final digits 0 and one 5,
+  // 100 sqrt(X2 / 27) with X2 = 1.7^2 / 0.3 + 0.7^2 / 0.3 + 8 * 0.3.
+  EXPECT_TRUE(report.contains(
+      QStringLiteral("\nDigit preference score of weight\t%1\t").arg(ToRegionalDecimal(u"71.15"))))
+      << report.toStdString();
 }
 
 TEST_F(SurveyWindowReports, MilestoneReportOpensInTheWordProcessorAndConverts) {

@@ -543,6 +543,11 @@ TEST_F(SurveyReports, TheStandardReportIsTheSpreadsheetsTextInUtf8) {
         "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with "
         "oedema (not used for the calculation of the mean z-score)\n"
         "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n"
+        "MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and 115 mm "
+        "under either reference; a MUAC reading counts whatever the flag; children with oedema "
+        "count below both cut-offs (not in the mean MUAC)\n"
+        "Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ < -3 or "
+        "MUAC < 115 mm or oedema\n"
         "Number of children with oedema: 1\n\r\n"))
         << r.out.right(600).constData();
   }
@@ -593,6 +598,89 @@ TEST_F(SurveyReports, FlagZeroAndTheDatabaseReport) {
   EXPECT_TRUE(nchs.out.contains("\xC2\xB9) Values are based on NCHS reference\n"));
 }
 
+// The report's survey and a heavy boy (WHZ 3.39, within the fixed limits):
+// with him the WHZ mean is -0.509, and his WHZ and that of child 2 (-3.91)
+// are SMART flags.
+QByteArray SmartFlagSurvey() {
+  QByteArray file = ReportSurvey();
+  file.insert(file.indexOf("\xA5Options"), Fields({{2, "3"},
+                                                   {3, "1"},
+                                                   {4, "11"},
+                                                   {6, "m"},
+                                                   {8, "30"},
+                                                   {9, "16.5"},
+                                                   {10, "n"},
+                                                   {11, "h"},
+                                                   {12, "88"}}));
+  return file;
+}
+
+TEST_F(SurveyTool, ExcludeChoosesTheFlagsTheFlagZeroEvaluationLeavesOut) {
+  const QString file = Write(SmartFlagSurvey());
+  const struct {
+    QStringList args;
+    QByteArray whzTotal;  // N, T, E, L3, L2, H1, H2, H3
+  } cases[] = {
+      {{"stats", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--flag0", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--exclude", "fixed", file}, "11\t10\t1\t2\t3\t1\t1\t1\t"},
+      {{"stats", "--exclude=smart", file}, "9\t8\t1\t1\t2\t0\t0\t0\t"},
+      {{"stats", "--flag0", "--exclude", "smart", file}, "9\t8\t1\t1\t2\t0\t0\t0\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+      const Result r = Run(c.args, locale);
+      EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+      EXPECT_EQ(r.out.split('\n').value(1).left(14 + c.whzTotal.size()),
+                "WHZ\tall\ttotal\t" + c.whzTotal)
+          << locale;
+    }
+  }
+  const Result report = Run({"report", "--exclude", "smart", file});
+  EXPECT_EQ(report.exit_code, 0) << report.err.constData();
+  EXPECT_TRUE(report.out.contains("\nTotal:\t9\t11.1\t"));
+  EXPECT_TRUE(report.out.contains("only z-scores without a SMART flag"));
+  EXPECT_EQ(Run({"report", "--exclude", "fixed", file}).out, Run({"report", "--flag0", file}).out);
+  for (const QStringList& bad :
+       {QStringList{"stats", "--exclude", "all", file}, QStringList{"report", file, "--exclude"},
+        QStringList{"plausibility", "--by", "sex", file},
+        QStringList{"plausibility", "--flag0", file}}) {
+    const Result r = Run(bad);
+    EXPECT_EQ(r.exit_code, 2) << bad.join(' ').toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+TEST_F(SurveyTool, PlausibilityIsOneTsvLinePerGroupWithPointsAlways) {
+  const QString file = Write(SmartFlagSurvey());
+  const Result all = Run({"plausibility", file});
+  ASSERT_EQ(all.exit_code, 0) << all.err.constData();
+  const QList<QByteArray> lines = all.out.split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("group\tn\tevaluated\tflagged\tflagged_p\tflagged_p_class\t"));
+  EXPECT_TRUE(
+      lines[0].endsWith("\tscore\tscore_class\tmissing_whz_p\tdispersion_index\t"
+                        "dispersion_p"));
+  const QList<QByteArray> cells = lines[1].split('\t');
+  ASSERT_EQ(cells.size(), 33);
+  // Eleven children of 6-59 months, one with oedema and no WHZ, two flags.
+  EXPECT_EQ(cells.mid(0, 7), QList<QByteArray>({"all", "11", "10", "2", "0.20000000000000001",
+                                                "Problematic", "20"}));
+  EXPECT_EQ(cells[30], "0.090909090909090912");  // 1 / 11
+  for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"})
+    EXPECT_EQ(Run({"plausibility", file}, locale).out, all.out) << locale;
+
+  const Result byCluster = Run({"plausibility", "--by", "cluster", file});
+  ASSERT_EQ(byCluster.exit_code, 0) << byCluster.err.constData();
+  QList<QByteArray> groups;
+  for (const QByteArray& line : byCluster.out.split('\n').mid(1))
+    if (!line.isEmpty()) groups << line.split('\t')[0];
+  EXPECT_EQ(groups, QList<QByteArray>({"cluster:1", "cluster:3"}));
+  const Result byTeam = Run({"plausibility", "--by=team", file});
+  EXPECT_TRUE(byTeam.out.contains("\nteam:1\t11\t10\t2\t")) << byTeam.out.constData();
+}
+
 TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   const QByteArray header =
       "indicator\tset\tage_group\tN\tT\tE\tL3\tL2\tH1\tH2\tH3\tmean\tsd\tp_L3\tlo_L3\thi_L3\t"
@@ -603,10 +691,12 @@ TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   EXPECT_EQ(Run({"stats", file_}, "de_DE.UTF-8").out, c.out);
 
   const QList<QByteArray> lines = c.out.split('\n');
-  // Header, 3 sets x 5 indicators x (total + 6 groups), 4 indicators x 2
-  // clusters (nobody's arm was measured), and the empty piece after the last
-  // line feed.
-  ASSERT_EQ(lines.size(), 1 + 105 + 8 + 1) << c.out.constData();
+  // Header, 3 sets x (5 indicators x (total + 6 groups) + MUAC and combined
+  // wasting x (total + the 6 groups' parts within 6-59 months)), 4
+  // indicators x 2 clusters (nobody's arm was measured), MUAC in cluster 3
+  // (the child with oedema), combined wasting in clusters 1 and 3, and the
+  // empty piece after the last line feed.
+  ASSERT_EQ(lines.size(), 1 + 3 * (35 + 2 * 7) + 8 + 1 + 2 + 1) << c.out.constData();
   EXPECT_EQ(lines[0], header);
   EXPECT_TRUE(lines.last().isEmpty());
   // The mean -8.48 / 9; hi_L3 = 0.2 + 1.96 sqrt(0.016) + 0.05.
@@ -635,8 +725,101 @@ TEST_F(SurveyReports, StatsAreTheReportsFiguresUnroundedWithPointsAlways) {
   // NCHS: three indicators, no BMI-for-age.
   const Result nchs = Run({"--reference", "nchs", "stats", file_});
   EXPECT_EQ(nchs.exit_code, 0) << nchs.err.constData();
-  EXPECT_EQ(nchs.out.count('\n'), 1 + 63 + 6);
+  EXPECT_EQ(nchs.out.count('\n'), 1 + 3 * (21 + 2 * 7) + 6 + 1 + 2);
   EXPECT_FALSE(nchs.out.contains("\nBAZ\t"));
+}
+
+// Children measured with the arm band alone (months typed, no weight or
+// height), MUAC in centimetres with the regional decimal sign of the file:
+// 5 and 60 months are outside 6-59; 11.4 is below 115 mm, 11.5 and 12.4
+// below 125 mm only, 12.5 below neither; oedema without a reading; a weight
+// of 3.
+QByteArray ArmBandSurvey(char decimal) {
+  const std::pair<const char*, const char*> children[] = {
+      {"5", "11.0"},  {"6", "11.4"},  {"59", "11.5"}, {"60", "11.0"},
+      {"30", "12.4"}, {"30", "12.5"}, {"30", ""},     {"30", "13.0"}};
+  QByteArray file = "ymd\r\n" + kHeader + "\r\n";
+  int id = 0;
+  for (const auto& [months, muac] : children) {
+    ++id;
+    file += Fields({{2, id % 2 ? "1" : "2"},
+                    {4, QByteArray::number(id)},
+                    {6, id % 2 ? "m" : "f"},
+                    {8, months},
+                    {10, id == 7 ? "y" : "n"},
+                    {18, Decimal(muac, decimal)},
+                    {26, id == 8 ? "3" : ""}});
+  }
+  return file +
+         "\xA5Options\r\nyes\r\nyes\r\nyes\r\nyes\r\nyes\r\n0\r\n6\r\n12\r\n24\r\n36\r\n48\r\n60\r"
+         "\n"
+         "\xA5Variables\r\nSurveydate\tdate\t\t\t\t\t\t\t\t\t\t\r\n";
+}
+
+TEST_F(SurveyTool, MuacAndCombinedWastingInStatsAndReport) {
+  // Children 2, 3, 5, 6, 8 (weight 3) with a reading, child 7 with oedema:
+  // N 8, T 7, 2 below 115 mm (child 2 and oedema), 4 below 125 mm. The mean
+  // (11.4 + 11.5 + 12.4 + 12.5 + 3 * 13.0) / 7 = 12.4 cm, SD sqrt(2.9 / 6).
+  const QByteArray figures = "\t8\t7\t1\t2\t4\t\t\t\t";
+  for (const auto& [locale, decimal] :
+       {std::pair{"C", '.'}, std::pair{"en_US.UTF-8", '.'}, std::pair{"en_GB.UTF-8", '.'},
+        std::pair{"de_DE.UTF-8", ','}}) {
+    SCOPED_TRACE(locale);
+    const QString file = Write(ArmBandSurvey(decimal));
+    const Result stats = Run({"stats", file}, locale);
+    EXPECT_EQ(stats.exit_code, 0) << stats.err.constData();
+    const QList<QByteArray> lines = stats.out.split('\n');
+    const auto line = [&](const QByteArray& start) {
+      for (const QByteArray& l : lines)
+        if (l.startsWith(start + '\t')) return l;
+      return "(no " + start + ")";
+    };
+    const auto cells = [](const QByteArray& l, int from, int to) {
+      return Joined(l.split('\t').mid(from, to - from));
+    };
+    const QByteArray muac = line("MUAC\tall\ttotal");
+    EXPECT_EQ(cells(muac, 3, 13),
+              cells("MUAC\tall\ttotal" + figures + "12.4\t0.6952217872", 3, 13));
+    EXPECT_EQ(cells(muac, 13, 14), "0.25");  // p_L3: 2 / 8
+    EXPECT_EQ(cells(muac, 16, 17), "0.5");   // p_L2: 4 / 8
+    // Combined wasting: the same children (none has a WHZ), no mean.
+    const QByteArray gam = line("GAM\tall\ttotal");
+    EXPECT_EQ(cells(gam, 3, 13), cells("GAM\tall\ttotal" + figures + "\t", 3, 13));
+    EXPECT_EQ(cells(gam, 13, 17), cells(muac, 13, 17));
+    // The group 0-5 has no line; 48-60 is cut to 48-59: the child of 59
+    // months, not the one of 60.
+    EXPECT_EQ(line("MUAC\tall\t0-5"), "(no MUAC\tall\t0-5)");
+    EXPECT_EQ(cells(line("MUAC\tall\t48-59"), 3, 13), "1\t1\t0\t0\t1\t\t\t\t11.5\t0");
+    // By sex and cluster: the boys are the odd children, 3 (11.5), 5 (12.4)
+    // and 7 (oedema) counting; cluster 2 the even ones, 2 (11.4), 6 and 8
+    // counting.
+    EXPECT_EQ(cells(line("MUAC\tboys\ttotal"), 3, 8), "3\t2\t1\t1\t3");
+    EXPECT_EQ(cells(line("GAM\tcluster:2\ttotal"), 3, 8), "5\t5\t0\t1\t1");
+
+    const Result report = Run({"report", file}, locale);
+    EXPECT_EQ(report.exit_code, 0) << report.err.constData();
+    // The mean MUAC with four digits: 12.78 cm keeps its hundredths.
+    const QByteArray interval = Decimal("25.0\t(0.0%, 61.3%) \t50.0\t(9.1%, 90.9%) ", decimal);
+    EXPECT_EQ(
+        Block(report.out, "Age groups (months)\tN\tMUAC (%)\n"),
+        "Age groups (months)\tN\tMUAC (%)\n"
+        "\t\t% < 115 mm\t(95% CI)\t% < 125 mm\t(95% CI)\tMean (cm)\tSD (cm)\n"
+        "Total:\t8\t" +
+            interval + Decimal("\t12.40\t 0.70\n", decimal) +
+            Decimal("(6-11)\t1\t100.0\t(50.0%, 100.0%) \t100.0\t(50.0%, 100.0%) \t11.40\t"
+                    " 0.00\n"
+                    "(12-23)\t0\n"
+                    "(24-35)\t6\t16.7\t(0.0%, 54.8%) \t33.3\t(0.0%, 79.4%) \t12.78\t 0.30\n"
+                    "(36-47)\t0\n"
+                    "(48-59)\t1\t 0.0\t(0.0%, 50.0%) \t100.0\t(50.0%, 100.0%) \t11.50\t 0.00\n",
+                    decimal));
+    EXPECT_TRUE(
+        report.out.contains("\nAge groups (months)\tN\tCombined wasting (%)\n"
+                            "\t\t% severe\t(95% CI)\t% global\t(95% CI)\n"
+                            "Total:\t8\t" +
+                            interval + "\n"))
+        << report.out.constData();
+  }
 }
 
 TEST_F(SurveyReports, MilestonesAreTheBytesOfTheRtfFile) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/files.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/regional.h"
 #include "common/version.h"
 #include "individual/child_database.h"
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
 
   // The same loader as the program's; the database needs only the folder
   // and the regional formats.
-  ProgramFolder::Load(ExecutableFolder(argv[0]), 0);
+  ProgramContext::Instance().Load(ExecutableFolder(argv[0]), 0);
   ChildDatabase database;
   QString error;
   // Read without a lock: the instance that has the database open may

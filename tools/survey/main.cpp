@@ -30,26 +30,25 @@
 #include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/language.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "survey/milestone_report.h"
+#include "survey/plausibility.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
 #include "survey/survey_import.h"
 #include "survey/survey_report.h"
 #include "survey/survey_statistics.h"
 #include "survey_charts/survey_charts.h"
+#include "tools/survey/tool_support.h"
 
-namespace {
-
-struct ToolContext {
-  char selector = kReferenceGrowthStandard;
-  const ProgramFolder* folder = nullptr;  // loaded before the command runs
-};
+// Named, not anonymous: the import commands (import_commands.cpp) use the
+// helpers declared in tool_support.h.
+namespace survey_tool {
 
 // A command gets the arguments after its name.
 using CommandFunction = int (*)(const ToolContext&, const std::vector<std::string>&);
@@ -67,16 +66,18 @@ int StatsCommand(const ToolContext&, const std::vector<std::string>&);
 int MilestonesCommand(const ToolContext&, const std::vector<std::string>&);
 int CheckCommand(const ToolContext&, const std::vector<std::string>&);
 int ChartCommand(const ToolContext&, const std::vector<std::string>&);
-int FieldsCommand(const ToolContext&, const std::vector<std::string>&);
-int ImportCommand(const ToolContext&, const std::vector<std::string>&);
+int PlausibilityCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
     {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
      &TableCommand},
-    {"report", "[--database] [--flag0] FILE",
+    {"report", "[--database] [--flag0] [--exclude E] FILE",
      "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] FILE", "the standard report's figures as tidy TSV, unrounded",
+    {"stats", "[--flag0] [--exclude E] FILE",
+     "the standard report's figures as tidy TSV, unrounded (E: fixed smart, the flags "
+     "the flag-0 evaluation leaves out; implies --flag0); lines MUAC (L3/L2: < 115 / < 125 mm, "
+     "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months",
      &StatsCommand},
     {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
     {"check", "FILE",
@@ -91,6 +92,9 @@ constexpr Command kCommands[] = {
     {"import", "[--map COLUMN=FIELD ...] [--force] SOURCE OUT.qns",
      "a .rec, .dbf or CSV file imported with the automatic mapping as a survey file",
      &ImportCommand},
+    {"plausibility", "[--by team|cluster] FILE",
+     "the plausibility check of the children of 6-59 months as TSV, one line per group",
+     &PlausibilityCommand},
 };
 
 void Out(const QString& text) {
@@ -107,7 +111,7 @@ void Err(const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-void Usage(std::FILE* to, const char* head = "usage") {
+void Usage(std::FILE* to, const char* head) {
   std::fprintf(to, "%s: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", head);
   for (const Command& c : kCommands)
     std::fprintf(to, "  %-10s %-28s %s\n", c.name, c.arguments, c.summary);
@@ -128,7 +132,7 @@ const ReferenceTableData* CheckedTable(const ToolContext& context) {
   const ProgramFolder& folder = *context.folder;
   switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Loaded:
-      return &ReferenceTable;
+      return ProgramContext::Instance().referenceTable();
     case ReferenceLoadResult::Status::Missing:
       Err(QStringLiteral("%1 cannot be read (the NCHS reference needs none: --reference nchs)")
               .arg(folder.referencePath()));
@@ -151,12 +155,10 @@ const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context
   if (context.selector == kReferenceNchs) return &none;
   const ProgramFolder& folder = *context.folder;
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    Err(QStringLiteral("warning: %1 is not the growth standard's table (%2); MUACZ, HCZ, TSFZ "
-                       "and SSFZ stay as the survey holds them")
-            .arg(folder.additionalPath(), QString::fromStdString(folder.additional.problem)));
+    Err(QStringLiteral("warning: %1; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them")
+            .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
   }
-  if (folder.additional.status != ReferenceLoadResult::Status::Loaded) return nullptr;
-  return &AdditionalReferenceTable;
+  return ProgramContext::Instance().additionalTable();
 }
 
 // The FILE of a command and the flags it allows ("--flag0"); every flag
@@ -274,8 +276,7 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
 // The report titles and labels, and the variable labels of a survey file,
 // are texts of the program's language file; without it every table would
 // be headed by an empty label.
-bool LoadLanguage(const ToolContext& context,
-                  const char* what = "the report's titles and labels come from it") {
+bool LoadLanguage(const ToolContext& context, const char* what) {
   if (context.folder->languageLoaded) return true;
   Err(QStringLiteral("%1 cannot be read; %2")
           .arg(context.folder->languagePath(), QString::fromLatin1(what)));
@@ -346,14 +347,47 @@ int TableCommand(const ToolContext& context, const std::vector<std::string>& arg
   return Finish(file, *loaded);
 }
 
-int ReportCommand(const ToolContext& context, const std::vector<std::string>& args) {
+bool OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
+                 std::optional<std::string>& value);
+
+// Takes "--exclude fixed|smart" out of `args`: which flags the flag-0
+// evaluation leaves out. Asking for it asks for that evaluation. False
+// (with the message given) for another value.
+bool TakeExclusion(std::vector<std::string>& args, std::optional<FlagExclusion>& exclusion) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::optional<std::string> value;
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (!OptionValue(args, i, "--exclude", value)) {
+      rest.push_back(args[i]);
+    } else if (value == "fixed" || value == "smart") {
+      exclusion = *value == "smart" ? FlagExclusion::Smart : FlagExclusion::FixedLimits;
+    } else {
+      Err(QStringLiteral("unknown exclusion '%1' (fixed or smart)")
+              .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
+      return false;
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+int ReportCommand(const ToolContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  std::optional<FlagExclusion> exclusion;
+  if (!TakeExclusion(args, exclusion)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--database", "--flag0"}, flags, file)) return 2;
   if (!LoadLanguage(context)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
+  const SurveyReportInput input =
+      ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
   const TextTable& table = loaded->survey.table;
   const QString report = flags.contains("--database") ? BuildDatabaseReport(table, input)
                                                       : BuildStandardReport(table, input);
@@ -363,13 +397,18 @@ int ReportCommand(const ToolContext& context, const std::vector<std::string>& ar
   return Finish(file, *loaded);
 }
 
-int StatsCommand(const ToolContext& context, const std::vector<std::string>& args) {
+int StatsCommand(const ToolContext& context, const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  std::optional<FlagExclusion> exclusion;
+  if (!TakeExclusion(args, exclusion)) return 2;
   std::string file;
   std::set<std::string> flags;
   if (!FileAndFlags(args, {"--flag0"}, flags, file)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  const SurveyReportInput input = ReportInput(context, loaded->survey, flags.contains("--flag0"));
+  loaded->survey.options.flagExclusion = exclusion.value_or(FlagExclusion::FixedLimits);
+  const SurveyReportInput input =
+      ReportInput(context, loaded->survey, flags.contains("--flag0") || exclusion);
   Out(FormatStatisticsTsv(StandardReportStatistics(loaded->survey.table, input)));
   return Finish(file, *loaded);
 }
@@ -533,141 +572,36 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
   return Finish(file, *loaded);
 }
 
-ImportReadResult ReadSource(const std::string& file) {
-  const QString path = QFile::decodeName(file.c_str());
-  if (!InputAcceptable(path, ImportKindOf(path) != ImportFileKind::DBase)) {
-    return {};
-  }
-  ImportReadResult read = ReadImportSource(path);
-  if (!read.ok) Err(QStringLiteral("%1: %2").arg(path, read.error));
-  return read;
-}
-
-int FieldsCommand(const ToolContext&, const std::vector<std::string>& args) {
-  std::string file;
-  if (!OneFile(args, file)) return 2;
-  const ImportReadResult read = ReadSource(file);
-  if (!read.ok) return 2;
-  QString out = QStringLiteral("name\tstart\tlength\n");
-  for (const ImportField& f : read.source.fields) {
-    // A quoted CSV name may hold what would break the TSV line.
-    QString name = f.name;
-    for (QChar& c : name)
-      if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-    out += QStringLiteral("%1\t%2\t%3\n").arg(name).arg(f.start).arg(f.length);
-  }
-  Out(out);
-  return Flush() ? 0 : 2;
-}
-
-// A --map COLUMN=FIELD: the mapping row of COLUMN gets the field named
-// FIELD (an empty FIELD takes the proposal away).
-bool ApplyMapOption(const QString& option, const std::vector<ImportField>& fields,
-                    ImportMapping& mapping) {
-  const qsizetype equals = option.indexOf(QLatin1Char('='));
-  const int row = equals < 0 ? -1 : ImportMappingRowOf(option.left(equals));
-  if (row < 0) {
-    QStringList columns;
-    for (const ImportMappingRow& r : kImportMappingTable) columns << QLatin1String(r.shown);
-    Err(QStringLiteral("--map %1: COLUMN=FIELD, COLUMN one of: %2")
-            .arg(option, columns.join(QStringLiteral(", "))));
-    return false;
-  }
-  const QString name = option.mid(equals + 1);
-  int field = -1;
-  if (!name.isEmpty()) {
-    field = ImportFieldNamed(fields, name);
-    if (field < 0) {
-      Err(QStringLiteral("--map %1: the file has no field named '%2'").arg(option, name));
-      return false;
-    }
-  }
-  mapping[static_cast<size_t>(row)] = field;
-  return true;
-}
-
-int ImportCommand(const ToolContext& context, const std::vector<std::string>& args) {
-  std::vector<QString> maps;
-  std::vector<std::string> files;
-  bool force = false;
-  bool onlyFiles = false;
+int PlausibilityCommand(const ToolContext& context, const std::vector<std::string>& args) {
+  PlausibilityGrouping by = PlausibilityGrouping::All;
+  std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!onlyFiles && arg == "--") {
-      onlyFiles = true;
-    } else if (!onlyFiles && arg == "--force") {
-      force = true;
-    } else if (!onlyFiles && arg == "--map") {
-      if (i + 1 >= args.size()) {
-        Err(QStringLiteral("--map needs COLUMN=FIELD"));
-        return 2;
-      }
-      maps.push_back(QString::fromLocal8Bit(args[++i].c_str()));
-    } else if (!onlyFiles && arg.starts_with("--map=")) {
-      maps.push_back(QString::fromLocal8Bit(arg.c_str() + 6));
-    } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
-      Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
-      return 2;
+    std::optional<std::string> value;
+    if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (!OptionValue(args, i, "--by", value)) {
+      rest.push_back(args[i]);
+    } else if (value == "team" || value == "cluster") {
+      by = *value == "team" ? PlausibilityGrouping::Team : PlausibilityGrouping::Cluster;
     } else {
-      files.push_back(arg);
+      Err(QStringLiteral("unknown grouping '%1' (team or cluster)")
+              .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
+      return 2;
     }
   }
-  if (files.size() != 2) {
-    Err(QStringLiteral("import needs SOURCE and OUT.qns"));
-    return 2;
-  }
-  // The name the survey is written under, which is the one to look at.
-  const QString out = SaveAsName(QFile::decodeName(files[1].c_str()));
-  if (!force && PathExists(out)) {
-    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as %2)")
-            .arg(out, SurveyBackupName(out)));
-    return 2;
-  }
-  // The survey window's file, labels and all.
-  if (!LoadLanguage(context, "the variable labels of the survey file come from it")) return 2;
-  ImportReadResult read = ReadSource(files[0]);
-  if (!read.ok) return 2;
-  ImportMapping mapping = ProposeImportMapping(read.source.fields);
-  for (const QString& m : maps)
-    if (!ApplyMapOption(m, read.source.fields, mapping)) return 2;
-
-  const ReferenceTableData* table = CheckedTable(context);
-  if (!table) return 2;
-  // The further z-scores as the survey window gives them; the variables'
-  // labels come from the language file the program folder's loading read.
-  const AdditionalReferenceTableData* more = CheckedAdditional(context);
-  // The source's records are given up as they land in the table: held on
-  // through the save, they would double what a large import needs.
-  ImportOutcome outcome =
-      ImportEpiInfoFile(std::move(read.source), mapping, {context.selector, table, more});
-  if (!outcome.ok) {
-    Err(QStringLiteral("%1: %2").arg(QFile::decodeName(files[0].c_str()), outcome.error));
-    return 2;
-  }
-  // A survey window of a running instance has the file open: its next save
-  // would silently drop this one.
-  if (const std::optional<LockHolder> holder = OtherLockHolder(SaveAsName(out))) {
-    Err(LockedSaveMessage(SaveAsName(out), *holder));
-    return 2;
-  }
-  SurveyDocument document;
-  document.survey = std::move(outcome.survey);
-  document.selector = context.selector;
-  QString error;
-  if (!SaveSurveyAs(document, out, &error)) {
-    Err(error);
-    return 2;
-  }
-  QString summary =
-      QStringLiteral("%1 records imported into %2").arg(outcome.records).arg(document.fileName);
-  if (outcome.deletedRecords > 0)
-    summary += QStringLiteral("; %1 deleted records skipped").arg(outcome.deletedRecords);
-  Err(summary + QLatin1Char('\n') + ImportSummary(outcome));
-  // Records of a damaged file left out: parts of the file not read.
-  return outcome.skippedRecords > 0 || !outcome.damage.isEmpty() ? 1 : 0;
+  std::string file;
+  if (!OneFile(rest, file)) return 2;
+  const std::unique_ptr<Loaded> loaded = Load(context, file);
+  if (!loaded) return 2;
+  Out(FormatPlausibilityTsv(CheckPlausibility(loaded->survey.table, by)));
+  return Finish(file, *loaded);
 }
 
-}  // namespace
+}  // namespace survey_tool
+
+using namespace survey_tool;
 
 int main(int argc, char** argv) {
   ToolContext context;
@@ -730,7 +664,7 @@ int main(int argc, char** argv) {
   }
   // The program folder as the program loads it, checked the same way; the
   // reference files only where the growth standard is used.
-  const ProgramFolder folder = ProgramFolder::Load(
+  const ProgramFolder& folder = ProgramContext::Instance().Load(
       ExecutableFolder(argv[0]),
       ProgramFolder::kLanguage |
           (context.selector == kReferenceNchs ? 0U : unsigned{ProgramFolder::kReferences}));

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/cpu_count.h"
-#include "common/program_folder.h"
+#include "common/program_context.h"
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -119,8 +119,10 @@ bool CheckReference(const ProgramFolder& folder) {
   const std::string path = QFile::encodeName(folder.referencePath()).toStdString();
   switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Refused:
-      std::fprintf(stderr, "mensor-zscores: %s is not the growth standard's table (%s)\n",
-                   path.c_str(), folder.reference.problem.c_str());
+      std::fprintf(stderr, "mensor-zscores: %s\n",
+                   NotTheBuiltTableText(folder.referencePath(), folder.reference.problem)
+                       .toLocal8Bit()
+                       .constData());
       return false;
     case ReferenceLoadResult::Status::Missing:
       std::fprintf(
@@ -141,9 +143,11 @@ void CheckAdditional(const ProgramFolder& folder, const TableLayout& layout) {
   const std::string path = QFile::encodeName(folder.additionalPath()).toStdString();
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
     std::fprintf(stderr,
-                 "mensor-zscores: warning: %s is not the growth standard's table (%s); head "
-                 "circumference, arm circumference and skinfolds stay empty\n",
-                 path.c_str(), folder.additional.problem.c_str());
+                 "mensor-zscores: warning: %s; head circumference, arm circumference and "
+                 "skinfolds stay empty\n",
+                 NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)
+                     .toLocal8Bit()
+                     .constData());
   } else if (layout.has_further &&
              folder.additional.status == ReferenceLoadResult::Status::Missing) {
     std::fprintf(stderr,
@@ -348,7 +352,7 @@ int main(int argc, char** argv) {
   // The NCHS reference is built in; only the growth standard needs the
   // files, and under NCHS the four further indicators are not computed.
   const bool standard = options.selector != kReferenceNchs;
-  const ProgramFolder folder = ProgramFolder::Load(
+  const ProgramFolder& folder = ProgramContext::Instance().Load(
       ExecutableFolder(argv[0]), standard ? unsigned{ProgramFolder::kReferences} : 0U);
   if (standard && !CheckReference(folder)) return 2;
   if (standard) CheckAdditional(folder, layout);

@@ -1,4 +1,4 @@
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -313,14 +313,12 @@ QString UnreadableVisitCell(int column, const QString& text) {
   if (text.trimmed().isEmpty()) return {};
   if (column == VisitColumn::kDate) {
     if (ReadVisitDate(text)) return {};
-    return QStringLiteral(
-        "This date cannot be read: the z-scores of this visit and of the visits below it are "
-        "not computed again until it can.");
+    return LangOr(LangText::VisitDateUnreadable);
   }
   const bool measurement = column == VisitColumn::kWeight || column == VisitColumn::kLength ||
                            (column >= VisitColumn::kMuac && column <= VisitColumn::kSsf);
   if (!measurement || ParseReal(text) != MISSING_VALUE) return {};
-  return QStringLiteral("This number cannot be read: it counts as not measured.");
+  return LangOr(LangText::VisitNumberUnreadable);
 }
 
 SortOutcome SortString(TextTable& visits, TextTable& notes) {

@@ -10,7 +10,7 @@
 
 #include "common/text_table.h"
 #include "individual/child_record.h"
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 inline constexpr const char* kChildExportFileName = "Mensor_Ind.txt";
 inline constexpr const char* kChildPrintFileName = "print.rtf";

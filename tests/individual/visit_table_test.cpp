@@ -1,6 +1,6 @@
 // The visit table below the window: dates as typed, the computed columns,
 // copying from the row above and the row commands.
-#include "individual/ui/visit_table.h"
+#include "individual/visit_table.h"
 
 #include <gtest/gtest.h>
 

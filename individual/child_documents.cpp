@@ -1,4 +1,4 @@
-#include "individual/ui/child_documents.h"
+#include "individual/child_documents.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // (print.rtf) as built from children and a visit table, against golden
 // files for an ASCII child, and the cases that would break a line or a
 // document.
-#include "individual/ui/child_documents.h"
+#include "individual/child_documents.h"
 
 #include <gtest/gtest.h>
 

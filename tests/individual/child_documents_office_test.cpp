@@ -16,7 +16,7 @@
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "fixtures/standin.h"
-#include "individual/ui/child_documents.h"
+#include "individual/child_documents.h"
 #include "shared_globals.h"
 #include "soffice.h"
 
