@@ -48,8 +48,9 @@ bool Computed(double z) { return std::fabs(z) < 98; }
 // A figure for a child whose indicators are not all computed would measure
 // the early exits instead.
 bool AllComputed(const CalcRecordData& rec, char selector) {
-  const bool three = Computed(rec.z_wa) && Computed(rec.z_ha) && Computed(rec.z_wh);
-  return selector == kReferenceNchs ? three : three && Computed(rec.z_bmi);
+  const bool three = Computed(rec.z[Indicator::Waz]) && Computed(rec.z[Indicator::Haz]) &&
+                     Computed(rec.z[Indicator::Whz]);
+  return selector == kReferenceNchs ? three : three && Computed(rec.z[Indicator::Baz]);
 }
 
 void RunOne(benchmark::State& state, const CalcRecordData& child, char selector) {
@@ -173,8 +174,9 @@ CalcRecordData EightMeasured() {
 }
 
 bool AllEightComputed(const CalcRecordData& rec) {
-  return AllComputed(rec, kReferenceGrowthStandard) && Computed(rec.z_hc) && Computed(rec.z_muac) &&
-         Computed(rec.z_tsf) && Computed(rec.z_ssf);
+  return AllComputed(rec, kReferenceGrowthStandard) && Computed(rec.z[Indicator::Hcz]) &&
+         Computed(rec.z[Indicator::Muacz]) && Computed(rec.z[Indicator::Tsfz]) &&
+         Computed(rec.z[Indicator::Ssfz]);
 }
 
 void BM_GrowthStandardEight(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "charts/chart_code.h"
 #include "charts/growth_chart_window.h"
 #include "common/clock.h"
 #include "common/engine_inputs.h"
@@ -29,9 +30,9 @@ namespace {
 // The global chart code while the window is busy.
 const QString kBusy = QStringLiteral("first");
 
-constexpr PanelIndicator kIndicators[] = {
-    PanelIndicator::kWeightForAge, PanelIndicator::kLengthForAge, PanelIndicator::kWeightForLength,
-    PanelIndicator::kBmiForAge};
+// The indicators of the first page's rows.
+constexpr Indicator kPanelIndicators[] = {Indicator::Waz, Indicator::Haz, Indicator::Whz,
+                                          Indicator::Baz};
 
 }  // namespace
 
@@ -68,7 +69,7 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
   ui_->GroupBox1->picker()->setDate(today.addDays(-365));
   ui_->Weight->setValue(9);
   ui_->Height->setValue(73);
-  for (const PanelIndicator indicator : kIndicators) DrawSign(ui_->ResultRows->bar(indicator), 50);
+  for (const Indicator indicator : kPanelIndicators) DrawSign(ui_->ResultRows->bar(indicator), 50);
   Recompute();  // nothing yet: the window is still busy
 }
 
@@ -87,14 +88,10 @@ void CalculatorWindow::setUpControls() {
   ui.Label13->setText(LangOr(LangText::GrowthStandardName));
 
   IndicatorPanel* rows = ui.ResultRows;
-  rows->setRow(PanelIndicator::kWeightForLength,
-               {ui.Label41, ui.Image9, ui.Label51, ui.Label57, ui.gb3});
-  rows->setRow(PanelIndicator::kLengthForAge,
-               {ui.Label40, ui.Image2, ui.Label50, ui.Label56, ui.gb2});
-  rows->setRow(PanelIndicator::kWeightForAge,
-               {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
-  rows->setRow(PanelIndicator::kBmiForAge,
-               {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
+  rows->setRow(Indicator::Whz, {ui.Label41, ui.Image9, ui.Label51, ui.Label57, ui.gb3});
+  rows->setRow(Indicator::Haz, {ui.Label40, ui.Image2, ui.Label50, ui.Label56, ui.gb2});
+  rows->setRow(Indicator::Waz, {ui.Label39, ui.Image1, ui.Label49, ui.Label55, ui.gb1});
+  rows->setRow(Indicator::Baz, {ui.Label23, ui.Image10, ui.Label27, ui.Label29, ui.gb4});
   rows->setBmiValue(ui.Label14);
   ui.Label41->setText(LangOr(LangText::WeightForLengthRow));
   ui.Label40->setText(LangOr(LangText::HeightForAgeRow));
@@ -104,18 +101,7 @@ void CalculatorWindow::setUpControls() {
 
 void CalculatorWindow::connectControls() {
   Ui::CalculatorWindow& ui = *ui_;
-  connect(ui.ResultRows, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
-    switch (indicator) {
-      case PanelIndicator::kWeightForAge:
-        return openChart(1);
-      case PanelIndicator::kLengthForAge:
-        return openChart(2);
-      case PanelIndicator::kWeightForLength:
-        return openChart(3);
-      case PanelIndicator::kBmiForAge:
-        return openChart(4);
-    }
-  });
+  connect(ui.ResultRows, &IndicatorPanel::chartRequested, this, &CalculatorWindow::openChart);
   connect(ui.examdate, &QDateEdit::dateChanged, this, &CalculatorWindow::Recompute);
   connect(ui.GroupBox1->picker(), &QDateEdit::dateChanged, this, &CalculatorWindow::Recompute);
   connect(ui.Weight, &DecimalSpinField::changed, this, &CalculatorWindow::Recompute);
@@ -183,9 +169,8 @@ void CalculatorWindow::Recompute() {
   const Filling filling(*this);
   splitBirthdate();
   copyInputsToAdditionalPage();
-  AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(),
-           rows->caption(PanelIndicator::kLengthForAge),
-           rows->caption(PanelIndicator::kWeightForLength));
+  AgeLabel(ui_->GroupBox1->ageLabel(), rows->bmiValue(), rows->caption(Indicator::Haz),
+           rows->caption(Indicator::Whz));
 }
 
 void CalculatorWindow::TypedDateChange() {
@@ -228,38 +213,10 @@ void CalculatorWindow::DOBunknownClick() {
   Recompute();
 }
 
-void CalculatorWindow::openChart(int which) {
+void CalculatorWindow::openChart(Indicator indicator) {
   fillMeasurement();
   ChartRequest request;
-  switch (which) {
-    case 1:
-      request.code = "WA";
-      break;
-    case 2:
-      request.code = "HA";
-      break;
-    case 3:
-      request.code = CalcRecord.position == 'l' ? "WL" : "WH";
-      break;
-    case 4:
-      request.code = "BMI";
-      break;
-    // The additional page, in the order of its rows.
-    case 5:
-      request.code = "MUAC";
-      break;
-    case 6:
-      request.code = "HC";
-      break;
-    case 7:
-      request.code = "TSF";
-      break;
-    case 8:
-      request.code = "SSF";
-      break;
-    default:
-      return;
-  }
+  request.code = IndicatorCode(indicator, CalcRecord.position != 'l');
   request.mode = "calc";
   // This window always works against the growth standard, whatever another
   // window chose since.
@@ -309,9 +266,12 @@ void CalculatorWindow::connectAdditionalPage() {
   });
   for (DecimalSpinField* field : {ui.Measure1_2, ui.Measure2_2, ui.Measure3_2, ui.Measure4_2})
     connect(field, &DecimalSpinField::changed, this, &CalculatorWindow::Recompute);
-  int which = 5;
-  for (QPushButton* graph : {ui.Graph1_2, ui.Graph2_2, ui.Graph3_2, ui.Graph4_2})
-    connect(graph, &QPushButton::clicked, this, [this, which = which++] { openChart(which); });
+  const std::pair<QPushButton*, Indicator> graphs[] = {{ui.Graph1_2, Indicator::Muacz},
+                                                       {ui.Graph2_2, Indicator::Hcz},
+                                                       {ui.Graph3_2, Indicator::Tsfz},
+                                                       {ui.Graph4_2, Indicator::Ssfz}};
+  for (const auto& [graph, indicator] : graphs)
+    connect(graph, &QPushButton::clicked, this, [this, i = indicator] { openChart(i); });
 }
 
 // Called while filling: the copies raise no handler.
@@ -333,20 +293,22 @@ void CalculatorWindow::copyInputsToAdditionalPage() {
 void CalculatorWindow::showAdditionalRows() {
   const Ui::CalculatorWindow& ui = *ui_;
   const struct {
-    double z, percentile;
+    Indicator indicator;
     PercentileBar* bar;
     QLabel* percentileText;
     QLabel* zText;
   } rows[] = {
-      {CalcRecord.z_muac, CalcRecord.pct_muac, ui.Bar1_2, ui.Percentile1_2, ui.ZScore1_2},
-      {CalcRecord.z_hc, CalcRecord.pct_hc, ui.Bar2_2, ui.Percentile2_2, ui.ZScore2_2},
-      {CalcRecord.z_tsf, CalcRecord.pct_tsf, ui.Bar3_2, ui.Percentile3_2, ui.ZScore3_2},
-      {CalcRecord.z_ssf, CalcRecord.pct_ssf, ui.Bar4_2, ui.Percentile4_2, ui.ZScore4_2},
+      {Indicator::Muacz, ui.Bar1_2, ui.Percentile1_2, ui.ZScore1_2},
+      {Indicator::Hcz, ui.Bar2_2, ui.Percentile2_2, ui.ZScore2_2},
+      {Indicator::Tsfz, ui.Bar3_2, ui.Percentile3_2, ui.ZScore3_2},
+      {Indicator::Ssfz, ui.Bar4_2, ui.Percentile4_2, ui.ZScore4_2},
   };
   for (const auto& row : rows) {
-    DrawSign(row.bar, row.percentile);
-    LabelColor(row.zText, row.bar, row.z);
-    row.percentileText->setText(std::fabs(row.z) > 3 ? QStringLiteral("NA")
-                                                     : FormatPadded(3, 1, row.percentile));
+    const double z = CalcRecord.z[row.indicator];
+    const double percentile = CalcRecord.pct[row.indicator];
+    DrawSign(row.bar, percentile);
+    LabelColor(row.zText, row.bar, z);
+    row.percentileText->setText(std::fabs(z) > 3 ? QStringLiteral("NA")
+                                                 : FormatPadded(3, 1, percentile));
   }
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "engine/indicator_catalog.h"
+
 namespace Ui {
 class CalculatorWindow;
 }
@@ -24,7 +26,7 @@ class CalculatorWindow : public QWidget {
   // Hands the current measurement over to the growth chart; `which` is 1
   // weight-for-age, 2 length/height-for-age, 3 weight-for-length/height,
   // 4 BMI-for-age.
-  void openChart(int which);
+  void openChart(Indicator indicator);
 
   void FormActivate();
   void CheckBox1Click();

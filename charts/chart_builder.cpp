@@ -59,9 +59,8 @@ void ChartBuilder::Place(int x, int y, bool shows, bool track) {
 
 void ChartBuilder::Line_Fill(int first, int last) {
   const bool percent = code_.percent;
-  const bool oneSd = percent || code_.indicator == ChartIndicator::WeightForHeight ||
-                     code_.indicator == ChartIndicator::WeightForLength ||
-                     code_.indicator == ChartIndicator::BmiForAge;
+  const bool oneSd =
+      percent || code_.indicator == Indicator::Whz || code_.indicator == Indicator::Baz;
   const bool threeSd = !percent;
   out_.firstRow = first;
   out_.lastRow = last;

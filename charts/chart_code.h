@@ -1,28 +1,19 @@
 // The chart code handed between the openers and the growth chart: the
-// indicator ("WA", "HA", "WL", "WH", "BMI", or one of the four further
-// indicators of the growth standard "HC", "MUAC", "TSF", "SSF"), then "_is"
-// for every visit of the table, then "_percent" for percentile curves.
+// indicator's chart code ("WA", "HA", "WL", "WH", "BMI", or one of the four
+// further indicators of the growth standard "HC", "MUAC", "TSF", "SSF"),
+// then "_is" for every visit of the table, then "_percent" for percentile
+// curves.
 #pragma once
 
 #include <QString>
 #include <optional>
 
-enum class ChartIndicator {
-  WeightForAge,
-  HeightForAge,
-  WeightForLength,
-  WeightForHeight,
-  BmiForAge,
-  // Growth standard only: head and mid-upper arm circumference, triceps and
-  // subscapular skinfold, each for age.
-  HeadCircumferenceForAge,
-  ArmCircumferenceForAge,
-  TricepsSkinfoldForAge,
-  SubscapularSkinfoldForAge
-};
+#include "engine/indicator_catalog.h"
 
 struct ParsedChartCode {
-  ChartIndicator indicator = ChartIndicator::WeightForAge;
+  Indicator indicator = Indicator::Waz;
+  // Weight-for-length/height: against height ("WH"), not length ("WL").
+  bool standing = false;
   bool multiple = false;  // "_is"
   bool percent = false;   // "_percent"
 
@@ -30,11 +21,13 @@ struct ParsedChartCode {
   // that order.
   static std::optional<ParsedChartCode> Parse(const QString& code);
   QString text() const;
-  // Plotted against age (the other two against length or height).
-  bool byAge() const;
+  // Plotted against age (weight-for-length/height against length or height).
+  bool byAge() const { return Info(indicator).by_age; }
   // One of the four further indicators.
-  bool further() const;
+  bool further() const { return IsFurther(indicator); }
+  bool weightForLength() const { return indicator == Indicator::Whz && !standing; }
+  bool weightForHeight() const { return indicator == Indicator::Whz && standing; }
 };
 
-// "WA", "HA", "WL", "WH", "BMI", "HC", "MUAC", "TSF" or "SSF".
-QString IndicatorCode(ChartIndicator indicator);
+// The indicator's chart code, for a lying or a standing child.
+QString IndicatorCode(Indicator indicator, bool standing = false);

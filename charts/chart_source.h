@@ -8,16 +8,14 @@
 #include "common/engine_inputs.h"
 #include "common/text_table.h"
 
-// The visit table's columns the chart reads, numbered as on screen.
+// The visit table's columns the chart reads, numbered as on screen; the
+// z-scores are in each indicator's visit_column.
 namespace ChartVisitColumn {
 inline constexpr int kDate = VisitInputColumn::kDate;
 inline constexpr int kWeight = VisitInputColumn::kWeight;
 inline constexpr int kOedema = VisitInputColumn::kOedema;
 inline constexpr int kMeasure = VisitInputColumn::kMeasure;
 inline constexpr int kLength = VisitInputColumn::kLength;
-inline constexpr int kWaz = 12;
-inline constexpr int kHaz = 13;
-inline constexpr int kWhz = 14;
 }  // namespace ChartVisitColumn
 
 class ChartVisitSource {

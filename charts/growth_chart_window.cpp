@@ -115,7 +115,7 @@ void GrowthChartWindow::FormCreate() {
     });
   }
   if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(request_.code))
-    indicatorButton(code->indicator)->setChecked(true);
+    indicatorButton(code->indicator, code->standing)->setChecked(true);
 }
 
 void GrowthChartWindow::layOutIndicatorGroup() {
@@ -220,25 +220,23 @@ void GrowthChartWindow::makeRoomForGroups() {
   setFixedSize(width() + overflow, height());
 }
 
-QRadioButton* GrowthChartWindow::indicatorButton(ChartIndicator indicator) const {
+QRadioButton* GrowthChartWindow::indicatorButton(Indicator indicator, bool standing) const {
   switch (indicator) {
-    case ChartIndicator::WeightForAge:
+    case Indicator::Waz:
       return ui_->RadioButton1;
-    case ChartIndicator::HeightForAge:
+    case Indicator::Haz:
       return ui_->RadioButton2;
-    case ChartIndicator::WeightForLength:
-      return ui_->RadioButton3;
-    case ChartIndicator::WeightForHeight:
-      return ui_->RadioButton7;
-    case ChartIndicator::BmiForAge:
+    case Indicator::Whz:
+      return standing ? ui_->RadioButton7 : ui_->RadioButton3;
+    case Indicator::Baz:
       return ui_->RadioButton4;
-    case ChartIndicator::HeadCircumferenceForAge:
+    case Indicator::Hcz:
       return ui_->RadioButtonHc;
-    case ChartIndicator::ArmCircumferenceForAge:
+    case Indicator::Muacz:
       return ui_->RadioButtonMuac;
-    case ChartIndicator::TricepsSkinfoldForAge:
+    case Indicator::Tsfz:
       return ui_->RadioButtonTsf;
-    case ChartIndicator::SubscapularSkinfoldForAge:
+    case Indicator::Ssfz:
       return ui_->RadioButtonSsf;
   }
   return ui_->RadioButton1;
@@ -254,13 +252,14 @@ void GrowthChartWindow::RadioButton1Click() {
     RestoreSavedInputs(request_.saved, CalcRecord);
     ChartMode.clear();
   }
-  for (const ChartIndicator indicator :
-       {ChartIndicator::WeightForAge, ChartIndicator::HeightForAge, ChartIndicator::WeightForLength,
-        ChartIndicator::BmiForAge, ChartIndicator::WeightForHeight,
-        ChartIndicator::HeadCircumferenceForAge, ChartIndicator::ArmCircumferenceForAge,
-        ChartIndicator::TricepsSkinfoldForAge, ChartIndicator::SubscapularSkinfoldForAge}) {
-    if (indicatorButton(indicator)->isChecked()) {
+  for (const Indicator indicator : kIndicators) {
+    if (indicatorButton(indicator, false)->isChecked()) {
       code.indicator = indicator;
+      break;
+    }
+    if (indicatorButton(indicator, true)->isChecked()) {
+      code.indicator = indicator;
+      code.standing = true;
       break;
     }
   }

@@ -14,7 +14,6 @@
 class ChartVisitSource;
 class QPaintDevice;
 class QRadioButton;
-enum class ChartIndicator;
 namespace Ui {
 class GrowthChartWindow;
 }
@@ -57,7 +56,7 @@ class GrowthChartWindow : public QWidget {
   void layOutFurtherGroup();
   // The buttons and the window give way to groups a longer language widens.
   void makeRoomForGroups();
-  QRadioButton* indicatorButton(ChartIndicator indicator) const;
+  QRadioButton* indicatorButton(Indicator indicator, bool standing) const;
 
   std::unique_ptr<Ui::GrowthChartWindow> ui_;
   // Its visits are emptied when their owner ends.

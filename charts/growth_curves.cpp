@@ -41,29 +41,22 @@ constexpr QPoint kSourceAt{0, 370};
 constexpr int32_t kSubstituteWeightG = 16000;
 constexpr int32_t kSubstituteHeightX1000 = 102000;
 
-QString Title(ChartIndicator indicator, char reference) {
-  switch (indicator) {
-    case ChartIndicator::WeightForAge:
+QString Title(const ParsedChartCode& code, char reference) {
+  switch (code.indicator) {
+    case Indicator::Waz:
       return LangOr(LangText::ChartWeightForAge);
-    case ChartIndicator::HeightForAge:
+    case Indicator::Haz:
       return LangOr(LangText::ChartLengthHeightForAge);
-    case ChartIndicator::WeightForLength:
-      return LangOr(LangText::ChartWeightForLength);
-    case ChartIndicator::WeightForHeight:
+    case Indicator::Whz:
+      if (!code.standing) return LangOr(LangText::ChartWeightForLength);
       return reference == kReferenceNchs ? LangOr(LangText::ChartWeightForLengthHeight)
                                          : LangOr(LangText::ChartWeightForHeight);
-    case ChartIndicator::BmiForAge:
+    case Indicator::Baz:
       return LangOr(LangText::ChartBmiForAge);
-    case ChartIndicator::HeadCircumferenceForAge:
-      return QStringLiteral("Head circumference-for-age");
-    case ChartIndicator::ArmCircumferenceForAge:
-      return QStringLiteral("Arm circumference-for-age");
-    case ChartIndicator::TricepsSkinfoldForAge:
-      return QStringLiteral("Triceps skinfold-for-age");
-    case ChartIndicator::SubscapularSkinfoldForAge:
-      return QStringLiteral("Subscapular skinfold-for-age");
+    default:
+      break;
   }
-  return {};
+  return QString::fromLatin1(Info(code.indicator).name);
 }
 
 // The frame of every chart: the white picture, the axes, the title and the
@@ -75,10 +68,9 @@ void DrawFrame(const ChartJob& job, bool parsed) {
   if (parsed) {
     // The NCHS weight-for-height title is written over the growth
     // standard's.
-    if (job.code.indicator == ChartIndicator::WeightForHeight &&
-        job.request.reference == kReferenceNchs)
-      draw.Title(Title(job.code.indicator, kReferenceGrowthStandard));
-    draw.Title(Title(job.code.indicator, job.request.reference));
+    if (job.code.weightForHeight() && job.request.reference == kReferenceNchs)
+      draw.Title(Title(job.code, kReferenceGrowthStandard));
+    draw.Title(Title(job.code, job.request.reference));
   }
   draw.Text(kSourceAt.x(), kSourceAt.y(),
             job.request.reference == kReferenceNchs ? LangOr(LangText::NchsName)

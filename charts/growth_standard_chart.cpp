@@ -22,12 +22,10 @@ constexpr QPoint kLengthLabelAt{120, 300};
 constexpr QPoint kHeightLabelAt{385, 300};
 
 struct GrowthStandardLayout {
-  ChartIndicator indicator;
+  Indicator indicator;
+  bool standing;
   ChartAxes axes;
-  const char* yUnit;
   int yUnitY;
-  CurveBlock ReferenceCurvesData::*curves;
-  double CalcRecordData::*z;
   // The 1 SD curves one deviation from the median, from the 3rd and 97th
   // percentiles, instead of the 15th and 85th.
   bool derivedOneSd;
@@ -47,50 +45,47 @@ struct GrowthStandardLayout {
 // Flags: derivedOneSd, curvesWithoutOedema, oedemaHidesPoint, marksTwoYears.
 // clang-format off
 const GrowthStandardLayout kLayouts[] = {
-    {ChartIndicator::WeightForAge,    {{30, 5, 5, 0},  {60, 12, 1, 0},  12}, "kg",  18,
-     &ReferenceCurvesData::wa,  &CalcRecordData::z_wa,  true,  true,  true,  false, 0,   0},
-    {ChartIndicator::HeightForAge,    {{85, 10, 5, 40}, {60, 12, 1, 0}, 12}, "cm",  15,
-     &ReferenceCurvesData::ha,  &CalcRecordData::z_ha,  false, false, false, true,  0,   0},
-    {ChartIndicator::WeightForLength, {{25, 5, 5, 0},  {65, 10, 1, 45}, 1},  "kg",  18,
-     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'l', 500},
-    {ChartIndicator::WeightForHeight, {{25, 5, 5, 5},  {55, 10, 1, 65}, 1},  "kg",  18,
-     &ReferenceCurvesData::wh,  &CalcRecordData::z_wh,  false, true,  true,  false, 'h', 1000},
-    {ChartIndicator::BmiForAge,       {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, "BMI", 15,
-     &ReferenceCurvesData::bmi, &CalcRecordData::z_bmi, false, true,  true,  true,  0,   0},
+    {Indicator::Waz, false, {{30, 5, 5, 0},  {60, 12, 1, 0},  12}, 18,
+     true,  true,  true,  false, 0,   0},
+    {Indicator::Haz, false, {{85, 10, 5, 40}, {60, 12, 1, 0}, 12}, 15,
+     false, false, false, true,  0,   0},
+    {Indicator::Whz, false, {{25, 5, 5, 0},  {65, 10, 1, 45}, 1}, 18,
+     false, true,  true,  false, 'l', 500},
+    {Indicator::Whz, true,  {{25, 5, 5, 5},  {55, 10, 1, 65}, 1}, 18,
+     false, true,  true,  false, 'h', 1000},
+    {Indicator::Baz, false, {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, 15,
+     false, true,  true,  true,  0,   0},
     // The four further indicators: by age like weight-for-age, oedema plays
     // no part.
-    {ChartIndicator::HeadCircumferenceForAge,   {{30, 5, 1, 30}, {60, 12, 1, 0}, 12}, "cm", 18,
-     &ReferenceCurvesData::hc,   &CalcRecordData::z_hc,   false, false, false, false, 0, 0},
-    {ChartIndicator::ArmCircumferenceForAge,    {{16, 2, 1, 8},  {60, 12, 1, 0}, 12}, "cm", 18,
-     &ReferenceCurvesData::muac, &CalcRecordData::z_muac, false, false, false, false, 0, 0},
-    {ChartIndicator::TricepsSkinfoldForAge,     {{20, 2, 1, 2},  {60, 12, 1, 0}, 12}, "mm", 18,
-     &ReferenceCurvesData::tsf,  &CalcRecordData::z_tsf,  false, false, false, false, 0, 0},
-    {ChartIndicator::SubscapularSkinfoldForAge, {{18, 2, 1, 2},  {60, 12, 1, 0}, 12}, "mm", 18,
-     &ReferenceCurvesData::ssf,  &CalcRecordData::z_ssf,  false, false, false, false, 0, 0},
+    {Indicator::Hcz,   false, {{30, 5, 1, 30}, {60, 12, 1, 0}, 12}, 18,
+     false, false, false, false, 0, 0},
+    {Indicator::Muacz, false, {{16, 2, 1, 8},  {60, 12, 1, 0}, 12}, 18,
+     false, false, false, false, 0, 0},
+    {Indicator::Tsfz,  false, {{20, 2, 1, 2},  {60, 12, 1, 0}, 12}, 18,
+     false, false, false, false, 0, 0},
+    {Indicator::Ssfz,  false, {{18, 2, 1, 2},  {60, 12, 1, 0}, 12}, 18,
+     false, false, false, false, 0, 0},
 };
 // clang-format on
 
-// Where the four further measurements come from and where their tables
-// begin (arm circumference and the skinfolds at three months).
+// Where the four further measurements come from.
 struct FurtherMeasure {
-  ChartIndicator indicator;
+  Indicator indicator;
   int32_t CalcRecordData::*engine;
   int32_t SavedInputs::*saved;
   int32_t VisitRowInputs::*visit;
-  int firstDay;
 };
 const FurtherMeasure kFurtherMeasures[] = {
-    {ChartIndicator::HeadCircumferenceForAge, &CalcRecordData::hc_x1000, &SavedInputs::hc_x1000,
-     &VisitRowInputs::hc_x1000, 0},
-    {ChartIndicator::ArmCircumferenceForAge, &CalcRecordData::muac_x1000, &SavedInputs::muac_x1000,
-     &VisitRowInputs::muac_x1000, 91},
-    {ChartIndicator::TricepsSkinfoldForAge, &CalcRecordData::tsf_x1000, &SavedInputs::tsf_x1000,
-     &VisitRowInputs::tsf_x1000, 91},
-    {ChartIndicator::SubscapularSkinfoldForAge, &CalcRecordData::ssf_x1000, &SavedInputs::ssf_x1000,
-     &VisitRowInputs::ssf_x1000, 91},
+    {Indicator::Hcz, &CalcRecordData::hc_x1000, &SavedInputs::hc_x1000, &VisitRowInputs::hc_x1000},
+    {Indicator::Muacz, &CalcRecordData::muac_x1000, &SavedInputs::muac_x1000,
+     &VisitRowInputs::muac_x1000},
+    {Indicator::Tsfz, &CalcRecordData::tsf_x1000, &SavedInputs::tsf_x1000,
+     &VisitRowInputs::tsf_x1000},
+    {Indicator::Ssfz, &CalcRecordData::ssf_x1000, &SavedInputs::ssf_x1000,
+     &VisitRowInputs::ssf_x1000},
 };
 
-const FurtherMeasure* FurtherMeasureOf(ChartIndicator indicator) {
+const FurtherMeasure* FurtherMeasureOf(Indicator indicator) {
   for (const FurtherMeasure& m : kFurtherMeasures)
     if (m.indicator == indicator) return &m;
   return nullptr;
@@ -100,9 +95,10 @@ const FurtherMeasure* FurtherMeasureOf(ChartIndicator indicator) {
 // any positive one will do, as for the substitute weight and height.
 constexpr int32_t kSubstituteFurtherX1000 = 10000;
 
-const GrowthStandardLayout& LayoutOf(ChartIndicator indicator) {
+const GrowthStandardLayout& LayoutOf(const ParsedChartCode& code) {
   for (const GrowthStandardLayout& layout : kLayouts)
-    if (layout.indicator == indicator) return layout;
+    if (layout.indicator == code.indicator && layout.standing == code.weightForHeight())
+      return layout;
   return kLayouts[0];
 }
 
@@ -116,7 +112,7 @@ class GrowthStandardChart : public ChartBuilder {
  public:
   explicit GrowthStandardChart(const ChartJob& job)
       : ChartBuilder(job),
-        layout_(LayoutOf(job.code.indicator)),
+        layout_(LayoutOf(job.code)),
         further_(FurtherMeasureOf(job.code.indicator)),
         byAge_(job.code.byAge()) {}
 
@@ -127,7 +123,7 @@ class GrowthStandardChart : public ChartBuilder {
                  Qt::DashDotLine);
     draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(),
                byAge_ ? LangOr(LangText::ChartYears) : QStringLiteral("cm"));
-    draw_.Text(kYUnitX, l.yUnitY, QString::fromLatin1(l.yUnit));
+    draw_.Text(kYUnitX, l.yUnitY, QString::fromLatin1(Info(l.indicator).unit));
     draw_.Achsenskalierung(l.axes);
     Curves();
     if (l.marksTwoYears) {
@@ -149,14 +145,14 @@ class GrowthStandardChart : public ChartBuilder {
   void Curves() {
     const GrowthStandardLayout& l = layout_;
     const ChartAxes& axes = l.axes;
-    const CurveBlock& block = curves_.*l.curves;
+    const CurveBlock& block = curves_[l.indicator];
     auto y = [&axes](double v) { return axes.Y(v); };
     CurveTable& t = out_.table;
     int first = 0;
     int last = 0;
     if (byAge_) {
       // The further tables begin later; their curves begin with them.
-      const int firstDay = further_ ? std::max(further_->firstDay, 1) : 1;
+      const int firstDay = further_ ? std::max(Info(l.indicator).section.first, 1) : 1;
       if (further_ && engine_.*further_->engine <= 0)
         engine_.*further_->engine = kSubstituteFurtherX1000;
       for (int i = firstDay; i <= kLastCurveDay; ++i) {
@@ -192,7 +188,7 @@ class GrowthStandardChart : public ChartBuilder {
 
   bool Shows(int x, int y, int age, char oedema) const {
     const GrowthStandardLayout& l = layout_;
-    bool shows = Computed(engine_.*l.z) && InPlot(y) && age < kAgeLimit;
+    bool shows = Computed(engine_.z[l.indicator]) && InPlot(y) && age < kAgeLimit;
     if (!byAge_) shows = shows && kPlotLeft - 1 < x && x < kPlotLeft + kPlotWidth + 1;
     if (l.oedemaHidesPoint) shows = shows && oedema != 'y';
     return shows;
@@ -224,7 +220,7 @@ class GrowthStandardChart : public ChartBuilder {
     const double kg = s.weight_g / 1000.0;
     const double cm = s.height_x1000 / 1000.0;
     switch (code_.indicator) {
-      case ChartIndicator::WeightForAge: {
+      case Indicator::Waz: {
         engine_.weight_g = s.weight_g;
         engine_.position = s.position;
         engine_.age_days = age;
@@ -235,7 +231,7 @@ class GrowthStandardChart : public ChartBuilder {
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
-      case ChartIndicator::HeightForAge: {
+      case Indicator::Haz: {
         const char position = ReplacedPosition();
         engine_.age_days = age;
         engine_.height_x1000 = s.height_x1000;
@@ -246,8 +242,7 @@ class GrowthStandardChart : public ChartBuilder {
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
-      case ChartIndicator::WeightForLength:
-      case ChartIndicator::WeightForHeight: {
+      case Indicator::Whz: {
         const char position = ReplacedPosition();
         engine_.weight_g = s.weight_g;
         engine_.height_x1000 = s.height_x1000;
@@ -256,16 +251,14 @@ class GrowthStandardChart : public ChartBuilder {
         engine_.position = position;
         Run();
         double plotted = cm;
-        if (code_.indicator == ChartIndicator::WeightForLength && position == 'h')
-          plotted = cm + kLengthHeightShift;
-        if (code_.indicator == ChartIndicator::WeightForHeight && position == 'l')
-          plotted = cm - kLengthHeightShift;
+        if (code_.weightForLength() && position == 'h') plotted = cm + kLengthHeightShift;
+        if (code_.weightForHeight() && position == 'l') plotted = cm - kLengthHeightShift;
         const int x = axes.X(plotted);
         const int y = axes.Y(kg);
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
-      case ChartIndicator::BmiForAge: {
+      case Indicator::Baz: {
         engine_.weight_g = s.weight_g;
         engine_.height_x1000 = s.height_x1000;
         engine_.age_days = age;
@@ -277,11 +270,8 @@ class GrowthStandardChart : public ChartBuilder {
         Place(x, y, Shows(x, y, age, s.oedema), false);
         break;
       }
-      case ChartIndicator::HeadCircumferenceForAge:
-      case ChartIndicator::ArmCircumferenceForAge:
-      case ChartIndicator::TricepsSkinfoldForAge:
-      case ChartIndicator::SubscapularSkinfoldForAge:
-        break;  // placed above
+      default:
+        break;  // the further ones: placed above
     }
   }
 
@@ -310,14 +300,14 @@ class GrowthStandardChart : public ChartBuilder {
         continue;
       }
       switch (code_.indicator) {
-        case ChartIndicator::WeightForAge:
+        case Indicator::Waz:
           engine_.weight_g = visit.weight_g;
           engine_.oedema = oedema;
           Run();
           x = AgeX(age);
           y = axes.Y(w);
           break;
-        case ChartIndicator::HeightForAge: {
+        case Indicator::Haz: {
           const double h = AgeAdjusted(cm, measure, age);
           engine_.height_x1000 = EngineThousandths(h);
           Run();
@@ -325,16 +315,16 @@ class GrowthStandardChart : public ChartBuilder {
           y = axes.Y(h);
           break;
         }
-        case ChartIndicator::WeightForLength: {
-          const double length = measure == 'h' ? cm + kLengthHeightShift : cm;
-          engine_.weight_g = visit.weight_g;
-          engine_.height_x1000 = EngineThousandths(length);
-          Run();
-          x = axes.X(length);
-          y = axes.Y(w);
-          break;
-        }
-        case ChartIndicator::WeightForHeight: {
+        case Indicator::Whz: {
+          if (code_.weightForLength()) {
+            const double length = measure == 'h' ? cm + kLengthHeightShift : cm;
+            engine_.weight_g = visit.weight_g;
+            engine_.height_x1000 = EngineThousandths(length);
+            Run();
+            x = axes.X(length);
+            y = axes.Y(w);
+            break;
+          }
           engine_.weight_g = visit.weight_g;
           engine_.height_x1000 = visit.height_x1000;
           engine_.position = 'h';
@@ -343,7 +333,7 @@ class GrowthStandardChart : public ChartBuilder {
           y = axes.Y(w);
           break;
         }
-        case ChartIndicator::BmiForAge: {
+        case Indicator::Baz: {
           const double h = AgeAdjusted(cm, measure, age);
           const double bmi = w / ((h / 100) * (h / 100));
           engine_.weight_g = visit.weight_g;
@@ -353,11 +343,8 @@ class GrowthStandardChart : public ChartBuilder {
           y = axes.Y(bmi);
           break;
         }
-        case ChartIndicator::HeadCircumferenceForAge:
-        case ChartIndicator::ArmCircumferenceForAge:
-        case ChartIndicator::TricepsSkinfoldForAge:
-        case ChartIndicator::SubscapularSkinfoldForAge:
-          break;  // placed above
+        default:
+          break;  // the further ones: placed above
       }
       Place(x, y, Shows(x, y, age, oedema), true);
     }

@@ -33,25 +33,13 @@ class NchsChart : public ChartBuilder {
   using ChartBuilder::ChartBuilder;
 
   void Draw() {
-    switch (code_.indicator) {
-      case ChartIndicator::WeightForAge:
-      case ChartIndicator::HeightForAge:
-      case ChartIndicator::WeightForHeight:
-        if (code_.multiple)
-          Visits();
-        else
-          Single();
-        break;
-      // The reference has no weight-for-length, BMI or the four further
-      // indicators: the frame only.
-      case ChartIndicator::WeightForLength:
-      case ChartIndicator::BmiForAge:
-      case ChartIndicator::HeadCircumferenceForAge:
-      case ChartIndicator::ArmCircumferenceForAge:
-      case ChartIndicator::TricepsSkinfoldForAge:
-      case ChartIndicator::SubscapularSkinfoldForAge:
-        break;
-    }
+    // The reference has no weight-for-length, BMI or the four further
+    // indicators: the frame only.
+    if (!Info(code_.indicator).nchs || code_.weightForLength()) return;
+    if (code_.multiple)
+      Visits();
+    else
+      Single();
   }
 
  private:
@@ -84,8 +72,8 @@ class NchsChart : public ChartBuilder {
   void Single() {
     const SavedInputs& s = req_.saved;
     CurveTable& t = out_.table;
-    if (code_.indicator != ChartIndicator::WeightForHeight) {
-      const bool wa = code_.indicator == ChartIndicator::WeightForAge;
+    if (code_.byAge()) {
+      const bool wa = code_.indicator == Indicator::Waz;
       draw_.Text(kXCaptionAt.x(), kXCaptionAt.y(), LangOr(LangText::ChartYears));
       // Weight 0..90 kg, length/height 50..190 cm.
       const AxisScale scale = wa ? AxisScale{90, 10, 5, 0} : AxisScale{140, 10, 5, 50};
@@ -103,7 +91,7 @@ class NchsChart : public ChartBuilder {
         engine_.age_days = m * kDaysPerMonth;
         Run();
         t[m - 1].x = ChartRound(static_cast<double>(kPlotWidth) / kYears * m / 12) + kPlotLeft;
-        FillRow(t[m - 1], wa ? curves_.wa : curves_.ha, y, true, true);
+        FillRow(t[m - 1], wa ? curves_[Indicator::Waz] : curves_[Indicator::Haz], y, true, true);
       }
       Line_Fill(0, kLastMonth - 2);
 
@@ -116,7 +104,7 @@ class NchsChart : public ChartBuilder {
           ChartRound(static_cast<double>(kPlotWidth) / kYears * (s.age_days / kDaysPerMonth) / 12) +
           kPlotLeft;
       const int py = wa ? axes.Y(s.weight_g / 1000.0) : axes.Y(s.height_x1000 / 1000.0);
-      Place(x, py, Computed(wa ? engine_.z_wa : engine_.z_ha), false);
+      Place(x, py, Computed(wa ? engine_.z[Indicator::Waz] : engine_.z[Indicator::Haz]), false);
       return;
     }
 
@@ -141,7 +129,7 @@ class NchsChart : public ChartBuilder {
       engine_.age_days = l <= kLastLengthCm ? kLengthAgeDays : kHeightAgeDays;
       Run();
       t[l - kFirstCm].x = ChartRound((l - kFirstCm) * kUnitsPerCm) + kPlotLeft;
-      FillRow(t[l - kFirstCm], curves_.wh, y, true, true);
+      FillRow(t[l - kFirstCm], curves_[Indicator::Whz], y, true, true);
     }
     Line_Fill(0, lmax - kFirstCm);
 
@@ -151,21 +139,17 @@ class NchsChart : public ChartBuilder {
     engine_.height_x1000 = s.height_x1000;
     Run();
     const int x = ChartRound((s.height_x1000 / 1000.0 - kFirstCm) * kUnitsPerCm) + kPlotLeft;
-    Place(x, axes.Y(s.weight_g / 1000.0), Computed(engine_.z_wh), false);
+    Place(x, axes.Y(s.weight_g / 1000.0), Computed(engine_.z[Indicator::Whz]), false);
   }
 
   // All usable visits on axes fitted to them.
   void Visits() {
     using namespace ChartVisitColumn;
-    const ChartIndicator ind = code_.indicator;
-    const int zColumn = ind == ChartIndicator::WeightForAge   ? kWaz
-                        : ind == ChartIndicator::HeightForAge ? kHaz
-                                                              : kWhz;
-    const int valueColumn = ind == ChartIndicator::HeightForAge ? kLength : kWeight;
-    const bool byAge = ind != ChartIndicator::WeightForHeight;
-    const CurveBlock& block = ind == ChartIndicator::WeightForAge   ? curves_.wa
-                              : ind == ChartIndicator::HeightForAge ? curves_.ha
-                                                                    : curves_.wh;
+    const Indicator ind = code_.indicator;
+    const int zColumn = Info(ind).visit_column;
+    const int valueColumn = ind == Indicator::Haz ? kLength : kWeight;
+    const bool byAge = code_.byAge();
+    const CurveBlock& block = curves_[ind];
     auto usable = [&](int r) {
       return !visits_->text(kDate, r).isEmpty() && std::fabs(Cell(zColumn, r)) <= kUsableZ;
     };
@@ -203,8 +187,7 @@ class NchsChart : public ChartBuilder {
     // Both captions where "months" fits.
     draw_.Text(kMonthsCaptionAt.x(), kMonthsCaptionAt.y(),
                byAge ? QStringLiteral("months") : QStringLiteral("cm"));
-    draw_.Text(kYUnitX, 15,
-               ind == ChartIndicator::HeightForAge ? QStringLiteral("cm") : QStringLiteral("kg"));
+    draw_.Text(kYUnitX, 15, ind == Indicator::Haz ? QStringLiteral("cm") : QStringLiteral("kg"));
 
     const int l0 = ChartTrunc(lo);
     const int l1 = ChartTrunc(hi);

@@ -130,7 +130,7 @@ struct ScoreJob {
 // computed, so parameters that could fault there go through Lms itself.
 // The raw z-scores come first and the percentiles after, so that the
 // independent division, pow and exp chains of the indicators overlap.
-constexpr int kMaxJobs = 8;
+constexpr int kMaxJobs = static_cast<int>(kIndicators.size());
 
 void ScoreAll(const ScoreJob* jobs, int count) {
   double raw[kMaxJobs];
@@ -168,20 +168,17 @@ void ScoreAll(const ScoreJob* jobs, int count) {
 }
 
 void ResetScores(CalcRecordData& rec) {
-  rec.pct_wa = rec.pct_ha = rec.pct_wh = rec.pct_bmi = 0;
-  rec.z_wa = rec.z_ha = rec.z_wh = rec.z_bmi = ZScoreNotComputed;
+  rec.pct = {};
+  rec.z = IndicatorArray<double>::Filled(ZScoreNotComputed);
   rec.bmi = 0;
-  rec.pct_hc = rec.pct_muac = rec.pct_tsf = rec.pct_ssf = 0;
-  rec.z_hc = rec.z_muac = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
 }
 
 void ResetCurves(ReferenceCurvesData& curves) {
-  for (CurveBlock* b : {&curves.wa, &curves.ha, &curves.wh, &curves.bmi, &curves.hc, &curves.muac,
-                        &curves.tsf, &curves.ssf}) {
+  for (CurveBlock& b : curves) {
     // P15 and P85 are left as they are: only a growth-standard computation
     // of the indicator gives them a meaning.
-    b->p3 = b->p50 = b->p97 = 0;
-    b->sd_m3 = b->sd_m2 = b->sd_p2 = b->sd_p3 = 0;
+    b.p3 = b.p50 = b.p97 = 0;
+    b.sd_m3 = b.sd_m2 = b.sd_p2 = b.sd_p3 = 0;
   }
 }
 
@@ -203,21 +200,8 @@ double BodyMassIndex(const CalcRecordData& rec) {
 // This one computes each at once, curve block included.
 struct WithCurves {
   ReferenceCurvesData& curves;
-  bool wa(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return Lms(p, y, r.z_wa, r.pct_wa, curves.wa);
-  }
-  bool ha(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return Lms(p, y, r.z_ha, r.pct_ha, curves.ha);
-  }
-  bool wh(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return Lms(p, y, r.z_wh, r.pct_wh, curves.wh);
-  }
-  bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return Lms(p, y, r.z_bmi, r.pct_bmi, curves.bmi);
-  }
-  void further(const ReferenceRecord& p, double y, double& z, double& pct,
-               CurveBlock ReferenceCurvesData::*block) {
-    Lms(p, y, z, pct, curves.*block);
+  bool score(Indicator i, const ReferenceRecord& p, double y, CalcRecordData& r) {
+    return Lms(p, y, r.z[i], r.pct[i], curves[i]);
   }
   void finish() {}
 };
@@ -228,28 +212,28 @@ struct WithCurves {
 struct ScoresOnly {
   ScoreJob jobs[kMaxJobs];
   int count = 0;
-  bool add(const ReferenceRecord& p, double y, double& z, double& pct) {
-    jobs[count++] = {p, y, &z, &pct};
+  bool score(Indicator i, const ReferenceRecord& p, double y, CalcRecordData& r) {
+    jobs[count++] = {p, y, &r.z[i], &r.pct[i]};
     return true;
-  }
-  bool wa(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return add(p, y, r.z_wa, r.pct_wa);
-  }
-  bool ha(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return add(p, y, r.z_ha, r.pct_ha);
-  }
-  bool wh(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return add(p, y, r.z_wh, r.pct_wh);
-  }
-  bool bmi(const ReferenceRecord& p, double y, CalcRecordData& r) {
-    return add(p, y, r.z_bmi, r.pct_bmi);
-  }
-  void further(const ReferenceRecord& p, double y, double& z, double& pct,
-               CurveBlock ReferenceCurvesData::*) {
-    add(p, y, z, pct);
   }
   void finish() { ScoreAll(jobs, count); }
 };
+
+// The measurement of a further indicator, thousandths of its unit.
+int32_t FurtherMeasurement(const CalcRecordData& rec, Indicator indicator) {
+  switch (indicator) {
+    case Indicator::Hcz:
+      return rec.hc_x1000;
+    case Indicator::Muacz:
+      return rec.muac_x1000;
+    case Indicator::Tsfz:
+      return rec.tsf_x1000;
+    case Indicator::Ssfz:
+      return rec.ssf_x1000;
+    default:
+      return 0;
+  }
+}
 
 // Head circumference, arm circumference and the two skinfolds: by age
 // alone, from the second table. `day` is the rounded age, known and at most
@@ -257,26 +241,13 @@ struct ScoresOnly {
 template <class Sink>
 void FurtherIndicators(CalcRecordData& rec, bool boy, int day,
                        const AdditionalReferenceTableData& more, Sink& sink) {
-  if (rec.hc_x1000 > 0) {
-    const int r = (boy ? addsec::HC_BOYS : addsec::HC_GIRLS) + day - addsec::HC_FIRST_DAY;
-    sink.further(more[r], rec.hc_x1000 / 1000.0, rec.z_hc, rec.pct_hc, &ReferenceCurvesData::hc);
-  }
-  if (day < addsec::LATER_FIRST_DAY) return;  // no rows before 3 months
-  const int offset = day - addsec::LATER_FIRST_DAY;
-  if (rec.muac_x1000 > 0) {
-    const int r = (boy ? addsec::MUAC_BOYS : addsec::MUAC_GIRLS) + offset;
-    sink.further(more[r], rec.muac_x1000 / 1000.0, rec.z_muac, rec.pct_muac,
-                 &ReferenceCurvesData::muac);
-  }
-  if (rec.tsf_x1000 > 0) {
-    const int r = (boy ? addsec::TSF_BOYS : addsec::TSF_GIRLS) + offset;
-    sink.further(more[r], rec.tsf_x1000 / 1000.0, rec.z_tsf, rec.pct_tsf,
-                 &ReferenceCurvesData::tsf);
-  }
-  if (rec.ssf_x1000 > 0) {
-    const int r = (boy ? addsec::SSF_BOYS : addsec::SSF_GIRLS) + offset;
-    sink.further(more[r], rec.ssf_x1000 / 1000.0, rec.z_ssf, rec.pct_ssf,
-                 &ReferenceCurvesData::ssf);
+  for (const IndicatorInfo& info : kIndicatorCatalog) {
+    if (info.file != ReferenceFile::Additional) continue;
+    const int32_t measured = FurtherMeasurement(rec, info.indicator);
+    const ReferenceSection& section = info.section;
+    if (measured <= 0 || day < section.first) continue;
+    const int r = (boy ? section.boys : section.girls) + day - section.first;
+    sink.score(info.indicator, more[r], measured / 1000.0, rec);
   }
 }
 
@@ -317,12 +288,12 @@ void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& tabl
 
   if (rec.weight_g > 0 && age_known && !oedema) {
     const int r = (boy ? refsec::WA_BOYS : refsec::WA_GIRLS) + day;
-    sink.wa(table[r], kg, rec);
+    sink.score(Indicator::Waz, table[r], kg, rec);
   }
 
   if (rec.height_x1000 > 0 && age_known) {
     const int r = (boy ? refsec::HA_BOYS : refsec::HA_GIRLS) + day;
-    sink.ha(table[r], cm, rec);
+    sink.score(Indicator::Haz, table[r], cm, rec);
   }
 
   if (rec.weight_g > 0 && rec.height_x1000 > 0 && !oedema) {
@@ -344,14 +315,14 @@ void CalculateGrowthStandard(CalcRecordData& rec, const ReferenceTableData& tabl
       const ReferenceRecord& a = table[start + k];
       const ReferenceRecord& b = table[start + k + 1];
       const ReferenceRecord p{a.L + f * (b.L - a.L), a.M + f * (b.M - a.M), a.S + f * (b.S - a.S)};
-      sink.wh(p, kg, rec);
+      sink.score(Indicator::Whz, p, kg, rec);
     }
   }
 
   if (rec.weight_g > 0 && rec.height_x1000 > 0 && age_known && !oedema) {
     rec.bmi = BodyMassIndex(rec);
     const int r = (boy ? refsec::BMI_BOYS : refsec::BMI_GIRLS) + day;
-    if (!sink.bmi(table[r], rec.bmi, rec)) rec.bmi = 0;
+    if (!sink.score(Indicator::Baz, table[r], rec.bmi, rec)) rec.bmi = 0;
   }
 
   if (more && age_known) FurtherIndicators(rec, boy, day, *more, sink);

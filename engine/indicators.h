@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/indicator_catalog.h"
 #include "engine/reference_table.h"
 
 // Not-computed z-score; callers test |z| >= 98.
@@ -35,21 +36,18 @@ struct CalcRecordData {
   char position = 0;         // 'l' lying, 'h' standing; left as used
   char oedema = 'n';         // 'y' bilateral oedema
   double age_days = 0;       // negative: date of birth unknown
-  double pct_wa = 0, pct_ha = 0, pct_wh = 0, pct_bmi = 0;
-  double z_wa = ZScoreNotComputed, z_ha = ZScoreNotComputed, z_wh = ZScoreNotComputed,
-         z_bmi = ZScoreNotComputed;
+  // Percentile and z-score of every indicator.
+  IndicatorArray<double> pct{};
+  IndicatorArray<double> z = IndicatorArray<double>::Filled(ZScoreNotComputed);
   double bmi = 0;
-  // The four further indicators, growth standard only (not under NCHS):
-  // head circumference (age 0..1856 days), mid-upper arm circumference,
-  // triceps and subscapular skinfold (91..1856 days), each by its age
-  // rounded as above; oedema plays no part.
+  // The measurements of the four further indicators, growth standard only
+  // (not under NCHS): head circumference (age 0..1856 days), mid-upper arm
+  // circumference, triceps and subscapular skinfold (91..1856 days), each by
+  // its age rounded as above; oedema plays no part.
   int32_t hc_x1000 = 0;    // head circumference, round(cm * 1000); <= 0 missing
   int32_t muac_x1000 = 0;  // mid-upper arm circumference, round(cm * 1000); <= 0 missing
   int32_t tsf_x1000 = 0;   // triceps skinfold, round(mm * 1000); <= 0 missing
   int32_t ssf_x1000 = 0;   // subscapular skinfold, round(mm * 1000); <= 0 missing
-  double z_hc = ZScoreNotComputed, z_muac = ZScoreNotComputed, z_tsf = ZScoreNotComputed,
-         z_ssf = ZScoreNotComputed;
-  double pct_hc = 0, pct_muac = 0, pct_tsf = 0, pct_ssf = 0;
 };
 
 // Reference values at the child's age (or length/height) for one indicator.
@@ -58,15 +56,13 @@ struct CurveBlock {
   double sd_m3 = 0, sd_m2 = 0, sd_p2 = 0, sd_p3 = 0;
 };
 
-// hc (cm), muac (cm), tsf and ssf (mm) are filled, as the first four, only
-// when their indicator was computed (a chart that only wants the curves at
-// an age sets any positive measurement); they are reset with the others.
-// The engine's row for them is the rounded age: head circumference from
-// day 0, the other three from day 91, all to day 1856.
-struct ReferenceCurvesData {
-  CurveBlock wa, ha, wh, bmi;
-  CurveBlock hc, muac, tsf, ssf;
-};
+// The curves of every indicator. The four further ones (cm, cm, mm, mm)
+// are filled, as the first four, only when their indicator was computed (a
+// chart that only wants the curves at an age sets any positive
+// measurement); they are reset with the others. The engine's row for them
+// is the rounded age: head circumference from day 0, the other three from
+// day 91, all to day 1856.
+using ReferenceCurvesData = IndicatorArray<CurveBlock>;
 
 // The process-wide engine state the windows hand over through.
 extern CalcRecordData CalcRecord;
@@ -79,7 +75,7 @@ void CalculateIndicators();
 
 // Reentrant form: the same computation on records passed in. The second
 // table holds the four further indicators; the overload without it computes
-// the first four only and leaves z_hc .. z_ssf and their curve blocks at
+// the first four only and leaves the further ones' scores and curve blocks at
 // the reset values. A zero second table (its file missing) does the same.
 void CalculateIndicators(CalcRecordData& rec, ReferenceCurvesData& curves, char selector,
                          const ReferenceTableData& table);

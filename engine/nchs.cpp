@@ -42,18 +42,20 @@ void engine_detail::CalculateNchs(CalcRecordData& rec, ReferenceCurvesData& curv
 
   if (age <= kLastAgeDay && age_known && !oedema) {
     Store(EvaluateNchs(boy ? nchs::kWeightForAgeBoys : nchs::kWeightForAgeGirls, months),
-          curves.wa);
-    if (rec.weight_g > 0) ZFromCurves(curves.wa, kg, rec.z_wa, rec.pct_wa);
+          curves[Indicator::Waz]);
+    if (rec.weight_g > 0)
+      ZFromCurves(curves[Indicator::Waz], kg, rec.z[Indicator::Waz], rec.pct[Indicator::Waz]);
   }
 
   if (age <= kLastAgeDay && age_known) {
     Store(EvaluateNchs(boy ? nchs::kHeightForAgeBoys : nchs::kHeightForAgeGirls, months),
-          curves.ha);
-    if (rec.height_x1000 > 0) ZFromCurves(curves.ha, cm, rec.z_ha, rec.pct_ha);
+          curves[Indicator::Haz]);
+    if (rec.height_x1000 > 0)
+      ZFromCurves(curves[Indicator::Haz], cm, rec.z[Indicator::Haz], rec.pct[Indicator::Haz]);
   }
 
   if (!oedema) {
-    curves.wh.p97 = 0;
+    curves[Indicator::Whz].p97 = 0;
     const bool length_table = age_known ? age < 731 : cm < 85.0;
     const NchsTable* table = nullptr;
     if (length_table) {
@@ -63,9 +65,9 @@ void engine_detail::CalculateNchs(CalcRecordData& rec, ReferenceCurvesData& curv
     }
     if (table) {
       const NchsCurveValues v = EvaluateNchs(*table, cm);
-      if (v.any) Store(v, curves.wh);
-      if (curves.wh.p97 != 0 && rec.weight_g >= 1 && rec.height_x1000 >= 1)
-        ZFromCurves(curves.wh, kg, rec.z_wh, rec.pct_wh);
+      if (v.any) Store(v, curves[Indicator::Whz]);
+      if (curves[Indicator::Whz].p97 != 0 && rec.weight_g >= 1 && rec.height_x1000 >= 1)
+        ZFromCurves(curves[Indicator::Whz], kg, rec.z[Indicator::Whz], rec.pct[Indicator::Whz]);
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/indicator_catalog.h"
+
 struct ReferenceRecord {
   double L = 0;
   double M = 0;
@@ -19,16 +21,21 @@ inline constexpr std::size_t kReferenceFileBytes =
     kReferenceRecordCount * kReferenceRecordBytes;  // 325,104
 inline constexpr const char* kReferenceFileName = "mensor_qor2005.dat";
 
-// Section starts (record numbers).
+// Section starts (record numbers), as the indicator catalog gives them.
 namespace refsec {
-inline constexpr int WA_BOYS = 1, WA_GIRLS = 1858;
-inline constexpr int HA_BOYS = 3715, HA_GIRLS = 5572;
-inline constexpr int WL_BOYS = 7429, WL_GIRLS = 8080;
-inline constexpr int WH_BOYS = 8731, WH_GIRLS = 9282;
-inline constexpr int BMI_BOYS = 9833, BMI_GIRLS = 11690;
-inline constexpr int AGE_ROWS = 1857;  // 0..1856 days
-inline constexpr int WL_ROWS = 651;    // 45.0..110.0 cm
-inline constexpr int WH_ROWS = 551;    // 65.0..120.0 cm
+inline constexpr int WA_BOYS = Info(Indicator::Waz).section.boys;
+inline constexpr int WA_GIRLS = Info(Indicator::Waz).section.girls;
+inline constexpr int HA_BOYS = Info(Indicator::Haz).section.boys;
+inline constexpr int HA_GIRLS = Info(Indicator::Haz).section.girls;
+inline constexpr int WL_BOYS = Info(Indicator::Whz).section.boys;
+inline constexpr int WL_GIRLS = Info(Indicator::Whz).section.girls;
+inline constexpr int WH_BOYS = Info(Indicator::Whz).section_standing.boys;
+inline constexpr int WH_GIRLS = Info(Indicator::Whz).section_standing.girls;
+inline constexpr int BMI_BOYS = Info(Indicator::Baz).section.boys;
+inline constexpr int BMI_GIRLS = Info(Indicator::Baz).section.girls;
+inline constexpr int AGE_ROWS = Info(Indicator::Waz).section.rows;          // 0..1856 days
+inline constexpr int WL_ROWS = Info(Indicator::Whz).section.rows;           // 45.0..110.0 cm
+inline constexpr int WH_ROWS = Info(Indicator::Whz).section_standing.rows;  // 65.0..120.0 cm
 }  // namespace refsec
 
 // 1-based: records[0] is unused and stays zero.
@@ -107,18 +114,9 @@ inline constexpr std::size_t kAdditionalFileBytes =
     kAdditionalRecordCount * kReferenceRecordBytes;  // 343,440
 inline constexpr const char* kAdditionalReferenceFileName = "mensor_qor2005_more.dat";
 
-// Section starts (record numbers). Head circumference has a row for every
-// day 0..1856; the other three start at 91 days (3 months).
-namespace addsec {
-inline constexpr int HC_BOYS = 1, HC_GIRLS = 1858;
-inline constexpr int MUAC_BOYS = 3715, MUAC_GIRLS = 5481;
-inline constexpr int TSF_BOYS = 7247, TSF_GIRLS = 9013;
-inline constexpr int SSF_BOYS = 10779, SSF_GIRLS = 12545;
-inline constexpr int HC_FIRST_DAY = 0;
-inline constexpr int HC_ROWS = 1857;        // 0..1856 days
-inline constexpr int LATER_FIRST_DAY = 91;  // arm circumference and skinfolds
-inline constexpr int LATER_ROWS = 1766;     // 91..1856 days
-}  // namespace addsec
+// The sections are in the indicator catalog (IndicatorInfo::section). Head
+// circumference has a row for every day 0..1856; the other three start at
+// 91 days (3 months).
 
 // 1-based: records[0] is unused and stays zero.
 struct AdditionalReferenceTableData {

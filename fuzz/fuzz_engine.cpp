@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReferenceCurvesData curves;
   CalculateIndicators(rec, curves, selector, Table());
   if (rec.weight_g != weight || rec.height_x1000 != height) std::abort();
-  Check(rec.z_wa, rec.pct_wa);
-  Check(rec.z_ha, rec.pct_ha);
-  Check(rec.z_wh, rec.pct_wh);
-  Check(rec.z_bmi, rec.pct_bmi);
+  Check(rec.z[Indicator::Waz], rec.pct[Indicator::Waz]);
+  Check(rec.z[Indicator::Haz], rec.pct[Indicator::Haz]);
+  Check(rec.z[Indicator::Whz], rec.pct[Indicator::Whz]);
+  Check(rec.z[Indicator::Baz], rec.pct[Indicator::Baz]);
   return 0;
 }

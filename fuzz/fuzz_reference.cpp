@@ -26,10 +26,13 @@ void CompareScores(const ReferenceTableData& table, char sex, double age, int32_
   ReferenceCurvesData curves;
   CalculateIndicators(full, curves, kReferenceGrowthStandard, table);
   CalculateScores(scores, kReferenceGrowthStandard, table);
-  const double a[] = {full.z_wa,   full.z_ha,   full.z_wh,    full.z_bmi, full.pct_wa,
-                      full.pct_ha, full.pct_wh, full.pct_bmi, full.bmi};
-  const double b[] = {scores.z_wa,   scores.z_ha,   scores.z_wh,    scores.z_bmi, scores.pct_wa,
-                      scores.pct_ha, scores.pct_wh, scores.pct_bmi, scores.bmi};
+  const double a[] = {full.z[Indicator::Waz],   full.z[Indicator::Haz],   full.z[Indicator::Whz],
+                      full.z[Indicator::Baz],   full.pct[Indicator::Waz], full.pct[Indicator::Haz],
+                      full.pct[Indicator::Whz], full.pct[Indicator::Baz], full.bmi};
+  const double b[] = {
+      scores.z[Indicator::Waz],   scores.z[Indicator::Haz],   scores.z[Indicator::Whz],
+      scores.z[Indicator::Baz],   scores.pct[Indicator::Waz], scores.pct[Indicator::Haz],
+      scores.pct[Indicator::Whz], scores.pct[Indicator::Baz], scores.bmi};
   for (std::size_t i = 0; i < std::size(a); ++i)
     if (!Same(a[i], b[i])) std::abort();
   if (full.sex != scores.sex || full.position != scores.position) std::abort();

@@ -227,7 +227,8 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
       // measurements that may have changed since: from here down the rows
       // show none.
       for (int below = r; below < visits.rowCount(); ++below)
-        for (int c = VisitColumn::kWaz; c <= VisitColumn::kSsfz; ++c) visits.setText(c, below, {});
+        for (const IndicatorInfo& info : kIndicatorCatalog)
+          visits.setText(info.visit_column, below, {});
       return;
     }
     CalcRecord.age_days = inputs.age_days;
@@ -235,15 +236,9 @@ void ComputeIndicatorColumns(TextTable& visits, const VisitContext& context) {
     CalculateIndicators();
 
     const bool oedema = visits.text(VisitColumn::kOedema, r) == QLatin1String("y");
-    visits.setText(VisitColumn::kWaz, r, ZCell(CalcRecord.z_wa, oedema));
-    visits.setText(VisitColumn::kHaz, r, ZCell(CalcRecord.z_ha, false));
-    visits.setText(VisitColumn::kWhz, r, ZCell(CalcRecord.z_wh, oedema));
-    visits.setText(VisitColumn::kBaz, r, ZCell(CalcRecord.z_bmi, oedema));
-    // Oedema does not matter for the four further indicators.
-    visits.setText(VisitColumn::kHcz, r, ZCell(CalcRecord.z_hc, false));
-    visits.setText(VisitColumn::kMuacz, r, ZCell(CalcRecord.z_muac, false));
-    visits.setText(VisitColumn::kTsfz, r, ZCell(CalcRecord.z_tsf, false));
-    visits.setText(VisitColumn::kSsfz, r, ZCell(CalcRecord.z_ssf, false));
+    for (const IndicatorInfo& info : kIndicatorCatalog)
+      visits.setText(info.visit_column, r,
+                     ZCell(CalcRecord.z[info.indicator], info.weight_based && oedema));
     visits.setText(VisitColumn::kMilestones, r, MilestoneSummary(visits, r));
   }
 }

@@ -14,6 +14,7 @@
 #include "common/engine_inputs.h"
 #include "common/regional.h"
 #include "common/text_table.h"
+#include "engine/indicator_catalog.h"
 #include "individual/child_record.h"
 
 // Columns of the visit table: column k holds field k of a visit.
@@ -28,14 +29,15 @@ inline constexpr int kLength = VisitInputColumn::kLength;
 inline constexpr int kMuac = 7;
 inline constexpr int kSsf = 10;
 inline constexpr int kMilestones = 11;
-inline constexpr int kWaz = 12;
-inline constexpr int kHaz = 13;
-inline constexpr int kWhz = 14;
-inline constexpr int kBaz = 15;
-inline constexpr int kHcz = 16;
-inline constexpr int kMuacz = 17;
-inline constexpr int kTsfz = 18;
-inline constexpr int kSsfz = 19;
+// The z-scores, 12 .. 19, where the indicator catalog puts them.
+inline constexpr int kWaz = Info(Indicator::Waz).visit_column;
+inline constexpr int kHaz = Info(Indicator::Haz).visit_column;
+inline constexpr int kWhz = Info(Indicator::Whz).visit_column;
+inline constexpr int kBaz = Info(Indicator::Baz).visit_column;
+inline constexpr int kHcz = Info(Indicator::Hcz).visit_column;
+inline constexpr int kMuacz = Info(Indicator::Muacz).visit_column;
+inline constexpr int kTsfz = Info(Indicator::Tsfz).visit_column;
+inline constexpr int kSsfz = Info(Indicator::Ssfz).visit_column;
 inline constexpr int kFirstMilestone = 20;  // M1ass; M1obs .. M6obs follow
 inline constexpr int kLastMilestone = 31;
 inline constexpr int kUnused = 32;  // holds nothing

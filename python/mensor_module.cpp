@@ -186,16 +186,16 @@ void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::s
       o[k][i] = computed ? z : kNaN;
       o[k + 1][i] = computed ? pct : kNaN;
     };
-    indicator(0, rec.z_wa, rec.pct_wa);
-    indicator(2, rec.z_ha, rec.pct_ha);
-    indicator(4, rec.z_wh, rec.pct_wh);
-    indicator(6, rec.z_bmi, rec.pct_bmi);
+    indicator(0, rec.z[Indicator::Waz], rec.pct[Indicator::Waz]);
+    indicator(2, rec.z[Indicator::Haz], rec.pct[Indicator::Haz]);
+    indicator(4, rec.z[Indicator::Whz], rec.pct[Indicator::Whz]);
+    indicator(6, rec.z[Indicator::Baz], rec.pct[Indicator::Baz]);
     o[8][i] = BmiComputed(rec.bmi) ? rec.bmi : kNaN;
     out.position[i] = rec.position == 'l' || rec.position == 'h' ? rec.position : '\0';
-    indicator(9, rec.z_hc, rec.pct_hc);
-    indicator(11, rec.z_muac, rec.pct_muac);
-    indicator(13, rec.z_tsf, rec.pct_tsf);
-    indicator(15, rec.z_ssf, rec.pct_ssf);
+    indicator(9, rec.z[Indicator::Hcz], rec.pct[Indicator::Hcz]);
+    indicator(11, rec.z[Indicator::Muacz], rec.pct[Indicator::Muacz]);
+    indicator(13, rec.z[Indicator::Tsfz], rec.pct[Indicator::Tsfz]);
+    indicator(15, rec.z[Indicator::Ssfz], rec.pct[Indicator::Ssfz]);
   }
 }
 

@@ -288,7 +288,7 @@ template <typename PassesOf>
 std::vector<DesignEstimates> DesignEstimator::Sweep(Indicator indicator,
                                                     const std::vector<int>& members, size_t count,
                                                     PassesOf&& passesOf) {
-  const int k = static_cast<int>(indicator);
+  const Indicator k = indicator;
   counted_.reserve(members.size());
   while (passes_.size() < count) {
     passes_.emplace_back();

@@ -84,7 +84,7 @@ std::optional<double> Number(QStringView text) {
 
 std::vector<Child> ReadChildren(const TextTable& table) {
   using namespace SurveyColumn;
-  const std::optional<double> whzMean = ComputeSmartMeans(table)[0];
+  const std::optional<double> whzMean = ComputeSmartMeans(table)[Indicator::Whz];
   std::vector<Child> children;
   for (int r = 1; r < table.rowCount(); ++r) {
     if (!IsSurveyRow(table, r)) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/language.h"
+#include "engine/indicator_catalog.h"
 #include "survey/row_tasks.h"
 #include "survey/survey_columns.h"
 
@@ -55,13 +56,19 @@ void ApplyColumnDefinition(Survey& survey) {
     int column;
     const char* min;
     const char* max;
-  } kLimits[] = {{Cluster, "1", "99"}, {Team, "1", "10"},  {Months, "0", "60"}, {Weight, "3", "31"},
-                 {Height, "", ""},     {Whz, "-5", "5"},   {Haz, "-6", "6"},    {Waz, "-6", "5"},
-                 {Baz, "-5", "5"},     {MuacZ, "-5", "5"}, {HcZ, "-5", "5"},    {TsfZ, "-5", "5"},
-                 {SsfZ, "-5", "5"}};
+  } kLimits[] = {{Cluster, "1", "99"},
+                 {Team, "1", "10"},
+                 {Months, "0", "60"},
+                 {Weight, "3", "31"},
+                 {Height, "", ""}};
   for (const auto& l : kLimits) {
     survey.variables[l.column].min = QString::fromLatin1(l.min);
     survey.variables[l.column].max = QString::fromLatin1(l.max);
+  }
+  for (const IndicatorInfo& info : kIndicatorCatalog) {
+    VariableEntry& entry = survey.variables[static_cast<size_t>(info.survey_column)];
+    entry.min = QString::number(info.growth_standard_limits.min);
+    entry.max = QString::number(info.growth_standard_limits.max);
   }
 }
 
@@ -91,7 +98,7 @@ bool WithoutEntryColumn(const TextTable& table, int row, int last) {
   if (IsSurveyRow(table, row)) return false;
   for (int c = 1; c <= last; ++c) {
     const bool dateOrComputed =
-        c == SurveyDate || c == BirthDate || (c >= Whz && c <= Flag) || (c >= MuacZ && c <= SsfZ);
+        c == SurveyDate || c == BirthDate || c == Flag || IsIndicatorSurveyColumn(c);
     if (!dateOrComputed && !table.text(c, row).isEmpty()) return true;
   }
   return false;

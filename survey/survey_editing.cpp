@@ -394,8 +394,8 @@ QString BuildSurveyReport(const Survey& survey, char selector, bool database, bo
   input.statistics.flagZeroOnly = !database && flagZeroOnly;
   input.statistics.exclusion = survey.options.flagExclusion;
   input.design = ReportDesign(survey.options.intervals);
-  for (size_t k = 0; k < 4; ++k) {
-    const VariableEntry& e = survey.variables[static_cast<size_t>(Whz) + k];
+  for (const Indicator k : {Indicator::Whz, Indicator::Haz, Indicator::Waz, Indicator::Baz}) {
+    const VariableEntry& e = survey.variables[static_cast<size_t>(Info(k).survey_column)];
     input.statistics.limits[k] = {ParseReal(e.min), ParseReal(e.max)};
   }
   input.progress = progress;

@@ -548,11 +548,11 @@ SurveyReportInput SurveyReportInputFor(const Survey& survey, char reference, boo
   input.statistics.exclusion = survey.options.flagExclusion;
   input.design = ReportDesign(survey.options.intervals);
   input.statistics.limits = DefaultZScoreLimits(reference);
-  for (int k = 0; k < kIndicatorCount; ++k) {
-    const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
+  for (const Indicator k : kSurveyIndicators) {
+    const auto entry = static_cast<size_t>(IndicatorColumn(k));
     if (entry >= survey.variables.size()) continue;
     const VariableEntry& e = survey.variables[entry];
-    input.statistics.limits[static_cast<size_t>(k)] = {ParseReal(e.min), ParseReal(e.max)};
+    input.statistics.limits[k] = {ParseReal(e.min), ParseReal(e.max)};
   }
   return input;
 }

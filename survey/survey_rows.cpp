@@ -12,6 +12,7 @@
 #include "common/engine_inputs.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "engine/indicator_catalog.h"
 #include "engine/indicators.h"
 #include "survey/row_tasks.h"
 #include "survey/survey_columns.h"
@@ -345,20 +346,17 @@ void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
     rec.sex = sex.toLatin1();
     ComputeIndicators(rec, reference);
   } else {
-    rec.z_wh = rec.z_ha = rec.z_wa = rec.z_bmi = ZScoreNotComputed;
-    rec.pct_wh = rec.pct_ha = rec.pct_wa = rec.pct_bmi = 0;
-    rec.z_muac = rec.z_hc = rec.z_tsf = rec.z_ssf = ZScoreNotComputed;
+    rec.z[Indicator::Whz] = rec.z[Indicator::Haz] = rec.z[Indicator::Waz] = rec.z[Indicator::Baz] =
+        ZScoreNotComputed;
+    rec.pct[Indicator::Whz] = rec.pct[Indicator::Haz] = rec.pct[Indicator::Waz] =
+        rec.pct[Indicator::Baz] = 0;
+    rec.z[Indicator::Muacz] = rec.z[Indicator::Hcz] = rec.z[Indicator::Tsfz] =
+        rec.z[Indicator::Ssfz] = ZScoreNotComputed;
   }
-  SetZScore(t, Whz, row, rec.z_wh);
-  SetZScore(t, Haz, row, rec.z_ha);
-  SetZScore(t, Waz, row, rec.z_wa);
-  SetZScore(t, Baz, row, rec.z_bmi);
-  if (reference.more != nullptr) {
-    SetZScore(t, MuacZ, row, rec.z_muac);
-    SetZScore(t, HcZ, row, rec.z_hc);
-    SetZScore(t, TsfZ, row, rec.z_tsf);
-    SetZScore(t, SsfZ, row, rec.z_ssf);
-  }
+  // Without the second table the further columns keep what they hold.
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if (reference.more != nullptr || !IsFurther(info.indicator))
+      SetZScore(t, info.survey_column, row, rec.z[info.indicator]);
 }
 
 void LineCalculate(Survey& survey, int row, const SurveyReference& reference) {
@@ -454,13 +452,13 @@ bool FlagZeroForEvaluation(const TextTable& table, int row) {
 
 void SetFlagLimits(VariableList& variables, char selector) {
   variables.resize(std::max<size_t>(variables.size(), kVariableListSize));
-  const bool nchs = selector == kReferenceNchs;
-  variables[Whz].min = nchs ? QStringLiteral("-4") : QStringLiteral("-5");
-  variables[Whz].max = nchs ? QStringLiteral("6") : QStringLiteral("5");
-  variables[Haz].min = QStringLiteral("-6");
-  variables[Haz].max = QStringLiteral("6");
-  variables[Waz].min = QStringLiteral("-6");
-  variables[Waz].max = nchs ? QStringLiteral("6") : QStringLiteral("5");
+  for (const IndicatorInfo& info : kIndicatorCatalog) {
+    if (!info.limits_follow_reference) continue;
+    const FlagLimits limits = DefaultFlagLimits(info.indicator, selector == kReferenceNchs);
+    VariableEntry& entry = variables[static_cast<size_t>(info.survey_column)];
+    entry.min = QString::number(limits.min);
+    entry.max = QString::number(limits.max);
+  }
 }
 
 void RecalculateAll(Survey& survey, const SurveyReference& reference,

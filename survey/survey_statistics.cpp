@@ -24,19 +24,6 @@ double StateZ(const SurveyRowState& state, const TextTable& table, int r, int k)
 
 }  // namespace
 
-int IndicatorColumn(Indicator indicator) {
-  if (indicator == Indicator::Muacz) return SurveyColumn::MuacZ;
-  return SurveyColumn::Whz + static_cast<int>(indicator);
-}
-
-const char* IndicatorName(Indicator indicator) {
-  return SurveyColumn::Header(IndicatorColumn(indicator));
-}
-
-bool IsWeightDependent(Indicator indicator) {
-  return indicator == Indicator::Whz || indicator == Indicator::Waz || indicator == Indicator::Baz;
-}
-
 AgeGroups AgeGroupsFromBounds(const std::array<int32_t, 12>& bounds) {
   AgeGroups groups;
   for (size_t k = 0; k < groups.size(); ++k) groups[k] = {bounds[2 * k], bounds[2 * k + 1]};
@@ -50,8 +37,12 @@ AgeRange AllAgeGroups(const AgeGroups& groups) {
 }
 
 ZScoreLimitSet DefaultZScoreLimits(char reference) {
-  if (reference == kReferenceNchs) return {{{-4, 6}, {-6, 6}, {-6, 6}, {-5, 5}, {-5, 5}}};
-  return {{{-5, 5}, {-6, 6}, {-6, 5}, {-5, 5}, {-5, 5}}};
+  ZScoreLimitSet limits;
+  for (const Indicator indicator : kIndicators) {
+    const FlagLimits l = DefaultFlagLimits(indicator, reference == kReferenceNchs);
+    limits[indicator] = {static_cast<double>(l.min), static_cast<double>(l.max)};
+  }
+  return limits;
 }
 
 namespace {
@@ -117,7 +108,7 @@ SurveySample::SurveySample(const Survey& survey, const StatisticsOptions& option
       }
     }
     for (size_t k = 0; k < 3; ++k)
-      if (n[k] > 0) smartMeans_[k] = sum[k] / n[k];
+      if (n[k] > 0) smartMeans_[kSmartIndicators[k]] = sum[k] / n[k];
   }
   for (int r = 1; r <= count; ++r) add(*stateOf(r), table, r);
 }
@@ -127,9 +118,10 @@ void SurveySample::add(const SurveyRowState& state, const TextTable& table, int 
   row.months = state.months;
   const bool smart = SmartExclusion(options_);
   const bool flagZero = options_.flagZeroOnly && state.flagZero;
-  for (int k = 0; k < kIndicatorCount; ++k) {
-    const bool empty = (state.emptyZ >> k) & 1;
-    row.z[k] = StateZ(state, table, r, k);
+  for (const Indicator k : kSurveyIndicators) {
+    const int bit = static_cast<int>(k);
+    const bool empty = (state.emptyZ >> bit) & 1;
+    row.z[k] = StateZ(state, table, r, bit);
     row.valid[k] = smart ? SmartZScoreCounts(k, empty, row.z[k], row.months, smartMeans_,
                                              options_.limits[k], options_.reference)
                          : ZScoreCounts(empty, row.z[k], row.months, flagZero, options_.limits[k],
@@ -151,10 +143,10 @@ void SurveySample::add(const SurveyRowState& state, const TextTable& table, int 
     clusters_[static_cast<size_t>(row.cluster)].push_back(index);
     largestCluster_ = std::max(largestCluster_, row.cluster);
   }
-  for (int k = 0; k < kIndicatorCount; ++k) {
+  for (const Indicator k : kSurveyIndicators) {
     if (row.valid[k] && row.weightFromCell) weighted_[k] = true;
   }
-  if (row.valid[static_cast<int>(Indicator::Whz)] && row.oedema) oedemaTotal_ += row.weight;
+  if (row.valid[Indicator::Whz] && row.oedema) oedemaTotal_ += row.weight;
   rows_.push_back(row);
 }
 
@@ -182,7 +174,7 @@ StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, SurveySet se
 
 StatisticsResult SurveySample::DeskripStatCont(Indicator indicator, const std::vector<int>& members,
                                                std::optional<AgeRange> ages) const {
-  const int k = static_cast<int>(indicator);
+  const Indicator k = indicator;
   StatisticsResult result;
   double sum = 0;
   ForEachCounted(indicator, members, ages, [&](int, const StatisticsRow& row, bool oedemaCase) {

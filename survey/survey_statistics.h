@@ -15,19 +15,17 @@
 
 #include "common/text.h"
 #include "common/text_table.h"
+#include "engine/indicator_catalog.h"
 #include "engine/indicators.h"
 #include "survey/smart_flags.h"
 #include "survey/survey_rows.h"
 
-// The z-score columns the statistics read: the four of columns 13..16 in
-// table order, then arm circumference-for-age (column 22, "MUACZ").
-enum class Indicator { Whz = 0, Haz = 1, Waz = 2, Baz = 3, Muacz = 4 };
-inline constexpr int kIndicatorCount = 5;
-
-int IndicatorColumn(Indicator indicator);
-const char* IndicatorName(Indicator indicator);  // "WHZ", "HAZ", "WAZ", "BAZ", "MUACZ"
+// The statistics read the z-score columns of kSurveyIndicators.
+inline int IndicatorColumn(Indicator indicator) { return Info(indicator).survey_column; }
+// "WHZ", "HAZ", "WAZ", "BAZ", "MUACZ"
+inline const char* IndicatorName(Indicator indicator) { return Info(indicator).code; }
 // WHZ, WAZ and BAZ: a child with oedema counts below -3 and -2 SD for them.
-bool IsWeightDependent(Indicator indicator);
+inline bool IsWeightDependent(Indicator indicator) { return Info(indicator).weight_based; }
 
 // Ages in months: a child of m months is in the range when
 // lower <= m < upper + 1.
@@ -46,7 +44,7 @@ AgeGroups DefaultAgeGroups();
 // range of the length/height-for-age total.
 AgeRange AllAgeGroups(const AgeGroups& groups);
 
-using ZScoreLimitSet = std::array<ZScoreLimits, kIndicatorCount>;  // WHZ, HAZ, WAZ, BAZ, MUACZ
+using ZScoreLimitSet = IndicatorArray<ZScoreLimits>;
 // The limits written when the reference is chosen.
 ZScoreLimitSet DefaultZScoreLimits(char reference);
 
@@ -86,9 +84,9 @@ struct StatisticsResult {
 
 // One row of the table as the statistics read it.
 struct StatisticsRow {
-  std::array<double, kIndicatorCount> z{};    // MISSING_VALUE: no number in the cell
-  std::array<bool, kIndicatorCount> valid{};  // the z-score counts (ZScoreCounts)
-  double months = MISSING_VALUE;              // MISSING_VALUE: empty or unreadable
+  IndicatorArray<double> z{};     // MISSING_VALUE: no number in the cell
+  IndicatorArray<bool> valid{};   // the z-score counts (ZScoreCounts)
+  double months = MISSING_VALUE;  // MISSING_VALUE: empty or unreadable
   double weight = 1;
   bool weightFromCell = false;    // "Wt factor" gave the weight
   bool oedema = false;            // "Oedema" is "y"
@@ -131,7 +129,7 @@ class SurveySample {
 
   // Whether any child whose z-score counts for the indicator carries its
   // own weight.
-  bool Weighted(Indicator indicator) const { return weighted_[static_cast<int>(indicator)]; }
+  bool Weighted(Indicator indicator) const { return weighted_[indicator]; }
   // Sum of weights of the children with oedema whose WHZ counts.
   double OedemaTotal() const { return oedemaTotal_; }
   // The largest cluster number 1..99 held by some row; 0 when none.
@@ -148,7 +146,7 @@ class SurveySample {
   std::vector<int> all_, boys_, girls_;
   std::vector<std::vector<int>> clusters_;  // index = cluster number 1..99
   std::vector<int> none_;
-  std::array<bool, kIndicatorCount> weighted_{};
+  IndicatorArray<bool> weighted_{};
   double oedemaTotal_ = 0;
   int largestCluster_ = 0;
 };
@@ -162,7 +160,7 @@ inline bool InAgeRange(double months, AgeRange range) {
 template <typename Visit>
 void SurveySample::ForEachCounted(Indicator indicator, const std::vector<int>& members,
                                   std::optional<AgeRange> ages, Visit&& visit) const {
-  const int k = static_cast<int>(indicator);
+  const Indicator k = indicator;
   const bool oedemaRule = IsWeightDependent(indicator);
   for (const int index : members) {
     const StatisticsRow& row = rows_[static_cast<size_t>(index)];

@@ -47,7 +47,7 @@ std::optional<double> MuacMillimetres(QStringView centimetres) {
 
 std::vector<WastingMember> WastingMembers(const SurveySample& sample, WastingIndicator indicator,
                                           SurveySet set, std::optional<AgeRange> ages) {
-  constexpr auto whz = static_cast<size_t>(Indicator::Whz);
+  constexpr Indicator whz = Indicator::Whz;
   const std::vector<StatisticsRow>& rows = sample.rows();
   std::vector<WastingMember> members;
   for (size_t i = 0; i < rows.size(); ++i) {

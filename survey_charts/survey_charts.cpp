@@ -411,11 +411,11 @@ void Builder::GrafikZeichnenDiscret(const QString& title, const QString& columnN
   StatisticsOptions options;
   options.reference = request_.reference;
   options.limits = DefaultZScoreLimits(request_.reference);
-  for (int k = 0; k < kIndicatorCount; ++k) {
-    const auto entry = static_cast<size_t>(IndicatorColumn(static_cast<Indicator>(k)));
+  for (const Indicator k : kSurveyIndicators) {
+    const auto entry = static_cast<size_t>(IndicatorColumn(k));
     if (entry < survey_.variables.size())
-      options.limits[static_cast<size_t>(k)] = {ParseReal(survey_.variables[entry].min),
-                                                ParseReal(survey_.variables[entry].max)};
+      options.limits[k] = {ParseReal(survey_.variables[entry].min),
+                           ParseReal(survey_.variables[entry].max)};
   }
   const SurveySample sample(survey_, options);
 

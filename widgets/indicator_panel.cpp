@@ -9,8 +9,8 @@
 
 IndicatorPanel::IndicatorPanel(QWidget* parent) : QFrame(parent) {}
 
-void IndicatorPanel::setRow(PanelIndicator indicator, const Row& row) {
-  Row& slot = rows_[static_cast<size_t>(indicator)];
+void IndicatorPanel::setRow(Indicator indicator, const Row& row) {
+  Row& slot = rows_[indicator];
   if (slot.graph != nullptr) disconnect(slot.graph, nullptr, this, nullptr);
   slot = row;
   if (row.graph != nullptr)
@@ -19,21 +19,14 @@ void IndicatorPanel::setRow(PanelIndicator indicator, const Row& row) {
 }
 
 void IndicatorPanel::show(const CalcRecordData& record) {
-  struct Result {
-    PanelIndicator indicator;
-    double z;
-    double percentile;
-  };
-  const Result results[] = {{PanelIndicator::kWeightForAge, record.z_wa, record.pct_wa},
-                            {PanelIndicator::kLengthForAge, record.z_ha, record.pct_ha},
-                            {PanelIndicator::kWeightForLength, record.z_wh, record.pct_wh},
-                            {PanelIndicator::kBmiForAge, record.z_bmi, record.pct_bmi}};
-  for (const Result& r : results) {
-    const Row& line = row(r.indicator);
+  for (const Indicator indicator : kIndicators) {
+    const Row& line = row(indicator);
     if (line.bar == nullptr || line.z == nullptr || line.percentile == nullptr) continue;
-    DrawSign(line.bar, r.percentile);
-    LabelColor(line.z, line.bar, r.z);
-    line.percentile->setText(std::fabs(r.z) > 3 ? QStringLiteral("NA")
-                                                : FormatPadded(3, 1, r.percentile));
+    const double z = record.z[indicator];
+    const double percentile = record.pct[indicator];
+    DrawSign(line.bar, percentile);
+    LabelColor(line.z, line.bar, z);
+    line.percentile->setText(std::fabs(z) > 3 ? QStringLiteral("NA")
+                                              : FormatPadded(3, 1, percentile));
   }
 }

@@ -1,19 +1,17 @@
-// The rows of the four growth indicators as a window shows them after a
-// call of the engine: caption, percentile bar, percentile, the z-score in
+// The rows of the indicators a window shows after a call of the engine
+// (the four growth indicators): caption, percentile bar, percentile, the z-score in
 // its colour band and a Graph button; the BMI row also shows the BMI. The
 // rows' widgets are the panel's children, placed by the window's form.
 #pragma once
 
 #include <QFrame>
-#include <array>
 
+#include "engine/indicator_catalog.h"
 #include "engine/indicators.h"
 
 class PercentileBar;
 class QLabel;
 class QPushButton;
-
-enum class PanelIndicator { kWeightForAge, kLengthForAge, kWeightForLength, kBmiForAge };
 
 class IndicatorPanel : public QFrame {
   Q_OBJECT
@@ -31,14 +29,14 @@ class IndicatorPanel : public QFrame {
 
   // The widgets of one indicator's row; its Graph button then asks for the
   // indicator's chart.
-  void setRow(PanelIndicator indicator, const Row& row);
+  void setRow(Indicator indicator, const Row& row);
   void setBmiValue(QLabel* label) { bmi_ = label; }
 
-  QLabel* caption(PanelIndicator indicator) const { return row(indicator).caption; }
-  PercentileBar* bar(PanelIndicator indicator) const { return row(indicator).bar; }
-  QLabel* percentile(PanelIndicator indicator) const { return row(indicator).percentile; }
-  QLabel* zScore(PanelIndicator indicator) const { return row(indicator).z; }
-  QPushButton* graphButton(PanelIndicator indicator) const { return row(indicator).graph; }
+  QLabel* caption(Indicator indicator) const { return row(indicator).caption; }
+  PercentileBar* bar(Indicator indicator) const { return row(indicator).bar; }
+  QLabel* percentile(Indicator indicator) const { return row(indicator).percentile; }
+  QLabel* zScore(Indicator indicator) const { return row(indicator).z; }
+  QPushButton* graphButton(Indicator indicator) const { return row(indicator).graph; }
   QLabel* bmiValue() const { return bmi_; }
 
   using QFrame::show;
@@ -47,11 +45,11 @@ class IndicatorPanel : public QFrame {
   void show(const CalcRecordData& record);
 
  signals:
-  void chartRequested(PanelIndicator indicator);
+  void chartRequested(Indicator indicator);
 
  private:
-  const Row& row(PanelIndicator indicator) const { return rows_[static_cast<size_t>(indicator)]; }
+  const Row& row(Indicator indicator) const { return rows_[indicator]; }
 
-  std::array<Row, 4> rows_{};
+  IndicatorArray<Row> rows_{};
   QLabel* bmi_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "charts/chart_code.h"
 #include "charts/chart_source.h"
 #include "charts/growth_chart_window.h"
 #include "common/clock.h"
@@ -88,13 +89,8 @@ void AssessmentWindow::showCurrentVisit() {
   // below get no z-scores there, and the panel shows what the row shows.
   for (int r = 1; r < row; ++r) {
     if (HasVisitDate(visits_, r) && !ReadVisitDate(visits_.text(VisitColumn::kDate, r))) {
-      for (double* z : {&CalcRecord.z_wa, &CalcRecord.z_ha, &CalcRecord.z_wh, &CalcRecord.z_bmi,
-                        &CalcRecord.z_hc, &CalcRecord.z_muac, &CalcRecord.z_tsf, &CalcRecord.z_ssf})
-        *z = ZScoreNotComputed;
-      for (double* pct :
-           {&CalcRecord.pct_wa, &CalcRecord.pct_ha, &CalcRecord.pct_wh, &CalcRecord.pct_bmi,
-            &CalcRecord.pct_hc, &CalcRecord.pct_muac, &CalcRecord.pct_tsf, &CalcRecord.pct_ssf})
-        *pct = 0;
+      CalcRecord.z = IndicatorArray<double>::Filled(ZScoreNotComputed);
+      CalcRecord.pct = {};
       break;
     }
   }
@@ -112,28 +108,23 @@ void AssessmentWindow::showIndicators() {
     PercentileBar* bar;
     QLabel* percentile;
     QLabel* z;
-    double zScore;
-    double pct;
+    Indicator indicator;
   } further[] = {
-      {ui_->AdditionalBar1, ui_->AdditionalPercentile1, ui_->AdditionalZ1, CalcRecord.z_muac,
-       CalcRecord.pct_muac},
-      {ui_->AdditionalBar2, ui_->AdditionalPercentile2, ui_->AdditionalZ2, CalcRecord.z_hc,
-       CalcRecord.pct_hc},
-      {ui_->AdditionalBar3, ui_->AdditionalPercentile3, ui_->AdditionalZ3, CalcRecord.z_tsf,
-       CalcRecord.pct_tsf},
-      {ui_->AdditionalBar4, ui_->AdditionalPercentile4, ui_->AdditionalZ4, CalcRecord.z_ssf,
-       CalcRecord.pct_ssf},
+      {ui_->AdditionalBar1, ui_->AdditionalPercentile1, ui_->AdditionalZ1, Indicator::Muacz},
+      {ui_->AdditionalBar2, ui_->AdditionalPercentile2, ui_->AdditionalZ2, Indicator::Hcz},
+      {ui_->AdditionalBar3, ui_->AdditionalPercentile3, ui_->AdditionalZ3, Indicator::Tsfz},
+      {ui_->AdditionalBar4, ui_->AdditionalPercentile4, ui_->AdditionalZ4, Indicator::Ssfz},
   };
   for (const auto& line : further) {
-    DrawSign(line.bar, line.pct);
-    LabelColor(line.z, line.bar, line.zScore);
-    line.percentile->setText(std::fabs(line.zScore) > 3 ? QStringLiteral("NA")
-                                                        : FormatPadded(3, 1, line.pct));
+    const double z = CalcRecord.z[line.indicator];
+    const double pct = CalcRecord.pct[line.indicator];
+    DrawSign(line.bar, pct);
+    LabelColor(line.z, line.bar, z);
+    line.percentile->setText(std::fabs(z) > 3 ? QStringLiteral("NA") : FormatPadded(3, 1, pct));
   }
-  AgeLabel(AgeText, ui_->Indicators->bmiValue(),
-           ui_->Indicators->caption(PanelIndicator::kLengthForAge),
-           ui_->Indicators->caption(PanelIndicator::kWeightForLength));
-  ui_->Indicators->caption(PanelIndicator::kBmiForAge)->setText(LangOr(LangText::BmiForAgeRow));
+  AgeLabel(AgeText, ui_->Indicators->bmiValue(), ui_->Indicators->caption(Indicator::Haz),
+           ui_->Indicators->caption(Indicator::Whz));
+  ui_->Indicators->caption(Indicator::Baz)->setText(LangOr(LangText::BmiForAgeRow));
   ui_->ReferenceLabel->setText(ReferenceSelector == kReferenceNchs
                                    ? LangOr(LangText::NchsName)
                                    : LangOr(LangText::GrowthStandardName));
@@ -163,39 +154,14 @@ class AssessmentChartSource : public QObject, public ChartVisitSource {
 
 }  // namespace
 
-void AssessmentWindow::openGrowthChart(int line) {
+void AssessmentWindow::openGrowthChart(Indicator indicator) {
   ChartRequest request;
   request.reference = Reference;
   const int row = currentVisitRow();
   const QString measure = visits_.text(VisitColumn::kMeasure, row).trimmed();
-  switch (line) {
-    case kWaLine:
-      request.code = "WA";
-      break;
-    case kHaLine:
-      request.code = "HA";
-      break;
-    case kBmiLine:
-      request.code = "BMI";
-      break;
-    case kMuacLine:
-      request.code = "MUAC";
-      break;
-    case kHcLine:
-      request.code = "HC";
-      break;
-    case kTsfLine:
-      request.code = "TSF";
-      break;
-    case kSsfLine:
-      request.code = "SSF";
-      break;
-    default:
-      request.code = measure == QLatin1String("l") && request.reference != kReferenceNchs
-                         ? QStringLiteral("WL")
-                         : QStringLiteral("WH");
-      break;
-  }
+  // Weight-for-length only for a lying child under the growth standard.
+  request.code = IndicatorCode(
+      indicator, measure != QLatin1String("l") || request.reference == kReferenceNchs);
   const VisitContext context = visitContext();
   const VisitRowInputs inputs = EngineInputsFromVisitRow(visits_, row, BirthOf(context));
   CalcRecordData& record = request.record;

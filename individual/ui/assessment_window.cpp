@@ -233,15 +233,14 @@ void AssessmentWindow::setUpControls() {
   address_ = {ui_->Street,   ui_->Place,    ui_->PostalCode, ui_->Phone,  ui_->Email,
               ui_->District, ui_->Province, ui_->State,      ui_->Country};
 
-  ui_->Indicators->setRow(PanelIndicator::kWeightForLength,
+  ui_->Indicators->setRow(Indicator::Whz,
                           {ui_->WhCaption, ui_->WhBar, ui_->WhPercentile, ui_->WhZ, ui_->WhGraph});
-  ui_->Indicators->setRow(PanelIndicator::kLengthForAge,
+  ui_->Indicators->setRow(Indicator::Haz,
                           {ui_->HaCaption, ui_->HaBar, ui_->HaPercentile, ui_->HaZ, ui_->HaGraph});
-  ui_->Indicators->setRow(PanelIndicator::kWeightForAge,
+  ui_->Indicators->setRow(Indicator::Waz,
                           {ui_->WaCaption, ui_->WaBar, ui_->WaPercentile, ui_->WaZ, ui_->WaGraph});
   ui_->Indicators->setRow(
-      PanelIndicator::kBmiForAge,
-      {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
+      Indicator::Baz, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
   ui_->Indicators->setBmiValue(ui_->BmiValue);
   Paint(ui_->BmiValue, kLightBlue);
   ui_->WhCaption->setText(LangOr(LangText::WeightForLengthRow));
@@ -335,24 +334,15 @@ void AssessmentWindow::connectControls() {
     ui_->ScrollBar1->setValue(row);
   });
 
-  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this, [this](PanelIndicator indicator) {
-    switch (indicator) {
-      case PanelIndicator::kWeightForLength:
-        return openGrowthChart(kWhLine);
-      case PanelIndicator::kLengthForAge:
-        return openGrowthChart(kHaLine);
-      case PanelIndicator::kWeightForAge:
-        return openGrowthChart(kWaLine);
-      case PanelIndicator::kBmiForAge:
-        return openGrowthChart(kBmiLine);
-    }
-  });
-  const std::pair<QPushButton*, Line> furtherGraphs[] = {{ui_->AdditionalGraph1, kMuacLine},
-                                                         {ui_->AdditionalGraph2, kHcLine},
-                                                         {ui_->AdditionalGraph3, kTsfLine},
-                                                         {ui_->AdditionalGraph4, kSsfLine}};
-  for (const auto& [graph, line] : furtherGraphs)
-    connect(graph, &QPushButton::clicked, this, [this, line = line] { openGrowthChart(line); });
+  connect(ui_->Indicators, &IndicatorPanel::chartRequested, this,
+          &AssessmentWindow::openGrowthChart);
+  const std::pair<QPushButton*, Indicator> furtherGraphs[] = {
+      {ui_->AdditionalGraph1, Indicator::Muacz},
+      {ui_->AdditionalGraph2, Indicator::Hcz},
+      {ui_->AdditionalGraph3, Indicator::Tsfz},
+      {ui_->AdditionalGraph4, Indicator::Ssfz}};
+  for (const auto& [graph, indicator] : furtherGraphs)
+    connect(graph, &QPushButton::clicked, this, [this, i = indicator] { openGrowthChart(i); });
 }
 
 void AssessmentWindow::watchTabPageEdits() {

@@ -95,10 +95,6 @@ class AssessmentWindow : public ProgramWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Lines of the indicator panel, top to bottom, then those of the panel of
-  // the four further indicators.
-  enum Line { kWhLine, kHaLine, kWaLine, kBmiLine, kMuacLine, kHcLine, kTsfLine, kSsfLine };
-
   void deleteChild();
   void exitWindow();
   void insertVisitRow();
@@ -114,10 +110,8 @@ class AssessmentWindow : public ProgramWindow {
   // clicked.
   void visitCellEntered(int column, int row);
   // A Graph button of the indicator panels: the growth chart of the child's
-  // visits for that line (0 weight-for-length/height, 1 length/height-for-
-  // age, 2 weight-for-age, 3 BMI-for-age; on the right 4 arm circumference,
-  // 5 head circumference, 6 triceps and 7 subscapular skinfold).
-  void openGrowthChart(int line);
+  // visits for that indicator.
+  void openGrowthChart(Indicator indicator);
   // The motor milestones window for the current visit.
   void openMotorMilestones();
   // "Archive selected": the selected child, or every child of a search

@@ -55,6 +55,7 @@
 #include "survey/survey_report.h"
 #include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
+#include "survey_charts/survey_chart_view.h"
 #include "ui_survey_window.h"
 #include "widgets/birth_date_box.h"
 #include "widgets/decimal_spin.h"
@@ -373,14 +374,10 @@ void SurveyWindow::setUpControls() {
   u.StandardTable->setText(LangOr(LangText::SurveyStandardTable));
   u.DatabaseReport->setText(LangOr(LangText::SurveyDatabaseReport));
 
-  u.Indicators->setRow(PanelIndicator::kWeightForLength,
-                       {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
-  u.Indicators->setRow(PanelIndicator::kLengthForAge,
-                       {u.HaCaption, u.HaBar, u.HaPercentile, u.HaZ, nullptr});
-  u.Indicators->setRow(PanelIndicator::kWeightForAge,
-                       {u.WaCaption, u.WaBar, u.WaPercentile, u.WaZ, nullptr});
-  u.Indicators->setRow(PanelIndicator::kBmiForAge,
-                       {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
+  u.Indicators->setRow(Indicator::Whz, {u.WhCaption, u.WhBar, u.WhPercentile, u.WhZ, nullptr});
+  u.Indicators->setRow(Indicator::Haz, {u.HaCaption, u.HaBar, u.HaPercentile, u.HaZ, nullptr});
+  u.Indicators->setRow(Indicator::Waz, {u.WaCaption, u.WaBar, u.WaPercentile, u.WaZ, nullptr});
+  u.Indicators->setRow(Indicator::Baz, {u.BmiCaption, u.BmiBar, u.BmiPercentile, u.BmiZ, nullptr});
   u.Indicators->setBmiValue(u.BmiValue);
   u.WhCaption->setText(LangOr(LangText::SurveyWeightForHeightRow));
   u.HaCaption->setText(LangOr(LangText::SurveyHeightForAgeRow));
@@ -871,15 +868,17 @@ void SurveyWindow::PageControl1Change(int index) {
 
 void SurveyWindow::RadioButton3Click() {
   const Ui::SurveyWindow& u = *ui_;
-  const ResultsIndicator indicator = u.RadioButton4->isChecked()   ? ResultsIndicator::Haz
-                                     : u.RadioButton5->isChecked() ? ResultsIndicator::Waz
-                                     : u.RadioButton6->isChecked() ? ResultsIndicator::Baz
-                                                                   : ResultsIndicator::Whz;
-  const ResultsGrouping grouping = u.RadioButtonSex->isChecked()       ? ResultsGrouping::Sex
-                                   : u.RadioButtonCluster->isChecked() ? ResultsGrouping::Cluster
-                                   : u.RadioButtonAge->isChecked()     ? ResultsGrouping::Age
-                                                                       : ResultsGrouping::All;
-  RedrawResultsChart(*chart_, doc_.survey, indicator, grouping, doc_.selector);
+  SurveyChartRequest request;
+  request.indicator = u.RadioButton4->isChecked()   ? Indicator::Haz
+                      : u.RadioButton5->isChecked() ? Indicator::Waz
+                      : u.RadioButton6->isChecked() ? Indicator::Baz
+                                                    : Indicator::Whz;
+  request.grouping = u.RadioButtonSex->isChecked()       ? SurveyChartGrouping::Sex
+                     : u.RadioButtonCluster->isChecked() ? SurveyChartGrouping::Cluster
+                     : u.RadioButtonAge->isChecked()     ? SurveyChartGrouping::Age
+                                                         : SurveyChartGrouping::All;
+  request.reference = doc_.selector;
+  chart_->Redraw(doc_.survey, request);
 }
 
 void SurveyWindow::ClipboardButtonClick() { CopyResultsChart(*chart_); }

@@ -159,8 +159,10 @@ TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
     rec.position = 'l';
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, kReferenceGrowthStandard, ReferenceTable);
-    for (const double z : {rec.z_wa, rec.z_ha, rec.z_wh, rec.z_bmi}) EXPECT_EQ(z, 99.0);
-    EXPECT_EQ(rec.pct_wa, 0.0);
+    for (const double z : {rec.z[Indicator::Waz], rec.z[Indicator::Haz], rec.z[Indicator::Whz],
+                           rec.z[Indicator::Baz]})
+      EXPECT_EQ(z, 99.0);
+    EXPECT_EQ(rec.pct[Indicator::Waz], 0.0);
   }
   ReferenceTable = ReferenceTableData{};
 }
@@ -205,8 +207,8 @@ TEST(Startup, TheFurtherIndicatorsFileLoadsAfterTheFirst) {
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, kReferenceGrowthStandard, ReferenceTable,
                         AdditionalReferenceTable);
-    EXPECT_NE(rec.z_wa, ZScoreNotComputed);
-    EXPECT_EQ(rec.z_muac == ZScoreNotComputed, !c.present || c.damaged);
+    EXPECT_NE(rec.z[Indicator::Waz], ZScoreNotComputed);
+    EXPECT_EQ(rec.z[Indicator::Muacz] == ZScoreNotComputed, !c.present || c.damaged);
   }
   ReferenceTable = ReferenceTableData{};
   AdditionalReferenceTable = AdditionalReferenceTableData{};

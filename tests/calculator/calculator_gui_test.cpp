@@ -149,10 +149,11 @@ class CalculatorTest : public ::testing::Test {
       const char *z, *percentile, *bar;
       double zScore, percentileValue;
     };
-    const Row rows[] = {{"Label55", "Label49", "Image1", e.z_wa, e.pct_wa},
-                        {"Label56", "Label50", "Image2", e.z_ha, e.pct_ha},
-                        {"Label57", "Label51", "Image9", e.z_wh, e.pct_wh},
-                        {"Label29", "Label27", "Image10", e.z_bmi, e.pct_bmi}};
+    const Row rows[] = {
+        {"Label55", "Label49", "Image1", e.z[Indicator::Waz], e.pct[Indicator::Waz]},
+        {"Label56", "Label50", "Image2", e.z[Indicator::Haz], e.pct[Indicator::Haz]},
+        {"Label57", "Label51", "Image9", e.z[Indicator::Whz], e.pct[Indicator::Whz]},
+        {"Label29", "Label27", "Image10", e.z[Indicator::Baz], e.pct[Indicator::Baz]}};
     for (const Row& row : rows) {
       SCOPED_TRACE(row.z);
       if (std::fabs(row.zScore) >= 98) {
@@ -207,7 +208,9 @@ TEST_F(CalculatorTest, OpeningState) {
   EXPECT_EQ(spin("Height")->text(), "73.0");
 
   const CalcRecordData e = Expected({});
-  for (double z : {e.z_wa, e.z_ha, e.z_wh, e.z_bmi}) EXPECT_LT(std::fabs(z), 3);
+  for (double z :
+       {e.z[Indicator::Waz], e.z[Indicator::Haz], e.z[Indicator::Whz], e.z[Indicator::Baz]})
+    EXPECT_LT(std::fabs(z), 3);
   expectRows(e);
   // The growth standard's LMS values for a girl of 365 days, 9 kg and 73 cm
   // lying give WA 0.049, LA -0.390, WL 0.290 and BMI 0.361 (BMI 16.89).
@@ -313,7 +316,7 @@ TEST_F(CalculatorTest, ZScoreBeyondThreeIsBlackWithoutPercentile) {
   int grams = 9000;
   for (; grams < 30000; ++grams) {
     heavy.kg = grams / 1000.0;
-    if (FormatPadded(4, 2, Expected(heavy).z_wa) == " 3.40") break;
+    if (FormatPadded(4, 2, Expected(heavy).z[Indicator::Waz]) == " 3.40") break;
   }
   ASSERT_LT(grams, 30000);
   open();
@@ -324,8 +327,9 @@ TEST_F(CalculatorTest, ZScoreBeyondThreeIsBlackWithoutPercentile) {
   EXPECT_TRUE(LooksLike(label("Label55"), Qt::black, Qt::white));
   EXPECT_EQ(label("Label49")->text(), "NA");
   // The marker stays, at the percentile of the z-score before adjustment.
-  EXPECT_GT(e.pct_wa, 99);
-  EXPECT_TRUE(HasMarkerAt(bar("Image1"), static_cast<int>(std::lround(1.5 * e.pct_wa))));
+  EXPECT_GT(e.pct[Indicator::Waz], 99);
+  EXPECT_TRUE(
+      HasMarkerAt(bar("Image1"), static_cast<int>(std::lround(1.5 * e.pct[Indicator::Waz]))));
   expectRows(e);
   SaveScreenshot(window.get(), "calculator_z_beyond_3");
 }
@@ -346,10 +350,10 @@ TEST_F(CalculatorTest, DateOfBirthUnknown) {
   Measurement unknown;
   unknown.days = -1;
   const CalcRecordData e = Expected(unknown);
-  EXPECT_GE(e.z_wa, 98);
-  EXPECT_GE(e.z_ha, 98);
-  EXPECT_GE(e.z_bmi, 98);
-  EXPECT_LT(std::fabs(e.z_wh), 98);
+  EXPECT_GE(e.z[Indicator::Waz], 98);
+  EXPECT_GE(e.z[Indicator::Haz], 98);
+  EXPECT_GE(e.z[Indicator::Baz], 98);
+  EXPECT_LT(std::fabs(e.z[Indicator::Whz]), 98);
   expectRows(e);
   EXPECT_NE(label("Label57")->text(), "NA");
   SaveScreenshot(window.get(), "calculator_dob_unknown");
@@ -640,12 +644,15 @@ TEST_F(CalculatorTest, NothingHappensWhileBusy) {
 TEST_F(CalculatorTest, GraphHandOver) {
   open();
   struct Case {
-    int which;
+    Indicator which;
     bool standing;
     const char* code;
   };
-  const Case cases[] = {
-      {1, false, "WA"}, {2, true, "HA"}, {3, false, "WL"}, {3, true, "WH"}, {4, false, "BMI"}};
+  const Case cases[] = {{Indicator::Waz, false, "WA"},
+                        {Indicator::Haz, true, "HA"},
+                        {Indicator::Whz, false, "WL"},
+                        {Indicator::Whz, true, "WH"},
+                        {Indicator::Baz, false, "BMI"}};
   auto openCharts = [] {
     std::vector<GrowthChartWindow*> charts;
     for (QWidget* w : QApplication::topLevelWidgets())

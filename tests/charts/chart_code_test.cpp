@@ -9,22 +9,28 @@ namespace {
 TEST(ChartCodeTest, EveryCodeTheWindowBuildsReadsBackTheSame) {
   struct Case {
     const char* code;
-    ChartIndicator indicator;
+    Indicator indicator;
+    bool standing;
     bool multiple;
     bool percent;
     bool byAge;
   };
   const Case cases[] = {
-      {"WA", ChartIndicator::WeightForAge, false, false, true},
-      {"HA_is", ChartIndicator::HeightForAge, true, false, true},
-      {"WL_percent", ChartIndicator::WeightForLength, false, true, false},
-      {"WH_is_percent", ChartIndicator::WeightForHeight, true, true, false},
-      {"BMI_is", ChartIndicator::BmiForAge, true, false, true},
+      {"WA", Indicator::Waz, false, false, false, true},
+      {"HA_is", Indicator::Haz, false, true, false, true},
+      {"WL_percent", Indicator::Whz, false, false, true, false},
+      {"WH_is_percent", Indicator::Whz, true, true, true, false},
+      {"BMI_is", Indicator::Baz, false, true, false, true},
+      {"HC", Indicator::Hcz, false, false, false, true},
+      {"MUAC_is_percent", Indicator::Muacz, false, true, true, true},
+      {"TSF", Indicator::Tsfz, false, false, false, true},
+      {"SSF_is", Indicator::Ssfz, false, true, false, true},
   };
   for (const Case& c : cases) {
     const std::optional<ParsedChartCode> parsed = ParsedChartCode::Parse(c.code);
     ASSERT_TRUE(parsed) << c.code;
     EXPECT_EQ(parsed->indicator, c.indicator) << c.code;
+    EXPECT_EQ(parsed->standing, c.standing) << c.code;
     EXPECT_EQ(parsed->multiple, c.multiple) << c.code;
     EXPECT_EQ(parsed->percent, c.percent) << c.code;
     EXPECT_EQ(parsed->byAge(), c.byAge) << c.code;

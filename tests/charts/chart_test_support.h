@@ -70,7 +70,9 @@ class FakeVisits : public QObject, public ChartVisitSource {
         int column;
         double z;
         bool hiddenByOedema;
-      } zs[] = {{kWaz, rec.z_wa, true}, {kHaz, rec.z_ha, false}, {kWhz, rec.z_wh, true}};
+      } zs[] = {{Info(Indicator::Waz).visit_column, rec.z[Indicator::Waz], true},
+                {Info(Indicator::Haz).visit_column, rec.z[Indicator::Haz], false},
+                {Info(Indicator::Whz).visit_column, rec.z[Indicator::Whz], true}};
       for (const auto& z : zs) {
         const bool blank = std::fabs(z.z) >= 98 || (z.hiddenByOedema && rec.oedema == 'y');
         table_.setText(z.column, row, blank ? QString() : FormatPadded(5, 2, z.z));

@@ -94,9 +94,12 @@ TEST_F(GrowthCurvesTest, WeightForAgeMarkerAndCurveSteps) {
   at.age_days = 365;
   ReferenceCurvesData c;
   CalculateIndicators(at, c, GS, RealTable());
-  EXPECT_EQ(chart.table[364].y_med, 345 - static_cast<int>(std::lround(c.wa.p50 * 10)));
-  EXPECT_EQ(chart.table[364].y_hi2, 345 - static_cast<int>(std::lround(c.wa.sd_p2 * 10)));
-  EXPECT_EQ(chart.table[364].y_m3, 345 - static_cast<int>(std::lround(c.wa.sd_m3 * 10)));
+  EXPECT_EQ(chart.table[364].y_med,
+            345 - static_cast<int>(std::lround(c[Indicator::Waz].p50 * 10)));
+  EXPECT_EQ(chart.table[364].y_hi2,
+            345 - static_cast<int>(std::lround(c[Indicator::Waz].sd_p2 * 10)));
+  EXPECT_EQ(chart.table[364].y_m3,
+            345 - static_cast<int>(std::lround(c[Indicator::Waz].sd_m3 * 10)));
 }
 
 // What each chart code joins and labels at its last row.
@@ -200,7 +203,7 @@ TEST_F(GrowthCurvesTest, RowsComeFromTheEngineAtEachStep) {
     CalcRecordData at = child;
     at.age_days = 1000;
     at.oedema = 'n';  // curves of a child with oedema still come back
-    const CurveBlock b = engineAt(at).wa;
+    const CurveBlock b = engineAt(at)[Indicator::Waz];
     const CurvePoint& row = chart.table[999];
     auto y = [&](double v) { return 345 - round(v * 300 / 30); };
     EXPECT_EQ(row.y_lo2, y(b.p3));
@@ -213,7 +216,7 @@ TEST_F(GrowthCurvesTest, RowsComeFromTheEngineAtEachStep) {
     const GrowthChart chart = Draw("HA_percent", GS, child);
     CalcRecordData at = child;
     at.age_days = 1500;
-    const CurveBlock b = engineAt(at).ha;
+    const CurveBlock b = engineAt(at)[Indicator::Haz];
     auto y = [&](double v) { return 345 - round((v - 40) * 300 / 85); };
     EXPECT_EQ(chart.table[1499].y_lo1, y(b.p15));
     EXPECT_EQ(chart.table[1499].y_hi1, y(b.p85));
@@ -223,7 +226,7 @@ TEST_F(GrowthCurvesTest, RowsComeFromTheEngineAtEachStep) {
     EXPECT_EQ(chart.lastRow, 65);
     CalcRecordData at = child;
     at.height_x1000 = 80000, at.position = 'l', at.age_days = 500, at.oedema = 'n';
-    const CurveBlock b = engineAt(at).wh;
+    const CurveBlock b = engineAt(at)[Indicator::Whz];
     const CurvePoint& row = chart.table[80 - 45];
     EXPECT_EQ(row.x, round(35 * 530.0 / 65) + 30);
     EXPECT_EQ(row.y_med, 345 - round(b.p50 * 300 / 25));
@@ -235,7 +238,7 @@ TEST_F(GrowthCurvesTest, RowsComeFromTheEngineAtEachStep) {
     EXPECT_EQ(chart.lastRow, 55);
     CalcRecordData at = child;
     at.height_x1000 = 100000, at.position = 'h', at.age_days = 1000, at.oedema = 'n';
-    const CurveBlock b = engineAt(at).wh;
+    const CurveBlock b = engineAt(at)[Indicator::Whz];
     EXPECT_EQ(chart.table[100 - 65].y_med, 345 - round((b.p50 - 5) * 300 / 25));
     EXPECT_EQ(chart.table[55].x, 560);
   }
@@ -244,7 +247,7 @@ TEST_F(GrowthCurvesTest, RowsComeFromTheEngineAtEachStep) {
     CalcRecordData at = Measurement('m', 60 * 30.4375000001, 11, 84, 'h');
     ReferenceCurvesData c;
     CalculateIndicators(at, c, NCHS, RealTable());
-    const CurveBlock& b = c.wa;
+    const CurveBlock& b = c[Indicator::Waz];
     const CurvePoint& row = chart.table[59];
     auto y = [&](double v) { return 345 - round(v * 300 / 90); };
     EXPECT_EQ(row.x, round(530.0 / 18 * 60 / 12) + 30);
@@ -554,8 +557,9 @@ TEST_F(GrowthCurvesTest, NchsMultipleFitsTheUsableVisits) {
                     {QDate(2021, 7, 20), "10.6", "n", "l", "80.5"},
                     {QDate(2022, 1, 20), "11.8", "n", "h", "85.0"}},
                    'w', NCHS);
-  ASSERT_FALSE(visits.table().text(ChartVisitColumn::kWaz, 3).isEmpty());
-  visits.table().setText(ChartVisitColumn::kWaz, 3, QString());  // the third visit has no WAZ
+  ASSERT_FALSE(visits.table().text(Info(Indicator::Waz).visit_column, 3).isEmpty());
+  visits.table().setText(Info(Indicator::Waz).visit_column, 3,
+                         QString());  // the third visit has no WAZ
 
   const GrowthChart chart = Draw("WA_is", NCHS, kGirlOfOneYear, &visits, "ia");
   ASSERT_EQ(chart.marks.size(), 2u);

@@ -148,13 +148,13 @@ CalcRecordData Measured(char sex, double age_days, Further what, double value) {
 double Z(const CalcRecordData& r, Further what) {
   switch (what) {
     case Further::kHc:
-      return r.z_hc;
+      return r.z[Indicator::Hcz];
     case Further::kMuac:
-      return r.z_muac;
+      return r.z[Indicator::Muacz];
     case Further::kTsf:
-      return r.z_tsf;
+      return r.z[Indicator::Tsfz];
     case Further::kSsf:
-      return r.z_ssf;
+      return r.z[Indicator::Ssfz];
   }
   return 0;
 }
@@ -162,13 +162,13 @@ double Z(const CalcRecordData& r, Further what) {
 double Pct(const CalcRecordData& r, Further what) {
   switch (what) {
     case Further::kHc:
-      return r.pct_hc;
+      return r.pct[Indicator::Hcz];
     case Further::kMuac:
-      return r.pct_muac;
+      return r.pct[Indicator::Muacz];
     case Further::kTsf:
-      return r.pct_tsf;
+      return r.pct[Indicator::Tsfz];
     case Further::kSsf:
-      return r.pct_ssf;
+      return r.pct[Indicator::Ssfz];
   }
   return 0;
 }
@@ -241,11 +241,11 @@ TEST(FurtherIndicators, KnownCasesThroughTheFullAndTheScoresPath) {
       }
     }
     // The fast path gives the full one's results bit for bit.
-    EXPECT_EQ(fast.z_hc, full.z_hc);
-    EXPECT_EQ(fast.z_muac, full.z_muac);
-    EXPECT_EQ(fast.z_tsf, full.z_tsf);
-    EXPECT_EQ(fast.z_ssf, full.z_ssf);
-    EXPECT_EQ(fast.pct_tsf, full.pct_tsf);
+    EXPECT_EQ(fast.z[Indicator::Hcz], full.z[Indicator::Hcz]);
+    EXPECT_EQ(fast.z[Indicator::Muacz], full.z[Indicator::Muacz]);
+    EXPECT_EQ(fast.z[Indicator::Tsfz], full.z[Indicator::Tsfz]);
+    EXPECT_EQ(fast.z[Indicator::Ssfz], full.z[Indicator::Ssfz]);
+    EXPECT_EQ(fast.pct[Indicator::Tsfz], full.pct[Indicator::Tsfz]);
   }
 }
 
@@ -260,19 +260,20 @@ TEST(FurtherIndicators, AllEightAtOnceAndOedemaDoesNotMatter) {
   CalcRecordData without = r;
   ReferenceCurvesData curves;
   CalculateIndicators(r, curves, kReferenceGrowthStandard, RealTable(), RealAdditionalTable());
-  EXPECT_NEAR(r.z_hc, 3.4905233600, 1e-9);
-  EXPECT_NEAR(r.z_muac, 2.6234432048, 1e-9);
-  EXPECT_NEAR(r.z_tsf, -0.9313281875, 1e-9);
-  EXPECT_NEAR(r.z_ssf, -0.3654528929, 1e-9);
-  EXPECT_EQ(r.z_wa, ZScoreNotComputed);  // oedema
+  EXPECT_NEAR(r.z[Indicator::Hcz], 3.4905233600, 1e-9);
+  EXPECT_NEAR(r.z[Indicator::Muacz], 2.6234432048, 1e-9);
+  EXPECT_NEAR(r.z[Indicator::Tsfz], -0.9313281875, 1e-9);
+  EXPECT_NEAR(r.z[Indicator::Ssfz], -0.3654528929, 1e-9);
+  EXPECT_EQ(r.z[Indicator::Waz], ZScoreNotComputed);  // oedema
 
   ReferenceCurvesData c2;
   CalculateIndicators(without, c2, kReferenceGrowthStandard, RealTable());
-  EXPECT_EQ(without.z_ha, r.z_ha);
+  EXPECT_EQ(without.z[Indicator::Haz], r.z[Indicator::Haz]);
   EXPECT_EQ(without.bmi, r.bmi);
   EXPECT_EQ(without.position, r.position);
   // Without the second table the four stay not computed.
-  for (const double z : {without.z_hc, without.z_muac, without.z_tsf, without.z_ssf})
+  for (const double z : {without.z[Indicator::Hcz], without.z[Indicator::Muacz],
+                         without.z[Indicator::Tsfz], without.z[Indicator::Ssfz]})
     EXPECT_EQ(z, ZScoreNotComputed);
   EXPECT_EQ(without.hc_x1000, 56000);  // inputs are left as they were
 }
@@ -281,11 +282,11 @@ TEST(FurtherIndicators, NotUnderNchsNorWithAMissingSecondFile) {
   CalcRecordData r = Measured('m', 400, Further::kHc, 46.0);
   r.muac_x1000 = 15000;
   ReferenceCurvesData curves;
-  curves.hc.p50 = 7;
+  curves[Indicator::Hcz].p50 = 7;
   CalculateIndicators(r, curves, kReferenceNchs, RealTable(), RealAdditionalTable());
-  EXPECT_EQ(r.z_hc, ZScoreNotComputed);
-  EXPECT_EQ(r.z_muac, ZScoreNotComputed);
-  EXPECT_EQ(curves.hc.p50, 0.0);  // reset with the other blocks
+  EXPECT_EQ(r.z[Indicator::Hcz], ZScoreNotComputed);
+  EXPECT_EQ(r.z[Indicator::Muacz], ZScoreNotComputed);
+  EXPECT_EQ(curves[Indicator::Hcz].p50, 0.0);  // reset with the other blocks
 
   const AdditionalReferenceTableData zero;
   for (const bool fast : {false, true}) {
@@ -295,9 +296,9 @@ TEST(FurtherIndicators, NotUnderNchsNorWithAMissingSecondFile) {
       CalculateScores(z, kReferenceGrowthStandard, RealTable(), zero);
     else
       CalculateIndicators(z, curves, kReferenceGrowthStandard, RealTable(), zero);
-    EXPECT_EQ(z.z_hc, ZScoreNotComputed);
-    EXPECT_EQ(z.pct_hc, 0.0);
-    EXPECT_EQ(z.z_muac, ZScoreNotComputed);
+    EXPECT_EQ(z.z[Indicator::Hcz], ZScoreNotComputed);
+    EXPECT_EQ(z.pct[Indicator::Hcz], 0.0);
+    EXPECT_EQ(z.z[Indicator::Muacz], ZScoreNotComputed);
   }
 }
 
@@ -309,20 +310,20 @@ TEST(FurtherIndicators, CurveBlocksForTheCharts) {
   ReferenceCurvesData curves;
   CalculateIndicators(r, curves, kReferenceGrowthStandard, RealTable(), RealAdditionalTable());
   // Arm circumference, girls, day 1856: L -0.1733, M 16.9004, S 0.09379.
-  EXPECT_EQ(curves.muac.p50, 16.9004);
-  EXPECT_NEAR(curves.muac.sd_m3, 12.8406014396, 1e-9);
-  EXPECT_NEAR(curves.muac.sd_m2, 14.0516759705, 1e-9);
-  EXPECT_NEAR(curves.muac.sd_p2, 20.4510435015, 1e-9);
-  EXPECT_NEAR(curves.muac.sd_p3, 22.5514368001, 1e-9);
-  EXPECT_NEAR(curves.muac.p3, 14.2058298881, 1e-9);
-  EXPECT_NEAR(curves.muac.p85, 18.6403972706, 1e-9);
+  EXPECT_EQ(curves[Indicator::Muacz].p50, 16.9004);
+  EXPECT_NEAR(curves[Indicator::Muacz].sd_m3, 12.8406014396, 1e-9);
+  EXPECT_NEAR(curves[Indicator::Muacz].sd_m2, 14.0516759705, 1e-9);
+  EXPECT_NEAR(curves[Indicator::Muacz].sd_p2, 20.4510435015, 1e-9);
+  EXPECT_NEAR(curves[Indicator::Muacz].sd_p3, 22.5514368001, 1e-9);
+  EXPECT_NEAR(curves[Indicator::Muacz].p3, 14.2058298881, 1e-9);
+  EXPECT_NEAR(curves[Indicator::Muacz].p85, 18.6403972706, 1e-9);
   // Head circumference, girls, day 1856: L 1, so value(z) = M (1 + S z).
-  EXPECT_EQ(curves.hc.p50, 49.9652);
-  EXPECT_NEAR(curves.hc.sd_p2, 49.9652 * (1 + 0.02848 * 2), 1e-9);
-  EXPECT_NEAR(curves.hc.p15, 49.9652 * (1 - 0.02848 * 1.036), 1e-9);
+  EXPECT_EQ(curves[Indicator::Hcz].p50, 49.9652);
+  EXPECT_NEAR(curves[Indicator::Hcz].sd_p2, 49.9652 * (1 + 0.02848 * 2), 1e-9);
+  EXPECT_NEAR(curves[Indicator::Hcz].p15, 49.9652 * (1 - 0.02848 * 1.036), 1e-9);
   // Not measured: no block.
-  EXPECT_EQ(curves.tsf.p50, 0.0);
-  EXPECT_EQ(curves.ssf.sd_m3, 0.0);
+  EXPECT_EQ(curves[Indicator::Tsfz].p50, 0.0);
+  EXPECT_EQ(curves[Indicator::Ssfz].sd_m3, 0.0);
 }
 
 }  // namespace

@@ -42,32 +42,35 @@ TEST(ZToPercentile, KnownValues) {
 TEST(GrowthStandard, EachIndicatorUsesItsRow) {
   // Girl, 400 days, 9.5 kg, 75.0 cm lying.
   const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l'));
-  EXPECT_NEAR(r.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 2, 400), 9.5), kTol);
-  EXPECT_NEAR(r.rec.z_ha, OracleZ(TsvRow("length_height_for_age.tsv", 2, 400), 75.0), kTol);
-  EXPECT_NEAR(r.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 2, 75.0), 9.5), kTol);
+  EXPECT_NEAR(r.rec.z[Indicator::Waz], OracleZ(TsvRow("weight_for_age.tsv", 2, 400), 9.5), kTol);
+  EXPECT_NEAR(r.rec.z[Indicator::Haz], OracleZ(TsvRow("length_height_for_age.tsv", 2, 400), 75.0),
+              kTol);
+  EXPECT_NEAR(r.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_length.tsv", 2, 75.0), 9.5),
+              kTol);
   const double bmi = 9.5 / (0.75 * 0.75);
   EXPECT_NEAR(r.rec.bmi, bmi, kTol);
-  EXPECT_NEAR(r.rec.z_bmi, OracleZ(TsvRow("bmi_for_age.tsv", 2, 400), bmi), kTol);
-  EXPECT_NEAR(r.rec.pct_wa, ZToPercentile(r.rec.z_wa), kTol);
+  EXPECT_NEAR(r.rec.z[Indicator::Baz], OracleZ(TsvRow("bmi_for_age.tsv", 2, 400), bmi), kTol);
+  EXPECT_NEAR(r.rec.pct[Indicator::Waz], ZToPercentile(r.rec.z[Indicator::Waz]), kTol);
   EXPECT_EQ(r.rec.position, 'l');
 
   // The curve block: P50 is the median, the others M(1+LSz)^(1/L).
   const Lms3 p = TsvRow("weight_for_age.tsv", 2, 400);
   auto v = [&](double z) { return p.M * std::pow(1 + p.L * p.S * z, 1 / p.L); };
-  EXPECT_EQ(r.curves.wa.p50, p.M);
-  EXPECT_NEAR(r.curves.wa.p3, v(-1.88), kTol);
-  EXPECT_NEAR(r.curves.wa.p15, v(-1.036), kTol);
-  EXPECT_NEAR(r.curves.wa.p85, v(1.036), kTol);
-  EXPECT_NEAR(r.curves.wa.p97, v(1.88), kTol);
-  EXPECT_NEAR(r.curves.wa.sd_m3, v(-3), kTol);
-  EXPECT_NEAR(r.curves.wa.sd_m2, v(-2), kTol);
-  EXPECT_NEAR(r.curves.wa.sd_p2, v(2), kTol);
-  EXPECT_NEAR(r.curves.wa.sd_p3, v(3), kTol);
+  EXPECT_EQ(r.curves[Indicator::Waz].p50, p.M);
+  EXPECT_NEAR(r.curves[Indicator::Waz].p3, v(-1.88), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].p15, v(-1.036), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].p85, v(1.036), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].p97, v(1.88), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_m3, v(-3), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_m2, v(-2), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_p2, v(2), kTol);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_p3, v(3), kTol);
 
   // Boy, same measures: the boys' sections.
   const Result b = Compute(Child('m', 400, 9.5, 75.0, 'l'));
-  EXPECT_NEAR(b.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 1, 400), 9.5), kTol);
-  EXPECT_NEAR(b.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 1, 75.0), 9.5), kTol);
+  EXPECT_NEAR(b.rec.z[Indicator::Waz], OracleZ(TsvRow("weight_for_age.tsv", 1, 400), 9.5), kTol);
+  EXPECT_NEAR(b.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_length.tsv", 1, 75.0), 9.5),
+              kTol);
 }
 
 TEST(GrowthStandard, MedianAndPublishedSdValues) {
@@ -75,13 +78,13 @@ TEST(GrowthStandard, MedianAndPublishedSdValues) {
   // hair below it; the SD curves round to the published 2.1, 2.5, 4.4, 5.0.
   const Result r = Compute(Child('m', 0, 3.3464, 49.9, 'l'));
   EXPECT_EQ(r.rec.weight_g, 3346);
-  EXPECT_LT(r.rec.z_wa, 0);
-  EXPECT_GT(r.rec.z_wa, -0.002);
-  EXPECT_NEAR(r.rec.pct_wa, 50, 0.1);
-  EXPECT_NEAR(r.curves.wa.sd_m2, 2.5, 0.05);
-  EXPECT_NEAR(r.curves.wa.sd_p2, 4.4, 0.05);
-  EXPECT_NEAR(r.curves.wa.sd_m3, 2.1, 0.05);
-  EXPECT_NEAR(r.curves.wa.sd_p3, 5.0, 0.05);
+  EXPECT_LT(r.rec.z[Indicator::Waz], 0);
+  EXPECT_GT(r.rec.z[Indicator::Waz], -0.002);
+  EXPECT_NEAR(r.rec.pct[Indicator::Waz], 50, 0.1);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_m2, 2.5, 0.05);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_p2, 4.4, 0.05);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_m3, 2.1, 0.05);
+  EXPECT_NEAR(r.curves[Indicator::Waz].sd_p3, 5.0, 0.05);
 }
 
 TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
@@ -91,17 +94,20 @@ TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
   EXPECT_EQ(lying.rec.position, 'h');
   EXPECT_EQ(lying.rec.height_x1000, 86000);  // restored
   EXPECT_EQ(lying.rec.weight_g, 12000);
-  EXPECT_DOUBLE_EQ(lying.rec.z_ha, standing.rec.z_ha);
-  EXPECT_DOUBLE_EQ(lying.rec.z_wh, standing.rec.z_wh);
+  EXPECT_DOUBLE_EQ(lying.rec.z[Indicator::Haz], standing.rec.z[Indicator::Haz]);
+  EXPECT_DOUBLE_EQ(lying.rec.z[Indicator::Whz], standing.rec.z[Indicator::Whz]);
   EXPECT_DOUBLE_EQ(lying.rec.bmi, standing.rec.bmi);
-  EXPECT_NEAR(lying.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 1, 85.3), 12), kTol);
+  EXPECT_NEAR(lying.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_height.tsv", 1, 85.3), 12),
+              kTol);
 
   // Standing at 730 days: 0.7 cm more, lying rows, weight-for-length.
   const Result h730 = Compute(Child('w', 730, 11, 84.0, 'h'));
   EXPECT_EQ(h730.rec.position, 'l');
   EXPECT_EQ(h730.rec.height_x1000, 84000);
-  EXPECT_NEAR(h730.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 2, 84.7), 11), kTol);
-  EXPECT_NEAR(h730.rec.z_ha, OracleZ(TsvRow("length_height_for_age.tsv", 2, 730), 84.7), kTol);
+  EXPECT_NEAR(h730.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_length.tsv", 2, 84.7), 11),
+              kTol);
+  EXPECT_NEAR(h730.rec.z[Indicator::Haz],
+              OracleZ(TsvRow("length_height_for_age.tsv", 2, 730), 84.7), kTol);
 
   // Position not stated: by the rounded age.
   struct Case {
@@ -112,60 +118,62 @@ TEST(GrowthStandard, PositionConversionAtTheAgeBoundary) {
     EXPECT_EQ(Compute(Child('w', c.age, 11, 84.0, 0)).rec.position, c.expected) << c.age;
   }
   // 731.5 days reads the row of day 732.
-  EXPECT_NEAR(Compute(Child('w', 731.5, 11, 84.0, 'h')).rec.z_wa,
+  EXPECT_NEAR(Compute(Child('w', 731.5, 11, 84.0, 'h')).rec.z[Indicator::Waz],
               OracleZ(TsvRow("weight_for_age.tsv", 2, 732), 11), kTol);
 }
 
 TEST(GrowthStandard, AgeLimits) {
   const Result last = Compute(Child('m', 1856, 18, 110, 'h'));
-  EXPECT_TRUE(Computed(last.rec.z_wa));
-  EXPECT_NEAR(last.rec.z_wa, OracleZ(TsvRow("weight_for_age.tsv", 1, 1856), 18), kTol);
+  EXPECT_TRUE(Computed(last.rec.z[Indicator::Waz]));
+  EXPECT_NEAR(last.rec.z[Indicator::Waz], OracleZ(TsvRow("weight_for_age.tsv", 1, 1856), 18), kTol);
 
   const Result past = Compute(Child('m', 1856.6, 18, 110, 'h'));  // rounds to 1857
-  for (double z : {past.rec.z_wa, past.rec.z_ha, past.rec.z_wh, past.rec.z_bmi})
+  for (double z : {past.rec.z[Indicator::Waz], past.rec.z[Indicator::Haz],
+                   past.rec.z[Indicator::Whz], past.rec.z[Indicator::Baz]})
     EXPECT_EQ(z, ZScoreNotComputed);
-  for (double p : {past.rec.pct_wa, past.rec.pct_ha, past.rec.pct_wh, past.rec.pct_bmi})
+  for (double p : {past.rec.pct[Indicator::Waz], past.rec.pct[Indicator::Haz],
+                   past.rec.pct[Indicator::Whz], past.rec.pct[Indicator::Baz]})
     EXPECT_EQ(p, 0);
   EXPECT_EQ(past.rec.bmi, 0);
-  EXPECT_EQ(past.curves.wa.p50, 0);
+  EXPECT_EQ(past.curves[Indicator::Waz].p50, 0);
 }
 
 TEST(GrowthStandard, UnknownAge) {
   const Result r = Compute(Child('m', -1, 10, 80, 'l'));
-  EXPECT_EQ(r.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(r.rec.z_ha, ZScoreNotComputed);
-  EXPECT_EQ(r.rec.z_bmi, ZScoreNotComputed);
-  EXPECT_NEAR(r.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 1, 80), 10), kTol);
+  EXPECT_EQ(r.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(r.rec.z[Indicator::Haz], ZScoreNotComputed);
+  EXPECT_EQ(r.rec.z[Indicator::Baz], ZScoreNotComputed);
+  EXPECT_NEAR(r.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_length.tsv", 1, 80), 10), kTol);
   EXPECT_NEAR(r.rec.bmi, 15.625, 1e-12);
 
   // No conversion with an unknown age; position from the length.
   EXPECT_EQ(Compute(Child('m', -1, 10, 86.9, 0)).rec.position, 'l');
   EXPECT_EQ(Compute(Child('m', -1, 10, 87.0, 0)).rec.position, 'h');
   const Result h = Compute(Child('m', -1, 10, 87.0, 0));
-  EXPECT_NEAR(h.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 1, 87.0), 10), kTol);
+  EXPECT_NEAR(h.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_height.tsv", 1, 87.0), 10), kTol);
 }
 
 TEST(GrowthStandard, OedemaKeepsOnlyLengthForAgeAndBmiValue) {
   const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l', 'y'));
-  EXPECT_EQ(r.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(r.rec.z_wh, ZScoreNotComputed);
-  EXPECT_EQ(r.rec.z_bmi, ZScoreNotComputed);
-  EXPECT_EQ(r.rec.pct_bmi, 0);
-  EXPECT_TRUE(Computed(r.rec.z_ha));
+  EXPECT_EQ(r.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(r.rec.z[Indicator::Whz], ZScoreNotComputed);
+  EXPECT_EQ(r.rec.z[Indicator::Baz], ZScoreNotComputed);
+  EXPECT_EQ(r.rec.pct[Indicator::Baz], 0);
+  EXPECT_TRUE(Computed(r.rec.z[Indicator::Haz]));
   EXPECT_NEAR(r.rec.bmi, 9.5 / (0.75 * 0.75), kTol);
 }
 
 TEST(GrowthStandard, MissingWeightOrHeight) {
   const Result noWeight = Compute(Child('w', 400, 0, 75.0, 'l'));
-  EXPECT_EQ(noWeight.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(noWeight.rec.z_wh, ZScoreNotComputed);
+  EXPECT_EQ(noWeight.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(noWeight.rec.z[Indicator::Whz], ZScoreNotComputed);
   EXPECT_EQ(noWeight.rec.bmi, 0);
-  EXPECT_TRUE(Computed(noWeight.rec.z_ha));
+  EXPECT_TRUE(Computed(noWeight.rec.z[Indicator::Haz]));
 
   const Result noHeight = Compute(Child('m', 1000, 14, 0, 'l'));
-  EXPECT_TRUE(Computed(noHeight.rec.z_wa));
-  EXPECT_EQ(noHeight.rec.z_ha, ZScoreNotComputed);
-  EXPECT_EQ(noHeight.rec.z_wh, ZScoreNotComputed);
+  EXPECT_TRUE(Computed(noHeight.rec.z[Indicator::Waz]));
+  EXPECT_EQ(noHeight.rec.z[Indicator::Haz], ZScoreNotComputed);
+  EXPECT_EQ(noHeight.rec.z[Indicator::Whz], ZScoreNotComputed);
   EXPECT_EQ(noHeight.rec.height_x1000, 0);  // restored, though 700 was taken off
   EXPECT_EQ(noHeight.rec.position, 'h');
 }
@@ -184,15 +192,17 @@ TEST(GrowthStandard, LengthAndHeightRangesOfWeightForLengthHeight) {
   for (const Case& c : cases) {
     for (char sex : {'m', 'w'}) {
       const Result r = Compute(Child(sex, c.age, 8, c.cm, c.position));
-      EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.cm << ' ' << sex;
+      EXPECT_EQ(Computed(r.rec.z[Indicator::Whz]), c.computed) << c.cm << ' ' << sex;
     }
   }
   // At the top of a section the successor row (the other sex's first row)
   // has weight 0: the result is that of the last row alone.
   const Result top = Compute(Child('m', 100, 20, 110.0, 'l'));
-  EXPECT_NEAR(top.rec.z_wh, OracleZ(TsvRow("weight_for_length.tsv", 1, 110.0), 20), kTol);
+  EXPECT_NEAR(top.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_length.tsv", 1, 110.0), 20),
+              kTol);
   const Result topH = Compute(Child('w', 800, 22, 120.0, 'h'));
-  EXPECT_NEAR(topH.rec.z_wh, OracleZ(TsvRow("weight_for_height.tsv", 2, 120.0), 22), kTol);
+  EXPECT_NEAR(topH.rec.z[Indicator::Whz], OracleZ(TsvRow("weight_for_height.tsv", 2, 120.0), 22),
+              kTol);
 }
 
 TEST(GrowthStandard, InterpolationBetweenTenthsOfACentimetre) {
@@ -206,8 +216,8 @@ TEST(GrowthStandard, InterpolationBetweenTenthsOfACentimetre) {
     const Lms3 p{a.L + c.weight * (b.L - a.L), a.M + c.weight * (b.M - a.M),
                  a.S + c.weight * (b.S - a.S)};
     const Result r = Compute(Child('m', 200, 9, c.cm, 'l'));
-    EXPECT_NEAR(r.rec.z_wh, OracleZ(p, 9), kTol) << c.cm;
-    EXPECT_NEAR(r.curves.wh.p50, p.M, kTol) << c.cm;
+    EXPECT_NEAR(r.rec.z[Indicator::Whz], OracleZ(p, 9), kTol) << c.cm;
+    EXPECT_NEAR(r.curves[Indicator::Whz].p50, p.M, kTol) << c.cm;
   }
 }
 
@@ -220,18 +230,19 @@ TEST(GrowthStandard, AdjustmentBeyondThreeSd) {
     ASSERT_GT(std::fabs(raw), 3) << y;
     const double expected =
         raw < -3 ? -3 - (v(-3) - y) / (v(-2) - v(-3)) : 3 + (y - v(3)) / (v(3) - v(2));
-    EXPECT_NEAR(r.rec.z_wa, expected, kTol) << y;
-    EXPECT_NEAR(r.rec.pct_wa, ZToPercentile(raw), kTol) << y;  // of the raw z
+    EXPECT_NEAR(r.rec.z[Indicator::Waz], expected, kTol) << y;
+    EXPECT_NEAR(r.rec.pct[Indicator::Waz], ZToPercentile(raw), kTol) << y;  // of the raw z
   }
 }
 
 TEST(GrowthStandard, SexCodes) {
   const Result f = Compute(Child('f', 400, 9.5, 75, 'l'));
   EXPECT_EQ(f.rec.sex, 'w');
-  EXPECT_DOUBLE_EQ(f.rec.z_wa, Compute(Child('w', 400, 9.5, 75, 'l')).rec.z_wa);
+  EXPECT_DOUBLE_EQ(f.rec.z[Indicator::Waz],
+                   Compute(Child('w', 400, 9.5, 75, 'l')).rec.z[Indicator::Waz]);
   const Result x = Compute(Child('x', 400, 9.5, 75, 'l'));
-  EXPECT_EQ(x.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(x.rec.z_ha, ZScoreNotComputed);
+  EXPECT_EQ(x.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(x.rec.z[Indicator::Haz], ZScoreNotComputed);
   EXPECT_EQ(x.rec.bmi, 0);
   EXPECT_EQ(x.rec.position, 'l');  // ended before the position step
 }
@@ -239,17 +250,20 @@ TEST(GrowthStandard, SexCodes) {
 TEST(GrowthStandard, ZeroTableGivesSentinelsButBmiValue) {
   static ReferenceTableData zero;
   const Result r = Compute(Child('w', 400, 9.5, 75.0, 'l'), zero);
-  for (double z : {r.rec.z_wa, r.rec.z_ha, r.rec.z_wh, r.rec.z_bmi})
+  for (double z : {r.rec.z[Indicator::Waz], r.rec.z[Indicator::Haz], r.rec.z[Indicator::Whz],
+                   r.rec.z[Indicator::Baz]})
     EXPECT_EQ(z, ZScoreNotComputed);
-  for (double p : {r.rec.pct_wa, r.rec.pct_ha, r.rec.pct_wh, r.rec.pct_bmi}) EXPECT_EQ(p, 0);
-  EXPECT_EQ(r.curves.wa.p3, 0);
-  EXPECT_EQ(r.curves.wa.p50, 0);
+  for (double p : {r.rec.pct[Indicator::Waz], r.rec.pct[Indicator::Haz], r.rec.pct[Indicator::Whz],
+                   r.rec.pct[Indicator::Baz]})
+    EXPECT_EQ(p, 0);
+  EXPECT_EQ(r.curves[Indicator::Waz].p3, 0);
+  EXPECT_EQ(r.curves[Indicator::Waz].p50, 0);
   EXPECT_NEAR(r.rec.bmi, 9.5 / (0.75 * 0.75), kTol);  // the BMI value needs no table
 
   // And the NCHS reference does not need the table at all.
   Result n{Child('w', 400, 9.5, 75.0, 'l'), {}};
   CalculateIndicators(n.rec, n.curves, kReferenceNchs, zero);
-  EXPECT_TRUE(Computed(n.rec.z_wa));
+  EXPECT_TRUE(Computed(n.rec.z[Indicator::Waz]));
 }
 
 TEST(GrowthStandard, FaultInACurveKeepsTheCurvesBefore) {
@@ -258,30 +272,30 @@ TEST(GrowthStandard, FaultInACurveKeepsTheCurvesBefore) {
   static ReferenceTableData table;
   table[refsec::WA_GIRLS + 100] = {2.0, 6.0, 0.2};
   ReferenceCurvesData curves;
-  curves.wa.sd_m2 = 42;  // must be reset, not left over
+  curves[Indicator::Waz].sd_m2 = 42;  // must be reset, not left over
   CalcRecordData rec = Child('w', 100, 6.5, 60, 'l');
   CalculateIndicators(rec, curves, kReferenceGrowthStandard, table);
-  EXPECT_EQ(rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(rec.pct_wa, 0);
-  EXPECT_NEAR(curves.wa.p3, 6.0 * std::sqrt(1 - 0.4 * 1.88), kTol);
-  EXPECT_NEAR(curves.wa.p97, 6.0 * std::sqrt(1 + 0.4 * 1.88), kTol);
-  EXPECT_EQ(curves.wa.p50, 6.0);
-  EXPECT_EQ(curves.wa.sd_m3, 0);
-  EXPECT_EQ(curves.wa.sd_m2, 0);
+  EXPECT_EQ(rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(rec.pct[Indicator::Waz], 0);
+  EXPECT_NEAR(curves[Indicator::Waz].p3, 6.0 * std::sqrt(1 - 0.4 * 1.88), kTol);
+  EXPECT_NEAR(curves[Indicator::Waz].p97, 6.0 * std::sqrt(1 + 0.4 * 1.88), kTol);
+  EXPECT_EQ(curves[Indicator::Waz].p50, 6.0);
+  EXPECT_EQ(curves[Indicator::Waz].sd_m3, 0);
+  EXPECT_EQ(curves[Indicator::Waz].sd_m2, 0);
   // The other indicators (all-zero rows) fail on their own.
-  EXPECT_EQ(rec.z_ha, ZScoreNotComputed);
+  EXPECT_EQ(rec.z[Indicator::Haz], ZScoreNotComputed);
 }
 
 TEST(GrowthStandard, FifteenAndEightyFiveAreNotReset) {
   ReferenceCurvesData curves;
   CalcRecordData rec = Child('w', 400, 9.5, 75.0, 'l');
   CalculateIndicators(rec, curves, kReferenceGrowthStandard, RealTable());
-  const double p15 = curves.wa.p15;
+  const double p15 = curves[Indicator::Waz].p15;
   ASSERT_GT(p15, 0);
   rec = Child('w', 400, 0, 75.0, 'l');  // no weight: weight-for-age not computed
   CalculateIndicators(rec, curves, kReferenceGrowthStandard, RealTable());
-  EXPECT_EQ(curves.wa.p15, p15);
-  EXPECT_EQ(curves.wa.p50, 0);
+  EXPECT_EQ(curves[Indicator::Waz].p15, p15);
+  EXPECT_EQ(curves[Indicator::Waz].p50, 0);
 }
 
 TEST(GrowthStandard, GlobalApiMatchesTheReentrantForm) {
@@ -290,12 +304,12 @@ TEST(GrowthStandard, GlobalApiMatchesTheReentrantForm) {
   ReferenceSelector = kReferenceGrowthStandard;
   CalculateIndicators();
   const Result r = Compute(Child('m', 900, 12.3, 88.8, 'h'));
-  EXPECT_EQ(CalcRecord.z_wa, r.rec.z_wa);
-  EXPECT_EQ(CalcRecord.z_bmi, r.rec.z_bmi);
-  EXPECT_EQ(ReferenceCurves.ha.sd_p3, r.curves.ha.sd_p3);
+  EXPECT_EQ(CalcRecord.z[Indicator::Waz], r.rec.z[Indicator::Waz]);
+  EXPECT_EQ(CalcRecord.z[Indicator::Baz], r.rec.z[Indicator::Baz]);
+  EXPECT_EQ(ReferenceCurves[Indicator::Haz].sd_p3, r.curves[Indicator::Haz].sd_p3);
   ReferenceSelector = kReferenceNchs;
   CalculateIndicators();
-  EXPECT_EQ(CalcRecord.z_bmi, ZScoreNotComputed);
+  EXPECT_EQ(CalcRecord.z[Indicator::Baz], ZScoreNotComputed);
   ReferenceTable = ReferenceTableData{};
 }
 

@@ -26,28 +26,28 @@ bool Computed(double z) { return std::fabs(z) < 98; }
 
 TEST(Nchs, NewbornBoyWeightForAge) {
   const Result a = Nchs(Child('m', 0, 3.0, 50, 'l'));
-  EXPECT_DOUBLE_EQ(a.curves.wa.p3, 2.4974);
-  EXPECT_DOUBLE_EQ(a.curves.wa.p50, 3.26804);
-  EXPECT_DOUBLE_EQ(a.curves.wa.p97, 4.20915);
-  EXPECT_NEAR(a.rec.z_wa, -0.6542, 5e-5);
-  EXPECT_NEAR(a.rec.z_wa, (3.0 - 3.26804) * 1.8807936 / (3.26804 - 2.4974), 1e-12);
-  EXPECT_NEAR(Nchs(Child('m', 0, 4.0, 50, 'l')).rec.z_wa, 1.4628, 5e-5);
+  EXPECT_DOUBLE_EQ(a.curves[Indicator::Waz].p3, 2.4974);
+  EXPECT_DOUBLE_EQ(a.curves[Indicator::Waz].p50, 3.26804);
+  EXPECT_DOUBLE_EQ(a.curves[Indicator::Waz].p97, 4.20915);
+  EXPECT_NEAR(a.rec.z[Indicator::Waz], -0.6542, 5e-5);
+  EXPECT_NEAR(a.rec.z[Indicator::Waz], (3.0 - 3.26804) * 1.8807936 / (3.26804 - 2.4974), 1e-12);
+  EXPECT_NEAR(Nchs(Child('m', 0, 4.0, 50, 'l')).rec.z[Indicator::Waz], 1.4628, 5e-5);
 
   // BMI is not part of this reference; other curve values stay reset.
   EXPECT_EQ(a.rec.bmi, 0);
-  EXPECT_EQ(a.rec.z_bmi, ZScoreNotComputed);
-  EXPECT_EQ(a.rec.pct_bmi, 0);
-  EXPECT_EQ(a.curves.wa.sd_m2, 0);
+  EXPECT_EQ(a.rec.z[Indicator::Baz], ZScoreNotComputed);
+  EXPECT_EQ(a.rec.pct[Indicator::Baz], 0);
+  EXPECT_EQ(a.curves[Indicator::Waz].sd_m2, 0);
 }
 
 TEST(Nchs, AgeLimit) {
   const Result last = Nchs(Child('w', 6574, 50, 160, 'h'));
-  EXPECT_TRUE(Computed(last.rec.z_wa));
-  EXPECT_TRUE(Computed(last.rec.z_ha));
+  EXPECT_TRUE(Computed(last.rec.z[Indicator::Waz]));
+  EXPECT_TRUE(Computed(last.rec.z[Indicator::Haz]));
   const Result past = Nchs(Child('w', 6575, 50, 160, 'h'));
-  EXPECT_EQ(past.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(past.rec.z_ha, ZScoreNotComputed);
-  EXPECT_EQ(past.curves.wa.p50, 0);
+  EXPECT_EQ(past.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(past.rec.z[Indicator::Haz], ZScoreNotComputed);
+  EXPECT_EQ(past.curves[Indicator::Waz].p50, 0);
 }
 
 TEST(Nchs, LengthOrHeightTable) {
@@ -60,8 +60,8 @@ TEST(Nchs, LengthOrHeightTable) {
     const Result r = Nchs(Child('m', c.age, 10, c.cm, 'l'));
     const NchsCurveValues want =
         EvaluateNchs(c.lengthTable ? nchs::kWeightForLengthBoys : nchs::kWeightForHeightBoys, c.cm);
-    EXPECT_DOUBLE_EQ(r.curves.wh.p50, want.p50) << c.age << ' ' << c.cm;
-    EXPECT_TRUE(Computed(r.rec.z_wh));
+    EXPECT_DOUBLE_EQ(r.curves[Indicator::Whz].p50, want.p50) << c.age << ' ' << c.cm;
+    EXPECT_TRUE(Computed(r.rec.z[Indicator::Whz]));
   }
   // The two tables really differ at 80 cm, so the cases above tell them apart.
   EXPECT_NE(EvaluateNchs(nchs::kWeightForLengthBoys, 80).p50,
@@ -80,9 +80,9 @@ TEST(Nchs, WeightForHeightAgeLimits) {
                {'w', 120.1, 130, false}};
   for (const Case& c : cases) {
     const Result r = Nchs(Child(c.sex, c.months * kMonth, 30, c.cm, 'h'));
-    EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.sex << ' ' << c.months;
+    EXPECT_EQ(Computed(r.rec.z[Indicator::Whz]), c.computed) << c.sex << ' ' << c.months;
     if (!c.computed) {
-      EXPECT_EQ(r.curves.wh.p97, 0);
+      EXPECT_EQ(r.curves[Indicator::Whz].p97, 0);
     }
   }
 }
@@ -99,45 +99,45 @@ TEST(Nchs, LengthAndHeightRanges) {
                {'w', 1000, 137.1, false}, {'w', 1000, 54.9, false}};
   for (const Case& c : cases) {
     const Result r = Nchs(Child(c.sex, c.age, 12, c.cm, 'l'));
-    EXPECT_EQ(Computed(r.rec.z_wh), c.computed) << c.sex << ' ' << c.cm;
+    EXPECT_EQ(Computed(r.rec.z[Indicator::Whz]), c.computed) << c.sex << ' ' << c.cm;
   }
 }
 
 TEST(Nchs, PositionHasNoEffectAndGirlsTablesForOtherCodes) {
   const Result lying = Nchs(Child('m', 800, 12, 88, 'l'));
   const Result standing = Nchs(Child('m', 800, 12, 88, 'h'));
-  EXPECT_EQ(lying.rec.z_ha, standing.rec.z_ha);
-  EXPECT_EQ(lying.rec.z_wh, standing.rec.z_wh);
+  EXPECT_EQ(lying.rec.z[Indicator::Haz], standing.rec.z[Indicator::Haz]);
+  EXPECT_EQ(lying.rec.z[Indicator::Whz], standing.rec.z[Indicator::Whz]);
   EXPECT_EQ(lying.rec.position, 'l');  // not touched on this path
   EXPECT_EQ(lying.rec.height_x1000, 88000);
 
   const Result girl = Nchs(Child('w', 800, 12, 88, 'l'));
   for (char code : {'f', 'x', '2'}) {
     const Result other = Nchs(Child(code, 800, 12, 88, 'l'));
-    EXPECT_EQ(other.rec.z_wa, girl.rec.z_wa) << code;
-    EXPECT_EQ(other.rec.z_wh, girl.rec.z_wh) << code;
+    EXPECT_EQ(other.rec.z[Indicator::Waz], girl.rec.z[Indicator::Waz]) << code;
+    EXPECT_EQ(other.rec.z[Indicator::Whz], girl.rec.z[Indicator::Whz]) << code;
     EXPECT_EQ(other.rec.sex, code);  // only the growth standard rewrites 'f'
   }
 }
 
 TEST(Nchs, OedemaAndMissingValues) {
   const Result oedema = Nchs(Child('w', 500, 9, 78, 'l', 'y'));
-  EXPECT_EQ(oedema.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(oedema.rec.z_wh, ZScoreNotComputed);
-  EXPECT_EQ(oedema.curves.wa.p50, 0);
-  EXPECT_TRUE(Computed(oedema.rec.z_ha));
+  EXPECT_EQ(oedema.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(oedema.rec.z[Indicator::Whz], ZScoreNotComputed);
+  EXPECT_EQ(oedema.curves[Indicator::Waz].p50, 0);
+  EXPECT_TRUE(Computed(oedema.rec.z[Indicator::Haz]));
 
   // Curves are stored even without a measurement.
   const Result none = Nchs(Child('w', 500, 0, 0, 'l'));
-  EXPECT_EQ(none.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(none.rec.z_ha, ZScoreNotComputed);
-  EXPECT_GT(none.curves.wa.p50, 0);
-  EXPECT_GT(none.curves.ha.p97, 0);
+  EXPECT_EQ(none.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(none.rec.z[Indicator::Haz], ZScoreNotComputed);
+  EXPECT_GT(none.curves[Indicator::Waz].p50, 0);
+  EXPECT_GT(none.curves[Indicator::Haz].p97, 0);
 
   const Result unknownAge = Nchs(Child('w', -1, 9, 78, 'l'));
-  EXPECT_EQ(unknownAge.rec.z_wa, ZScoreNotComputed);
-  EXPECT_EQ(unknownAge.rec.z_ha, ZScoreNotComputed);
-  EXPECT_TRUE(Computed(unknownAge.rec.z_wh));
+  EXPECT_EQ(unknownAge.rec.z[Indicator::Waz], ZScoreNotComputed);
+  EXPECT_EQ(unknownAge.rec.z[Indicator::Haz], ZScoreNotComputed);
+  EXPECT_TRUE(Computed(unknownAge.rec.z[Indicator::Whz]));
 }
 
 }  // namespace

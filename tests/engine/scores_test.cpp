@@ -30,11 +30,16 @@ std::string Describe(const CalcRecordData& r, char selector) {
     const char* name;
     double a, b;
   } doubles[] = {
-      {"z_wa", full.z_wa, scores.z_wa},       {"z_ha", full.z_ha, scores.z_ha},
-      {"z_wh", full.z_wh, scores.z_wh},       {"z_bmi", full.z_bmi, scores.z_bmi},
-      {"pct_wa", full.pct_wa, scores.pct_wa}, {"pct_ha", full.pct_ha, scores.pct_ha},
-      {"pct_wh", full.pct_wh, scores.pct_wh}, {"pct_bmi", full.pct_bmi, scores.pct_bmi},
-      {"bmi", full.bmi, scores.bmi},          {"age_days", full.age_days, scores.age_days},
+      {"z_wa", full.z[Indicator::Waz], scores.z[Indicator::Waz]},
+      {"z_ha", full.z[Indicator::Haz], scores.z[Indicator::Haz]},
+      {"z_wh", full.z[Indicator::Whz], scores.z[Indicator::Whz]},
+      {"z_bmi", full.z[Indicator::Baz], scores.z[Indicator::Baz]},
+      {"pct_wa", full.pct[Indicator::Waz], scores.pct[Indicator::Waz]},
+      {"pct_ha", full.pct[Indicator::Haz], scores.pct[Indicator::Haz]},
+      {"pct_wh", full.pct[Indicator::Whz], scores.pct[Indicator::Whz]},
+      {"pct_bmi", full.pct[Indicator::Baz], scores.pct[Indicator::Baz]},
+      {"bmi", full.bmi, scores.bmi},
+      {"age_days", full.age_days, scores.age_days},
   };
   for (const auto& d : doubles) {
     if (std::bit_cast<uint64_t>(d.a) != std::bit_cast<uint64_t>(d.b))
@@ -54,8 +59,10 @@ std::string Describe(const CalcRecordData& r, char selector) {
 CalcRecordData RunBoth(const CalcRecordData& input, char selector, const ReferenceTableData& table,
                        CalcRecordData& scores) {
   CalcRecordData full = input;
-  full.z_wa = full.z_ha = full.z_wh = full.z_bmi = -7;
-  full.pct_wa = full.pct_ha = full.pct_wh = full.pct_bmi = full.bmi = -7;
+  full.z[Indicator::Waz] = full.z[Indicator::Haz] = full.z[Indicator::Whz] =
+      full.z[Indicator::Baz] = -7;
+  full.pct[Indicator::Waz] = full.pct[Indicator::Haz] = full.pct[Indicator::Whz] =
+      full.pct[Indicator::Baz] = full.bmi = -7;
   scores = full;
   ReferenceCurvesData curves;
   CalculateIndicators(full, curves, selector, table);
@@ -95,7 +102,8 @@ void CompareGrid(const ReferenceTableData& table, char selector, Tally& tally) {
               const CalcRecordData full = RunBoth(in, selector, table, scores);
               ASSERT_TRUE(SameRecord(full, scores)) << Describe(in, selector);
               ++tally.records;
-              const double zs[] = {full.z_wa, full.z_ha, full.z_wh, full.z_bmi};
+              const double zs[] = {full.z[Indicator::Waz], full.z[Indicator::Haz],
+                                   full.z[Indicator::Whz], full.z[Indicator::Baz]};
               for (int i = 0; i < 4; ++i) {
                 if (std::fabs(zs[i]) < 98) ++tally.computed[i];
                 if (std::fabs(zs[i]) > 3 && std::fabs(zs[i]) < 98) ++tally.beyond3;
@@ -159,15 +167,15 @@ TEST(CalculateScores, SameResultsWhereTheCurveValuesFault) {
       ReferenceCurvesData curves;
       CalculateIndicators(full, curves, kReferenceGrowthStandard, RealTable(), more);
       CalculateScores(scores, kReferenceGrowthStandard, RealTable(), more);
-      for (const auto& [a, b] : {std::pair{full.z_hc, scores.z_hc},
-                                 {full.z_muac, scores.z_muac},
-                                 {full.z_tsf, scores.z_tsf},
-                                 {full.z_ssf, scores.z_ssf},
-                                 {full.pct_hc, scores.pct_hc},
-                                 {full.pct_ssf, scores.pct_ssf}}) {
+      for (const auto& [a, b] : {std::pair{full.z[Indicator::Hcz], scores.z[Indicator::Hcz]},
+                                 {full.z[Indicator::Muacz], scores.z[Indicator::Muacz]},
+                                 {full.z[Indicator::Tsfz], scores.z[Indicator::Tsfz]},
+                                 {full.z[Indicator::Ssfz], scores.z[Indicator::Ssfz]},
+                                 {full.pct[Indicator::Hcz], scores.pct[Indicator::Hcz]},
+                                 {full.pct[Indicator::Ssfz], scores.pct[Indicator::Ssfz]}}) {
         EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b)) << age << " " << value;
       }
-      if (std::fabs(full.z_muac) < 98) ++computed;
+      if (std::fabs(full.z[Indicator::Muacz]) < 98) ++computed;
     }
   EXPECT_GT(computed, 0);
 }
@@ -194,15 +202,19 @@ TEST(CalculateScores, SameResultsForTheFurtherIndicators) {
             CalculateIndicators(full, curves, selector, RealTable(), RealAdditionalTable());
             CalculateScores(scores, selector, RealTable(), RealAdditionalTable());
             ASSERT_TRUE(SameRecord(full, scores)) << Describe(in, selector);
-            const double pairs[][2] = {
-                {full.z_hc, scores.z_hc},       {full.z_muac, scores.z_muac},
-                {full.z_tsf, scores.z_tsf},     {full.z_ssf, scores.z_ssf},
-                {full.pct_hc, scores.pct_hc},   {full.pct_muac, scores.pct_muac},
-                {full.pct_tsf, scores.pct_tsf}, {full.pct_ssf, scores.pct_ssf}};
+            const double pairs[][2] = {{full.z[Indicator::Hcz], scores.z[Indicator::Hcz]},
+                                       {full.z[Indicator::Muacz], scores.z[Indicator::Muacz]},
+                                       {full.z[Indicator::Tsfz], scores.z[Indicator::Tsfz]},
+                                       {full.z[Indicator::Ssfz], scores.z[Indicator::Ssfz]},
+                                       {full.pct[Indicator::Hcz], scores.pct[Indicator::Hcz]},
+                                       {full.pct[Indicator::Muacz], scores.pct[Indicator::Muacz]},
+                                       {full.pct[Indicator::Tsfz], scores.pct[Indicator::Tsfz]},
+                                       {full.pct[Indicator::Ssfz], scores.pct[Indicator::Ssfz]}};
             for (const auto& p : pairs)
               ASSERT_EQ(std::bit_cast<uint64_t>(p[0]), std::bit_cast<uint64_t>(p[1]))
                   << Describe(in, selector) << " value " << value;
-            const double zs[] = {full.z_hc, full.z_muac, full.z_tsf, full.z_ssf};
+            const double zs[] = {full.z[Indicator::Hcz], full.z[Indicator::Muacz],
+                                 full.z[Indicator::Tsfz], full.z[Indicator::Ssfz]};
             for (int i = 0; i < 4; ++i) {
               if (std::fabs(zs[i]) < 98) ++computed[i];
               if (std::fabs(zs[i]) > 3 && std::fabs(zs[i]) < 98) ++beyond3;

@@ -179,15 +179,15 @@ TEST_F(ComputedColumnsTest, EveryDatedRowGetsItsZScores) {
   ComputeIndicatorColumns(visits, context);
 
   const CalcRecordData e = Expected(400, 9000, 75000);
-  EXPECT_EQ(visits.text(VisitColumn::kWaz, 1), FormatPadded(5, 2, e.z_wa));
-  EXPECT_EQ(visits.text(VisitColumn::kHaz, 1), FormatPadded(5, 2, e.z_ha));
-  EXPECT_EQ(visits.text(VisitColumn::kWhz, 1), FormatPadded(5, 2, e.z_wh));
-  EXPECT_EQ(visits.text(VisitColumn::kBaz, 1), FormatPadded(5, 2, e.z_bmi));
+  EXPECT_EQ(visits.text(VisitColumn::kWaz, 1), FormatPadded(5, 2, e.z[Indicator::Waz]));
+  EXPECT_EQ(visits.text(VisitColumn::kHaz, 1), FormatPadded(5, 2, e.z[Indicator::Haz]));
+  EXPECT_EQ(visits.text(VisitColumn::kWhz, 1), FormatPadded(5, 2, e.z[Indicator::Whz]));
+  EXPECT_EQ(visits.text(VisitColumn::kBaz, 1), FormatPadded(5, 2, e.z[Indicator::Baz]));
   EXPECT_TRUE(visits.text(VisitColumn::kWaz, 1).contains('.'));
   EXPECT_EQ(visits.text(VisitColumn::kMilestones, 1), "0 ass., 0 obs.");
   // Oedema blanks everything that depends on weight.
   EXPECT_EQ(visits.text(VisitColumn::kWaz, 2), "");
-  EXPECT_EQ(visits.text(VisitColumn::kHaz, 2), FormatPadded(5, 2, e.z_ha));
+  EXPECT_EQ(visits.text(VisitColumn::kHaz, 2), FormatPadded(5, 2, e.z[Indicator::Haz]));
   EXPECT_EQ(visits.text(VisitColumn::kWhz, 2), "");
   EXPECT_EQ(visits.text(VisitColumn::kBaz, 2), "");
   EXPECT_EQ(visits.text(VisitColumn::kWaz, 3), "stale");
@@ -215,7 +215,8 @@ TEST_F(ComputedColumnsTest, MissingValuesLeaveCellsEmptyAndABadDateEndsTheTable)
   ComputeIndicatorColumns(visits, context);
   EXPECT_EQ(visits.text(VisitColumn::kWaz, 3), "");
   EXPECT_EQ(visits.text(VisitColumn::kHaz, 3), "");
-  EXPECT_EQ(visits.text(VisitColumn::kWhz, 3), FormatPadded(5, 2, Expected(-1, 9000, 75000).z_wh));
+  EXPECT_EQ(visits.text(VisitColumn::kWhz, 3),
+            FormatPadded(5, 2, Expected(-1, 9000, 75000).z[Indicator::Whz]));
 }
 
 // A measurement the engine's integer cannot hold is no measurement: its

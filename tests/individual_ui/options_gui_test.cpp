@@ -26,7 +26,7 @@ double EngineWaz(const Visit& v, char selector) {
   rec.oedema = 'n';
   ReferenceCurvesData curves;
   CalculateIndicators(rec, curves, selector, ReferenceTable);
-  return rec.z_wa;
+  return rec.z[Indicator::Waz];
 }
 
 class OptionsTest : public AssessmentTest {

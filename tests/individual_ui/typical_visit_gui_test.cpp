@@ -67,11 +67,11 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   expected.position = 'l';
   ReferenceCurvesData curves;
   CalculateIndicators(expected, curves, kReferenceGrowthStandard, ReferenceTable);
-  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, expected.z_wa));
-  EXPECT_EQ(cell(VisitColumn::kHaz, 1), FormatPadded(5, 2, expected.z_ha));
-  EXPECT_EQ(cell(VisitColumn::kWhz, 1), FormatPadded(5, 2, expected.z_wh));
-  EXPECT_EQ(cell(VisitColumn::kBaz, 1), FormatPadded(5, 2, expected.z_bmi));
-  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, expected.z_wa));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, expected.z[Indicator::Waz]));
+  EXPECT_EQ(cell(VisitColumn::kHaz, 1), FormatPadded(5, 2, expected.z[Indicator::Haz]));
+  EXPECT_EQ(cell(VisitColumn::kWhz, 1), FormatPadded(5, 2, expected.z[Indicator::Whz]));
+  EXPECT_EQ(cell(VisitColumn::kBaz, 1), FormatPadded(5, 2, expected.z[Indicator::Baz]));
+  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, expected.z[Indicator::Waz]));
   EXPECT_NE(label("WaZ")->palette().color(QPalette::Window), QColor(240, 240, 50));
   // What the growth standard's LMS values give for a boy of 403 days,
   // 10.2 kg and 78.5 cm lying: WA 0.247, LA 0.536, WL 0.031, BMI -0.070.
@@ -114,7 +114,7 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   const QByteArray visit = lines[9];
   EXPECT_EQ(visit.count('\t'), 32);
   EXPECT_TRUE(visit.startsWith("17.02.2006\t\t10.2\tn\tl\t78.5\t\t\t\t\t0 ass., 0 obs.\t" +
-                               FormatPadded(5, 2, expected.z_wa).toLatin1() + '\t'))
+                               FormatPadded(5, 2, expected.z[Indicator::Waz]).toLatin1() + '\t'))
       << visit.toStdString();
   EXPECT_EQ(lines[10], "");
 
@@ -135,9 +135,9 @@ TEST_F(AssessmentTest, TheRoadOfOneTypicalVisit) {
   EXPECT_EQ(cell(VisitColumn::kDate, 1), "17.02.2006");
   EXPECT_EQ(cell(VisitColumn::kWeight, 1), "10.2");
   EXPECT_EQ(cell(VisitColumn::kLength, 1), "78.5");
-  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, expected.z_wa));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, expected.z[Indicator::Waz]));
   EXPECT_EQ(cell(VisitColumn::kDate, 2), "");
-  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, expected.z_wa));
+  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, expected.z[Indicator::Waz]));
   EXPECT_FALSE(saveEnabled());
 
   // A change, then New with "No": nothing is written.
@@ -270,7 +270,7 @@ TEST_F(AssessmentTest, AStoredChildComesBackInEveryField) {
               r.position = 'l';
               ReferenceCurvesData c;
               CalculateIndicators(r, c, kReferenceGrowthStandard, ReferenceTable);
-              return r.z_wa;
+              return r.z[Indicator::Waz];
             }()));
   SaveScreenshot(window, "assessment_loaded_child");
 

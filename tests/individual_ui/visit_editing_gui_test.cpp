@@ -176,7 +176,7 @@ TEST_F(VisitEditingTest, TheDatePickerAndTheSpinButtonsChangeTheCellAtOnce) {
   EXPECT_EQ(cell(VisitColumn::kWeight, 1), "9.1");
   SaveScreenshot(window, "assessment_weight_editor");
   EXPECT_EQ(cell(VisitColumn::kWaz, 1),
-            FormatPadded(5, 2, CalcRecord.z_wa));  // row 1 was the last computed
+            FormatPadded(5, 2, CalcRecord.z[Indicator::Waz]));  // row 1 was the last computed
 }
 
 TEST_F(VisitEditingTest, ARecomputationLeavesWhatIsBeingTypedAlone) {

@@ -62,10 +62,10 @@ class VisitIndicatorsTest : public AssessmentTest {
     double pct;
   };
   std::vector<PanelLine> panelLines(const CalcRecordData& e) const {
-    return {{"WhZ", "WhPercentile", "WhBar", e.z_wh, e.pct_wh},
-            {"HaZ", "HaPercentile", "HaBar", e.z_ha, e.pct_ha},
-            {"WaZ", "WaPercentile", "WaBar", e.z_wa, e.pct_wa},
-            {"BmiZ", "BmiPercentile", "BmiBar", e.z_bmi, e.pct_bmi}};
+    return {{"WhZ", "WhPercentile", "WhBar", e.z[Indicator::Whz], e.pct[Indicator::Whz]},
+            {"HaZ", "HaPercentile", "HaBar", e.z[Indicator::Haz], e.pct[Indicator::Haz]},
+            {"WaZ", "WaPercentile", "WaBar", e.z[Indicator::Waz], e.pct[Indicator::Waz]},
+            {"BmiZ", "BmiPercentile", "BmiBar", e.z[Indicator::Baz], e.pct[Indicator::Baz]}};
   }
 };
 
@@ -92,7 +92,8 @@ TEST_F(VisitIndicatorsTest, AGirlOf400DaysGetsFourColouredLinesAndFourZScores) {
   EXPECT_EQ(label("AgeText")->text(), "Age: 1 yr, 1 mo (13 mo)");
   const int columns[] = {VisitColumn::kWaz, VisitColumn::kHaz, VisitColumn::kWhz,
                          VisitColumn::kBaz};
-  const double z[] = {e.z_wa, e.z_ha, e.z_wh, e.z_bmi};
+  const double z[] = {e.z[Indicator::Waz], e.z[Indicator::Haz], e.z[Indicator::Whz],
+                      e.z[Indicator::Baz]};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(cell(columns[k], 1), FormatPadded(5, 2, z[k]));
     EXPECT_EQ(cell(columns[k], 1).section('.', 1).size(), 2) << columns[k];
@@ -103,7 +104,7 @@ TEST_F(VisitIndicatorsTest, AGirlOf400DaysGetsFourColouredLinesAndFourZScores) {
   // The same row with oedema: only length/height-for-age stays in the table.
   commitCell(VisitColumn::kOedema, 1, "y");
   EXPECT_EQ(cell(VisitColumn::kWaz, 1), "");
-  EXPECT_EQ(cell(VisitColumn::kHaz, 1), FormatPadded(5, 2, e.z_ha));
+  EXPECT_EQ(cell(VisitColumn::kHaz, 1), FormatPadded(5, 2, e.z[Indicator::Haz]));
   EXPECT_EQ(cell(VisitColumn::kWhz, 1), "");
   EXPECT_EQ(cell(VisitColumn::kBaz, 1), "");
   EXPECT_EQ(label("BmiValue")->text(), "");
@@ -119,7 +120,7 @@ TEST_F(VisitIndicatorsTest, AnUnknownDateOfBirthLeavesOnlyWeightForLength) {
     EXPECT_TRUE(LooksLike(label(name), QColor(240, 240, 50), Qt::black)) << name;
   }
   EXPECT_TRUE(IsEmptyBar(bar("WaBar")));
-  EXPECT_EQ(label("WhZ")->text(), FormatPadded(4, 2, Engine({.days = -1}).z_wh));
+  EXPECT_EQ(label("WhZ")->text(), FormatPadded(4, 2, Engine({.days = -1}).z[Indicator::Whz]));
   for (const char* name : {"b_day", "b_month", "b_year", "birthdate"})
     EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
   EXPECT_EQ(cell(VisitColumn::kWaz, 1), "");
@@ -136,10 +137,10 @@ TEST_F(VisitIndicatorsTest, WeightForAgeBelowMinusThreeIsBlackWithoutPercentile)
   int low = 2000, high = 9000;
   while (high - low > 1) {
     const int mid = (low + high) / 2;
-    (Engine({.weightG = mid}).z_wa < -3.5 ? low : high) = mid;
+    (Engine({.weightG = mid}).z[Indicator::Waz] < -3.5 ? low : high) = mid;
   }
-  const int grams = std::fabs(Engine({.weightG = low}).z_wa + 3.5) <
-                            std::fabs(Engine({.weightG = high}).z_wa + 3.5)
+  const int grams = std::fabs(Engine({.weightG = low}).z[Indicator::Waz] + 3.5) <
+                            std::fabs(Engine({.weightG = high}).z[Indicator::Waz] + 3.5)
                         ? low
                         : high;
   enterVisit(400, QString::number(grams / 1000.0, 'f', 3), "75");
@@ -152,8 +153,8 @@ TEST_F(VisitIndicatorsTest, SexAndReferenceChangeTheLinesAndTheirNames) {
   open();
   enterVisit(400, "9", "75");
   click(get<QRadioButton>("boy"));
-  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, Engine({.sex = 'm'}).z_wa));
-  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, Engine({.sex = 'm'}).z_wa));
+  EXPECT_EQ(label("WaZ")->text(), FormatPadded(4, 2, Engine({.sex = 'm'}).z[Indicator::Waz]));
+  EXPECT_EQ(cell(VisitColumn::kWaz, 1), FormatPadded(5, 2, Engine({.sex = 'm'}).z[Indicator::Waz]));
   click(get<QRadioButton>("girl"));
 
   const struct {

@@ -232,15 +232,16 @@ TEST(SmartFlags, TheMeanOfSixToFiftyNineMonthsAndTheDistanceOfThree) {
     };
     const TextTable table = MakeSurvey(children);
     const SmartMeans means = ComputeSmartMeans(table);
-    ASSERT_TRUE(means[0] && means[1]);
-    EXPECT_DOUBLE_EQ(*means[0], -1);
-    EXPECT_DOUBLE_EQ(*means[1], -1.875);
-    EXPECT_FALSE(means[2]);  // no WAZ at all
+    ASSERT_TRUE(means[Indicator::Whz] && means[Indicator::Haz]);
+    EXPECT_DOUBLE_EQ(*means[Indicator::Whz], -1);
+    EXPECT_DOUBLE_EQ(*means[Indicator::Haz], -1.875);
+    EXPECT_FALSE(means[Indicator::Waz]);  // no WAZ at all
     const struct {
       double z;
       bool flagged;
     } cases[] = {{2, false}, {-4, false}, {2.01, true}, {-4.01, true}, {-1, false}};
-    for (const auto& c : cases) EXPECT_EQ(IsSmartFlag(c.z, means[0]), c.flagged) << c.z;
+    for (const auto& c : cases)
+      EXPECT_EQ(IsSmartFlag(c.z, means[Indicator::Whz]), c.flagged) << c.z;
     EXPECT_FALSE(IsSmartFlag(40, std::nullopt));
   });
 }

@@ -165,7 +165,7 @@ TEST_F(StatisticsTest, AZScoreCountsWithinItsLimitsAndTheReferenceAgeRange) {
 
 TEST_F(StatisticsTest, LimitsComeFromTheVariableListAsGiven) {
   StatisticsOptions options;
-  options.limits[static_cast<int>(Indicator::Haz)] = {-2, -3};  // the upper limit is |max|
+  options.limits[Indicator::Haz] = {-2, -3};  // the upper limit is |max|
   const TextTable table = MakeSurvey({{.haz = "-2.50"}, {.haz = " 2.90"}, {.haz = " 3.10"}});
   const StatisticsResult r =
       SurveySample(table, options).DeskripStatCont(Indicator::Haz, SurveySet::All(), {});

@@ -167,10 +167,10 @@ TEST_F(SurveyEditing, CurrentRowIsNormalisedAndComputedWithTheAgeFromItsDates) {
   expected.oedema = 'n';
   ReferenceCurvesData curves;
   CalculateIndicators(expected, curves, kReferenceGrowthStandard, Table());
-  EXPECT_DOUBLE_EQ(rec.z_wa, expected.z_wa);
-  EXPECT_DOUBLE_EQ(rec.z_wh, expected.z_wh);
-  EXPECT_EQ(t.text(Waz, 1), FormatPadded(4, 2, expected.z_wa));
-  EXPECT_EQ(t.text(Haz, 1), FormatPadded(4, 2, expected.z_ha));
+  EXPECT_DOUBLE_EQ(rec.z[Indicator::Waz], expected.z[Indicator::Waz]);
+  EXPECT_DOUBLE_EQ(rec.z[Indicator::Whz], expected.z[Indicator::Whz]);
+  EXPECT_EQ(t.text(Waz, 1), FormatPadded(4, 2, expected.z[Indicator::Waz]));
+  EXPECT_EQ(t.text(Haz, 1), FormatPadded(4, 2, expected.z[Indicator::Haz]));
   EXPECT_EQ(t.text(Flag, 1), "0");
 }
 
@@ -256,7 +256,7 @@ TEST_F(SurveyEditing, CurrentRowOfAnNchsSurveyUsesNchs) {
   expected.position = 'h';
   ReferenceCurvesData curves;
   CalculateIndicators(expected, curves, kReferenceNchs, Table());
-  EXPECT_DOUBLE_EQ(rec.z_ha, expected.z_ha);
+  EXPECT_DOUBLE_EQ(rec.z[Indicator::Haz], expected.z[Indicator::Haz]);
   EXPECT_TRUE(survey_.table.text(Baz, 1).isEmpty());  // no BMI-for-age with NCHS
 }
 

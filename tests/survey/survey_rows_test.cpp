@@ -203,16 +203,16 @@ TEST_F(SurveyRows, MonthsFromTheTwoDatesAndZScoresFromTheEngine) {
   EXPECT_EQ(Get(Months), " 26,41");  // 804 days
 
   const CalcRecordData rec = Engine('m', 804, 12500, 88000, 'h');
-  EXPECT_EQ(Get(Whz), Z(rec.z_wh));
-  EXPECT_EQ(Get(Haz), Z(rec.z_ha));
-  EXPECT_EQ(Get(Waz), Z(rec.z_wa));
-  EXPECT_EQ(Get(Baz), Z(rec.z_bmi));
+  EXPECT_EQ(Get(Whz), Z(rec.z[Indicator::Whz]));
+  EXPECT_EQ(Get(Haz), Z(rec.z[Indicator::Haz]));
+  EXPECT_EQ(Get(Waz), Z(rec.z[Indicator::Waz]));
+  EXPECT_EQ(Get(Baz), Z(rec.z[Indicator::Baz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
   EXPECT_EQ(Get(Flag), "0");
 
   LineCalculate(survey_, 1, Nchs());
   const CalcRecordData nchs = Engine('m', 804, 12500, 88000, 'h', kReferenceNchs);
-  EXPECT_EQ(Get(Waz), Z(nchs.z_wa));
+  EXPECT_EQ(Get(Waz), Z(nchs.z[Indicator::Waz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
 }
 
@@ -277,7 +277,7 @@ TEST_F(SurveyRows, AgeFromMonthsWhenADateIsMissing) {
   Set(Weight, "11");
   LineCalculate(survey_, 1, Standard());
   EXPECT_EQ(Get(Months), "30");
-  EXPECT_EQ(Get(Waz), Z(Engine('f', 30 * kDaysPerMonth, 11000, 0, ' ').z_wa));
+  EXPECT_EQ(Get(Waz), Z(Engine('f', 30 * kDaysPerMonth, 11000, 0, ' ').z[Indicator::Waz]));
   EXPECT_FALSE(Get(Waz).isEmpty());
 
   // An unreadable birth date leaves the age unknown: no age-based z-score.
@@ -407,13 +407,15 @@ TEST_F(SurveyRows, SwitchingTheReferenceChangesLimitsAndRecomputesEveryRow) {
   EXPECT_EQ(survey_.variables[Waz].max, "6");
   EXPECT_EQ(survey_.variables[Baz].max, "5");
   for (int r = 1; r <= 3; ++r)
-    EXPECT_EQ(survey_.table.text(Waz, r),
-              Z(Engine('f', 10 * r * kDaysPerMonth, 9000, 0, ' ', kReferenceNchs).z_wa))
+    EXPECT_EQ(
+        survey_.table.text(Waz, r),
+        Z(Engine('f', 10 * r * kDaysPerMonth, 9000, 0, ' ', kReferenceNchs).z[Indicator::Waz]))
         << r;
   SwitchReference(survey_, Standard());
   EXPECT_EQ(survey_.variables[Whz].min, "-5");
   EXPECT_EQ(survey_.variables[Waz].max, "5");
-  EXPECT_EQ(survey_.table.text(Waz, 2), Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z_wa));
+  EXPECT_EQ(survey_.table.text(Waz, 2),
+            Z(Engine('f', 20 * kDaysPerMonth, 9000, 0, ' ').z[Indicator::Waz]));
 }
 
 // The computation keeps each row's values as numbers and codes beside its
@@ -486,9 +488,9 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
                                       << (exclusion == FlagExclusion::Smart));
       const StatisticsRow& a = typed.rows()[i];
       const StatisticsRow& b = texts.rows()[i];
-      for (int k = 0; k < kIndicatorCount; ++k) {
-        EXPECT_EQ(a.z[k], b.z[k]) << k;
-        EXPECT_EQ(a.valid[k], b.valid[k]) << k;
+      for (const Indicator k : kSurveyIndicators) {
+        EXPECT_EQ(a.z[k], b.z[k]) << IndicatorName(k);
+        EXPECT_EQ(a.valid[k], b.valid[k]) << IndicatorName(k);
       }
       EXPECT_EQ(a.months, b.months);
       EXPECT_EQ(a.weight, b.weight);
@@ -496,6 +498,7 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
       EXPECT_EQ(a.oedema, b.oedema);
       EXPECT_EQ(a.sex, b.sex);
       EXPECT_EQ(a.cluster, b.cluster);
+      EXPECT_EQ(a.clusterRead, b.clusterRead);
       EXPECT_EQ(a.muacMm, b.muacMm);
     }
     EXPECT_EQ(typed.LargestCluster(), texts.LargestCluster());
@@ -506,14 +509,14 @@ void SurveyRows::CheckTypedValuesAgainstTexts() {
   StatisticsOptions smart;
   smart.flagZeroOnly = true;
   smart.exclusion = FlagExclusion::Smart;
-  EXPECT_FALSE(SurveySample(survey_, smart).rows()[0].valid[0]);
-  EXPECT_TRUE(SurveySample(survey_, {}).rows()[0].valid[0]);
+  EXPECT_FALSE(SurveySample(survey_, smart).rows()[0].valid[Indicator::Whz]);
+  EXPECT_TRUE(SurveySample(survey_, {}).rows()[0].valid[Indicator::Whz]);
   EXPECT_EQ(SurveySample(survey_, {}).rows()[0].muacMm, 134);
 
   const SurveySample sample(survey_, {});
   EXPECT_EQ(sample.rows()[1].weight, 4);
-  EXPECT_EQ(sample.rows()[2].z[1], -1.234);
-  EXPECT_EQ(sample.rows()[0].z[2], ParseReal(survey_.table.text(Waz, 1)));
+  EXPECT_EQ(sample.rows()[2].z[Indicator::Haz], -1.234);
+  EXPECT_EQ(sample.rows()[0].z[Indicator::Waz], ParseReal(survey_.table.text(Waz, 1)));
 }
 
 // The colour of a cell is the row's state: a row changed since its check

@@ -117,7 +117,7 @@ class CompanionsTest : public ::testing::Test {
     rec.oedema = 'n';
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, selector, ReferenceTable);
-    return rec.z_wh;
+    return rec.z[Indicator::Whz];
   }
   SettingsData storedSettings() const {
     QFile file(folder.file("mensor.ini"));

@@ -222,7 +222,7 @@ QString ThinBoysWeight() {
     rec.oedema = 'n';
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, kReferenceNchs, ReferenceTable);
-    if (rec.z_wh < -4.2 && rec.z_wh > -4.8 && rec.z_wa > -6)
+    if (rec.z[Indicator::Whz] < -4.2 && rec.z[Indicator::Whz] > -4.8 && rec.z[Indicator::Waz] > -6)
       return QString::number(hectograms / 10.0, 'f', 1);
   }
   return {};

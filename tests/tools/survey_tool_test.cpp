@@ -87,8 +87,8 @@ QList<QByteArray> ZCells(const Child& c, char selector, char decimal) {
   rec.oedema = 'n';
   ReferenceCurvesData curves;
   CalculateIndicators(rec, curves, selector, RealTable());
-  return {ZCell(rec.z_wh, decimal), ZCell(rec.z_ha, decimal), ZCell(rec.z_wa, decimal),
-          ZCell(rec.z_bmi, decimal)};
+  return {ZCell(rec.z[Indicator::Whz], decimal), ZCell(rec.z[Indicator::Haz], decimal),
+          ZCell(rec.z[Indicator::Waz], decimal), ZCell(rec.z[Indicator::Baz], decimal)};
 }
 
 QByteArray Joined(const QList<QByteArray>& cells) {

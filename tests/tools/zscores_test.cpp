@@ -79,10 +79,14 @@ void ExpectEngineResults(const QByteArray& line, CalcRecordData rec, char select
     double z, pct;
     const char* name;
     int cell;
-  } indicators[] = {{rec.z_wa, rec.pct_wa, "wa", 0},     {rec.z_ha, rec.pct_ha, "ha", 2},
-                    {rec.z_wh, rec.pct_wh, "wh", 4},     {rec.z_bmi, rec.pct_bmi, "bmi", 6},
-                    {rec.z_hc, rec.pct_hc, "hc", 10},    {rec.z_muac, rec.pct_muac, "muac", 12},
-                    {rec.z_tsf, rec.pct_tsf, "tsf", 14}, {rec.z_ssf, rec.pct_ssf, "ssf", 16}};
+  } indicators[] = {{rec.z[Indicator::Waz], rec.pct[Indicator::Waz], "wa", 0},
+                    {rec.z[Indicator::Haz], rec.pct[Indicator::Haz], "ha", 2},
+                    {rec.z[Indicator::Whz], rec.pct[Indicator::Whz], "wh", 4},
+                    {rec.z[Indicator::Baz], rec.pct[Indicator::Baz], "bmi", 6},
+                    {rec.z[Indicator::Hcz], rec.pct[Indicator::Hcz], "hc", 10},
+                    {rec.z[Indicator::Muacz], rec.pct[Indicator::Muacz], "muac", 12},
+                    {rec.z[Indicator::Tsfz], rec.pct[Indicator::Tsfz], "tsf", 14},
+                    {rec.z[Indicator::Ssfz], rec.pct[Indicator::Ssfz], "ssf", 16}};
   for (const auto& ind : indicators) {
     if (std::fabs(ind.z) >= 98) {
       EXPECT_TRUE(r[ind.cell].isEmpty()) << "z_" << ind.name;

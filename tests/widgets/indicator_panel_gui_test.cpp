@@ -15,9 +15,8 @@ namespace {
 // A panel with the four rows, as a form gives them.
 struct TestPanel {
   TestPanel() {
-    for (const PanelIndicator indicator :
-         {PanelIndicator::kWeightForAge, PanelIndicator::kLengthForAge,
-          PanelIndicator::kWeightForLength, PanelIndicator::kBmiForAge})
+    for (const Indicator indicator :
+         {Indicator::Waz, Indicator::Haz, Indicator::Whz, Indicator::Baz})
       panel.setRow(indicator, {new QLabel(&panel), new PercentileBar(&panel), new QLabel(&panel),
                                new QLabel(&panel), new QPushButton(&panel)});
   }
@@ -28,36 +27,35 @@ TEST(IndicatorPanelTest, ShowsEachIndicatorInItsRow) {
   TestPanel rows;
   IndicatorPanel& panel = rows.panel;
   CalcRecordData record;
-  record.z_wa = -1.234;
-  record.pct_wa = 10.9;
-  record.z_ha = 3.5;  // beyond 3: no percentile
-  record.pct_ha = 99.98;
-  record.z_wh = 0.1;
-  record.pct_wh = 54.0;
+  record.z[Indicator::Waz] = -1.234;
+  record.pct[Indicator::Waz] = 10.9;
+  record.z[Indicator::Haz] = 3.5;  // beyond 3: no percentile
+  record.pct[Indicator::Haz] = 99.98;
+  record.z[Indicator::Whz] = 0.1;
+  record.pct[Indicator::Whz] = 54.0;
   // z_bmi not computed
   panel.show(record);
-  EXPECT_EQ(panel.zScore(PanelIndicator::kWeightForAge)->text(), "-1.23");
-  EXPECT_EQ(panel.percentile(PanelIndicator::kWeightForAge)->text(), "10.9");
-  EXPECT_TRUE(HasMarkerAt(panel.bar(PanelIndicator::kWeightForAge)->canvas(), 16));
-  EXPECT_EQ(panel.zScore(PanelIndicator::kLengthForAge)->text(), " 3.50");
-  EXPECT_EQ(panel.percentile(PanelIndicator::kLengthForAge)->text(), "NA");
-  EXPECT_EQ(panel.zScore(PanelIndicator::kWeightForLength)->text(), " 0.10");
-  EXPECT_EQ(panel.percentile(PanelIndicator::kWeightForLength)->text(), "54.0");
-  EXPECT_TRUE(HasMarkerAt(panel.bar(PanelIndicator::kWeightForLength)->canvas(), 81));
-  EXPECT_EQ(panel.zScore(PanelIndicator::kBmiForAge)->text(), "NA");
-  EXPECT_TRUE(LooksLike(panel.zScore(PanelIndicator::kBmiForAge), kYellow, Qt::black));
-  EXPECT_TRUE(IsEmptyBar(panel.bar(PanelIndicator::kBmiForAge)->canvas()));
+  EXPECT_EQ(panel.zScore(Indicator::Waz)->text(), "-1.23");
+  EXPECT_EQ(panel.percentile(Indicator::Waz)->text(), "10.9");
+  EXPECT_TRUE(HasMarkerAt(panel.bar(Indicator::Waz)->canvas(), 16));
+  EXPECT_EQ(panel.zScore(Indicator::Haz)->text(), " 3.50");
+  EXPECT_EQ(panel.percentile(Indicator::Haz)->text(), "NA");
+  EXPECT_EQ(panel.zScore(Indicator::Whz)->text(), " 0.10");
+  EXPECT_EQ(panel.percentile(Indicator::Whz)->text(), "54.0");
+  EXPECT_TRUE(HasMarkerAt(panel.bar(Indicator::Whz)->canvas(), 81));
+  EXPECT_EQ(panel.zScore(Indicator::Baz)->text(), "NA");
+  EXPECT_TRUE(LooksLike(panel.zScore(Indicator::Baz), kYellow, Qt::black));
+  EXPECT_TRUE(IsEmptyBar(panel.bar(Indicator::Baz)->canvas()));
 }
 
 TEST(IndicatorPanelTest, EachGraphButtonAsksForTheChartOfItsIndicator) {
   TestPanel rows;
   IndicatorPanel& panel = rows.panel;
   QSignalSpy requested(&panel, &IndicatorPanel::chartRequested);
-  const PanelIndicator order[] = {PanelIndicator::kBmiForAge, PanelIndicator::kWeightForAge,
-                                  PanelIndicator::kWeightForLength, PanelIndicator::kLengthForAge};
-  for (const PanelIndicator indicator : order) panel.graphButton(indicator)->click();
+  const Indicator order[] = {Indicator::Baz, Indicator::Waz, Indicator::Whz, Indicator::Haz};
+  for (const Indicator indicator : order) panel.graphButton(indicator)->click();
   ASSERT_EQ(requested.count(), 4);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(requested[k][0].value<PanelIndicator>(), order[k]) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(requested[k][0].value<Indicator>(), order[k]) << k;
 }
 
 }  // namespace

@@ -132,18 +132,18 @@ void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData&
                    const AdditionalReferenceTableData& more, std::string& out) {
   CalculateScores(rec, selector, table, more);
 
-  AppendIndicator(rec.z_wa, rec.pct_wa, out);
-  AppendIndicator(rec.z_ha, rec.pct_ha, out);
-  AppendIndicator(rec.z_wh, rec.pct_wh, out);
-  AppendIndicator(rec.z_bmi, rec.pct_bmi, out);
+  AppendIndicator(rec.z[Indicator::Waz], rec.pct[Indicator::Waz], out);
+  AppendIndicator(rec.z[Indicator::Haz], rec.pct[Indicator::Haz], out);
+  AppendIndicator(rec.z[Indicator::Whz], rec.pct[Indicator::Whz], out);
+  AppendIndicator(rec.z[Indicator::Baz], rec.pct[Indicator::Baz], out);
   out.push_back('\t');
   if (BmiComputed(rec.bmi)) AppendFixed(rec.bmi, out);
   out.push_back('\t');
   if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
-  AppendIndicator(rec.z_hc, rec.pct_hc, out);
-  AppendIndicator(rec.z_muac, rec.pct_muac, out);
-  AppendIndicator(rec.z_tsf, rec.pct_tsf, out);
-  AppendIndicator(rec.z_ssf, rec.pct_ssf, out);
+  AppendIndicator(rec.z[Indicator::Hcz], rec.pct[Indicator::Hcz], out);
+  AppendIndicator(rec.z[Indicator::Muacz], rec.pct[Indicator::Muacz], out);
+  AppendIndicator(rec.z[Indicator::Tsfz], rec.pct[Indicator::Tsfz], out);
+  AppendIndicator(rec.z[Indicator::Ssfz], rec.pct[Indicator::Ssfz], out);
   out.push_back('\n');
 }
 

@@ -1,0 +1,263 @@
+// The indicators the program computes and what every part of it needs to
+// know about each: the names it writes, where the reference rows are, the
+// plausible z-score range, the table columns and the chart. Everything else
+// indexes this table (scores, curves, columns, charts) instead of listing
+// the indicators again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// In survey table order: the four of columns 13..16, then arm circumference
+// (column 22) and the other three further indicators.
+enum class Indicator : unsigned char { Whz, Haz, Waz, Baz, Muacz, Hcz, Tsfz, Ssfz };
+
+inline constexpr std::array<Indicator, 8> kIndicators = {
+    Indicator::Whz,   Indicator::Haz, Indicator::Waz,  Indicator::Baz,
+    Indicator::Muacz, Indicator::Hcz, Indicator::Tsfz, Indicator::Ssfz};
+
+constexpr std::size_t IndicatorIndex(Indicator indicator) {
+  return static_cast<std::size_t>(indicator);
+}
+
+// One value per indicator, indexed by it.
+template <typename T>
+struct IndicatorArray {
+  std::array<T, kIndicators.size()> values{};
+
+  static constexpr IndicatorArray Filled(const T& value) {
+    IndicatorArray a;
+    a.values.fill(value);
+    return a;
+  }
+  constexpr T& operator[](Indicator i) { return values[IndicatorIndex(i)]; }
+  constexpr const T& operator[](Indicator i) const { return values[IndicatorIndex(i)]; }
+  constexpr auto begin() { return values.begin(); }
+  constexpr auto end() { return values.end(); }
+  constexpr auto begin() const { return values.begin(); }
+  constexpr auto end() const { return values.end(); }
+  bool operator==(const IndicatorArray&) const = default;
+};
+
+// The range of z-scores taken as plausible when the reference is chosen.
+struct FlagLimits {
+  int min = 0;
+  int max = 0;
+  bool operator==(const FlagLimits&) const = default;
+};
+
+// Which of the two reference files holds an indicator's LMS rows.
+enum class ReferenceFile : unsigned char { Standard, Additional };
+
+// One section pair of a reference file (boys, girls): record numbers of the
+// first row, and the first age (days) or length/height (0.1 cm steps from
+// the first value, in thousandths of a cm) of the rows.
+struct ReferenceSection {
+  int boys = 0;
+  int girls = 0;
+  int first = 0;  // day, or length/height in thousandths of a cm
+  int rows = 0;
+};
+
+struct IndicatorInfo {
+  Indicator indicator;
+  // The column header of the survey and visit tables and the statistics'
+  // name: "WHZ", "HAZ", ..., "SSFZ".
+  const char* code;
+  // The chart code; weight-for-length/height has one for a lying child
+  // ("WL") and one for a standing child ("WH").
+  const char* chart_code;
+  const char* chart_code_standing;
+  // The language entry of the indicator's name and its built-in text.
+  int name_entry;  // 0: none, the built-in name is shown
+  const char* name;
+  // The unit the growth chart writes by its y axis ("BMI" for the index).
+  const char* unit;
+  ReferenceFile file;
+  ReferenceSection section;
+  ReferenceSection section_standing = {};  // weight-for-height's rows; else unused
+  bool by_age;                             // the rows are per day of age, not per length/height
+  bool nchs;                               // also computed against the NCHS reference
+  bool weight_based;                       // not computed with oedema
+  FlagLimits growth_standard_limits;
+  FlagLimits nchs_limits;
+  // Whether choosing a reference writes its limits into a survey's
+  // variable list (the others keep what the list holds).
+  bool limits_follow_reference;
+  int survey_column;
+  int visit_column;
+};
+
+inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog = {{
+    {.indicator = Indicator::Whz,
+     .code = "WHZ",
+     .chart_code = "WL",
+     .chart_code_standing = "WH",
+     .name_entry = 886,
+     .name = "Weight-for-length/height",
+     .unit = "kg",
+     .file = ReferenceFile::Standard,
+     .section = {7429, 8080, 45000, 651},
+     .section_standing = {8731, 9282, 65000, 551},
+     .by_age = false,
+     .nchs = true,
+     .weight_based = true,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-4, 6},
+     .limits_follow_reference = true,
+     .survey_column = 13,
+     .visit_column = 14},
+    {.indicator = Indicator::Haz,
+     .code = "HAZ",
+     .chart_code = "HA",
+     .chart_code_standing = "HA",
+     .name_entry = 885,
+     .name = "Length/height-for-age",
+     .unit = "cm",
+     .file = ReferenceFile::Standard,
+     .section = {3715, 5572, 0, 1857},
+     .by_age = true,
+     .nchs = true,
+     .weight_based = false,
+     .growth_standard_limits = {-6, 6},
+     .nchs_limits = {-6, 6},
+     .limits_follow_reference = true,
+     .survey_column = 14,
+     .visit_column = 13},
+    {.indicator = Indicator::Waz,
+     .code = "WAZ",
+     .chart_code = "WA",
+     .chart_code_standing = "WA",
+     .name_entry = 839,
+     .name = "Weight-for-age",
+     .unit = "kg",
+     .file = ReferenceFile::Standard,
+     .section = {1, 1858, 0, 1857},
+     .by_age = true,
+     .nchs = true,
+     .weight_based = true,
+     .growth_standard_limits = {-6, 5},
+     .nchs_limits = {-6, 6},
+     .limits_follow_reference = true,
+     .survey_column = 15,
+     .visit_column = 12},
+    {.indicator = Indicator::Baz,
+     .code = "BAZ",
+     .chart_code = "BMI",
+     .chart_code_standing = "BMI",
+     .name_entry = 1044,
+     .name = "BMI-for-age",
+     .unit = "BMI",
+     .file = ReferenceFile::Standard,
+     .section = {9833, 11690, 0, 1857},
+     .by_age = true,
+     .nchs = false,
+     .weight_based = true,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-5, 5},
+     .limits_follow_reference = false,
+     .survey_column = 16,
+     .visit_column = 15},
+    {.indicator = Indicator::Muacz,
+     .code = "MUACZ",
+     .chart_code = "MUAC",
+     .chart_code_standing = "MUAC",
+     .name_entry = 0,
+     .name = "Arm circumference-for-age",
+     .unit = "cm",
+     .file = ReferenceFile::Additional,
+     .section = {3715, 5481, 91, 1766},
+     .by_age = true,
+     .nchs = false,
+     .weight_based = false,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-5, 5},
+     .limits_follow_reference = false,
+     .survey_column = 22,
+     .visit_column = 17},
+    {.indicator = Indicator::Hcz,
+     .code = "HCZ",
+     .chart_code = "HC",
+     .chart_code_standing = "HC",
+     .name_entry = 0,
+     .name = "Head circumference-for-age",
+     .unit = "cm",
+     .file = ReferenceFile::Additional,
+     .section = {1, 1858, 0, 1857},
+     .by_age = true,
+     .nchs = false,
+     .weight_based = false,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-5, 5},
+     .limits_follow_reference = false,
+     .survey_column = 23,
+     .visit_column = 16},
+    {.indicator = Indicator::Tsfz,
+     .code = "TSFZ",
+     .chart_code = "TSF",
+     .chart_code_standing = "TSF",
+     .name_entry = 0,
+     .name = "Triceps skinfold-for-age",
+     .unit = "mm",
+     .file = ReferenceFile::Additional,
+     .section = {7247, 9013, 91, 1766},
+     .by_age = true,
+     .nchs = false,
+     .weight_based = false,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-5, 5},
+     .limits_follow_reference = false,
+     .survey_column = 24,
+     .visit_column = 18},
+    {.indicator = Indicator::Ssfz,
+     .code = "SSFZ",
+     .chart_code = "SSF",
+     .chart_code_standing = "SSF",
+     .name_entry = 0,
+     .name = "Subscapular skinfold-for-age",
+     .unit = "mm",
+     .file = ReferenceFile::Additional,
+     .section = {10779, 12545, 91, 1766},
+     .by_age = true,
+     .nchs = false,
+     .weight_based = false,
+     .growth_standard_limits = {-5, 5},
+     .nchs_limits = {-5, 5},
+     .limits_follow_reference = false,
+     .survey_column = 25,
+     .visit_column = 19},
+}};
+
+constexpr const IndicatorInfo& Info(Indicator indicator) {
+  return kIndicatorCatalog[IndicatorIndex(indicator)];
+}
+
+// The table is in enumerator order, so Info() needs no search.
+static_assert([] {
+  for (std::size_t k = 0; k < kIndicators.size(); ++k)
+    if (kIndicatorCatalog[k].indicator != kIndicators[k] || IndicatorIndex(kIndicators[k]) != k)
+      return false;
+  return true;
+}());
+
+// The four of the growth standard's first file and of the NCHS charts, and
+// the four further ones of the second file.
+constexpr bool IsFurther(Indicator indicator) {
+  return Info(indicator).file == ReferenceFile::Additional;
+}
+
+constexpr FlagLimits DefaultFlagLimits(Indicator indicator, bool nchs) {
+  return nchs ? Info(indicator).nchs_limits : Info(indicator).growth_standard_limits;
+}
+
+// Whether a survey table column holds an indicator's z-score.
+constexpr bool IsIndicatorSurveyColumn(int column) {
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if (info.survey_column == column) return true;
+  return false;
+}
+
+// The indicators the survey statistics evaluate, in the order of their
+// tables.
+inline constexpr std::array<Indicator, 5> kSurveyIndicators = {
+    Indicator::Whz, Indicator::Haz, Indicator::Waz, Indicator::Baz, Indicator::Muacz};
