@@ -4,7 +4,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <sys/mman.h>
 
 #include <QFile>
 #include <QString>
@@ -120,43 +119,9 @@ struct Outputs {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Result columns of a few megabytes and more are mapped in 2 MiB steps and
-// offered to the kernel as huge pages: memory fresh from the system is
-// cleared when first touched, and with 4 KiB pages that fault per page was
-// most of what a row cost beyond the engine's call. The mapping goes back
-// to the system with the array; nothing is kept between calls.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-void* MapColumn(std::size_t bytes, std::size_t* mapped) {
-  *mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = mmap(nullptr, *mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  madvise(p, *mapped, MADV_HUGEPAGE);
-  return p;
-}
-
-struct MappedColumn {
-  void* data;
-  std::size_t bytes;
-};
-
 // A one-dimensional result column of `rows` items of `dtype`.
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
-  const std::size_t bytes = static_cast<std::size_t>(rows) * sizeof(T);
-  if (bytes >= kHugePage) {
-    std::size_t mapped = 0;
-    if (void* p = MapColumn(bytes, &mapped)) {
-      py::capsule owner(new MappedColumn{p, mapped}, [](void* m) {
-        const auto* column = static_cast<MappedColumn*>(m);
-        munmap(column->data, column->bytes);
-        delete column;
-      });
-      py::array column(dtype, std::vector<py::ssize_t>{rows}, std::vector<py::ssize_t>{},
-                       static_cast<T*>(p), owner);
-      return {column, static_cast<T*>(p)};
-    }
-  }
   py::array column(dtype, std::vector<py::ssize_t>{rows});
   return {column, static_cast<T*>(column.mutable_data())};
 }
