@@ -9,6 +9,7 @@
 #include "common/rtf.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/survey_rows.h"
 #include "survey/survey_statistics.h"
 
 namespace {
@@ -61,9 +62,10 @@ Code ReadCode(const QString& cell) {
 
 QString Percentage(double num, double den) { return FormatPadded(3, 1, num / den * 100); }
 
-}  // namespace
-
-QString BuildMilestoneReport(const TextTable& table) {
+// The report, once the ages and weights of rows 1 .. rows - 1 are read
+// (index = table row).
+QString BuildReport(const TextTable& table, const std::vector<double>& months,
+                    const std::vector<double>& weights) {
   using namespace SurveyColumn;
   const int lastRow = table.rowCount() - 1;
 
@@ -73,14 +75,6 @@ QString BuildMilestoneReport(const TextTable& table) {
   report += QLatin1String("\\par\\par ");
   QString listing = QLatin1String(kListingStart);
   bool anyNotAssessed = false;
-
-  // Ages and weights are read once; every milestone passes over them.
-  std::vector<double> months(static_cast<size_t>(std::max(lastRow + 1, 0)), MISSING_VALUE);
-  std::vector<double> weights(months.size(), 1.0);
-  for (int r = 1; r <= lastRow; ++r) {
-    months[static_cast<size_t>(r)] = ParseReal(table.text(Months, r));
-    weights[static_cast<size_t>(r)] = ChildWeight(table.text(WeightFactor, r));
-  }
 
   for (size_t k = 0; k < kMilestones.size(); ++k) {
     const Milestone& milestone = kMilestones[k];
@@ -149,6 +143,41 @@ QString BuildMilestoneReport(const TextTable& table) {
   report += listing;
   report += QLatin1String("\\par\\pard\\par ");
   return report;
+}
+
+}  // namespace
+
+// Ages and weights are read once; every milestone passes over them.
+QString BuildMilestoneReport(const TextTable& table) {
+  using namespace SurveyColumn;
+  const int rows = std::max(table.rowCount(), 0);
+  std::vector<double> months(static_cast<size_t>(rows), MISSING_VALUE);
+  std::vector<double> weights(months.size(), 1.0);
+  for (int r = 1; r < rows; ++r) {
+    months[static_cast<size_t>(r)] = ParseReal(table.text(Months, r));
+    weights[static_cast<size_t>(r)] = ChildWeight(table.text(WeightFactor, r));
+  }
+  return BuildReport(table, months, weights);
+}
+
+QString BuildMilestoneReport(const Survey& survey) {
+  using namespace SurveyColumn;
+  const TextTable& table = survey.table;
+  const int rows = std::max(table.rowCount(), 0);
+  std::vector<double> months(static_cast<size_t>(rows), MISSING_VALUE);
+  std::vector<double> weights(months.size(), 1.0);
+  for (int r = 1; r < rows; ++r) {
+    const auto i = static_cast<size_t>(r);
+    if (const SurveyRowState* state = CurrentRowState(survey, r)) {
+      months[i] = state->months;
+      const double w = state->weightFactor;
+      weights[i] = w != MISSING_VALUE && w >= 0 ? w : 1.0;
+    } else {
+      months[i] = ParseReal(table.text(Months, r));
+      weights[i] = ChildWeight(table.text(WeightFactor, r));
+    }
+  }
+  return BuildReport(table, months, weights);
 }
 
 QByteArray MilestoneReportFileBytes(const QString& report) {

@@ -9,6 +9,7 @@
 
 #include "common/rtf.h"  // RtfEscape, for the texts the report inserts
 #include "common/text_table.h"
+#include "survey/survey_data.h"
 
 inline constexpr const char* kMilestoneReportFileName = "Mensor_MM.rtf";
 
@@ -16,6 +17,9 @@ inline constexpr const char* kMilestoneReportFileName = "Mensor_MM.rtf";
 // ReportBuffer holds), from the survey table's rows 1 .. rowCount() - 1.
 // Titles come from the language table.
 QString BuildMilestoneReport(const TextTable& table);
+// The same from a survey: ages and weights from the rows' current state
+// (the texts of a row changed since its check), the same report.
+QString BuildMilestoneReport(const Survey& survey);
 
 // The bytes of Mensor_MM.rtf: the text in Windows-1252 with the closing
 // brace and line end the word-processor hand-over adds.

@@ -29,6 +29,42 @@ bool IsComputedColumn(int column) {
   return (column >= Whz && column <= Flag);
 }
 
+// The number a cell reads as for ">=" and "<=": MISSING_VALUE when empty or
+// none.
+double CellNumber(const TextTable& table, int column, int row) {
+  const QStringView cell = table.textView(column, row);
+  return cell.isEmpty() ? MISSING_VALUE : ParseReal(cell);
+}
+
+// The same from the row's state where it holds the column's number.
+double StateNumber(const SurveyRowState& state, const TextTable& table, int column, int row) {
+  using namespace SurveyColumn;
+  if (column == Months) return state.months;
+  if (column == WeightFactor) return state.weightFactor;
+  const int k = RowStateZIndex(column);
+  if (k >= 0) return RowStateZ(state, table, row, k);
+  return CellNumber(table, column, row);
+}
+
+template <typename Number>
+bool Meets(const TextTable& table, int column, int row, const FilterConditions& c,
+           const Number& number) {
+  const QStringView cell = table.textView(column, row);
+  if (AnyFilled(c.equal) && (cell.isEmpty() || !EqualsFilled(cell, c.equal))) return false;
+  if (AnyFilled(c.notEqual) && EqualsFilled(cell, c.notEqual)) return false;
+  double low = 0;
+  double high = 0;
+  const bool hasLow = ReadBound(c.atLeast, &low);
+  const bool hasHigh = ReadBound(c.atMost, &high);
+  if (hasLow || hasHigh) {
+    const double value = number();
+    if (value == MISSING_VALUE) return false;
+    if (hasLow && !(value >= low)) return false;
+    if (hasHigh && !(value <= high)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HasActiveCondition(const FilterConditions& c) {
@@ -38,20 +74,14 @@ bool HasActiveCondition(const FilterConditions& c) {
 }
 
 bool RowMeetsConditions(const TextTable& table, int column, int row, const FilterConditions& c) {
-  const QStringView cell = table.textView(column, row);
-  if (AnyFilled(c.equal) && (cell.isEmpty() || !EqualsFilled(cell, c.equal))) return false;
-  if (AnyFilled(c.notEqual) && EqualsFilled(cell, c.notEqual)) return false;
-  double low = 0;
-  double high = 0;
-  const bool hasLow = ReadBound(c.atLeast, &low);
-  const bool hasHigh = ReadBound(c.atMost, &high);
-  if (hasLow || hasHigh) {
-    const double value = cell.isEmpty() ? MISSING_VALUE : ParseReal(cell);
-    if (value == MISSING_VALUE) return false;
-    if (hasLow && !(value >= low)) return false;
-    if (hasHigh && !(value <= high)) return false;
-  }
-  return true;
+  return Meets(table, column, row, c, [&] { return CellNumber(table, column, row); });
+}
+
+bool RowMeetsConditions(const Survey& survey, int column, int row, const FilterConditions& c) {
+  const SurveyRowState* state = CurrentRowState(survey, row);
+  if (state == nullptr) return RowMeetsConditions(survey.table, column, row, c);
+  return Meets(survey.table, column, row, c,
+               [&] { return StateNumber(*state, survey.table, column, row); });
 }
 
 std::vector<int> SelectRows(const TextTable& table, int column, const FilterConditions& c) {
@@ -59,6 +89,14 @@ std::vector<int> SelectRows(const TextTable& table, int column, const FilterCond
   if (!HasActiveCondition(c)) return rows;
   for (int r = 1; r < table.rowCount(); ++r)
     if (RowMeetsConditions(table, column, r, c)) rows.push_back(r);
+  return rows;
+}
+
+std::vector<int> SelectRows(const Survey& survey, int column, const FilterConditions& c) {
+  std::vector<int> rows;
+  if (!HasActiveCondition(c)) return rows;
+  for (int r = 1; r < survey.table.rowCount(); ++r)
+    if (RowMeetsConditions(survey, column, r, c)) rows.push_back(r);
   return rows;
 }
 
@@ -75,7 +113,7 @@ bool SurveyFilter::apply(SurveyDocument& document, int column, const FilterCondi
     backupFileName_ = document.fileName;
     document.filterActive = true;
   }
-  const std::vector<int> rows = SelectRows(current, column, c);
+  const std::vector<int> rows = SelectRows(document.survey, column, c);
   // The size of the table as it stands, so that nothing typed into the
   // filtered table (a row, a variable) can fall outside it.
   TextTable result(current.columnCount(), current.rowCount());

@@ -36,6 +36,12 @@ bool RowMeetsConditions(const TextTable& table, int column, int row,
 // The rows 1 .. rows - 1 of `table` meeting every active condition, each
 // once, in table order. No active condition selects nothing.
 std::vector<int> SelectRows(const TextTable& table, int column, const FilterConditions& conditions);
+// The same on a survey: ">=" and "<=" on "Months", "Wt factor" and the
+// z-scores read the numbers of the rows' current state (the texts of a row
+// changed since its check), with the result the texts give.
+bool RowMeetsConditions(const Survey& survey, int column, int row,
+                        const FilterConditions& conditions);
+std::vector<int> SelectRows(const Survey& survey, int column, const FilterConditions& conditions);
 
 // The filter of one survey window. The window holds one and keeps it as
 // long as the window lives; the document's filterActive tells whether the

@@ -407,6 +407,19 @@ void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
   state.stamp = t.rowStamp(row);
 }
 
+double RowStateZ(const SurveyRowState& state, const TextTable& table, int row, int k) {
+  if ((state.emptyZ >> k) & 1) return MISSING_VALUE;
+  const int16_t hundredths = state.z[static_cast<size_t>(k)];
+  if (hundredths != kNoHundredths && hundredths != 0) return hundredths / 100.0;
+  return ParseReal(table.textView(kRowStateZColumns[static_cast<size_t>(k)], row));
+}
+
+int RowStateZIndex(int column) {
+  for (size_t k = 0; k < kRowStateZColumns.size(); ++k)
+    if (kRowStateZColumns[k] == column) return static_cast<int>(k);
+  return -1;
+}
+
 const SurveyRowState* CurrentRowState(const Survey& survey, int row) {
   if (row < 1 || static_cast<size_t>(row) >= survey.rowStates.size()) return nullptr;
   const SurveyRowState& state = survey.rowStates[static_cast<size_t>(row)];

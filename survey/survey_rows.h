@@ -79,6 +79,13 @@ const SurveyRowState* CurrentRowState(const Survey& survey, int row);
 QColor CellColour(const Survey& survey, int column, int row);
 // The z-score columns of SurveyRowState::z, in order.
 inline constexpr std::array<int, 8> kRowStateZColumns = {13, 14, 15, 16, 22, 23, 24, 25};
+// The z-score k of a row state (k indexes kRowStateZColumns) as ParseReal
+// reads its cell of `table`, MISSING_VALUE for an empty one. The cell is
+// read again where the state holds no hundredths, and for a zero, whose
+// text may carry a sign ("-0.00").
+double RowStateZ(const SurveyRowState& state, const TextTable& table, int row, int k);
+// The index into kRowStateZColumns of a z-score column; -1 for any other.
+int RowStateZIndex(int column);
 
 // The statistics count a z-score only below these ages, in months.
 inline constexpr double kStandardAgeLimitMonths = 60.9775;

@@ -9,6 +9,7 @@
 #include "common/language_entries.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/survey_rows.h"
 
 namespace {
 
@@ -304,16 +305,30 @@ void Builder::GrafikZeichnenAll(const QString& title, const QString& columnName,
   std::vector<double> w;        // the density's
   // The limits of ValidSG6, read once.
   if (const std::optional<Plausible> range = PlausibleRange(survey_.variables, column)) {
+    // A row's current state holds its sex and z-score when the headers name
+    // the standard columns, and its weight when "Wt factor" is no longer
+    // than what is read of it.
+    const int k = RowStateZIndex(column);
+    const bool typed = k >= 0 && sexColumn == SurveyColumn::Sex;
     for (int r = 1; r < table_.rowCount(); ++r) {
+      const SurveyRowState* state = typed ? CurrentRowState(survey_, r) : nullptr;
       if (sex != 0) {
-        const QStringView s = table_.textView(sexColumn, r);
-        const int rowSex = (s == u"m" || s == u"1") ? 1 : (s == u"f" || s == u"2") ? 2 : 0;
+        int rowSex = 0;
+        if (state != nullptr) {
+          rowSex = state->sex;
+        } else {
+          const QStringView s = table_.textView(sexColumn, r);
+          rowSex = (s == u"m" || s == u"1") ? 1 : (s == u"f" || s == u"2") ? 2 : 0;
+        }
         if (rowSex != sex) continue;
       }
-      const double v = ParseReal(table_.textView(column, r));
+      const double v = state != nullptr ? RowStateZ(*state, table_, r, k)
+                                        : ParseReal(table_.textView(column, r));
       if (v == MISSING_VALUE || !range->Holds(v)) continue;
       z.push_back(v);
-      const double weight = ParseReal(table_.textView(weightColumn, r).left(7));
+      const QStringView factor = table_.textView(weightColumn, r);
+      const double weight =
+          state != nullptr && factor.size() <= 7 ? state->weightFactor : ParseReal(factor.left(7));
       weights.push_back(weight != MISSING_VALUE && weight >= 0 ? weight : 1);
       w.push_back(weight > 0 ? weight : 1);
     }

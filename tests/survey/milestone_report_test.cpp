@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "report_test_support.h"
+#include "typed_rows_fixture.h"
 
 namespace {
 
@@ -146,6 +147,21 @@ TEST_F(MilestoneReportTest, TextsInsertedIntoTheRtfAreEscaped) {
   EXPECT_TRUE(report.contains("\\par Siedzenie \\{\\u322?\\} (1/1):\t"));
   EXPECT_TRUE(report.contains("\\par 1\tA\\\\1\\{x\\}\t20.00 \\par "));
   EXPECT_FALSE(report.contains(QChar(0x142)));
+}
+
+// From a survey the report reads ages and weights from the rows' current
+// state, and says what the texts say.
+TEST_F(MilestoneReportTest, FromTheTypedValuesAsFromTheTexts) {
+  for (const survey_test::Regional& locale : survey_test::kTypedLocales) {
+    SCOPED_TRACE(locale.name);
+    survey_test::Use(locale);
+    const Survey survey = survey_test::TypedRowsSurvey();
+    ASSERT_NE(CurrentRowState(survey, 1), nullptr);
+    const QString report = BuildMilestoneReport(survey);
+    EXPECT_EQ(report, BuildMilestoneReport(survey.table));
+    EXPECT_EQ(report, BuildMilestoneReport(survey_test::WithoutRowStates(survey)));
+    EXPECT_TRUE(report.contains(QStringLiteral("The composite failure")));
+  }
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <memory>
 #include <ostream>
 
+#include "common/qstring_print.h"
 #include "common/regional.h"
 #include "common/text.h"
 #include "engine/reference_table.h"
 #include "survey/survey_file.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace survey_test {
 

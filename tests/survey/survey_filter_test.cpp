@@ -11,6 +11,7 @@
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
 #include "survey_file_support.h"
+#include "typed_rows_fixture.h"
 
 namespace {
 
@@ -297,6 +298,42 @@ TEST_F(SurveyFilterTest, SaveAsWhileFilteredThenRemoveIsNotTheSavedFile) {
   ASSERT_TRUE(filter.remove(doc, &Table()));
   EXPECT_EQ(ids(), QStringList({"2", "4", "6", "8", "10"}));
   EXPECT_EQ(doc.fileName, dir.filePath("boys.qns"));
+}
+
+// The survey's filter reads ages, weights and z-scores from the rows'
+// current state and keeps the rows the texts keep: a row changed since its
+// check, a z-score typed by hand, a cell that is no number.
+TEST(SurveyFilterTyped, KeepsTheRowsTheTextsKeep) {
+  struct Case {
+    int column;
+    const char* atLeast;
+    const char* atMost;
+  };
+  const Case cases[] = {
+      {Months, "12", "40"},    {Months, "", "19"},        {Months, "59,9", ""},
+      {WeightFactor, "0", ""}, {WeightFactor, "", "1,5"}, {WeightFactor, "2", "4"},
+      {Whz, "-1,234", "0"},    {Whz, "-0,5", "-0,5"},     {Haz, "0", "0"},
+      {Haz, "-3", ""},         {Waz, "2,5", "2,5"},       {Baz, "", "-0,01"},
+      {MuacZ, "-2", "-1,5"},   {HcZ, "-99", "99"},        {Cluster, "1", "3"},
+      {Sex, "1", "2"},
+  };
+  for (const Regional& locale : kTypedLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const Survey survey = TypedRowsSurvey();
+    ASSERT_NE(CurrentRowState(survey, 3), nullptr);
+    ASSERT_EQ(CurrentRowState(survey, 2), nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.column << " " << c.atLeast << " .. " << c.atMost);
+      FilterConditions conditions;
+      conditions.atLeast = QString::fromUtf8(c.atLeast);
+      conditions.atMost = QString::fromUtf8(c.atMost);
+      const std::vector<int> typed = SelectRows(survey, c.column, conditions);
+      EXPECT_EQ(typed, SelectRows(survey.table, c.column, conditions));
+      EXPECT_EQ(typed, SelectRows(WithoutRowStates(survey), c.column, conditions));
+      EXPECT_FALSE(typed.empty());
+    }
+  }
 }
 
 }  // namespace

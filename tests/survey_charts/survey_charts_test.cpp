@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "survey/survey_columns.h"
+#include "survey/typed_rows_fixture.h"
 
 namespace {
 
@@ -437,6 +438,58 @@ TEST(ValidSG6, ReadsTheLimitsOfTheVariableList) {
                {Waz, 5.5, false},   {Months, 1, false}, {Flag, 0, false}};
   for (const auto& c : cases)
     EXPECT_EQ(ValidSG6(survey.variables, c.column, c.z), c.valid) << c.column << " " << c.z;
+}
+
+// The distribution curves read sex, z-score and weight from the rows'
+// current state and draw what the texts give.
+TEST(SurveyChartsTyped, DistributionsFromTheTypedValuesAsFromTheTexts) {
+  using namespace survey_test;
+  for (const Regional& locale : kTypedLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    const Survey survey = TypedRowsSurvey();
+    ASSERT_NE(CurrentRowState(survey, 3), nullptr);
+    const Survey texts = WithoutRowStates(survey);
+    for (const Indicator indicator :
+         {Indicator::Whz, Indicator::Haz, Indicator::Waz, Indicator::Baz})
+      for (const SurveyChartGrouping grouping :
+           {SurveyChartGrouping::All, SurveyChartGrouping::Sex}) {
+        SCOPED_TRACE(testing::Message()
+                     << IndicatorName(indicator) << " " << static_cast<int>(grouping));
+        SurveyChartRequest request;
+        request.indicator = indicator;
+        request.grouping = grouping;
+        const SurveyChart a = BuildSurveyChart(survey, request);
+        const SurveyChart b = BuildSurveyChart(texts, request);
+        ASSERT_EQ(a.curves.size(), b.curves.size());
+        for (size_t i = 0; i < a.curves.size(); ++i) {
+          const DistributionFigures& x = a.curves[i];
+          const DistributionFigures& y = b.curves[i];
+          EXPECT_EQ(x.set, y.set);
+          EXPECT_EQ(x.n, y.n);
+          EXPECT_EQ(x.weightedN, y.weightedN);
+          EXPECT_EQ(x.densityWeight, y.densityWeight);
+          EXPECT_EQ(x.drawn, y.drawn);
+          EXPECT_EQ(x.mean, y.mean);
+          EXPECT_EQ(x.sd, y.sd);
+          EXPECT_EQ(x.h, y.h);
+          ASSERT_EQ(x.points.size(), y.points.size());
+          for (size_t p = 0; p < x.points.size(); ++p) {
+            EXPECT_EQ(x.points[p].density, y.points[p].density);
+            EXPECT_EQ(x.points[p].at, y.points[p].at);
+          }
+        }
+        ASSERT_EQ(a.ops.size(), b.ops.size());
+        for (size_t i = 0; i < a.ops.size(); ++i) {
+          EXPECT_EQ(a.ops[i].kind, b.ops[i].kind);
+          EXPECT_EQ(a.ops[i].a, b.ops[i].a);
+          EXPECT_EQ(a.ops[i].b, b.ops[i].b);
+          EXPECT_EQ(a.ops[i].text, b.ops[i].text);
+        }
+        EXPECT_EQ(a.tooFewMessages, b.tooFewMessages);
+        if (grouping == SurveyChartGrouping::All) EXPECT_TRUE(a.curves.at(0).drawn);
+      }
+  }
 }
 
 }  // namespace

@@ -440,7 +440,7 @@ int MilestonesCommand(const ToolContext& context, const std::vector<std::string>
   if (!LoadLanguage(context)) return 2;
   const std::unique_ptr<Loaded> loaded = Load(context, file);
   if (!loaded) return 2;
-  OutBytes(MilestoneReportFileBytes(BuildMilestoneReport(loaded->survey.table)));
+  OutBytes(MilestoneReportFileBytes(BuildMilestoneReport(loaded->survey)));
   return Finish(file, *loaded);
 }
 
