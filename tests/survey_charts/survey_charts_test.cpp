@@ -487,7 +487,9 @@ TEST(SurveyChartsTyped, DistributionsFromTheTypedValuesAsFromTheTexts) {
           EXPECT_EQ(a.ops[i].text, b.ops[i].text);
         }
         EXPECT_EQ(a.tooFewMessages, b.tooFewMessages);
-        if (grouping == SurveyChartGrouping::All) EXPECT_TRUE(a.curves.at(0).drawn);
+        if (grouping == SurveyChartGrouping::All) {
+          EXPECT_TRUE(a.curves.at(0).drawn);
+        }
       }
   }
 }
