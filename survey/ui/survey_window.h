@@ -58,13 +58,35 @@ class SurveyWindow : public ProgramWindow {
   SurveyGrid* grid() const;
   TextTable& table() { return doc_.survey.table; }
 
-  // --- Commands and handlers -------------------------------------------------------
-  void FormActivate();
-  void GridDef();
-  void Caption_Mensor();
+  // --- The file commands ------------------------------------------------------------
+  void newSurvey();
+  void openSurvey();
+  // True when the survey was written.
+  bool save();
+  bool saveAs();
+  // The recent-file entries of the Files menu from the settings.
+  void showRecentFiles();
+  // The standard report (`database` false) or the database report.
+  void writeReport(bool database);
+
+  // How long the hand-held program may run (shorter in tests).
+  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
+  const SurveyFilter& filter() const { return filter_; }
+  SurveyChartView* chartView() const { return chart_; }
+
+ protected:
+  void onActivated() override { activate(); }
+  bool mayClose() override;
+  bool event(QEvent* event) override;
+
+ private:
+  // --- The window's own commands and handlers, reached through its controls --------
+  void activate();
+  void defineGrid();
+  void showCaption();
   // Every row checked (the caption shows "Checking row: " and the row), then
   // the caption renewed.
-  void coloring();
+  void checkAllRows();
   // Every column of the table as wide as its values need, never narrower
   // than its standard width (from the standard width, or from its width
   // now, which it then only grows from).
@@ -75,63 +97,45 @@ class SurveyWindow : public ProgramWindow {
   // The groups of buttons inside the window's width.
   void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
-  void sd_dayChange();
-  void NewSurvey1Click();
-  void OpenSurvey1Click();
+  void recomputeCurrentRow();
   // Entry k (0..3) of the recent-file list.
-  void N4Click(int entry);
-  void DateiListe();
-  // True when the survey was written.
-  bool SaveClick();
-  bool Saveas1Click();
-  void Exit1Click();
-  void CopytoExcel1Click();
-  void Questionaireforanthropometricsurvey1Click();
-  // The standard report (`database` false) or the database report.
-  void ReportClick(bool database);
-  void ReportMotormilestonesinWord1Click();
+  void openRecent(int entry);
+  void exitWindow();
+  void copyToSpreadsheet();
+  void writeQuestionnaire();
+  void reportMilestones();
   // The plausibility check of the anthropometry, to the spreadsheet.
-  void PlausibilityCheckClick();
-  void NewDataClick();
-  void Button5Click();  // insert a row
-  void deletebClick();
-  void Button6Click();  // first row
-  void Button8Click();  // last row
-  void Button3Click();  // go to ID
-  void Button1Click();  // add a variable
-  void Button2Click();  // delete a variable
-  void SortClick();
-  void ApasteClick();
-  void Copyfromspreadsheet1Click();
-  void b_yearChange();
-  void birthdateChange();
-  void CheckBox2Click(bool byUser);
+  void checkPlausibility();
+  void newRow();
+  void insertRow();
+  void deleteRow();
+  void goToFirstRow();
+  void goToLastRow();
+  void goToId();
+  void addVariable();
+  void deleteVariable();
+  void sortRows();
+  void pasteRows();
+  void copyCells();
+  void onBirthFieldsTyped();
+  void onBirthDatePicked();
+  void onEstimatedClicked(bool byUser);
   // The results page: shown with weight-for-height drawn; any grouping or
   // indicator choice draws anew; the picture onto the clipboard.
-  void PageControl1Change(int index);
+  void onPageChanged(int index);
+  void drawResultsChart();
+  void copyChart();
   // The filter window and the options window, each on this window's survey.
-  void FilterClick();
+  void onFilterClicked();
+  void openOptions();
   // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
   // window into a new, unsaved survey.
-  void ImportClick();
+  void importSurvey();
   // A hand-held button: "open_database", "questionaire", "userm" or
   // "connectivity". Open PDA Database reads the program's export into a
   // new, unnamed survey.
-  void OpenPDAdatabaseClick(const QString& command);
-  // How long the hand-held program may run (shorter in tests).
-  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
-  void Options1Click();
-  const SurveyFilter& filter() const { return filter_; }
-  void RadioButton3Click();
-  void ClipboardButtonClick();
-  SurveyChartView* chartView() const { return chart_; }
+  void startHandheld(const QString& command);
 
- protected:
-  void onActivated() override { FormActivate(); }
-  bool mayClose() override;
-  bool event(QEvent* event) override;
-
- private:
   // Shows `text` and the row in the caption, every few hundred rows.
   std::function<void(int row)> captionProgress(const QString& text);
   void buildMenus();

@@ -1,0 +1,301 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <array>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/cp1252.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/handheld.h"
+#include "common/handover.h"
+#include "common/language.h"
+#include "common/language_entries.h"
+#include "common/regional.h"
+#include "common/reports.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "common/ui/handheld_user_window.h"
+#include "engine/reference_table.h"
+#include "survey/companions/survey_filter_window.h"
+#include "survey/companions/survey_options_window.h"
+#include "survey/import_ui/import_mapping_window.h"
+#include "survey/milestone_report.h"
+#include "survey/plausibility.h"
+#include "survey/survey_columns.h"
+#include "survey/survey_editing.h"
+#include "survey/survey_import.h"
+#include "survey/survey_report.h"
+#include "survey/ui/results_chart.h"
+#include "survey/ui/survey_grid.h"
+#include "survey/ui/survey_window.h"
+#include "survey/ui/survey_window_parts.h"
+#include "survey_charts/survey_chart_view.h"
+#include "ui_survey_window.h"
+#include "widgets/birth_date_box.h"
+#include "widgets/decimal_spin.h"
+#include "widgets/form_kit.h"
+#include "widgets/indicator_display.h"
+#include "widgets/indicator_panel.h"
+
+using namespace SurveyColumn;
+using SurveyWindowParts::DescribeProblems;
+using SurveyWindowParts::MoreTable;
+
+namespace {
+
+constexpr const char* kSurveyFilter = "Surveydata (*.qns)";
+constexpr const char* kOpenFilter = "Surveydata (*.qns *.xml)";
+QString* RecentSetting(int entry) {
+  QString* names[] = {&Settings.recent_survey_1, &Settings.recent_survey_2,
+                      &Settings.recent_survey_3, &Settings.recent_survey_4};
+  return names[entry];
+}
+
+std::array<QString, 4> RecentFiles() {
+  return {Settings.recent_survey_1, Settings.recent_survey_2, Settings.recent_survey_3,
+          Settings.recent_survey_4};
+}
+
+void StoreRecentFiles(const std::array<QString, 4>& names) {
+  for (int k = 0; k < 4; ++k) *RecentSetting(k) = names[static_cast<size_t>(k)];
+}
+
+}  // namespace
+
+// --- Files -------------------------------------------------------------------------------------
+
+bool SurveyWindow::settle(bool withCancel) {
+  commitEditing();
+  if (!unsaved_) return true;
+  const Dialogs::Answer answer =
+      Dialogs::Ask(LangOr(LangText::SurveySaveChanges),
+                   withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
+                   withCancel ? Dialogs::Icon::Warning : Dialogs::Icon::Question);
+  if (answer == Dialogs::Answer::Cancel) return false;
+  if (answer == Dialogs::Answer::No) return true;
+  return save();
+}
+
+bool SurveyWindow::settleUnsaved() { return settle(true); }
+
+void SurveyWindow::newSurvey() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(true)) return;
+  fileLock_.release();
+  {
+    const TableEdit edit(*this);
+    NewSurvey(doc_, Today());
+    filter_.forget();
+    proposedName_.clear();
+  }
+  showFreshTable();
+}
+
+void SurveyWindow::openSurvey() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(true)) return;
+  const std::optional<QString> path =
+      Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
+                               QString::fromLatin1(kOpenFilter));
+  if (!path || path->isEmpty()) return;
+  Settings.survey_directory = QFileInfo(*path).absolutePath();
+  openListedFile(*path);
+}
+
+void SurveyWindow::openRecent(int entry) {
+  const QString name = *RecentSetting(entry);
+  if (name.isEmpty()) return;
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+  if (!settle(true)) return;
+  openListedFile(name);
+}
+
+// Open and the recent files: the file goes to the front of the list, then
+// it is read.
+void SurveyWindow::openListedFile(const QString& path) {
+  std::array<QString, 4> recent = RecentFiles();
+  PushRecentFile(recent, path);
+  StoreRecentFiles(recent);
+  showRecentFiles();
+  openFile(path);
+}
+
+// A table that was just made or read: the columns defined, the cursor on
+// its first row, nothing unsaved.
+void SurveyWindow::showFreshTable() {
+  defineGrid();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
+}
+
+void SurveyWindow::openFile(const QString& path) {
+  SurveyReadResult result;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    const TableEdit edit(*this);
+    ReferenceSelector = kReferenceGrowthStandard;
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable(),
+                        captionProgress(QStringLiteral("Reading line: ")));
+    filter_.forget();
+    proposedName_.clear();
+  }
+  showFreshTable();
+  QApplication::restoreOverrideCursor();
+  for (const QString& notice : result.notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
+  // Another window or instance with the file open: read here, saved there.
+  LockHolder holder;
+  if (!result.ok) {
+    fileLock_.release();
+  } else if (!fileLock_.acquire(path, &holder)) {
+    fileLock_.release();
+    Dialogs::Inform(ReadOnlyMessage(path, holder), Dialogs::Icon::Warning);
+  }
+  if (!result.ok) {
+    const bool noHeader = result.error.startsWith(QLatin1String("no header line"));
+    Dialogs::Inform(noHeader ? LangOr(LangText::SurveyNoData) : result.error,
+                    noHeader ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+  } else {
+    QStringList parts;
+    if (!result.problems.empty()) parts << DescribeProblems(result.problems);
+    parts << SurveyReadNotes(result);
+    if (!parts.isEmpty())
+      Dialogs::Inform(parts.join(QStringLiteral("\n\n")),
+                      result.problems.empty() && result.rowsWithoutEntryColumn == 0
+                          ? Dialogs::Icon::Information
+                          : Dialogs::Icon::Warning);
+  }
+}
+
+void SurveyWindow::showRecentFiles() {
+  for (int k = 0; k < 4; ++k) {
+    const QString name = *RecentSetting(k);
+    QAction* action = recent_[static_cast<size_t>(k)];
+    action->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(name));
+    action->setEnabled(!name.isEmpty());
+  }
+}
+
+bool SurveyWindow::writeSurvey() {
+  const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
+  if (rowsLost > 0 &&
+      Dialogs::Ask(
+          RowsWithoutEntryColumnText(rowsLost) + u'\n' + LangOr(LangText::SurveySaveWithoutRows),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    return false;
+  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
+  if (!lost.empty() &&
+      Dialogs::Ask(
+          LangOr(LangText::SurveyUnstorableCharacters).arg(DescribeCp1252Unstorable(lost)) + u'\n' +
+              LangOr(LangText::SaveAnyway),
+          Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
+    return false;
+  QString error;
+  bool saved = false;
+  if (LockHolder holder; !fileLock_.acquire(doc_.fileName, &holder)) {
+    Dialogs::Inform(LockedSaveMessage(doc_.fileName, holder), Dialogs::Icon::Critical);
+    return false;
+  }
+  {
+    const TableEdit edit(*this);
+    saved = SaveSurvey(doc_, &error);
+  }
+  if (!saved) {
+    Dialogs::Inform(error, Dialogs::Icon::Critical);
+    return false;
+  }
+  setUnsaved(false);
+  showCaption();
+  return true;
+}
+
+bool SurveyWindow::save() {
+  commitEditing();
+  const SaveDecision decision = DecideSave(doc_);
+  switch (decision.step) {
+    case SaveStep::Refuse:
+      Dialogs::Inform(LangOr(LangText::SurveyFilterRefusesSave));
+      return false;
+    case SaveStep::SaveAs: {
+      const QString proposal =
+          decision.proposedName.isEmpty() ? proposedName_ : decision.proposedName;
+      const QScopedValueRollback<QString> propose(proposedName_, proposal);
+      return saveAs();
+    }
+    case SaveStep::Write:
+      break;
+  }
+  return writeSurvey();
+}
+
+bool SurveyWindow::saveAs() {
+  commitEditing();
+  const QString start = !proposedName_.isEmpty()   ? proposedName_
+                        : !doc_.fileName.isEmpty() ? doc_.fileName
+                                                   : Settings.survey_directory;
+  const std::optional<QString> typed = Dialogs::AskSaveFileName(
+      LangOr(LangText::SurveyMenuSaveAs), start, QString::fromLatin1(kSurveyFilter));
+  if (!typed || typed->isEmpty()) {
+    showCaption();
+    return false;
+  }
+  const QString name = SaveAsName(*typed);
+  if (QFile::exists(name) && Dialogs::Ask(LangOr(LangText::SurveyReplaceFile),
+                                          Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+    showCaption();
+    return false;
+  }
+  const QString previous = doc_.fileName;
+  const bool previousFilter = doc_.filterActive;
+  doc_.fileName = name;
+  doc_.filterActive = false;
+  if (!writeSurvey()) {
+    doc_.fileName = previous;
+    doc_.filterActive = previousFilter;
+    showCaption();
+    return false;
+  }
+  proposedName_.clear();
+  // The filtered rows are that file's now: removing the filter asks only
+  // about later changes.
+  filter_.noteSaved(doc_);
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
+  FitButtonText(ui_->buttonFilter);
+  fitButtonGroups();
+  showCaption();
+  return true;
+}
+
+void SurveyWindow::exitWindow() { close(); }
