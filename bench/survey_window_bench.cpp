@@ -123,7 +123,7 @@ std::unique_ptr<SurveyWindow> OpenWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   QApplication::processEvents();
-  window->openSurvey();
+  window->files().openSurvey();
   QApplication::processEvents();
   return window;
 }
@@ -135,7 +135,7 @@ void BM_Open10000Rows(benchmark::State& state) {
   window->show();
   QApplication::processEvents();
   for (auto _ : state) {
-    window->openSurvey();
+    window->files().openSurvey();
     QApplication::processEvents();  // the grid shows the table
   }
   if (window->table().text(Id, kChildren) != QString::number(kChildren))

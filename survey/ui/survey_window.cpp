@@ -148,7 +148,7 @@ SurveyWindow::SurveyWindow(QWidget* parent)
   const bool handheld = !FindHandheldProgram().isEmpty();
   for (QAction* action : handheld_) action->setVisible(handheld);
 
-  showRecentFiles();
+  files_.showRecentFiles();
   defineGrid();
   setupMarker_ = true;  // until the first activation
 }
@@ -227,22 +227,25 @@ void SurveyWindow::buildMenus() {
   QMenu* files = bar->addMenu(LangOr(LangText::SurveyFilesMenu));
   files->setObjectName("FilesMenu");
   add(files, "actionNew", LangOr(LangText::SurveyMenuNew), true, [this] {
-    newSurvey();
+    files_.newSurvey();
   })->setShortcut(QKeySequence::New);
   add(files, "actionOpen", LangOr(LangText::SurveyMenuOpen), true, [this] {
-    openSurvey();
+    files_.openSurvey();
   })->setShortcut(QKeySequence::Open);
   actionSave_ =
-      add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { save(); });
+      add(files, "actionSave", LangOr(LangText::SurveyMenuSave), true, [this] { files_.save(); });
   actionSave_->setShortcut(QKeySequence::Save);
-  add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { saveAs(); });
+  add(files, "actionSaveAs", LangOr(LangText::SurveyMenuSaveAs), true, [this] { files_.saveAs(); });
   add(files, "actionImport", LangOr(LangText::SurveyMenuImport), true, [this] { importSurvey(); });
   add(files, "actionExit", LangOr(LangText::SurveyMenuExit), true, [this] { exitWindow(); });
   files->addSeparator();
+  std::array<QAction*, 4> recent{};
   for (int k = 0; k < 4; ++k) {
-    recent_[static_cast<size_t>(k)] = add(files, "", QString(), true, [this, k] { openRecent(k); });
-    recent_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
+    recent[static_cast<size_t>(k)] =
+        add(files, "", QString(), true, [this, k] { files_.openRecent(k); });
+    recent[static_cast<size_t>(k)]->setObjectName(QStringLiteral("actionRecent%1").arg(k + 1));
   }
+  files_.setRecentActions(recent);
 
   QMenu* extras = bar->addMenu(LangOr(LangText::SurveyExtrasMenu));
   extras->setObjectName("ExtrasMenu");
@@ -279,11 +282,11 @@ void SurveyWindow::buildToolBar() {
     return action;
   };
   add("toolNew", LangOr(LangText::SurveyToolNew), s->standardIcon(QStyle::SP_FileIcon),
-      [this] { newSurvey(); });
+      [this] { files_.newSurvey(); });
   add("toolOpen", LangOr(LangText::SurveyToolOpen), s->standardIcon(QStyle::SP_DialogOpenButton),
-      [this] { openSurvey(); });
+      [this] { files_.openSurvey(); });
   toolSave_ = add("toolSave", LangOr(LangText::SurveyToolSave),
-                  s->standardIcon(QStyle::SP_DialogSaveButton), [this] { save(); });
+                  s->standardIcon(QStyle::SP_DialogSaveButton), [this] { files_.save(); });
   add("toolExcel", LangOr(LangText::SurveyCopyToExcel),
       s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { copyToSpreadsheet(); });
   add("toolCopy", LangOr(LangText::SurveyCopy), s->standardIcon(QStyle::SP_FileLinkIcon),
@@ -473,9 +476,11 @@ bool SurveyWindow::event(QEvent* event) {
   return ProgramWindow::event(event);
 }
 
+void SurveyWindow::exitWindow() { close(); }
+
 bool SurveyWindow::mayClose() {
   SaveSettingsOrTell();
-  return settle(true);
+  return files_.settle(true);
 }
 
 void SurveyWindow::activate() {
@@ -619,7 +624,6 @@ void SurveyWindow::adoptNewSurvey(Survey survey, const QString& proposedName,
     const TableEdit edit(*this);
     doc_.survey = std::move(survey);
     doc_.fileName.clear();
-    fileLock_.release();  // no longer that file's window
     doc_.filterActive = false;
     filter_.forget();
     ReferenceSelector = doc_.selector;
@@ -627,7 +631,7 @@ void SurveyWindow::adoptNewSurvey(Survey survey, const QString& proposedName,
         doc_.survey, reference(),
         progressText.isEmpty() ? std::function<void(int)>() : captionProgress(progressText));
   }
-  proposedName_ = proposedName;
+  files_.leaveFile(proposedName);
   defineGrid();
   grid()->setCurrentCell(1, 1);
   setUnsaved(true);

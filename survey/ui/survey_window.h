@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
-#include "common/file_lock.h"
 #include "common/text_table.h"
 #include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
 #include "survey/survey_filter.h"
 #include "survey/survey_rows.h"
+#include "survey/ui/survey_file_commands.h"
 #include "widgets/program_window.h"
 #include "widgets/text_grid.h"
 
@@ -47,7 +47,7 @@ class SurveyWindow : public ProgramWindow {
   bool unsaved() const { return unsaved_; }
   // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on
   // Yes. False when the user cancelled or the save did not happen.
-  bool settleUnsaved();
+  bool settleUnsaved() { return files_.settle(true); }
   // A new survey without a file (import, hand-held fetch): unsaved; Save as
   // proposes `proposedName`. With `progressText`, the caption shows it and
   // the row while the rows are computed.
@@ -58,14 +58,8 @@ class SurveyWindow : public ProgramWindow {
   SurveyGrid* grid() const;
   TextTable& table() { return doc_.survey.table; }
 
-  // --- The file commands ------------------------------------------------------------
-  void newSurvey();
-  void openSurvey();
-  // True when the survey was written.
-  bool save();
-  bool saveAs();
-  // The recent-file entries of the Files menu from the settings.
-  void showRecentFiles();
+  // New, Open, the recent files, Save and Save as.
+  SurveyFileCommands& files() { return files_; }
   // The standard report (`database` false) or the database report.
   void writeReport(bool database);
 
@@ -80,6 +74,8 @@ class SurveyWindow : public ProgramWindow {
   bool event(QEvent* event) override;
 
  private:
+  friend class SurveyFileCommands;
+
   // --- The window's own commands and handlers, reached through its controls --------
   void activate();
   void defineGrid();
@@ -98,8 +94,6 @@ class SurveyWindow : public ProgramWindow {
   void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
   void recomputeCurrentRow();
-  // Entry k (0..3) of the recent-file list.
-  void openRecent(int entry);
   void exitWindow();
   void copyToSpreadsheet();
   void writeQuestionnaire();
@@ -146,14 +140,7 @@ class SurveyWindow : public ProgramWindow {
   // Open grid editors hand their text over; the variable view's edits go
   // into the variable list.
   void commitEditing();
-  // Asks the question of entry 848 with or without Cancel; false when the
-  // caller must stop.
-  bool settle(bool withCancel);
   void setUnsaved(bool unsaved);
-  // Opens `path` into a new survey (Open and the recent files).
-  void openFile(const QString& path);
-  void openListedFile(const QString& path);
-  void showFreshTable();
   // The engine's record of the current row into the panel and the labels.
   void showRow(int row, const CalcRecordData& record);
   // The current row computed and shown, as a change of nobody's.
@@ -166,7 +153,6 @@ class SurveyWindow : public ProgramWindow {
   void leaveVariableView();
   // Enter or Tab in the grid; true when the current cell was moved here.
   bool enterMove(int column, int row);
-  bool writeSurvey();
   // The hand-held program's export read into a new survey.
   void readHandheldSurvey(const QByteArray& bytes, const QString& path);
 
@@ -204,9 +190,8 @@ class SurveyWindow : public ProgramWindow {
   SurveyWindowHooks companionHooks();
 
   SurveyDocument doc_;
-  SurveyFilter filter_;   // keeps the full table while a filter is active
-  QString proposedName_;  // what Save as proposes for a survey without a file
-  FileLock fileLock_;     // the survey file this window has open, not read-only
+  SurveyFilter filter_;  // keeps the full table while a filter is active
+  SurveyFileCommands files_{*this};
   bool unsaved_ = false;
   bool setupMarker_ = true;
   int filling_ = 0;
@@ -222,7 +207,6 @@ class SurveyWindow : public ProgramWindow {
   SurveyChartView* chart_ = nullptr;  // in place of the form's picture
   QAction* actionSave_ = nullptr;     // the menu's
   QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
-  std::array<QAction*, 4> recent_{};  // the recent-file entries
   std::array<QAction*, 6> handheld_{};
   int handheldTimeoutMs_;
 };

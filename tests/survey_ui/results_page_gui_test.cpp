@@ -35,7 +35,7 @@ class ResultsPage : public SurveyWindowTest {
     WriteBytes(path, text);
     open();
     dialogs.expectOpenFile(path);
-    window->openSurvey();
+    window->files().openSurvey();
     Settle();
   }
   void showResults() {

@@ -42,7 +42,7 @@ class SurveyWindow : public SurveyWindowTest {
   QString saveAs(const QString& name) {
     const QString path = folder.file(name);
     dialogs.expectSaveFile(path);
-    EXPECT_TRUE(window->save());
+    EXPECT_TRUE(window->files().save());
     return path;
   }
 };
@@ -138,7 +138,7 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   dialogs.expectOpenFile(folder.file("typed.qns"));
   // The first window still has it open.
   dialogs.expectInform(QStringLiteral("opened read-only"));
-  window->openSurvey();
+  window->files().openSurvey();
   EXPECT_EQ(cell(Sex, 1), "f");
   EXPECT_EQ(cell(Weight, 2), "9,8");
   EXPECT_EQ(cell(Id, 2), "2");
@@ -215,7 +215,7 @@ TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
     delete window.data();
     open();
     dialogs.expectOpenFile(path + ".qns");
-    window->openSurvey();
+    window->files().openSurvey();
     EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
               QStringList({"2", "16", "17", "1", ""}));
     EXPECT_EQ(QStringList({cell(Household, 1), cell(Household, 2), cell(Household, 3)}),
@@ -334,7 +334,7 @@ TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
   SaveScreenshot(window, "survey_five_digit_id");
 
   dialogs.expectAsk(LangOr(LangText::SurveySaveChanges), Dialogs::Answer::No);
-  window->newSurvey();
+  window->files().newSurvey();
   Settle();
   EXPECT_EQ(grid()->columnWidth(Id - 1), 30);
 }
@@ -505,7 +505,7 @@ TEST_F(SurveyWindow, ClickingARowKeepsTheCellsOpeningGaveIt) {
              "2005-04-01\t1\t1\t2\t1\tf\t2003-02-15\t\t11.5\ty\th\t86\r\n");
   open();
   dialogs.expectOpenFile(path);
-  window->openSurvey();
+  window->files().openSurvey();
   Settle();
   std::vector<QStringList> opened;
   for (int r = 1; r <= 2; ++r) {
@@ -583,7 +583,7 @@ TEST_F(SurveyWindow, LongOperationsShowTheirProgressInTheCaption) {
   const QString normal = "Nutritional Survey " + path + " (600 records)";
 
   dialogs.expectOpenFile(path);
-  window->openSurvey();
+  window->files().openSurvey();
   const qsizetype reading = captions.indexOf("Reading line: 500");
   const qsizetype checking = captions.indexOf("Checking row: 500");
   EXPECT_TRUE(captions.contains("Reading line: 1"));
@@ -747,7 +747,7 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     if (c.then == Then::SaveFails) {
       // A survey with a file, whose next write fails.
       dialogs.expectSaveFile(folder.file("kept"));
-      ASSERT_TRUE(window->save());
+      ASSERT_TRUE(window->files().save());
     }
     enter(Weight, 1, "8.7");
     ASSERT_TRUE(window->unsaved());
@@ -772,10 +772,10 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     }
     switch (c.command) {
       case Command::New:
-        window->newSurvey();
+        window->files().newSurvey();
         break;
       case Command::Open:
-        window->openSurvey();  // no open dialog follows
+        window->files().openSurvey();  // no open dialog follows
         break;
       case Command::Recent:
         trigger("actionRecent1");
@@ -822,11 +822,11 @@ TEST_F(SurveyWindow, CharactersTheFileCannotHoldAreAnnouncedBeforeSaving) {
   enter(kFirstUserColumn, 1, "x");
   window->table().setText(kFirstUserColumn, 1, QString::fromUtf8("Ołga"));
   dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::No);
-  EXPECT_FALSE(window->save());
+  EXPECT_FALSE(window->files().save());
   EXPECT_TRUE(window->unsaved());
   EXPECT_FALSE(ReadBytes(path + ".qns").contains("NAME"));
   dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::Yes);
-  EXPECT_TRUE(window->save());
+  EXPECT_TRUE(window->files().save());
   EXPECT_TRUE(ReadBytes(path + ".qns").contains("NAME"));
 }
 
@@ -836,16 +836,16 @@ TEST_F(SurveyWindow, SavingRefusedWithAFilterAndRecentFiles) {
   window->document().filterActive = true;
   window->markUnsaved();
   dialogs.expectInform(Lang(853));
-  EXPECT_FALSE(window->save());
+  EXPECT_FALSE(window->files().save());
   EXPECT_TRUE(window->unsaved());
   // Save as stores the table as it stands under a new name.
   dialogs.expectSaveFile(folder.file("second"));
-  EXPECT_TRUE(window->saveAs());
+  EXPECT_TRUE(window->files().saveAs());
   EXPECT_FALSE(window->document().filterActive);
 
   Settings.recent_survey_1 = folder.file("second.qns");
   Settings.recent_survey_2 = first + ".qns";
-  window->showRecentFiles();
+  window->files().showRecentFiles();
   EXPECT_EQ(action("actionRecent2")->text(), "&2 " + first + ".qns");
   trigger("actionRecent2");
   EXPECT_EQ(window->document().fileName, first + ".qns");
@@ -884,7 +884,7 @@ TEST_F(SurveyWindow, TwoWindowsKeepTheirOwnFilesAndReferences) {
   standard->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(standard));
   enter(Weight, 1, "12.5");
-  EXPECT_TRUE(standard->save());
+  EXPECT_TRUE(standard->files().save());
   EXPECT_TRUE(ReadBytes(folder.file("standard.qns")).contains("\t12,5\t"));
   EXPECT_FALSE(ReadBytes(folder.file("nchs.qns")).contains("\t12,5\t"));
   EXPECT_EQ(standard->reference().selector, kReferenceGrowthStandard);
@@ -905,7 +905,7 @@ TEST_F(SurveyWindow, AdoptedSurveyIsUnsavedAndProposesItsName) {
   EXPECT_TRUE(window->document().fileName.isEmpty());
   EXPECT_FALSE(cell(Waz, 1).isEmpty());
   dialogs.expectSaveFile(folder.file("imported.qns"));
-  EXPECT_TRUE(window->save());
+  EXPECT_TRUE(window->files().save());
   EXPECT_EQ(dialogs.calls().back().text, Lang(1030));
 }
 

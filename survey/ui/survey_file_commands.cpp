@@ -1,3 +1,5 @@
+#include "survey/ui/survey_file_commands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -88,11 +90,9 @@ void StoreRecentFiles(const std::array<QString, 4>& names) {
 
 }  // namespace
 
-// --- Files -------------------------------------------------------------------------------------
-
-bool SurveyWindow::settle(bool withCancel) {
-  commitEditing();
-  if (!unsaved_) return true;
+bool SurveyFileCommands::settle(bool withCancel) {
+  window_.commitEditing();
+  if (!window_.unsaved_) return true;
   const Dialogs::Answer answer =
       Dialogs::Ask(LangOr(LangText::SurveySaveChanges),
                    withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
@@ -102,25 +102,23 @@ bool SurveyWindow::settle(bool withCancel) {
   return save();
 }
 
-bool SurveyWindow::settleUnsaved() { return settle(true); }
-
-void SurveyWindow::newSurvey() {
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+void SurveyFileCommands::newSurvey() {
+  window_.ui_->PageControl1->setCurrentIndex(0);
+  window_.ui_->PageControl2->setCurrentIndex(0);
   if (!settle(true)) return;
   fileLock_.release();
   {
-    const TableEdit edit(*this);
-    NewSurvey(doc_, Today());
-    filter_.forget();
+    const SurveyWindow::TableEdit edit(window_);
+    NewSurvey(window_.doc_, Today());
+    window_.filter_.forget();
     proposedName_.clear();
   }
   showFreshTable();
 }
 
-void SurveyWindow::openSurvey() {
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+void SurveyFileCommands::openSurvey() {
+  window_.ui_->PageControl1->setCurrentIndex(0);
+  window_.ui_->PageControl2->setCurrentIndex(0);
   if (!settle(true)) return;
   const std::optional<QString> path =
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
@@ -130,18 +128,16 @@ void SurveyWindow::openSurvey() {
   openListedFile(*path);
 }
 
-void SurveyWindow::openRecent(int entry) {
+void SurveyFileCommands::openRecent(int entry) {
   const QString name = *RecentSetting(entry);
   if (name.isEmpty()) return;
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+  window_.ui_->PageControl1->setCurrentIndex(0);
+  window_.ui_->PageControl2->setCurrentIndex(0);
   if (!settle(true)) return;
   openListedFile(name);
 }
 
-// Open and the recent files: the file goes to the front of the list, then
-// it is read.
-void SurveyWindow::openListedFile(const QString& path) {
+void SurveyFileCommands::openListedFile(const QString& path) {
   std::array<QString, 4> recent = RecentFiles();
   PushRecentFile(recent, path);
   StoreRecentFiles(recent);
@@ -149,27 +145,25 @@ void SurveyWindow::openListedFile(const QString& path) {
   openFile(path);
 }
 
-// A table that was just made or read: the columns defined, the cursor on
-// its first row, nothing unsaved.
-void SurveyWindow::showFreshTable() {
-  defineGrid();
+void SurveyFileCommands::showFreshTable() {
+  window_.defineGrid();
   {
-    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
-    grid()->setCurrentCell(SurveyDate, 1);
+    const QScopedValueRollback<int> quiet(window_.filling_, window_.filling_ + 1);
+    window_.grid()->setCurrentCell(SurveyDate, 1);
   }
-  showCurrentRow();
-  setUnsaved(false);
+  window_.showCurrentRow();
+  window_.setUnsaved(false);
 }
 
-void SurveyWindow::openFile(const QString& path) {
+void SurveyFileCommands::openFile(const QString& path) {
   SurveyReadResult result;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   {
-    const TableEdit edit(*this);
+    const SurveyWindow::TableEdit edit(window_);
     ReferenceSelector = kReferenceGrowthStandard;
-    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable(),
-                        captionProgress(QStringLiteral("Reading line: ")));
-    filter_.forget();
+    result = OpenSurvey(window_.doc_, path, &ReferenceTable, Today(), MoreTable(),
+                        window_.captionProgress(QStringLiteral("Reading line: ")));
+    window_.filter_.forget();
     proposedName_.clear();
   }
   showFreshTable();
@@ -199,7 +193,7 @@ void SurveyWindow::openFile(const QString& path) {
   }
 }
 
-void SurveyWindow::showRecentFiles() {
+void SurveyFileCommands::showRecentFiles() {
   for (int k = 0; k < 4; ++k) {
     const QString name = *RecentSetting(k);
     QAction* action = recent_[static_cast<size_t>(k)];
@@ -208,14 +202,14 @@ void SurveyWindow::showRecentFiles() {
   }
 }
 
-bool SurveyWindow::writeSurvey() {
-  const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
+bool SurveyFileCommands::writeSurvey() {
+  const int rowsLost = CountRowsWithoutEntryColumn(window_.doc_.survey.table);
   if (rowsLost > 0 &&
       Dialogs::Ask(
           RowsWithoutEntryColumnText(rowsLost) + u'\n' + LangOr(LangText::SurveySaveWithoutRows),
           Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
-  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
+  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(window_.doc_.survey);
   if (!lost.empty() &&
       Dialogs::Ask(
           LangOr(LangText::SurveyUnstorableCharacters).arg(DescribeCp1252Unstorable(lost)) + u'\n' +
@@ -224,26 +218,26 @@ bool SurveyWindow::writeSurvey() {
     return false;
   QString error;
   bool saved = false;
-  if (LockHolder holder; !fileLock_.acquire(doc_.fileName, &holder)) {
-    Dialogs::Inform(LockedSaveMessage(doc_.fileName, holder), Dialogs::Icon::Critical);
+  if (LockHolder holder; !fileLock_.acquire(window_.doc_.fileName, &holder)) {
+    Dialogs::Inform(LockedSaveMessage(window_.doc_.fileName, holder), Dialogs::Icon::Critical);
     return false;
   }
   {
-    const TableEdit edit(*this);
-    saved = SaveSurvey(doc_, &error);
+    const SurveyWindow::TableEdit edit(window_);
+    saved = SaveSurvey(window_.doc_, &error);
   }
   if (!saved) {
     Dialogs::Inform(error, Dialogs::Icon::Critical);
     return false;
   }
-  setUnsaved(false);
-  showCaption();
+  window_.setUnsaved(false);
+  window_.showCaption();
   return true;
 }
 
-bool SurveyWindow::save() {
-  commitEditing();
-  const SaveDecision decision = DecideSave(doc_);
+bool SurveyFileCommands::save() {
+  window_.commitEditing();
+  const SaveDecision decision = DecideSave(window_.doc_);
   switch (decision.step) {
     case SaveStep::Refuse:
       Dialogs::Inform(LangOr(LangText::SurveyFilterRefusesSave));
@@ -260,42 +254,45 @@ bool SurveyWindow::save() {
   return writeSurvey();
 }
 
-bool SurveyWindow::saveAs() {
-  commitEditing();
-  const QString start = !proposedName_.isEmpty()   ? proposedName_
-                        : !doc_.fileName.isEmpty() ? doc_.fileName
-                                                   : Settings.survey_directory;
+bool SurveyFileCommands::saveAs() {
+  window_.commitEditing();
+  const QString start = !proposedName_.isEmpty()           ? proposedName_
+                        : !window_.doc_.fileName.isEmpty() ? window_.doc_.fileName
+                                                           : Settings.survey_directory;
   const std::optional<QString> typed = Dialogs::AskSaveFileName(
       LangOr(LangText::SurveyMenuSaveAs), start, QString::fromLatin1(kSurveyFilter));
   if (!typed || typed->isEmpty()) {
-    showCaption();
+    window_.showCaption();
     return false;
   }
   const QString name = SaveAsName(*typed);
   if (QFile::exists(name) && Dialogs::Ask(LangOr(LangText::SurveyReplaceFile),
                                           Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
-    showCaption();
+    window_.showCaption();
     return false;
   }
-  const QString previous = doc_.fileName;
-  const bool previousFilter = doc_.filterActive;
-  doc_.fileName = name;
-  doc_.filterActive = false;
+  const QString previous = window_.doc_.fileName;
+  const bool previousFilter = window_.doc_.filterActive;
+  window_.doc_.fileName = name;
+  window_.doc_.filterActive = false;
   if (!writeSurvey()) {
-    doc_.fileName = previous;
-    doc_.filterActive = previousFilter;
-    showCaption();
+    window_.doc_.fileName = previous;
+    window_.doc_.filterActive = previousFilter;
+    window_.showCaption();
     return false;
   }
   proposedName_.clear();
   // The filtered rows are that file's now: removing the filter asks only
   // about later changes.
-  filter_.noteSaved(doc_);
-  ui_->buttonFilter->setText(FilterButtonText(doc_));
-  FitButtonText(ui_->buttonFilter);
-  fitButtonGroups();
-  showCaption();
+  window_.filter_.noteSaved(window_.doc_);
+  window_.ui_->buttonFilter->setText(FilterButtonText(window_.doc_));
+  FitButtonText(window_.ui_->buttonFilter);
+  window_.fitButtonGroups();
+  window_.showCaption();
   return true;
 }
 
-void SurveyWindow::exitWindow() { close(); }
+void SurveyFileCommands::leaveFile(const QString& proposedName) {
+  fileLock_.release();
+  proposedName_ = proposedName;
+}
