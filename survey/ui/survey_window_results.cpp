@@ -1,47 +1,11 @@
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QCloseEvent>
-#include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
-#include <QFontMetrics>
-#include <QFontMetricsF>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScopedValueRollback>
-#include <QSet>
-#include <QStyle>
-#include <QTabWidget>
-#include <QTimer>
-#include <QToolBar>
-#include <array>
-#include <set>
-#include <tuple>
-#include <utility>
-#include <vector>
 
 #include "common/clock.h"
-#include "common/cp1252.h"
 #include "common/dialogs.h"
 #include "common/files.h"
-#include "common/handheld.h"
-#include "common/handover.h"
-#include "common/language.h"
 #include "common/language_entries.h"
-#include "common/regional.h"
 #include "common/reports.h"
-#include "common/settings.h"
-#include "common/text.h"
 #include "common/ui/handheld_user_window.h"
-#include "engine/reference_table.h"
 #include "survey/companions/survey_filter_window.h"
 #include "survey/companions/survey_options_window.h"
 #include "survey/import_ui/import_mapping_window.h"
@@ -49,7 +13,6 @@
 #include "survey/plausibility.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
-#include "survey/survey_import.h"
 #include "survey/survey_report.h"
 #include "survey/ui/results_chart.h"
 #include "survey/ui/survey_grid.h"
@@ -57,11 +20,6 @@
 #include "survey/ui/survey_window_parts.h"
 #include "survey_charts/survey_chart_view.h"
 #include "ui_survey_window.h"
-#include "widgets/birth_date_box.h"
-#include "widgets/decimal_spin.h"
-#include "widgets/form_kit.h"
-#include "widgets/indicator_display.h"
-#include "widgets/indicator_panel.h"
 
 using namespace SurveyColumn;
 using SurveyWindowParts::DescribeProblems;
