@@ -644,7 +644,7 @@ TEST_F(SurveyWindow, RowCommands) {
   const int rows = window->table().rowCount();
 
   go(Id, 3);
-  push("Button5");  // insert
+  push("Button5");
   EXPECT_EQ(window->table().rowCount(), rows + 1);
   EXPECT_EQ(cell(Id, 3), "");
   EXPECT_EQ(cell(Id, 6), "5");
