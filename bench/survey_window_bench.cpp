@@ -123,7 +123,7 @@ std::unique_ptr<SurveyWindow> OpenWindow() {
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
   QApplication::processEvents();
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   QApplication::processEvents();
   return window;
 }
@@ -135,7 +135,7 @@ void BM_Open10000Rows(benchmark::State& state) {
   window->show();
   QApplication::processEvents();
   for (auto _ : state) {
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     QApplication::processEvents();  // the grid shows the table
   }
   if (window->table().text(Id, kChildren) != QString::number(kChildren))
@@ -229,7 +229,7 @@ BENCHMARK(BM_KeystrokeCostAgainstTableSize)->Iterations(1)->Unit(benchmark::kMil
 void BM_StandardReportOf10000Rows(benchmark::State& state) {
   Prepare();
   auto window = OpenWindow();
-  for (auto _ : state) window->ReportClick(false);
+  for (auto _ : state) window->writeReport(false);
   if (QFile(ProgramDirectory + "Mensor_db.txt").size() < 1000)
     state.SkipWithError("no report written");
 }

@@ -39,11 +39,8 @@ MAX_PUBLIC_FUNCTIONS = 25
 NOT_PRODUCT = ("tests/", "bench/", "fuzz/", "build/", ".git/")
 
 # Over the limits today; remove an entry when its split lands.
-EXEMPT_LONG_FILES = {
-    "survey/ui/survey_window.cpp",  # the survey window, split after the typed columns
-}
+EXEMPT_LONG_FILES = set()
 EXEMPT_LARGE_CLASSES = {
-    "SurveyWindow",  # split with its file
     "BirthDateBox",  # the accessors of its seven Designer properties
 }
 

@@ -3,13 +3,13 @@
 // clipboard.
 //
 // How the survey window uses it: put a SurveyChartView where the form has
-// its 449 x 345 picture. RadioButton3Click (any grouping or indicator
+// its 449 x 345 picture. drawResultsChart (any grouping or indicator
 // choice, and on showing the results page) calls
 //   view->Redraw(survey, {indicator, grouping, reference});
 // with the window's Survey as it is (the table needs no copy or recoding:
 // the charts read "m"/"1" and "f"/"2" alike and change nothing).
 // Redraw shows the "too few children" message itself, through the dialog
-// seam, once for each curve that has too few values. ClipboardButtonClick
+// seam, once for each curve that has too few values. copyChart
 // calls view->CopyToClipboard(), which copies the picture and shows the
 // confirmation text. Without the widget, DrawSurveyChart gives the picture
 // at any scale.

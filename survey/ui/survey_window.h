@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
-#include "common/file_lock.h"
 #include "common/text_table.h"
 #include "survey/companions/survey_hooks.h"
 #include "survey/survey_file.h"
 #include "survey/survey_filter.h"
 #include "survey/survey_rows.h"
+#include "survey/ui/survey_file_commands.h"
 #include "widgets/program_window.h"
 #include "widgets/text_grid.h"
 
@@ -47,7 +47,7 @@ class SurveyWindow : public ProgramWindow {
   bool unsaved() const { return unsaved_; }
   // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on
   // Yes. False when the user cancelled or the save did not happen.
-  bool settleUnsaved();
+  bool settleUnsaved() { return files_.settle(true); }
   // A new survey without a file (import, hand-held fetch): unsaved; Save as
   // proposes `proposedName`. With `progressText`, the caption shows it and
   // the row while the rows are computed.
@@ -58,13 +58,31 @@ class SurveyWindow : public ProgramWindow {
   SurveyGrid* grid() const;
   TextTable& table() { return doc_.survey.table; }
 
-  // --- Commands and handlers -------------------------------------------------------
-  void FormActivate();
-  void GridDef();
-  void Caption_Mensor();
+  // New, Open, the recent files, Save and Save as.
+  SurveyFileCommands& files() { return files_; }
+  // The standard report (`database` false) or the database report.
+  void writeReport(bool database);
+
+  // How long the hand-held program may run (shorter in tests).
+  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
+  const SurveyFilter& filter() const { return filter_; }
+  SurveyChartView* chartView() const { return chart_; }
+
+ protected:
+  void onActivated() override { activate(); }
+  bool mayClose() override;
+  bool event(QEvent* event) override;
+
+ private:
+  friend class SurveyFileCommands;
+
+  // --- The window's own commands and handlers, reached through its controls --------
+  void activate();
+  void defineGrid();
+  void showCaption();
   // Every row checked (the caption shows "Checking row: " and the row), then
   // the caption renewed.
-  void coloring();
+  void checkAllRows();
   // Every column of the table as wide as its values need, never narrower
   // than its standard width (from the standard width, or from its width
   // now, which it then only grows from).
@@ -75,63 +93,43 @@ class SurveyWindow : public ProgramWindow {
   // The groups of buttons inside the window's width.
   void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
-  void sd_dayChange();
-  void NewSurvey1Click();
-  void OpenSurvey1Click();
-  // Entry k (0..3) of the recent-file list.
-  void N4Click(int entry);
-  void DateiListe();
-  // True when the survey was written.
-  bool SaveClick();
-  bool Saveas1Click();
-  void Exit1Click();
-  void CopytoExcel1Click();
-  void Questionaireforanthropometricsurvey1Click();
-  // The standard report (`database` false) or the database report.
-  void ReportClick(bool database);
-  void ReportMotormilestonesinWord1Click();
+  void recomputeCurrentRow();
+  void exitWindow();
+  void copyToSpreadsheet();
+  void writeQuestionnaire();
+  void reportMilestones();
   // The plausibility check of the anthropometry, to the spreadsheet.
-  void PlausibilityCheckClick();
-  void NewDataClick();
-  void Button5Click();  // insert a row
-  void deletebClick();
-  void Button6Click();  // first row
-  void Button8Click();  // last row
-  void Button3Click();  // go to ID
-  void Button1Click();  // add a variable
-  void Button2Click();  // delete a variable
-  void SortClick();
-  void ApasteClick();
-  void Copyfromspreadsheet1Click();
-  void b_yearChange();
-  void birthdateChange();
-  void CheckBox2Click(bool byUser);
+  void checkPlausibility();
+  void newRow();
+  void insertRow();
+  void deleteRow();
+  void goToFirstRow();
+  void goToLastRow();
+  void goToId();
+  void addVariable();
+  void deleteVariable();
+  void sortRows();
+  void pasteRows();
+  void copyCells();
+  void onBirthFieldsTyped();
+  void onBirthDatePicked();
+  void onEstimatedClicked(bool byUser);
   // The results page: shown with weight-for-height drawn; any grouping or
   // indicator choice draws anew; the picture onto the clipboard.
-  void PageControl1Change(int index);
+  void onPageChanged(int index);
+  void drawResultsChart();
+  void copyChart();
   // The filter window and the options window, each on this window's survey.
-  void FilterClick();
+  void onFilterClicked();
+  void openOptions();
   // Import EPI Info File: a .rec, .dbf or .csv file through the mapping
   // window into a new, unsaved survey.
-  void ImportClick();
+  void importSurvey();
   // A hand-held button: "open_database", "questionaire", "userm" or
   // "connectivity". Open PDA Database reads the program's export into a
   // new, unnamed survey.
-  void OpenPDAdatabaseClick(const QString& command);
-  // How long the hand-held program may run (shorter in tests).
-  void setHandheldTimeout(int milliseconds) { handheldTimeoutMs_ = milliseconds; }
-  void Options1Click();
-  const SurveyFilter& filter() const { return filter_; }
-  void RadioButton3Click();
-  void ClipboardButtonClick();
-  SurveyChartView* chartView() const { return chart_; }
+  void startHandheld(const QString& command);
 
- protected:
-  void onActivated() override { FormActivate(); }
-  bool mayClose() override;
-  bool event(QEvent* event) override;
-
- private:
   // Shows `text` and the row in the caption, every few hundred rows.
   std::function<void(int row)> captionProgress(const QString& text);
   void buildMenus();
@@ -142,14 +140,7 @@ class SurveyWindow : public ProgramWindow {
   // Open grid editors hand their text over; the variable view's edits go
   // into the variable list.
   void commitEditing();
-  // Asks the question of entry 848 with or without Cancel; false when the
-  // caller must stop.
-  bool settle(bool withCancel);
   void setUnsaved(bool unsaved);
-  // Opens `path` into a new survey (Open and the recent files).
-  void openFile(const QString& path);
-  void openListedFile(const QString& path);
-  void showFreshTable();
   // The engine's record of the current row into the panel and the labels.
   void showRow(int row, const CalcRecordData& record);
   // The current row computed and shown, as a change of nobody's.
@@ -162,7 +153,6 @@ class SurveyWindow : public ProgramWindow {
   void leaveVariableView();
   // Enter or Tab in the grid; true when the current cell was moved here.
   bool enterMove(int column, int row);
-  bool writeSurvey();
   // The hand-held program's export read into a new survey.
   void readHandheldSurvey(const QByteArray& bytes, const QString& path);
 
@@ -200,9 +190,8 @@ class SurveyWindow : public ProgramWindow {
   SurveyWindowHooks companionHooks();
 
   SurveyDocument doc_;
-  SurveyFilter filter_;   // keeps the full table while a filter is active
-  QString proposedName_;  // what Save as proposes for a survey without a file
-  FileLock fileLock_;     // the survey file this window has open, not read-only
+  SurveyFilter filter_;  // keeps the full table while a filter is active
+  SurveyFileCommands files_{*this};
   bool unsaved_ = false;
   bool setupMarker_ = true;
   int filling_ = 0;
@@ -218,7 +207,6 @@ class SurveyWindow : public ProgramWindow {
   SurveyChartView* chart_ = nullptr;  // in place of the form's picture
   QAction* actionSave_ = nullptr;     // the menu's
   QAction* toolSave_ = nullptr;       // the tool bar's, enabled while unsaved
-  std::array<QAction*, 4> recent_{};  // the recent-file entries
   std::array<QAction*, 6> handheld_{};
   int handheldTimeoutMs_;
 };

@@ -159,8 +159,12 @@ TEST_P(WindowLayout, SurveyWindowAndItsCompanions) {
   Expect(window, "survey", true);
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());
-  Expect(Opened("SurveyFilterWindow", [window] { window->FilterClick(); }), "survey_filter");
-  Expect(Opened("SurveyOptionsWindow", [window] { window->Options1Click(); }), "survey_options");
+  Expect(Opened("SurveyFilterWindow",
+                [window] { FindChild<QPushButton>(window, "buttonFilter")->click(); }),
+         "survey_filter");
+  Expect(Opened("SurveyOptionsWindow",
+                [window] { FindChild<QAction>(window, "actionOptions")->trigger(); }),
+         "survey_options");
   std::vector<ImportField> fields;
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})
     fields.push_back({QString::fromLatin1(name), 1, 6});

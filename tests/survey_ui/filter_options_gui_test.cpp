@@ -41,7 +41,7 @@ class FilterAndOptions : public SurveyWindowTest {
   void openSurvey() {
     open();
     dialogs.expectOpenFile(writeSurvey());
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     Settle();
   }
   SurveyFilterWindow* openFilter() {
@@ -82,7 +82,7 @@ TEST_F(FilterAndOptions, FilterSaveRefusedAndRemove) {
 
   const QByteArray before = ReadBytes(folder.file("six.qns"));
   dialogs.expectInform("A filter is active");
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_EQ(ReadBytes(folder.file("six.qns")), before);
 
   removeFilter();
@@ -124,11 +124,11 @@ TEST_F(FilterAndOptions, NewAndOpenDropTheBackup) {
     const char* what;
     std::function<void()> step;
   } cases[] = {
-      {"New", [this] { window->NewSurvey1Click(); }},
+      {"New", [this] { window->files().newSurvey(); }},
       {"Open",
        [this] {
          dialogs.expectOpenFile(writeSurvey("other.qns"));
-         window->OpenSurvey1Click();
+         window->files().openSurvey();
        }},
   };
   for (const auto& c : cases) {
@@ -156,7 +156,7 @@ TEST_F(FilterAndOptions, SaveAsStoresTheSelectedRows) {
   filterEqual(Sex, "f");
   const QString girls = folder.file("girls.qns");
   dialogs.expectSaveFile(girls);
-  ASSERT_TRUE(window->Saveas1Click());
+  ASSERT_TRUE(window->files().saveAs());
   EXPECT_EQ(filterButton(), "Filter");
   EXPECT_FALSE(window->unsaved());
   Survey saved;
@@ -170,7 +170,7 @@ TEST_F(FilterAndOptions, SaveAsStoresTheSelectedRows) {
   removeFilter();
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + folder.file("six.qns") + " (6 records)");
   EXPECT_TRUE(window->unsaved());
-  ASSERT_TRUE(window->SaveClick());
+  ASSERT_TRUE(window->files().save());
   EXPECT_EQ(ReadBytes(girls), girlsBytes);
   Survey full;
   ASSERT_TRUE(ReadSurvey(folder.file("six.qns"), full, window->reference()).ok);
@@ -239,7 +239,7 @@ TEST_F(FilterAndOptions, NchsFlagLimitsStayThroughTheWindowsOwnRedraws) {
                        .toLatin1());
   open();
   dialogs.expectOpenFile(path);
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
 
   auto limits = [this] {
@@ -276,7 +276,7 @@ TEST_F(FilterAndOptions, NchsFlagLimitsStayThroughTheWindowsOwnRedraws) {
                       ",h,85\n2,2,30,12.0,h,88\n")
                          .toLatin1());
   dialogs.expectAsk("save the changes", Dialogs::Answer::No);
-  window->NewSurvey1Click();
+  window->files().newSurvey();
   Settle();
   window->document().selector = kReferenceNchs;
   dialogs.expectOpenFile(source).expectInform("2 records read.");

@@ -45,7 +45,7 @@ class SurveyWindowFurtherIndicators : public SurveyWindowTest {
 TEST_F(SurveyWindowFurtherIndicators, OpenComputesTheFourLikeTheFirstFour) {
   open();
   dialogs.expectOpenFile(writeSurvey());
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   EXPECT_EQ(cell(MuacZ, 1), " 0,71");
   EXPECT_EQ(cell(HcZ, 1), "");
@@ -61,7 +61,7 @@ TEST_F(SurveyWindowFurtherIndicators, OpenComputesTheFourLikeTheFirstFour) {
 TEST_F(SurveyWindowFurtherIndicators, TypingAMeasurementComputesItsZScore) {
   open();
   dialogs.expectOpenFile(writeSurvey());
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   enter(Muac, 1, "13");
   EXPECT_EQ(cell(Muac, 1), "13");
@@ -77,7 +77,7 @@ TEST_F(SurveyWindowFurtherIndicators, TypingAMeasurementComputesItsZScore) {
 TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo) {
   open();
   dialogs.expectOpenFile(writeSurvey());
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   action("actionOptions")->trigger();
   Settle();
@@ -97,7 +97,7 @@ TEST_F(SurveyWindowFurtherIndicators, TheOptionsSwitchAndTheImportComputeThemToo
   // the same children gives the same z-scores.
   dialogs.expectAsk("The data have been changed", Dialogs::Answer::No)
       .expectOpenFile(QStringLiteral(MENSOR_FIXTURES_DIR "/import/children_typed.qns"));
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   QStringList typed;
   for (int r = 1; r <= 6; ++r) typed << cell(MuacZ, r);
@@ -121,7 +121,7 @@ TEST_F(SurveyWindowFurtherIndicators, WithoutTheirTableTheCellsStayAsRead) {
   EXPECT_FALSE(AdditionalReferenceTableLoaded());
   open();
   dialogs.expectOpenFile(writeSurvey());
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   EXPECT_EQ(cell(MuacZ, 1), "");
   EXPECT_EQ(cell(HcZ, 2), "7,77");

@@ -108,11 +108,11 @@ TEST_F(HandheldSurvey, OpenPdaDatabaseGivesANewUnnamedSurvey) {
 
   // Save asks for a name and never writes the export file.
   dialogs.expectSaveFile(std::nullopt);
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_FALSE(QFile::exists(ProgramDirectory + "test.tmp"));
   const QString named = folder.file("fetched.qns");
   dialogs.expectSaveFile(named);
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   EXPECT_EQ(window->document().fileName, named);
   expectNoPasswordShown();
 }

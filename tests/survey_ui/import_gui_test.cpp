@@ -77,7 +77,7 @@ class ImportInWindow : public SurveyWindowTest {
 TEST_F(ImportInWindow, EveryFixtureGivesTheChildrenTypedByHand) {
   open();
   dialogs.expectOpenFile(copy("children_typed.qns"));
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   const std::vector<QStringList> typed = comparedRows();
   ASSERT_FALSE(typed[0][9].isEmpty());  // a WHZ
@@ -131,7 +131,7 @@ TEST_F(ImportInWindow, SaveAfterImportAsksForANameAndLeavesTheSourceAlone) {
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey  (6 records)");
   const QString saved = folder.file("imported.qns");
   dialogs.expectSaveFile(saved);
-  ASSERT_TRUE(window->SaveClick());
+  ASSERT_TRUE(window->files().save());
   EXPECT_EQ(window->document().fileName, saved);
   EXPECT_FALSE(window->unsaved());
   EXPECT_EQ(ReadBytes(source), bytes);
@@ -190,7 +190,7 @@ TEST_F(ImportInWindow, TheBatchToolWritesTheWindowsFile) {
     const QString fromWindow = folder.file("window.qns");
     QFile::remove(fromWindow);
     dialogs.expectSaveFile(fromWindow);
-    ASSERT_TRUE(window->SaveClick());
+    ASSERT_TRUE(window->files().save());
     window->markUnsaved();
 
     const QString fromTool = folder.file("tool.qns");
@@ -286,7 +286,7 @@ TEST_F(ImportInWindow, TheToolWritesTheSameSurvey) {
     import(source, true, {"records read."}, c.emptied);
     const QString fromWindow = folder.file(QStringLiteral("window%1.qns").arg(n));
     dialogs.expectSaveFile(fromWindow);
-    ASSERT_TRUE(window->SaveClick());
+    ASSERT_TRUE(window->files().save());
 
     const QString fromTool = home.filePath(QStringLiteral("tool%1.qns").arg(n));
     QProcess tool;

@@ -35,7 +35,7 @@ class ResultsPage : public SurveyWindowTest {
     WriteBytes(path, text);
     open();
     dialogs.expectOpenFile(path);
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     Settle();
   }
   void showResults() {

@@ -35,7 +35,7 @@ TEST_F(SurveyFileWindow, AFileReSavedAsUtf8IsSaidSoAndSavedInTheProgramsOwnForm)
   open();
   dialogs.expectOpenFile(path);
   dialogs.expectInform(QStringLiteral("UTF-8"));
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   EXPECT_EQ(cell(SurveyDate, 1), "15.3.2005");
   EXPECT_EQ(cell(BirthDate, 1), "1.1.2003");
   EXPECT_EQ(cell(Months, 1), " 26,41");
@@ -51,7 +51,7 @@ TEST_F(SurveyFileWindow, AFileReSavedAsUtf8IsSaidSoAndSavedInTheProgramsOwnForm)
   {
     const QString record = folder.file("record");
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->CopytoExcel1Click();
+    trigger("actionCopyToExcel");
     ASSERT_TRUE(standin::WaitForRecord(record));
   }
   const QStringList exported = FromCp1252(ReadBytes(folder.file("Mensor_NS.txt")))
@@ -68,7 +68,7 @@ TEST_F(SurveyFileWindow, AFileReSavedAsUtf8IsSaidSoAndSavedInTheProgramsOwnForm)
   }
 
   window->markUnsaved();
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   const QByteArray saved = ReadBytes(path);
   EXPECT_TRUE(saved.startsWith("dmy\r\nSurveydate\t")) << saved.left(40).constData();
   EXPECT_TRUE(saved.contains("\tM\xFCller\t"));
@@ -85,7 +85,7 @@ TEST_F(SurveyFileWindow, RowsWithoutAnEntryColumnAreNamedOnOpenAndAskedAboutOnSa
   open();
   dialogs.expectOpenFile(path);
   dialogs.expectInform(QStringLiteral("2 rows hold no entry column and cannot be saved"));
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   EXPECT_EQ(cell(kFirstUserColumn, 0), "sex ");
   EXPECT_EQ(cell(kFirstUserColumn + 1, 2), "10,7");
   go(kFirstUserColumn + 2, 1);
@@ -95,7 +95,7 @@ TEST_F(SurveyFileWindow, RowsWithoutAnEntryColumnAreNamedOnOpenAndAskedAboutOnSa
   window->markUnsaved();
   dialogs.expectAsk(QStringLiteral("2 rows hold no entry column and cannot be saved"),
                     Dialogs::Answer::No);
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_TRUE(window->unsaved());
   EXPECT_EQ(ReadBytes(path), bytes);
 
@@ -103,7 +103,7 @@ TEST_F(SurveyFileWindow, RowsWithoutAnEntryColumnAreNamedOnOpenAndAskedAboutOnSa
   enter(Sex, 1, "m");
   dialogs.expectAsk(QStringLiteral("1 row holds no entry column and cannot be saved"),
                     Dialogs::Answer::Yes);
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   const QByteArray saved = ReadBytes(path);
   EXPECT_TRUE(saved.contains("\tm\t")) << saved.constData();
   EXPECT_FALSE(saved.contains("10,7"));
@@ -127,7 +127,7 @@ TEST_F(SurveyFileWindow, OpenRefusesWhatIsNoRegularFile) {
     dialogs.expectOpenFile(c.path);
     dialogs.expectInform(QStringLiteral("%1 is not a file (%2); only a regular file can be read")
                              .arg(c.path, QLatin1String(c.kind)));
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     // Not kept as the survey's name: a Save asks for one.
     EXPECT_TRUE(window->document().fileName.isEmpty());
   }

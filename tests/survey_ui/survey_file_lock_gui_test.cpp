@@ -26,7 +26,7 @@ class SurveyFileLock : public SurveyWindowTest {
   void openShared(const QString& then = {}) {
     dialogs.expectOpenFile(path);
     if (!then.isEmpty()) dialogs.expectInform(then);
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
   }
 
   QString path;
@@ -46,7 +46,7 @@ TEST_F(SurveyFileLock, ASecondWindowOnTheFileIsReadOnlyUntilTheFirstCloses) {
   const QByteArray before = ReadBytes(path);
   enter(Weight, 1, "12");
   dialogs.expectInform(QStringLiteral("nothing was saved"));
-  EXPECT_FALSE(second->SaveClick());
+  EXPECT_FALSE(second->files().save());
   EXPECT_TRUE(second->unsaved());
   EXPECT_EQ(ReadBytes(path), before);
 
@@ -55,12 +55,12 @@ TEST_F(SurveyFileLock, ASecondWindowOnTheFileIsReadOnlyUntilTheFirstCloses) {
   first->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(first));
   enter(Weight, 1, "13");
-  EXPECT_TRUE(first->SaveClick());
+  EXPECT_TRUE(first->files().save());
   EXPECT_TRUE(ReadBytes(path).contains("\t13\t"));
   delete first;
   Settle();
   window = second;
-  EXPECT_TRUE(second->SaveClick());
+  EXPECT_TRUE(second->files().save());
   EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
 }
 
@@ -81,12 +81,12 @@ TEST_F(SurveyFileLock, AnotherInstanceWithTheFileOpenIsNamed) {
   const QByteArray before = ReadBytes(path);
   enter(Weight, 1, "12");
   dialogs.expectInform(process);
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_EQ(ReadBytes(path), before);
 
   other.closeWriteChannel();
   ASSERT_TRUE(other.waitForFinished(10000));
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
 }
 
@@ -100,11 +100,11 @@ TEST_F(SurveyFileLock, AWindowLetsGoOfAFileItNoLongerShows) {
     openShared();
     switch (then) {
       case Then::New:
-        first->NewSurvey1Click();
+        first->files().newSurvey();
         break;
       case Then::SaveAs:
         dialogs.expectSaveFile(folder.file("other"));
-        ASSERT_TRUE(first->Saveas1Click());
+        ASSERT_TRUE(first->files().saveAs());
         break;
       case Then::Adopt: {
         SurveyDocument scratch;
@@ -116,7 +116,7 @@ TEST_F(SurveyFileLock, AWindowLetsGoOfAFileItNoLongerShows) {
     SurveyWindow* second = open();
     openShared();  // no message
     enter(Weight, 1, "12");
-    EXPECT_TRUE(second->SaveClick());
+    EXPECT_TRUE(second->files().save());
     EXPECT_TRUE(ReadBytes(path).contains("\t12\t"));
     delete first;
     delete second;

@@ -54,7 +54,7 @@ TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   fillSurvey();
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->ReportClick(false);
+    window->writeReport(false);
     const auto start = started();
     ASSERT_TRUE(start);
     EXPECT_EQ(start->arguments.back(), folder.file("Mensor_db.txt"));
@@ -69,7 +69,7 @@ TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   get<QCheckBox>("FlagOnly")->setChecked(true);
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->ReportClick(false);
+    window->writeReport(false);
     ASSERT_TRUE(started());
   }
   EXPECT_TRUE(FromCp1252(ReadBytes(folder.file("Mensor_db.txt")))
@@ -79,7 +79,7 @@ TEST_F(SurveyWindowReports, StandardAndDatabaseReportsGoToTheSpreadsheet) {
   QFile::remove(record);
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->ReportClick(true);
+    window->writeReport(true);
     ASSERT_TRUE(started());
   }
   EXPECT_FALSE(get<QCheckBox>("FlagOnly")->isChecked());
@@ -114,7 +114,7 @@ TEST_F(SurveyWindowReports, MilestoneReportOpensInTheWordProcessorAndConverts) {
   fillSurvey();
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->ReportMotormilestonesinWord1Click();
+    push("BitBtn2");
     const auto start = started();
     ASSERT_TRUE(start);
     EXPECT_EQ(start->arguments.back(), folder.file("Mensor_MM.rtf"));
@@ -135,7 +135,7 @@ TEST_F(SurveyWindowReports, CopyToSpreadsheetExportsTheTableInMemory) {
   window->table().setText(Weight, 2, "12,4");  // typed, never saved
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->CopytoExcel1Click();
+    trigger("actionCopyToExcel");
     ASSERT_TRUE(started());
   }
   // Nothing was saved, no dialog asked for a name.
@@ -166,12 +166,12 @@ TEST_F(SurveyWindowReports, AViewerThatCannotStartIsToldWithTheFile) {
   fillSurvey();
   ASSERT_TRUE(QFile::remove(Settings.word_processor_path));
   dialogs.expectInform(folder.file("Mensor_NS.txt"));
-  window->CopytoExcel1Click();
+  trigger("actionCopyToExcel");
   EXPECT_TRUE(ReadBytes(folder.file("Mensor_NS.txt")).startsWith("Surveydate\tCluster\t"));
   dialogs.expectInform(folder.file("Mensor_db.txt"));
-  window->ReportClick(false);
+  window->writeReport(false);
   dialogs.expectInform(folder.file("Mensor_MM.rtf"));
-  window->ReportMotormilestonesinWord1Click();
+  push("BitBtn2");
   for (const Dialogs::ScriptedDialogs::Call& call : dialogs.calls()) {
     if (call.kind != Dialogs::ScriptedDialogs::Kind::Inform) continue;
     EXPECT_TRUE(call.text.contains("could not be started")) << call.text.toStdString();
@@ -181,14 +181,14 @@ TEST_F(SurveyWindowReports, AViewerThatCannotStartIsToldWithTheFile) {
 TEST_F(SurveyWindowReports, Questionnaire) {
   open();
   dialogs.expectInform(Lang(890));
-  window->Questionaireforanthropometricsurvey1Click();
+  trigger("actionQuestionnaire");
 
   WriteBytes(folder.file("data_form_anthropometric_survey_qor.rtf"),
              "{\\rtf1\\ansi\\paperw11906\\paperh16838\r\n"
              "{\\b Anthropometric survey} \\par\r\nName: M\xfcller \\par\r\n}\r\n");
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->Questionaireforanthropometricsurvey1Click();
+    trigger("actionQuestionnaire");
     const auto start = started();
     ASSERT_TRUE(start);
     EXPECT_EQ(start->arguments.back(), folder.file("questionnaire.rtf"));
@@ -220,7 +220,7 @@ TEST_F(SurveyWindowReports, QuestionnaireOfTheProgramFolder) {
   open();
   {
     const standin::ScopedEnv recording("STANDIN_RECORD", record.toLocal8Bit());
-    window->Questionaireforanthropometricsurvey1Click();
+    trigger("actionQuestionnaire");
     ASSERT_TRUE(started());
   }
   const QString written = folder.file("questionnaire.rtf");

@@ -30,7 +30,7 @@ class SurveySaveWindow : public SurveyWindowTest {
 
   void openFile(const QString& path) {
     dialogs.expectOpenFile(path);
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     Settle();
   }
 };
@@ -45,7 +45,7 @@ TEST_F(SurveySaveWindow, ABackupOpenedIsSavedWithABackupOfItsOwnAndAReadOnlyFile
 
   enter(Weight, 1, "9,1");
   ASSERT_TRUE(window->unsaved());
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   EXPECT_FALSE(window->unsaved());
   EXPECT_TRUE(ReadBytes(path).contains("\t9,1\t"));
   EXPECT_EQ(ReadBytes(path + ".bak"), before);
@@ -54,7 +54,7 @@ TEST_F(SurveySaveWindow, ABackupOpenedIsSavedWithABackupOfItsOwnAndAReadOnlyFile
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
   enter(Weight, 1, "9,2");
   dialogs.expectInform("Access denied");
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   Settle();
   EXPECT_TRUE(window->unsaved());
   EXPECT_EQ(cell(Weight, 1), "9,2");
@@ -69,7 +69,7 @@ TEST_F(SurveySaveWindow, OpenSetsAsideWhatACutOffSaveLeftAndSaysWhere) {
   open();
   dialogs.expectOpenFile(path);
   dialogs.expectInform("was set aside as " + path + ".unfinished-");
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   EXPECT_EQ(cell(Weight, 1), "8,5");
   EXPECT_FALSE(QFile::exists(path + ".tmp"));

@@ -42,7 +42,7 @@ class SurveyWindow : public SurveyWindowTest {
   QString saveAs(const QString& name) {
     const QString path = folder.file(name);
     dialogs.expectSaveFile(path);
-    EXPECT_TRUE(window->SaveClick());
+    EXPECT_TRUE(window->files().save());
     return path;
   }
 };
@@ -138,7 +138,7 @@ TEST_F(SurveyWindow, TypingASurveyWithTheKeyRulesAndAutoFill) {
   dialogs.expectOpenFile(folder.file("typed.qns"));
   // The first window still has it open.
   dialogs.expectInform(QStringLiteral("opened read-only"));
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   EXPECT_EQ(cell(Sex, 1), "f");
   EXPECT_EQ(cell(Weight, 2), "9,8");
   EXPECT_EQ(cell(Id, 2), "2");
@@ -195,7 +195,7 @@ TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
     // Sorted by sex the empty ones come first; row 4 keeps its place.
     go(Sex, 1);
     dialogs.expectAsk(Lang(934) + " Sex", Dialogs::Answer::Yes);
-    window->SortClick();
+    push("SortButton");
     EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
               QStringList({"2", "16", "17", "17", "1"}));
     EXPECT_EQ(cell(Sex, 5), "f");
@@ -215,7 +215,7 @@ TEST_F(SurveyWindow, OnlyARowNobodyTypedIntoIsLeftOutOfTheFile) {
     delete window.data();
     open();
     dialogs.expectOpenFile(path + ".qns");
-    window->OpenSurvey1Click();
+    window->files().openSurvey();
     EXPECT_EQ(QStringList({cell(Id, 1), cell(Id, 2), cell(Id, 3), cell(Id, 4), cell(Id, 5)}),
               QStringList({"2", "16", "17", "1", ""}));
     EXPECT_EQ(QStringList({cell(Household, 1), cell(Household, 2), cell(Household, 3)}),
@@ -334,7 +334,7 @@ TEST_F(SurveyWindow, AColumnGrowsToFitItsValues) {
   SaveScreenshot(window, "survey_five_digit_id");
 
   dialogs.expectAsk(LangOr(LangText::SurveySaveChanges), Dialogs::Answer::No);
-  window->NewSurvey1Click();
+  window->files().newSurvey();
   Settle();
   EXPECT_EQ(grid()->columnWidth(Id - 1), 30);
 }
@@ -473,7 +473,7 @@ TEST_F(SurveyWindow, PasteFromTheClipboard) {
       "1\t1\t11\t2\tfemale\t\t30\t12,1\tn\th\t90\r\n");
   go(Cluster, 2);
   dialogs.expectAsk(Lang(933), Dialogs::Answer::Yes);
-  window->ApasteClick();
+  trigger("actionPaste");
   EXPECT_EQ(cell(Sex, 2), "m");
   EXPECT_EQ(cell(Sex, 3), "f");
   EXPECT_EQ(cell(Id, 3), "11");
@@ -485,11 +485,11 @@ TEST_F(SurveyWindow, PasteFromTheClipboard) {
   // No: nothing is pasted.
   go(Cluster, 10);
   dialogs.expectAsk(Lang(933), Dialogs::Answer::No);
-  window->ApasteClick();
+  trigger("actionPaste");
   EXPECT_TRUE(cell(Sex, 10).isEmpty());
   // Copy gives the selection as TAB-separated text.
   go(Id, 2);
-  window->Copyfromspreadsheet1Click();
+  trigger("actionCopy");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "10\r\n");
 }
 
@@ -505,7 +505,7 @@ TEST_F(SurveyWindow, ClickingARowKeepsTheCellsOpeningGaveIt) {
              "2005-04-01\t1\t1\t2\t1\tf\t2003-02-15\t\t11.5\ty\th\t86\r\n");
   open();
   dialogs.expectOpenFile(path);
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   Settle();
   std::vector<QStringList> opened;
   for (int r = 1; r <= 2; ++r) {
@@ -548,7 +548,7 @@ TEST_F(SurveyWindow, CodedColumnsAreTrimmedBeforeEachKey) {
   QGuiApplication::clipboard()->setText(" 4 \t1\t7\t1\t f \t\t24\t 12,5 \t y \t h \t88\r\n");
   go(Cluster, 3);
   dialogs.expectAsk(Lang(933), Dialogs::Answer::Yes);
-  window->ApasteClick();
+  trigger("actionPaste");
   const struct {
     int column;
     const char* trimmed;
@@ -583,7 +583,7 @@ TEST_F(SurveyWindow, LongOperationsShowTheirProgressInTheCaption) {
   const QString normal = "Nutritional Survey " + path + " (600 records)";
 
   dialogs.expectOpenFile(path);
-  window->OpenSurvey1Click();
+  window->files().openSurvey();
   const qsizetype reading = captions.indexOf("Reading line: 500");
   const qsizetype checking = captions.indexOf("Checking row: 500");
   EXPECT_TRUE(captions.contains("Reading line: 1"));
@@ -598,7 +598,7 @@ TEST_F(SurveyWindow, LongOperationsShowTheirProgressInTheCaption) {
   // the last child moved down by the inserted row.
   captions.clear();
   go(Cluster, 3);
-  window->Button5Click();
+  push("Button5");
   EXPECT_TRUE(captions.contains("Checking row: 250"));
   EXPECT_EQ(window->windowTitle(), "Nutritional Survey " + path + " (601 records)");
 }
@@ -644,7 +644,7 @@ TEST_F(SurveyWindow, RowCommands) {
   const int rows = window->table().rowCount();
 
   go(Id, 3);
-  window->Button5Click();  // insert
+  push("Button5");
   EXPECT_EQ(window->table().rowCount(), rows + 1);
   EXPECT_EQ(cell(Id, 3), "");
   EXPECT_EQ(cell(Id, 6), "5");
@@ -655,7 +655,7 @@ TEST_F(SurveyWindow, RowCommands) {
       QItemSelection(grid()->textModel()->cellIndex(Id, 2), grid()->textModel()->cellIndex(Id, 3)),
       QItemSelectionModel::ClearAndSelect);
   dialogs.expectAsk(Lang(882), Dialogs::Answer::Yes);
-  window->deletebClick();
+  push("deleteb");
   EXPECT_EQ(cell(Id, 1), "1");
   EXPECT_EQ(cell(Id, 2), "3");
   EXPECT_EQ(cell(Id, 3), "4");
@@ -667,7 +667,7 @@ TEST_F(SurveyWindow, RowCommands) {
   window->table().setText(Id, 3, "10");
   go(Id, 1);
   dialogs.expectAsk(Lang(934) + " ID", Dialogs::Answer::Yes);
-  window->SortClick();
+  push("SortButton");
   EXPECT_EQ(cell(Id, 1), "5");
   EXPECT_EQ(cell(Id, 2), "9");
   EXPECT_EQ(cell(Id, 3), "10");
@@ -675,10 +675,10 @@ TEST_F(SurveyWindow, RowCommands) {
 
   // Go to an ID, and one that is not there.
   dialogs.expectText(QStringLiteral("10"), Lang(857));
-  window->Button3Click();
+  push("Button3");
   EXPECT_EQ(grid()->currentTableRow(), 3);
   dialogs.expectText(QStringLiteral("77"), Lang(857)).expectInform(Lang(852));
-  window->Button3Click();
+  push("Button3");
   EXPECT_EQ(grid()->currentTableRow(), 3);
 }
 
@@ -686,23 +686,23 @@ TEST_F(SurveyWindow, VariableCommandsWorkInMemory) {
   open();
   go(Sex, 1);
   dialogs.expectInform(Lang(878));
-  window->Button1Click();
+  push("Button1");
   go(kFirstUserColumn, 1);
   dialogs.expectText(QStringLiteral("weightbirth"), Lang(877));
-  window->Button1Click();
+  push("Button1");
   EXPECT_EQ(cell(kFirstUserColumn, 0), "WEIGHTBI");
   window->table().setText(kFirstUserColumn, 1, "3,2");
 
   go(EstimatedBirthDate, 1);
   dialogs.expectInform(Lang(880));
-  window->Button2Click();
+  push("Button2");
   EXPECT_EQ(cell(EstimatedBirthDate, 0), "EDOB");
 
   // Deleting a variable writes no file and keeps the typing.
   window->table().setText(Weight, 1, "8,8");
   go(kFirstUserColumn, 1);
   dialogs.expectAsk("WEIGHTBI" + Lang(879), Dialogs::Answer::Yes);
-  window->Button2Click();
+  push("Button2");
   EXPECT_TRUE(cell(kFirstUserColumn, 0).isEmpty());
   EXPECT_EQ(cell(Weight, 1), "8,8");
   EXPECT_TRUE(window->unsaved());
@@ -747,7 +747,7 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     if (c.then == Then::SaveFails) {
       // A survey with a file, whose next write fails.
       dialogs.expectSaveFile(folder.file("kept"));
-      ASSERT_TRUE(window->SaveClick());
+      ASSERT_TRUE(window->files().save());
     }
     enter(Weight, 1, "8.7");
     ASSERT_TRUE(window->unsaved());
@@ -772,16 +772,16 @@ TEST_F(SurveyWindow, NewExitAndCloseNeverLoseTyping) {
     }
     switch (c.command) {
       case Command::New:
-        window->NewSurvey1Click();
+        window->files().newSurvey();
         break;
       case Command::Open:
-        window->OpenSurvey1Click();  // no open dialog follows
+        window->files().openSurvey();  // no open dialog follows
         break;
       case Command::Recent:
-        window->N4Click(0);
+        trigger("actionRecent1");
         break;
       case Command::Exit:
-        window->Exit1Click();
+        trigger("actionExit");
         break;
       case Command::Close:
         window->close();
@@ -822,11 +822,11 @@ TEST_F(SurveyWindow, CharactersTheFileCannotHoldAreAnnouncedBeforeSaving) {
   enter(kFirstUserColumn, 1, "x");
   window->table().setText(kFirstUserColumn, 1, QString::fromUtf8("Ołga"));
   dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::No);
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_TRUE(window->unsaved());
   EXPECT_FALSE(ReadBytes(path + ".qns").contains("NAME"));
   dialogs.expectAsk(QString::fromUtf8("ł → "), Dialogs::Answer::Yes);
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   EXPECT_TRUE(ReadBytes(path + ".qns").contains("NAME"));
 }
 
@@ -836,18 +836,18 @@ TEST_F(SurveyWindow, SavingRefusedWithAFilterAndRecentFiles) {
   window->document().filterActive = true;
   window->markUnsaved();
   dialogs.expectInform(Lang(853));
-  EXPECT_FALSE(window->SaveClick());
+  EXPECT_FALSE(window->files().save());
   EXPECT_TRUE(window->unsaved());
   // Save as stores the table as it stands under a new name.
   dialogs.expectSaveFile(folder.file("second"));
-  EXPECT_TRUE(window->Saveas1Click());
+  EXPECT_TRUE(window->files().saveAs());
   EXPECT_FALSE(window->document().filterActive);
 
   Settings.recent_survey_1 = folder.file("second.qns");
   Settings.recent_survey_2 = first + ".qns";
-  window->DateiListe();
+  window->files().showRecentFiles();
   EXPECT_EQ(action("actionRecent2")->text(), "&2 " + first + ".qns");
-  window->N4Click(1);
+  trigger("actionRecent2");
   EXPECT_EQ(window->document().fileName, first + ".qns");
   EXPECT_EQ(Settings.recent_survey_1, first + ".qns");
   EXPECT_EQ(Settings.recent_survey_2, folder.file("second.qns"));
@@ -884,7 +884,7 @@ TEST_F(SurveyWindow, TwoWindowsKeepTheirOwnFilesAndReferences) {
   standard->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(standard));
   enter(Weight, 1, "12.5");
-  EXPECT_TRUE(standard->SaveClick());
+  EXPECT_TRUE(standard->files().save());
   EXPECT_TRUE(ReadBytes(folder.file("standard.qns")).contains("\t12,5\t"));
   EXPECT_FALSE(ReadBytes(folder.file("nchs.qns")).contains("\t12,5\t"));
   EXPECT_EQ(standard->reference().selector, kReferenceGrowthStandard);
@@ -905,7 +905,7 @@ TEST_F(SurveyWindow, AdoptedSurveyIsUnsavedAndProposesItsName) {
   EXPECT_TRUE(window->document().fileName.isEmpty());
   EXPECT_FALSE(cell(Waz, 1).isEmpty());
   dialogs.expectSaveFile(folder.file("imported.qns"));
-  EXPECT_TRUE(window->SaveClick());
+  EXPECT_TRUE(window->files().save());
   EXPECT_EQ(dialogs.calls().back().text, Lang(1030));
 }
 

@@ -99,6 +99,10 @@ class SurveyWindowTest : public ::testing::Test {
     return FindChild<T>(window.data(), name);
   }
   QAction* action(const char* name) const { return get<QAction>(name); }
+  // A button or a menu command used as the user does, returning when its
+  // work is done.
+  void push(const char* button) { get<QPushButton>(button)->click(); }
+  void trigger(const char* name) { action(name)->trigger(); }
   void click(const char* button) {
     QTest::mouseClick(get<QPushButton>(button), Qt::LeftButton);
     Settle();
