@@ -216,7 +216,7 @@ void SurveyWindow::writeReport(bool database) {
 
 void SurveyWindow::reportMilestones() {
   commitEditing();
-  OpenMilestoneReport(BuildMilestoneReport(table()));
+  OpenMilestoneReport(BuildMilestoneReport(doc_.survey));
 }
 
 void SurveyWindow::checkPlausibility() {
