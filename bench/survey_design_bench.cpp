@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench/fixed_random.h"
 #include "common/text.h"
 #include "common/text_table.h"
 #include "survey/design_estimates.h"
@@ -17,21 +18,6 @@ namespace {
 constexpr int kChildren = 100000;
 constexpr int kClusters = 30;
 
-// Small fixed-seed generator so every run sees the same table.
-class Random {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-  double Uniform() { return Next() / 2147483648.0; }  // 0 .. 1
-  // Roughly normal: the sum of four uniforms, scaled to SD 1.
-  double Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0) * 1.7320508; }
-
- private:
-  uint64_t state_ = 20052;
-};
-
 // Cells as the row computation writes them; 1 % oedema, 3 % without an
 // age, 0.5 % without a cluster, the cluster's weight in "Wt factor".
 const TextTable& Survey() {
@@ -39,7 +25,7 @@ const TextTable& Survey() {
     using namespace SurveyColumn;
     TextTable t(kFirstUserColumn, kChildren + 21);
     for (int c = 1; c <= kStandardCount; ++c) t.setText(c, 0, QString::fromLatin1(Header(c)));
-    Random random;
+    FixedRandom random(20052);
     for (int r = 1; r <= kChildren; ++r) {
       t.setText(0, r, QString::number(r));
       const int cluster = 1 + static_cast<int>(random.Next() % kClusters);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bench/fixed_random.h"
 #include "common/language.h"
 #include "common/text.h"
 #include "common/text_table.h"
@@ -19,21 +20,6 @@ namespace {
 constexpr int kChildren = 100000;
 constexpr int kClusters = 30;
 
-// Small fixed-seed generator so every run sees the same table.
-class Random {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-  double Uniform() { return Next() / 2147483648.0; }  // 0 .. 1
-  // Roughly normal: the sum of four uniforms, scaled to SD 1.
-  double Normal() { return (Uniform() + Uniform() + Uniform() + Uniform() - 2.0) * 1.7320508; }
-
- private:
-  uint64_t state_ = 20051;
-};
-
 // Cells as the row computation writes them: padded z-scores, FLAG codes,
 // months with two decimals; 1 % oedema (no weight-based z-scores), 3 %
 // without an age, a few implausible z-scores, milestones for the young.
@@ -42,7 +28,7 @@ const TextTable& Survey() {
     using namespace SurveyColumn;
     TextTable t(kFirstUserColumn, kChildren + 21);
     for (int c = 1; c <= kStandardCount; ++c) t.setText(c, 0, QString::fromLatin1(Header(c)));
-    Random random;
+    FixedRandom random(20051);
     for (int r = 1; r <= kChildren; ++r) {
       t.setText(0, r, QString::number(r));
       t.setText(Cluster, r, QString::number(1 + static_cast<int>(random.Next() % kClusters)));
