@@ -7,6 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/engine_defaults.h"
+#include "common/language_entries.h"
 #include "common/program_context.h"
 #include "engine/reference_table.h"
 
@@ -32,11 +33,7 @@ StartupResult StartProgram(const QString& executableDir) {
   if (!folder.languageLoaded) {
     // The texts of every message live in that file, so this one cannot.
     result.error =
-        QStringLiteral(
-            "MENSOR-2005 cannot start: the language file \"language.dat\" could not be "
-            "read in the folder %1. Put language.dat into that folder (or set MENSOR_HOME "
-            "to the folder that holds it) and start the program again.")
-            .arg(QDir::toNativeSeparators(folder.directory));
+        LangOr(LangText::StartupNoLanguage).arg(QDir::toNativeSeparators(folder.directory));
     return result;
   }
   // Defaults stay in memory; the user learns why they will not be kept.
@@ -44,19 +41,14 @@ StartupResult StartProgram(const QString& executableDir) {
   // A missing file shows later as "not computed"; a wrong one would give
   // wrong numbers, so it is refused and the user told why.
   if (folder.reference.status == ReferenceLoadResult::Status::Refused) {
-    Warn(QStringLiteral("The growth standard's reference file %1 is damaged: %2. Its indicators "
-                        "are not computed until the file is replaced by the one installed with "
-                        "the program; the NCHS reference still works.")
+    Warn(LangOr(LangText::StartupReferenceDamaged)
              .arg(QDir::toNativeSeparators(folder.referencePath()),
                   QString::fromStdString(folder.reference.problem)));
   }
   // The four further indicators' table, after the first: missing, they are
   // "not computed" and nothing else changes; refused, the user is told.
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    Warn(QStringLiteral("The reference file %1 of head circumference, arm circumference and "
-                        "skinfolds for age is damaged: %2. These indicators are not computed "
-                        "until the file is replaced by the one installed with the program; all "
-                        "other indicators still work.")
+    Warn(LangOr(LangText::StartupAdditionalDamaged)
              .arg(QDir::toNativeSeparators(folder.additionalPath()),
                   QString::fromStdString(folder.additional.problem)));
   }

@@ -247,6 +247,14 @@ enum class LangText {
   BirthMonthUnreadable,
   BirthDayUnreadable,
   BirthDateKept,
+  // Start-up.
+  StartupNoLanguage,
+  StartupReferenceDamaged,
+  StartupAdditionalDamaged,
+  // The survey window's progress captions.
+  SurveyReadingLine,
+  SurveyCheckingRow,
+  SurveyImportingLine,
   Count  // keep last
 };
 
@@ -513,6 +521,21 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::BirthMonthUnreadable, 1139, "This month cannot be read (1 to 12)"},
     {LangText::BirthDayUnreadable, 1140, "This day cannot be read (1 to the month's last day)"},
     {LangText::BirthDateKept, 1141, ": the last date of birth that could be read is used."},
+    {LangText::StartupNoLanguage, 1142,
+     "MENSOR-2005 cannot start: the language file \"language.dat\" could not be read in the "
+     "folder %1. Put language.dat into that folder (or set MENSOR_HOME to the folder that holds "
+     "it) and start the program again."},
+    {LangText::StartupReferenceDamaged, 1143,
+     "The growth standard's reference file %1 is damaged: %2. Its indicators are not computed "
+     "until the file is replaced by the one installed with the program; the NCHS reference still "
+     "works."},
+    {LangText::StartupAdditionalDamaged, 1144,
+     "The reference file %1 of head circumference, arm circumference and skinfolds for age is "
+     "damaged: %2. These indicators are not computed until the file is replaced by the one "
+     "installed with the program; all other indicators still work."},
+    {LangText::SurveyReadingLine, 1145, "Reading line: "},
+    {LangText::SurveyCheckingRow, 1146, "Checking row: "},
+    {LangText::SurveyImportingLine, 1147, "Importing line: "},
 };
 
 namespace language_entries_detail {

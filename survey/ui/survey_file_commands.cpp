@@ -116,7 +116,7 @@ void SurveyFileCommands::openFile(const QString& path) {
     const SurveyWindow::TableEdit edit(window_);
     ReferenceSelector = kReferenceGrowthStandard;
     result = OpenSurvey(window_.doc_, path, &ReferenceTable, Today(), MoreTable(),
-                        window_.captionProgress(QStringLiteral("Reading line: ")));
+                        window_.captionProgress(LangOr(LangText::SurveyReadingLine)));
     window_.filter_.forget();
     proposedName_.clear();
   }

@@ -477,7 +477,7 @@ void SurveyWindow::fitButtonGroups() {
 }
 
 void SurveyWindow::checkAllRows() {
-  Coloring(doc_.survey, doc_.selector, captionProgress(QStringLiteral("Checking row: ")));
+  Coloring(doc_.survey, doc_.selector, captionProgress(LangOr(LangText::SurveyCheckingRow)));
   showCaption();
 }
 

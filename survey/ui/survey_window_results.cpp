@@ -96,7 +96,7 @@ void SurveyWindow::importSurvey() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ReferenceSelector = doc_.selector;
   ImportOutcome outcome = ImportEpiInfoFile(std::move(read.source), *mapping, reference(),
-                                            captionProgress(QStringLiteral("Importing line: ")));
+                                            captionProgress(LangOr(LangText::SurveyImportingLine)));
   QApplication::restoreOverrideCursor();
   if (!outcome.ok) {
     showCaption();
@@ -145,7 +145,7 @@ void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& pa
   // As a new survey: the growth standard. The survey has no file: Save asks
   // for a name, so nothing is ever written into the export file.
   doc_.selector = fetched.selector;
-  adoptNewSurvey(std::move(fetched.survey), QString(), QStringLiteral("Reading line: "));
+  adoptNewSurvey(std::move(fetched.survey), QString(), LangOr(LangText::SurveyReadingLine));
   QFile::remove(path);
   if (!result.problems.empty())
     Dialogs::Inform(DescribeProblems(result.problems), Dialogs::Icon::Warning);

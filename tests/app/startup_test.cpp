@@ -167,6 +167,38 @@ TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
   ReferenceTable = ReferenceTableData{};
 }
 
+// The warning is the language file's line, not a text of the program's own.
+TEST(Startup, DamagedReferenceWarningReadsTheLanguageFile) {
+  ProgramFolder folder(true, true);
+  const QString languagePath = folder.dir.path() + "/language.dat";
+  QFile language(languagePath);
+  ASSERT_TRUE(language.open(QIODevice::ReadOnly));
+  QByteArray lines = language.readAll();
+  language.close();
+  const qsizetype at = lines.indexOf("\r\n1143 ");
+  ASSERT_GE(at, 0);
+  const qsizetype end = lines.indexOf("\r\n", at + 2);
+  lines.replace(at + 2, end - at - 2, "1143 Referenzdatei %1 defekt: %2.");
+  ASSERT_TRUE(language.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  language.write(lines);
+  language.close();
+
+  const QString file = folder.dir.path() + "/mensor_qor2005.dat";
+  FlipLowestBit(file, 24 * 4999 + 8);
+  ReferenceTable = ReferenceTableData{};
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform("Referenzdatei " + QDir::toNativeSeparators(file) + " defekt: ");
+  testing::internal::CaptureStderr();
+  const StartupResult r = StartProgram("/nonexistent");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  EXPECT_NE(err.find("Referenzdatei"), std::string::npos) << err;
+  EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
+  ReferenceTable = ReferenceTableData{};
+}
+
 // The second file, after the first: loaded when there, nothing said when
 // missing, refused with a message naming it when damaged; the first table
 // is used in every case.

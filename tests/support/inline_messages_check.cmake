@@ -3,7 +3,8 @@
 # built-in text stands in while language.dat has none.
 # cmake -DSOURCE_DIR=... -P inline_messages_check.cmake
 cmake_policy(SET CMP0007 NEW)
-file(GLOB sources ${SOURCE_DIR}/app/main_menu.cpp ${SOURCE_DIR}/calculator/*.cpp
+file(GLOB sources ${SOURCE_DIR}/app/main_menu.cpp ${SOURCE_DIR}/app/startup.cpp
+     ${SOURCE_DIR}/calculator/*.cpp
      ${SOURCE_DIR}/charts/*_window.cpp ${SOURCE_DIR}/common/ui/*.cpp
      ${SOURCE_DIR}/individual/ui/*.cpp ${SOURCE_DIR}/milestones/ui/*.cpp
      ${SOURCE_DIR}/survey/ui/*.cpp ${SOURCE_DIR}/survey/companions/*.cpp
