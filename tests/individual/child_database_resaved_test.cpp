@@ -19,19 +19,6 @@ namespace {
 
 using namespace childdb_test;
 
-class ChildDatabaseTest : public ProgramFolderTest {
- protected:
-  void TearDown() override {
-    SetReplacementFaultForTesting({});
-    ProgramFolderTest::TearDown();
-  }
-  QByteArray data() const { return ReadBytes(dataPath()); }
-  QByteArray archive() const { return ReadBytes(archivePath()); }
-  std::map<QString, QByteArray> folder() const { return Contents(dir_.path()); }
-
-  ChildDatabase db_;
-};
-
 namespace resaved {
 
 // What the program makes of a data file in one regional format: the notices

@@ -18,19 +18,6 @@ namespace {
 
 using namespace childdb_test;
 
-class ChildDatabaseTest : public ProgramFolderTest {
- protected:
-  void TearDown() override {
-    SetReplacementFaultForTesting({});
-    ProgramFolderTest::TearDown();
-  }
-  QByteArray data() const { return ReadBytes(dataPath()); }
-  QByteArray archive() const { return ReadBytes(archivePath()); }
-  std::map<QString, QByteArray> folder() const { return Contents(dir_.path()); }
-
-  ChildDatabase db_;
-};
-
 TEST_F(ChildDatabaseTest, AFileOfTheEarlierProgramReadsAsExpected) {
   WriteBytes(dataPath(), Fixture("earlier_program.dat"));
   const auto before = folder();

@@ -12,10 +12,12 @@
 #include <map>
 
 #include "common/dialogs.h"
+#include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/qstring_print.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "individual/child_database.h"
 #include "individual/child_record.h"
 
 namespace childdb_test {
@@ -156,6 +158,21 @@ class ProgramFolderTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString saved_folder_;
   Dialogs::ScriptedDialogs dialogs_;
+};
+
+// A database in the test's program folder, the bytes of its files, and no
+// save fault left behind.
+class ChildDatabaseTest : public ProgramFolderTest {
+ protected:
+  void TearDown() override {
+    SetReplacementFaultForTesting({});
+    ProgramFolderTest::TearDown();
+  }
+  QByteArray data() const { return ReadBytes(dataPath()); }
+  QByteArray archive() const { return ReadBytes(archivePath()); }
+  std::map<QString, QByteArray> folder() const { return Contents(dir_.path()); }
+
+  ChildDatabase db_;
 };
 
 }  // namespace childdb_test
