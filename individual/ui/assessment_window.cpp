@@ -92,7 +92,8 @@ AssessmentWindow::AssessmentWindow(QWidget* parent)
   setUpControls();
   setUpTables();
   connectControls();
-  central->setFixedSize(1000, central->childrenRect().bottom() + 8);
+  // The designed size, or more where longer texts or a larger font need it.
+  FixLaidOutSize(central);
   setFixedSize(sizeHint());
   watchTabPageEdits();
 

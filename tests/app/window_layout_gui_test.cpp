@@ -82,9 +82,8 @@ class WindowLayout : public ::testing::TestWithParam<bool> {
 
   // The faults of the window, shown as a user sees it first.
   // The faults of the window, shown as a user sees it first. The big
-  // forms of the assessment and survey windows are pixel-placed still:
-  // with the longer texts they are photographed, not checked
-  // (`pixelPlaced`).
+  // form of the survey window is pixel-placed still: with the longer texts
+  // it is photographed, not checked (`pixelPlaced`).
   void Expect(QWidget* window, const char* name, bool pixelPlaced = false) {
     ASSERT_NE(window, nullptr) << name;
     window->show();
@@ -133,7 +132,7 @@ TEST_P(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
 
 TEST_P(WindowLayout, AssessmentWindowAndItsCompanions) {
   auto* window = new AssessmentWindow;
-  Expect(window, "assessment", true);
+  Expect(window, "assessment");
   auto trigger = [window](const char* name) {
     return [window, name] {
       if (auto* a = window->findChild<QAction*>(QLatin1String(name))) a->trigger();
