@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -67,6 +68,12 @@ QIcon SheetIcon(const QString& sign, const QColor& colour) {
   painter.setPen(colour);
   painter.drawText(QRect(3, 1, 14, 18), Qt::AlignCenter, sign);
   return QIcon(pixmap);
+}
+
+void ReserveWidth(QLabel* label, const QString& widest) {
+  const int needed = label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() +
+                     2 * label->frameWidth();
+  label->setMinimumWidth(std::max(label->minimumWidth(), needed));
 }
 
 }  // namespace
@@ -244,6 +251,11 @@ void AssessmentWindow::setUpControls() {
       Indicator::Baz, {ui_->BmiCaption, ui_->BmiBar, ui_->BmiPercentile, ui_->BmiZ, ui_->BmiGraph});
   ui_->Indicators->setBmiValue(ui_->BmiValue);
   Paint(ui_->BmiValue, kLightBlue);
+  // The numbers come with the first computation, after the form has its
+  // size: the labels keep room for the widest of them.
+  ReserveWidth(ui_->BmiValue, QStringLiteral("(88.8)"));
+  for (QLabel* z : {ui_->WhZ, ui_->HaZ, ui_->WaZ, ui_->BmiZ})
+    ReserveWidth(z, QStringLiteral("-8.88"));
   ui_->WhCaption->setText(LangOr(LangText::WeightForLengthRow));
   ui_->HaCaption->setText(LangOr(LangText::HeightForAgeRow));
   ui_->WaCaption->setText(LangOr(LangText::WeightForAgeRow));
