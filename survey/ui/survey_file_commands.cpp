@@ -240,8 +240,6 @@ bool SurveyFileCommands::saveAs() {
   // about later changes.
   window_.filter_.noteSaved(window_.doc_);
   window_.ui_->buttonFilter->setText(FilterButtonText(window_.doc_));
-  FitButtonText(window_.ui_->buttonFilter);
-  window_.fitButtonGroups();
   window_.showCaption();
   return true;
 }

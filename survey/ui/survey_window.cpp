@@ -290,7 +290,6 @@ void SurveyWindow::setUpControls() {
   u.Button5->setText(LangOr(LangText::SurveyInsertRow));
   u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
   u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
-  FitButtonText(u.buttonFilter);
   u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
   u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
   u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
@@ -428,12 +427,6 @@ void SurveyWindow::connectControls() {
 
 // --- Events ----------------------------------------------------------------------------------
 
-bool SurveyWindow::event(QEvent* event) {
-  // On a narrow screen the buttons close up so that each shows its caption.
-  if (event->type() == QEvent::Resize) fitButtonGroups();
-  return ProgramWindow::event(event);
-}
-
 void SurveyWindow::exitWindow() { close(); }
 
 bool SurveyWindow::mayClose() {
@@ -463,17 +456,10 @@ void SurveyWindow::defineGrid() {
   setUnsaved(false);
   showCaption();
   ui_->buttonFilter->setText(FilterButtonText(doc_));
-  FitButtonText(ui_->buttonFilter);
-  fitButtonGroups();
   ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
                                (doc_.selector == kReferenceNchs
                                     ? LangOr(LangText::NchsName)
                                     : LangOr(LangText::GrowthStandardName)));
-}
-
-void SurveyWindow::fitButtonGroups() {
-  for (QGroupBox* group : {ui_->RowBox, ui_->ColumnBox, ui_->GoToBox})
-    FitGroupInto(group, this, width() - 10);
 }
 
 void SurveyWindow::checkAllRows() {

@@ -71,7 +71,6 @@ class SurveyWindow : public ProgramWindow {
  protected:
   void onActivated() override { activate(); }
   bool mayClose() override;
-  bool event(QEvent* event) override;
 
  private:
   friend class SurveyFileCommands;
@@ -90,8 +89,6 @@ class SurveyWindow : public ProgramWindow {
   // Widens the columns that the cells of a rectangle no longer fit.
   void fitColumnsTo(int left, int top, int right, int bottom);
   void fitColumns(bool fromStandard, int left, int top, int right, int bottom);
-  // The groups of buttons inside the window's width.
-  void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
   void recomputeCurrentRow();
   void exitWindow();
