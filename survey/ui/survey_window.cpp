@@ -467,6 +467,7 @@ void SurveyWindow::checkAllRows() {
   showCaption();
 }
 
+// Every few hundred rows.
 std::function<void(int row)> SurveyWindow::captionProgress(const QString& text) {
   return [this, text](int row) {
     if (row == 1 || row % kCaptionProgressStep == 0) setWindowTitle(text + QString::number(row));
@@ -581,6 +582,33 @@ void SurveyWindow::adoptNewSurvey(Survey survey, const QString& proposedName,
   setUnsaved(true);
 }
 
+void SurveyWindow::showDataEntry() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+}
+
+void SurveyWindow::changeTable(const std::function<void()>& change) {
+  const TableEdit edit(*this);
+  change();
+}
+
+void SurveyWindow::showFreshTable() {
+  defineGrid();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
+}
+
+void SurveyWindow::showSaved() {
+  setUnsaved(false);
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
+  showCaption();
+}
+
+// The variable view's edits go into the variable list.
 void SurveyWindow::commitEditing() {
   grid()->commitEditing();
   ui_->vsg->commitEditing();
