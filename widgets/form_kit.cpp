@@ -240,34 +240,3 @@ void GiveMnemonics(QMenuBar* bar) {
   for (QAction* action : bar->actions())
     if (action->menu() != nullptr) GiveMnemonics(action->menu());
 }
-
-void FitButtonText(QPushButton* button) {
-  const int needed = button->sizeHint().width();
-  if (button->width() < needed) button->resize(needed, button->height());
-  auto* group = qobject_cast<QGroupBox*>(button->parentWidget());
-  if (group == nullptr) return;
-  const int overflow = button->geometry().right() - group->contentsRect().right();
-  if (overflow > 0) group->resize(group->width() + overflow + 4, group->height());
-}
-
-void FitGroupInto(QGroupBox* group, const QWidget* window, int right) {
-  const int reach = group->mapTo(window, QPoint(group->width(), 0)).x();
-  if (reach <= right) return;
-  std::vector<QPushButton*> buttons;
-  for (QPushButton* b : group->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!b->isHidden()) buttons.push_back(b);
-  if (buttons.empty()) return;
-  std::sort(buttons.begin(), buttons.end(),
-            [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
-  constexpr int kGap = 6;
-  int x = buttons.front()->x();
-  for (QPushButton* b : buttons) {
-    QString caption = b->text();
-    caption.remove(QLatin1Char('&'));
-    const int needed = std::max(b->fontMetrics().horizontalAdvance(caption) + 16, 40);
-    b->setGeometry(x, b->y(), std::min(b->width(), needed), b->height());
-    x = b->geometry().right() + 1 + kGap;
-  }
-  const int inside = group->width() - group->contentsRect().right();
-  group->resize(std::min(group->width(), x - kGap + inside + 4), group->height());
-}

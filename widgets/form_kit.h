@@ -87,11 +87,3 @@ class WaitingState {
 // (texts from the language file have none of their own).
 void GiveMnemonics(QMenuBar* bar);
 void GiveMnemonics(QMenu* menu);
-
-// Widens a button whose caption does not fit it, to the right, and the
-// group it stands in with it where the button would leave the group.
-void FitButtonText(QPushButton* button);
-// Where a group reaches past `right` (in the coordinates of `window`):
-// narrows its buttons of one row to what their captions need, closes them
-// up from the left and narrows the group with them.
-void FitGroupInto(QGroupBox* group, const QWidget* window, int right);

@@ -4,8 +4,8 @@
 class QWidget;
 class SurveyChartView;
 
-// The chart picture in place of `placeholder` (same parent, place and
-// object name); the placeholder is deleted.
+// The chart picture in place of `placeholder` (same parent, place in the
+// layout and object name); the placeholder is deleted.
 SurveyChartView* ReplaceWithChartView(QWidget* placeholder);
 
 // The picture onto the clipboard, with its confirmation.

@@ -1,5 +1,6 @@
 #include "survey/ui/survey_file_commands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,15 +11,12 @@
 #include "common/dialogs.h"
 #include "common/language_entries.h"
 #include "common/settings.h"
-#include "survey/companions/survey_filter_window.h"
 #include "survey/survey_columns.h"
-#include "survey/ui/survey_grid.h"
-#include "survey/ui/survey_window.h"
+#include "survey/survey_file.h"
+#include "survey/survey_filter.h"
 #include "survey/ui/survey_window_parts.h"
-#include "ui_survey_window.h"
 #include "widgets/form_kit.h"
 
-using namespace SurveyColumn;
 using SurveyWindowParts::DescribeProblems;
 using SurveyWindowParts::MoreTable;
 
@@ -46,7 +44,7 @@ void StoreRecentFiles(const std::array<QString, 4>& names) {
 
 bool SurveyFileCommands::settle(bool withCancel) {
   window_.commitEditing();
-  if (!window_.unsaved_) return true;
+  if (!window_.unsaved()) return true;
   const Dialogs::Answer answer =
       Dialogs::Ask(LangOr(LangText::SurveySaveChanges),
                    withCancel ? Dialogs::Buttons::YesNoCancel : Dialogs::Buttons::YesNo,
@@ -57,22 +55,19 @@ bool SurveyFileCommands::settle(bool withCancel) {
 }
 
 void SurveyFileCommands::newSurvey() {
-  window_.ui_->PageControl1->setCurrentIndex(0);
-  window_.ui_->PageControl2->setCurrentIndex(0);
+  window_.showDataEntry();
   if (!settle(true)) return;
   fileLock_.release();
-  {
-    const SurveyWindow::TableEdit edit(window_);
-    NewSurvey(window_.doc_, Today());
-    window_.filter_.forget();
+  window_.changeTable([this] {
+    NewSurvey(doc_, Today());
+    filter_.forget();
     proposedName_.clear();
-  }
-  showFreshTable();
+  });
+  window_.showFreshTable();
 }
 
 void SurveyFileCommands::openSurvey() {
-  window_.ui_->PageControl1->setCurrentIndex(0);
-  window_.ui_->PageControl2->setCurrentIndex(0);
+  window_.showDataEntry();
   if (!settle(true)) return;
   const std::optional<QString> path =
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyToolOpen), Settings.survey_directory,
@@ -85,8 +80,7 @@ void SurveyFileCommands::openSurvey() {
 void SurveyFileCommands::openRecent(int entry) {
   const QString name = *RecentSetting(entry);
   if (name.isEmpty()) return;
-  window_.ui_->PageControl1->setCurrentIndex(0);
-  window_.ui_->PageControl2->setCurrentIndex(0);
+  window_.showDataEntry();
   if (!settle(true)) return;
   openListedFile(name);
 }
@@ -99,28 +93,17 @@ void SurveyFileCommands::openListedFile(const QString& path) {
   openFile(path);
 }
 
-void SurveyFileCommands::showFreshTable() {
-  window_.defineGrid();
-  {
-    const QScopedValueRollback<int> quiet(window_.filling_, window_.filling_ + 1);
-    window_.grid()->setCurrentCell(SurveyDate, 1);
-  }
-  window_.showCurrentRow();
-  window_.setUnsaved(false);
-}
-
 void SurveyFileCommands::openFile(const QString& path) {
   SurveyReadResult result;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  {
-    const SurveyWindow::TableEdit edit(window_);
+  window_.changeTable([this, &path, &result] {
     ReferenceSelector = kReferenceGrowthStandard;
-    result = OpenSurvey(window_.doc_, path, &ReferenceTable, Today(), MoreTable(),
+    result = OpenSurvey(doc_, path, &ReferenceTable, Today(), MoreTable(),
                         window_.captionProgress(LangOr(LangText::SurveyReadingLine)));
-    window_.filter_.forget();
+    filter_.forget();
     proposedName_.clear();
-  }
-  showFreshTable();
+  });
+  window_.showFreshTable();
   QApplication::restoreOverrideCursor();
   for (const QString& notice : result.notices) Dialogs::Inform(notice, Dialogs::Icon::Warning);
   // Another window or instance with the file open: read here, saved there.
@@ -157,13 +140,13 @@ void SurveyFileCommands::showRecentFiles() {
 }
 
 bool SurveyFileCommands::writeSurvey() {
-  const int rowsLost = CountRowsWithoutEntryColumn(window_.doc_.survey.table);
+  const int rowsLost = CountRowsWithoutEntryColumn(doc_.survey.table);
   if (rowsLost > 0 &&
       Dialogs::Ask(
           RowsWithoutEntryColumnText(rowsLost) + u'\n' + LangOr(LangText::SurveySaveWithoutRows),
           Dialogs::Buttons::YesNo, Dialogs::Icon::Warning) != Dialogs::Answer::Yes)
     return false;
-  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(window_.doc_.survey);
+  const std::vector<UnstorableCharacter> lost = SurveyUnstorableCharacters(doc_.survey);
   if (!lost.empty() &&
       Dialogs::Ask(
           LangOr(LangText::SurveyUnstorableCharacters).arg(DescribeCp1252Unstorable(lost)) + u'\n' +
@@ -172,26 +155,22 @@ bool SurveyFileCommands::writeSurvey() {
     return false;
   QString error;
   bool saved = false;
-  if (LockHolder holder; !fileLock_.acquire(window_.doc_.fileName, &holder)) {
-    Dialogs::Inform(LockedSaveMessage(window_.doc_.fileName, holder), Dialogs::Icon::Critical);
+  if (LockHolder holder; !fileLock_.acquire(doc_.fileName, &holder)) {
+    Dialogs::Inform(LockedSaveMessage(doc_.fileName, holder), Dialogs::Icon::Critical);
     return false;
   }
-  {
-    const SurveyWindow::TableEdit edit(window_);
-    saved = SaveSurvey(window_.doc_, &error);
-  }
+  window_.changeTable([this, &saved, &error] { saved = SaveSurvey(doc_, &error); });
   if (!saved) {
     Dialogs::Inform(error, Dialogs::Icon::Critical);
     return false;
   }
-  window_.setUnsaved(false);
-  window_.showCaption();
+  window_.showSaved();
   return true;
 }
 
 bool SurveyFileCommands::save() {
   window_.commitEditing();
-  const SaveDecision decision = DecideSave(window_.doc_);
+  const SaveDecision decision = DecideSave(doc_);
   switch (decision.step) {
     case SaveStep::Refuse:
       Dialogs::Inform(LangOr(LangText::SurveyFilterRefusesSave));
@@ -210,9 +189,9 @@ bool SurveyFileCommands::save() {
 
 bool SurveyFileCommands::saveAs() {
   window_.commitEditing();
-  const QString start = !proposedName_.isEmpty()           ? proposedName_
-                        : !window_.doc_.fileName.isEmpty() ? window_.doc_.fileName
-                                                           : Settings.survey_directory;
+  const QString start = !proposedName_.isEmpty()   ? proposedName_
+                        : !doc_.fileName.isEmpty() ? doc_.fileName
+                                                   : Settings.survey_directory;
   const std::optional<QString> typed = Dialogs::AskSaveFileName(
       LangOr(LangText::SurveyMenuSaveAs), start, QString::fromLatin1(kSurveyFilter));
   if (!typed || typed->isEmpty()) {
@@ -225,24 +204,20 @@ bool SurveyFileCommands::saveAs() {
     window_.showCaption();
     return false;
   }
-  const QString previous = window_.doc_.fileName;
-  const bool previousFilter = window_.doc_.filterActive;
-  window_.doc_.fileName = name;
-  window_.doc_.filterActive = false;
+  const QString previous = doc_.fileName;
+  const bool previousFilter = doc_.filterActive;
+  doc_.fileName = name;
+  doc_.filterActive = false;
   if (!writeSurvey()) {
-    window_.doc_.fileName = previous;
-    window_.doc_.filterActive = previousFilter;
+    doc_.fileName = previous;
+    doc_.filterActive = previousFilter;
     window_.showCaption();
     return false;
   }
   proposedName_.clear();
   // The filtered rows are that file's now: removing the filter asks only
   // about later changes.
-  window_.filter_.noteSaved(window_.doc_);
-  window_.ui_->buttonFilter->setText(FilterButtonText(window_.doc_));
-  FitButtonText(window_.ui_->buttonFilter);
-  window_.fitButtonGroups();
-  window_.showCaption();
+  filter_.noteSaved(doc_);
   return true;
 }
 

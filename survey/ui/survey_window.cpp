@@ -290,7 +290,6 @@ void SurveyWindow::setUpControls() {
   u.Button5->setText(LangOr(LangText::SurveyInsertRow));
   u.deleteb->setText(LangOr(LangText::SurveyDeleteRow));
   u.buttonFilter->setText(LangOr(LangText::SurveyFilterButton));
-  FitButtonText(u.buttonFilter);
   u.ResultsHeadline->setText(LangOr(LangText::SurveyResultsHeadline));
   u.RadioButtonAll->setText(LangOr(LangText::SurveyGroupAll));
   u.RadioButtonSex->setText(LangOr(LangText::SurveyGroupSex));
@@ -428,12 +427,6 @@ void SurveyWindow::connectControls() {
 
 // --- Events ----------------------------------------------------------------------------------
 
-bool SurveyWindow::event(QEvent* event) {
-  // On a narrow screen the buttons close up so that each shows its caption.
-  if (event->type() == QEvent::Resize) fitButtonGroups();
-  return ProgramWindow::event(event);
-}
-
 void SurveyWindow::exitWindow() { close(); }
 
 bool SurveyWindow::mayClose() {
@@ -463,17 +456,10 @@ void SurveyWindow::defineGrid() {
   setUnsaved(false);
   showCaption();
   ui_->buttonFilter->setText(FilterButtonText(doc_));
-  FitButtonText(ui_->buttonFilter);
-  fitButtonGroups();
   ui_->ReferenceLabel->setText(LangOr(LangText::SurveyResultsBefore) + QLatin1Char(' ') +
                                (doc_.selector == kReferenceNchs
                                     ? LangOr(LangText::NchsName)
                                     : LangOr(LangText::GrowthStandardName)));
-}
-
-void SurveyWindow::fitButtonGroups() {
-  for (QGroupBox* group : {ui_->RowBox, ui_->ColumnBox, ui_->GoToBox})
-    FitGroupInto(group, this, width() - 10);
 }
 
 void SurveyWindow::checkAllRows() {
@@ -481,6 +467,7 @@ void SurveyWindow::checkAllRows() {
   showCaption();
 }
 
+// Every few hundred rows.
 std::function<void(int row)> SurveyWindow::captionProgress(const QString& text) {
   return [this, text](int row) {
     if (row == 1 || row % kCaptionProgressStep == 0) setWindowTitle(text + QString::number(row));
@@ -595,6 +582,33 @@ void SurveyWindow::adoptNewSurvey(Survey survey, const QString& proposedName,
   setUnsaved(true);
 }
 
+void SurveyWindow::showDataEntry() {
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl2->setCurrentIndex(0);
+}
+
+void SurveyWindow::changeTable(const std::function<void()>& change) {
+  const TableEdit edit(*this);
+  change();
+}
+
+void SurveyWindow::showFreshTable() {
+  defineGrid();
+  {
+    const QScopedValueRollback<int> quiet(filling_, filling_ + 1);
+    grid()->setCurrentCell(SurveyDate, 1);
+  }
+  showCurrentRow();
+  setUnsaved(false);
+}
+
+void SurveyWindow::showSaved() {
+  setUnsaved(false);
+  ui_->buttonFilter->setText(FilterButtonText(doc_));
+  showCaption();
+}
+
+// The variable view's edits go into the variable list.
 void SurveyWindow::commitEditing() {
   grid()->commitEditing();
   ui_->vsg->commitEditing();

@@ -27,7 +27,7 @@ class QAction;
 class SurveyChartView;
 class SurveyGrid;
 
-class SurveyWindow : public ProgramWindow {
+class SurveyWindow : public ProgramWindow, private SurveyFileCommands::Window {
   Q_OBJECT
 
  public:
@@ -44,7 +44,7 @@ class SurveyWindow : public ProgramWindow {
   // Marks the survey as changed; an auto-filled row whose cells changed is
   // a record from then on.
   void markUnsaved();
-  bool unsaved() const { return unsaved_; }
+  bool unsaved() const override { return unsaved_; }
   // Asks whether to save unsaved changes (Yes, No, Cancel) and saves on
   // Yes. False when the user cancelled or the save did not happen.
   bool settleUnsaved() { return files_.settle(true); }
@@ -71,15 +71,20 @@ class SurveyWindow : public ProgramWindow {
  protected:
   void onActivated() override { activate(); }
   bool mayClose() override;
-  bool event(QEvent* event) override;
 
  private:
-  friend class SurveyFileCommands;
+  // --- What the file commands call ------------------------------------------------
+  void commitEditing() override;
+  void showDataEntry() override;
+  void changeTable(const std::function<void()>& change) override;
+  void showFreshTable() override;
+  void showSaved() override;
+  void showCaption() override;
+  std::function<void(int row)> captionProgress(const QString& text) override;
 
   // --- The window's own commands and handlers, reached through its controls --------
   void activate();
   void defineGrid();
-  void showCaption();
   // Every row checked (the caption shows "Checking row: " and the row), then
   // the caption renewed.
   void checkAllRows();
@@ -90,8 +95,6 @@ class SurveyWindow : public ProgramWindow {
   // Widens the columns that the cells of a rectangle no longer fit.
   void fitColumnsTo(int left, int top, int right, int bottom);
   void fitColumns(bool fromStandard, int left, int top, int right, int bottom);
-  // The groups of buttons inside the window's width.
-  void fitButtonGroups();
   // Recomputes and shows the current row; marks the survey changed.
   void recomputeCurrentRow();
   void exitWindow();
@@ -130,16 +133,11 @@ class SurveyWindow : public ProgramWindow {
   // new, unnamed survey.
   void startHandheld(const QString& command);
 
-  // Shows `text` and the row in the caption, every few hundred rows.
-  std::function<void(int row)> captionProgress(const QString& text);
   void buildMenus();
   void buildToolBar();
   void setUpControls();
   void connectControls();
 
-  // Open grid editors hand their text over; the variable view's edits go
-  // into the variable list.
-  void commitEditing();
   void setUnsaved(bool unsaved);
   // The engine's record of the current row into the panel and the labels.
   void showRow(int row, const CalcRecordData& record);
@@ -191,7 +189,7 @@ class SurveyWindow : public ProgramWindow {
 
   SurveyDocument doc_;
   SurveyFilter filter_;  // keeps the full table while a filter is active
-  SurveyFileCommands files_{*this};
+  SurveyFileCommands files_{*this, doc_, filter_};
   bool unsaved_ = false;
   bool setupMarker_ = true;
   int filling_ = 0;

@@ -75,8 +75,7 @@ void SurveyWindow::copyChart() { CopyResultsChart(*chart_); }
 // --- Import ----------------------------------------------------------------------------------
 
 void SurveyWindow::importSurvey() {
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+  showDataEntry();
   if (!files_.settle(false)) return;
   const std::optional<QString> path =
       Dialogs::AskOpenFileName(LangOr(LangText::SurveyMenuImport), Settings.survey_directory,
@@ -125,8 +124,7 @@ void SurveyWindow::startHandheld(const QString& command) {
 }
 
 void SurveyWindow::readHandheldSurvey(const QByteArray& bytes, const QString& path) {
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+  showDataEntry();
   if (!files_.settle(false)) {
     Dialogs::Inform(LangOr(LangText::HandheldSurveyKept).arg(QDir::toNativeSeparators(path)),
                     Dialogs::Icon::Warning);

@@ -253,8 +253,7 @@ void SurveyWindow::sortRows() {
 }
 
 void SurveyWindow::pasteRows() {
-  ui_->PageControl1->setCurrentIndex(0);
-  ui_->PageControl2->setCurrentIndex(0);
+  showDataEntry();
   grid()->commitEditing();
   if (Dialogs::Ask(LangOr(LangText::SurveyPasteQuestion), Dialogs::Buttons::YesNo) !=
       Dialogs::Answer::Yes)

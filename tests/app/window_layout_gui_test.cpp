@@ -81,17 +81,13 @@ class WindowLayout : public ::testing::TestWithParam<bool> {
   }
 
   // The faults of the window, shown as a user sees it first.
-  // The faults of the window, shown as a user sees it first. The big
-  // form of the survey window is pixel-placed still: with the longer texts
-  // it is photographed, not checked (`pixelPlaced`).
-  void Expect(QWidget* window, const char* name, bool pixelPlaced = false) {
+  void Expect(QWidget* window, const char* name) {
     ASSERT_NE(window, nullptr) << name;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
     const QString texts = GetParam() ? QStringLiteral("_long") : QString();
     const QStringList faults =
         layout_checks::LayoutFaults(window, QStringLiteral("layout_") + name + texts + Scale());
-    if (GetParam() && pixelPlaced) return;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
 
@@ -155,7 +151,7 @@ TEST_P(WindowLayout, SurveyWindowAndItsCompanions) {
   // The results page of an empty survey says that there is nothing to draw.
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform(QStringLiteral("Too few children"));
-  Expect(window, "survey", true);
+  Expect(window, "survey");
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());
   Expect(Opened("SurveyFilterWindow",
@@ -168,6 +164,17 @@ TEST_P(WindowLayout, SurveyWindowAndItsCompanions) {
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})
     fields.push_back({QString::fromLatin1(name), 1, 6});
   Expect(new ImportMappingWindow(fields, QStringLiteral("KIDS.REC")), "import_mapping");
+}
+
+// The survey window's form grows with a larger font too (10 points
+// against its 8): captions stay whole and controls apart.
+TEST_P(WindowLayout, SurveyWindowWithALargerFont) {
+  auto* window = new SurveyWindow;
+  window->setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+  Dialogs::ScriptedDialogs dialogs;
+  dialogs.expectInform(QStringLiteral("Too few children"));
+  Expect(window, "survey_10pt");
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
 }
 
 // Every entry of every menu has a mnemonic of its own within its menu, so

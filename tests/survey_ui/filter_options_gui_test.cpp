@@ -101,6 +101,8 @@ TEST_F(FilterAndOptions, EveryButtonShowsItsWholeCaptionAt1024PixelsWide) {
   Settle();
   filterEqual(Sex, "f");
   ASSERT_EQ(filterButton(), "Filter active");
+  // The window keeps to the screen's width: its buttons close up instead.
+  EXPECT_EQ(window->width(), 1024);
   auto* filter = get<QPushButton>("buttonFilter");
   EXPECT_GE(filter->width(), filter->sizeHint().width());
   auto* group = qobject_cast<QGroupBox*>(filter->parentWidget());
