@@ -92,6 +92,16 @@ enum class SurveyText {
   ReportClusterDesign,
   ReportSimpleRandomDesign,
   ReportSamplingWeight,
+  // The motor-milestone report.
+  MilestoneReportTitle,
+  MilestonePrevalence,
+  MilestoneListing,
+  MilestoneRowHeading,
+  MilestoneIdHeading,
+  MilestoneAgeHeading,
+  MilestoneComposite,
+  MilestoneNotAssessed,
+  MilestoneNotAssessedNote,
   Count  // keep last
 };
 
@@ -209,6 +219,18 @@ inline constexpr LanguageRow<SurveyText> kSurveyTextTable[] = {
     {SurveyText::ReportSamplingWeight, 1299,
      "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages and "
      "means, not N"},
+
+    {SurveyText::MilestoneReportTitle, 1300, "Results Motor Milestones"},
+    {SurveyText::MilestonePrevalence, 1301,
+     "Prevalence of failure to achieve the milestone at 24 months (95% C.I.):"},
+    {SurveyText::MilestoneListing, 1302, "Listing of non achievers:"},
+    {SurveyText::MilestoneRowHeading, 1303, "Row No."},
+    {SurveyText::MilestoneIdHeading, 1304, "ID"},
+    {SurveyText::MilestoneAgeHeading, 1305, "Age"},
+    {SurveyText::MilestoneComposite, 1306, "The composite failure ="},
+    {SurveyText::MilestoneNotAssessed, 1307, "NA*"},
+    {SurveyText::MilestoneNotAssessedNote, 1308,
+     "* NA:  Children are younger than the milestones critical age boundary"},
 };
 
 static_assert(RowsFollowTheNames(kSurveyTextTable),

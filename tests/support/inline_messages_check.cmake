@@ -11,7 +11,8 @@ file(GLOB sources ${SOURCE_DIR}/app/main_menu.cpp ${SOURCE_DIR}/app/startup.cpp
      ${SOURCE_DIR}/survey/ui/*.cpp ${SOURCE_DIR}/survey/companions/*.cpp
      ${SOURCE_DIR}/survey/import_ui/*.cpp
      ${SOURCE_DIR}/survey/plausibility.cpp ${SOURCE_DIR}/survey/survey_report.cpp
-     ${SOURCE_DIR}/survey/survey_import.cpp ${SOURCE_DIR}/survey/design_estimates.cpp)
+     ${SOURCE_DIR}/survey/survey_import.cpp ${SOURCE_DIR}/survey/design_estimates.cpp
+     ${SOURCE_DIR}/survey/milestone_report.cpp)
 # A capital word and two more words up to a full stop, question or colon
 # that ends a sentence, in a string literal.
 set(sentence "\"[A-Z][a-z]+ [^\" ]+ [^\"]*[.?!:]([\" ]|\\\\n)")

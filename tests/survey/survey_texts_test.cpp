@@ -20,6 +20,7 @@
 #include "common/language.h"
 #include "common/qstring_print.h"
 #include "report_test_support.h"
+#include "survey/milestone_report.h"
 #include "survey/plausibility.h"
 #include "survey/survey_file.h"
 #include "survey/survey_import.h"
@@ -192,6 +193,21 @@ QString CutOffSaveNotice() {
   return out;
 }
 
+// Children of 20 and 22 months: one fails a milestone (the listing), no
+// child is assessed for crawling (its "not assessed" and the note).
+QString MilestoneReport() {
+  std::vector<Child> children(2);
+  children[0].months = QStringLiteral("20.00");
+  children[1].months = QStringLiteral("22.00");
+  TextTable table = report_test::MakeSurvey(children);
+  for (int r = 1; r <= 2; ++r) {
+    for (const int column : {Sit, StandWithAssistance, WalkWithAssistance, StandAlone, WalkAlone})
+      table.setText(column, r, QStringLiteral("1"));
+  }
+  table.setText(StandWithAssistance, 2, QStringLiteral("0"));
+  return BuildMilestoneReport(table);
+}
+
 struct Producer {
   const char* what;
   std::function<QString()> output;
@@ -204,6 +220,7 @@ const Producer kProducers[] = {
     {"standard report", StandardReports},
     {"database report", DatabaseReport},
     {"report progress", ProgressCaptions},
+    {"motor-milestone report", MilestoneReport},
 };
 
 // The first line where two outputs differ, for the failure message.
@@ -373,6 +390,22 @@ TEST(SurveyTexts, TheReportProgressReadsTheLanguageFile) {
                                             {1280, "M\u00e4dchen", "M\u00e4dchen"},
                                             {1281, "Cluster", "\nCluster"},
                                         });
+}
+
+TEST(SurveyTexts, TheMotorMilestoneReportReadsTheLanguageFile) {
+  ExpectEachLineShows(
+      MilestoneReport,
+      {
+          {1300, "Motorische Meilensteine", "\\b Motorische Meilensteine \\b0"},
+          {1301, "H\u00e4ufigkeit {95%}:", "\\tx3500 \\par H\u00e4ufigkeit \\{95%\\}:\\par\\par "},
+          {1302, "Nicht erreicht:", "\\b Nicht erreicht: \\b0"},
+          {1303, "Zeile", ": \\par Zeile\tID\tAge \\par "},
+          {1304, "Kennung", "Row No.\tKennung\tAge \\par "},
+          {1305, "Alter", "Row No.\tID\tAlter \\par "},
+          {1306, "Zusammen versagt =", "\\par Zusammen versagt = 1 / 2\t"},
+          {1307, "k. A.*", " (k. A.*)\\par "},
+          {1308, "* k. A.: zu jung", "* k. A.: zu jung \\par "},
+      });
 }
 
 }  // namespace
