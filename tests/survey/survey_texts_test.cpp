@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "common/cp1252.h"
+#include "common/file_replacement.h"
+#include "common/files.h"
 #include "common/language.h"
 #include "common/qstring_print.h"
 #include "report_test_support.h"
@@ -186,6 +188,16 @@ QString CutOffSaveNotice() {
   unfinished.close();
   QString out;
   for (const QString& notice : FinishInterruptedSurveySave(path)) out += notice;
+  // A made version that cannot be put in place.
+  QFile made(path + QStringLiteral(".new"));
+  if (!made.open(QIODevice::WriteOnly)) return QStringLiteral("(no file)");
+  made.write("2\r\n");
+  made.close();
+  SetReplacementFaultForTesting([](const QString& step, const QString& at) {
+    if (step == QLatin1String("rename")) throw IoError(QStringLiteral("Cannot rename"), at, "busy");
+  });
+  for (const QString& notice : FinishInterruptedSurveySave(path)) out += QLatin1Char('\n') + notice;
+  SetReplacementFaultForTesting({});
   // The file names differ from run to run.
   out.replace(dir.path(), QStringLiteral("DIR"));
   const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("s.qns.unfinished-*")});
@@ -304,8 +316,11 @@ TEST(SurveyTexts, ThePlausibilityReportReadsTheLanguageFile) {
 
 TEST(SurveyTexts, TheNoticeOfASaveCutOffReadsTheLanguageFile) {
   ExpectEachLineShows(CutOffSaveNotice,
-                      {{1230, "%1 unvollst\u00e4ndig, beiseite gelegt als %2.",
-                        "DIR/s.qns unvollst\u00e4ndig, beiseite gelegt als DIR/ASIDE."}});
+                      {
+                          {1230, "%1 unvollst\u00e4ndig, beiseite gelegt als %2.",
+                           "DIR/s.qns unvollst\u00e4ndig, beiseite gelegt als DIR/ASIDE."},
+                          {1231, "%1 nicht zu retten: %2.", "\nDIR/s.qns nicht zu retten: "},
+                      });
 }
 
 TEST(SurveyTexts, TheImportSummaryReadsTheLanguageFile) {
