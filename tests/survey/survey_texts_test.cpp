@@ -220,6 +220,23 @@ QString MilestoneReport() {
   return BuildMilestoneReport(table);
 }
 
+// What the readers say of a few broken files, one line each.
+QString ReaderErrors() {
+  const ImportReadResult results[] = {
+      ParseEpiInfoFile(""),
+      ParseEpiInfoFile("x\r\n"),
+      ParseEpiInfoFile("3\r\n"),
+      ParseCsvFile("a,b\r\n1,2,3\r\n"),
+      ParseCsvFile("a,b\r\n\"x\"y,2\r\n"),
+      ParseCsvFile("a,b\r\n\"x,2\r\n"),
+      ParseDBaseFile("short"),
+      ReadImportSource(QStringLiteral("/nonexistent/kids.rec")),
+  };
+  QStringList errors;
+  for (const ImportReadResult& r : results) errors << r.error;
+  return errors.join(QLatin1Char('\n'));
+}
+
 struct Producer {
   const char* what;
   std::function<QString()> output;
@@ -233,6 +250,7 @@ const Producer kProducers[] = {
     {"database report", DatabaseReport},
     {"report progress", ProgressCaptions},
     {"motor-milestone report", MilestoneReport},
+    {"import readers", ReaderErrors},
 };
 
 // The first line where two outputs differ, for the failure message.
@@ -420,6 +438,21 @@ TEST(SurveyTexts, TheMotorMilestoneReportReadsTheLanguageFile) {
           {1306, "Zusammen versagt =", "\\par Zusammen versagt = 1 / 2\t"},
           {1307, "k. A.*", " (k. A.*)\\par "},
           {1308, "* k. A.: zu jung", "* k. A.: zu jung \\par "},
+      });
+}
+
+TEST(SurveyTexts, TheImportReadersReadTheLanguageFile) {
+  ExpectEachLineShows(
+      ReaderErrors,
+      {
+          {1466, "Die Datei ist leer.", "Die Datei ist leer.\n"},
+          {1467, "keine Feldzahl", "\nkeine Feldzahl\n"},
+          {1469, "endet in der Liste der %1 Felder", "\nendet in der Liste der 3 Felder\n"},
+          {1477, "Zeile %1: %2 Felder statt %3", "\nZeile 2: 3 Felder statt 2\n"},
+          {1473, "Zeile %1: Anf\u00fchrung offen", "\nZeile 2: Anf\u00fchrung offen\n"},
+          {1474, "Zeile %1: nie geschlossen", "\nZeile 2: nie geschlossen\n"},
+          {1478, "zu kurz f\u00fcr dBase", "\nzu kurz f\u00fcr dBase\n"},
+          {1492, "%1 nicht zu \u00f6ffnen (%2)", "/nonexistent/kids.rec nicht zu \u00f6ffnen ("},
       });
 }
 
