@@ -8,24 +8,23 @@
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "common/dialogs.h"
+#include "common/tool_help.h"
 #include "common/ui/widget_dialogs.h"
 #include "common/version.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: mensor2005 [--help] [--version] [Qt options]\n";
-constexpr const char* kHelp =
-    "Opens MENSOR-2005, the program of child growth monitoring and anthropometric\n"
-    "surveys, on the desktop.\n"
-    "\n"
-    "Options:\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
-    "Qt's own options (-platform, -style, ...) are understood as well.\n"
-    "\n"
-    "The program folder is MENSOR_HOME, or the folder of this program. When it is\n"
-    "not writable, the settings and the databases live in $XDG_DATA_HOME/mensor\n"
-    "(~/.local/share/mensor).\n";
+
+QString HelpPage() {
+  return WrappedParagraph(LangOr(HelpText::Program)) + QLatin1Char('\n') +
+         LangOr(HelpText::Options) + QLatin1Char('\n') +
+         OptionLine("  --help     ", HelpText::ThisText) +
+         OptionLine("  --version  ", HelpText::TheVersion) +
+         WrappedParagraph(LangOr(HelpText::QtOptions)) + QLatin1Char('\n') +
+         WrappedParagraph(LangOr(HelpText::ProgramFolder) + QLatin1Char(' ') +
+                          LangOr(HelpText::DataFolder));
+}
 
 }  // namespace
 
@@ -33,7 +32,8 @@ int main(int argc, char** argv) {
   // Answered without a display: help2man and shells ask for these.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      PrintHelp(kUsage, kHelp);
+      LoadHelpLanguage(argv[0]);
+      PrintHelp(kUsage, HelpPage());
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {

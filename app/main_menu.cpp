@@ -10,6 +10,7 @@
 #include "calculator/calculator_window.h"
 #include "common/handover.h"
 #include "common/help.h"
+#include "common/ui/form_captions.h"
 #include "individual/ui/assessment_window.h"
 #include "survey/ui/survey_window.h"
 #include "ui_main_menu.h"
@@ -31,6 +32,7 @@ QString MainMenu::WebAddress() { return QStringLiteral("www.mensor2005.example.o
 
 MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainMenu>()) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "MainMenu");
   setWindowTitle(QString());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -17,6 +17,7 @@
 #include "common/language_entries.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "ui_calculator_window.h"
 #include "widgets/birth_date_box.h"
@@ -49,6 +50,7 @@ bool CalculatorWindow::filling() const { return ChartCode == kBusy; }
 CalculatorWindow::CalculatorWindow(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::CalculatorWindow>()) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "CalculatorWindow");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(506, 507);

@@ -23,6 +23,7 @@
 #include "common/handover.h"
 #include "common/help.h"
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 #include "ui_growth_chart_window.h"
@@ -53,6 +54,7 @@ GrowthChartWindow::GrowthChartWindow(const ChartRequest& request, QWidget* paren
   if (const auto* owner = dynamic_cast<const QObject*>(request_.visits))
     connect(owner, &QObject::destroyed, this, [this] { request_.visits = nullptr; });
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "GrowthChartWindow");
   ui_->ScrollBox1->setBackgroundRole(QPalette::Base);
   connect(ui_->Clip_button, &QPushButton::clicked, this, &GrowthChartWindow::Clip_buttonClick);
   connect(ui_->Print, &QPushButton::clicked, this, &GrowthChartWindow::PrintClick);

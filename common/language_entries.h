@@ -551,7 +551,7 @@ constexpr bool RowsFollowTheNames() {
 }  // namespace language_entries_detail
 
 static_assert(language_entries_detail::RowsFollowTheNames(),
-              "kLanguageEntryTable: one row per LangText, in its order, entries 1..1200");
+              "kLanguageEntryTable: one row per LangText, in its order, entries 1..1600");
 static_assert(std::size(kLanguageEntryTable) == static_cast<std::size_t>(LangText::Count),
               "kLanguageEntryTable: a LangText without its row");
 

@@ -1,4 +1,4 @@
-// Any language file loads: texts land only in entries 1..1200.
+// Any language file loads: texts land only in entries 1..1600.
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "common/survey_texts.h"
 #include "common/text.h"
 
 namespace {
@@ -490,7 +491,7 @@ void AppendDesignStatisticsRow(QString& report, const QString& label, bool longR
 }
 
 void AppendDesignEffectRow(QString& report, const DesignEstimates& estimates) {
-  report += QLatin1String("Design effect:\t");
+  report += LangOr(SurveyText::ReportDesignEffect) + QLatin1Char('\t');
   for (int x = 0; x < 2; ++x) {
     const std::optional<double>& deff = estimates.proportions[static_cast<size_t>(x)].deff;
     report += QLatin1Char('\t');
@@ -501,24 +502,11 @@ void AppendDesignEffectRow(QString& report, const DesignEstimates& estimates) {
 }
 
 QString DesignFootnotes(SurveyDesign design, int clusters) {
-  QString out;
-  if (design == SurveyDesign::Cluster) {
-    out += QStringLiteral(
-               "Confidence intervals and design effects for a cluster sample of %1 clusters "
-               "(logit intervals, t with clusters - 1 degrees of freedom; a row with fewer "
-               "than two clusters, as in the tables by cluster, as a simple random sample)\n")
-               .arg(clusters);
-  } else {
-    out += QStringLiteral(
-               "Confidence intervals and design effects for a simple random sample (the %1 "
-               "clusters not taken into account)\n")
-               .arg(clusters);
-  }
-  return out + SamplingWeightFootnote();
+  const SurveyText note = design == SurveyDesign::Cluster ? SurveyText::ReportClusterDesign
+                                                          : SurveyText::ReportSimpleRandomDesign;
+  return LangOr(note).arg(clusters) + QLatin1Char('\n') + SamplingWeightFootnote();
 }
 
 QString SamplingWeightFootnote() {
-  return QStringLiteral(
-      "N is the number of children; \"Wt factor\" is a sampling weight: it changes percentages "
-      "and means, not N\n");
+  return LangOr(SurveyText::ReportSamplingWeight) + QLatin1Char('\n');
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/cp1252.h"
+#include "common/survey_texts.h"
 #include "common/text.h"
 #include "survey/survey_import.h"
 
@@ -79,20 +80,17 @@ int EpiInfoLinesPerRecord(int recordLength) {
 
 ImportReadResult ParseEpiInfoFile(const QByteArray& bytes) {
   const std::vector<QByteArrayView> lines = ByteLines(bytes);
-  if (lines.empty()) return Failure(QStringLiteral("the file is empty"));
+  if (lines.empty()) return Failure(LangOr(SurveyText::ImportFileEmpty));
 
   const QString first = Decode(lines[0]);
   const qsizetype blank = first.indexOf(QLatin1Char(' '));
   const int count = StrToIntOrZero(blank >= 0 ? QStringView(first).left(blank) : first);
-  if (count <= 0)
-    return Failure(QStringLiteral("line 1 does not give the number of fields of an Epi Info file"));
+  if (count <= 0) return Failure(LangOr(SurveyText::ImportNoFieldCount));
   // Cutting the list would read the remaining field lines as records.
   if (count > kMaxEpiInfoFields)
-    return Failure(QStringLiteral("the file has %1 fields; at most %2 can be imported")
-                       .arg(count)
-                       .arg(kMaxEpiInfoFields));
+    return Failure(LangOr(SurveyText::ImportTooManyFields).arg(count).arg(kMaxEpiInfoFields));
   if (static_cast<qsizetype>(lines.size()) < 1 + count)
-    return Failure(QStringLiteral("the file ends within its list of %1 fields").arg(count));
+    return Failure(LangOr(SurveyText::ImportEndsInFieldList).arg(count));
 
   ImportReadResult result;
   ImportSource& source = result.source;
@@ -104,16 +102,11 @@ ImportReadResult ParseEpiInfoFile(const QByteArray& bytes) {
     field.name = TrimTrailingBlanks(QStringView(line).mid(1, 12));
     field.length = StrToIntOrZero(TrimLeadingBlanks(QStringView(line).mid(38, 2)));
     if (field.length < 0)
-      return Failure(QStringLiteral("line %1: the field %2 has the negative length %3")
-                         .arg(i + 1)
-                         .arg(field.name)
-                         .arg(field.length));
+      return Failure(LangOr(SurveyText::ImportNegativeLength)
+                         .arg(QString::number(i + 1), field.name, QString::number(field.length)));
     // A count larger than the list would take records for fields.
     if (!IsFieldLine(line))
-      return Failure(QStringLiteral("line %1 does not declare a field, but line 1 says the file "
-                                    "has %2 fields")
-                         .arg(i + 1)
-                         .arg(count));
+      return Failure(LangOr(SurveyText::ImportNotAField).arg(i + 1).arg(count));
     field.start = start;
     start += field.length;
     source.fields.push_back(field);
@@ -133,10 +126,7 @@ ImportReadResult ParseEpiInfoFile(const QByteArray& bytes) {
         if (blankInAll && next[p] != u' ') sameLayout = false;
       }
       if (sameLayout)
-        return Failure(QStringLiteral("line %1 declares a field, but line 1 says the file has "
-                                      "only %2 fields")
-                           .arg(count + 2)
-                           .arg(count));
+        return Failure(LangOr(SurveyText::ImportFieldBeyondCount).arg(count + 2).arg(count));
     }
   }
 
@@ -265,19 +255,14 @@ bool SplitCsv(QStringView text, QChar separator, std::vector<CsvRecord>& records
       endRecord();
     } else if (closed) {
       if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;  // blanks before the separator
-      *error = QStringLiteral(
-                   "line %1: the quoted field that begins there goes on after its closing quote "
-                   "(an unbalanced quote)")
-                   .arg(quoteLine);
+      *error = LangOr(SurveyText::ImportUnbalancedQuote).arg(quoteLine);
       return false;
     } else {
       field += c;
     }
   }
   if (inQuotes) {
-    *error =
-        QStringLiteral("line %1: a quoted field has no closing quote before the end of the file")
-            .arg(quoteLine);
+    *error = LangOr(SurveyText::ImportUnclosedQuote).arg(quoteLine);
     return false;
   }
   if (!field.isEmpty() || !record.fields.isEmpty()) endRecord();
@@ -292,16 +277,15 @@ ImportReadResult ParseCsvFile(const QByteArray& bytes) {
   std::vector<CsvRecord> records;
   QString error;
   if (!SplitCsv(text, separator, records, &error)) return Failure(error);
-  if (records.empty()) return Failure(QStringLiteral("the file holds no header line"));
+  if (records.empty()) return Failure(LangOr(SurveyText::ImportNoHeaderLine));
 
   ImportReadResult result;
   ImportSource& source = result.source;
   source.kind = ImportFileKind::Csv;
   const QStringList& header = records.front().fields;
   if (header.size() > kMaxImportFields)
-    return Failure(QStringLiteral("the header line has %1 fields; at most %2 can be imported")
-                       .arg(header.size())
-                       .arg(kMaxImportFields));
+    return Failure(
+        LangOr(SurveyText::ImportTooManyHeaderFields).arg(header.size()).arg(kMaxImportFields));
   const int count = static_cast<int>(header.size());
   for (int i = 0; i < count; ++i) source.fields.push_back({header[i].trimmed(), i + 1, 0});
 
@@ -312,7 +296,7 @@ ImportReadResult ParseCsvFile(const QByteArray& bytes) {
       // A separator after the last field is common; a value there has no
       // field to go to.
       if (!AllEmpty(values.mid(count)))
-        return Failure(QStringLiteral("line %1 has %2 fields, more than the %3 of the header line")
+        return Failure(LangOr(SurveyText::ImportLineTooLong)
                            .arg(records[r].line)
                            .arg(values.size())
                            .arg(count));
@@ -478,7 +462,7 @@ DbfLayout CheckDbfLayout(const QByteArray& bytes) {
   DbfLayout layout;
   const qsizetype size = bytes.size();
   if (size < 32) {
-    layout.error = QStringLiteral("the file is too short for the header of a dBase file");
+    layout.error = LangOr(SurveyText::ImportDbfTooShort);
     return layout;
   }
   layout.counted = LittleEndian32(bytes, 4);
@@ -488,28 +472,24 @@ DbfLayout CheckDbfLayout(const QByteArray& bytes) {
   qsizetype end = 32;
   while (end < size && bytes[end] != kFieldListEnd) end += 32;
   if (end >= size) {
-    layout.error = QStringLiteral("the file ends within its list of fields");
+    layout.error = LangOr(SurveyText::ImportDbfEndsInFieldList);
     return layout;
   }
   layout.fields = static_cast<int>((end - 32) / 32);
   if (layout.fields > kMaxImportFields) {
-    layout.error = QStringLiteral("the file has %1 fields; at most %2 can be imported")
-                       .arg(layout.fields)
-                       .arg(kMaxImportFields);
+    layout.error = LangOr(SurveyText::ImportTooManyFields).arg(layout.fields).arg(kMaxImportFields);
     return layout;
   }
   const qsizetype expected = end + 1 + (IsFoxPro(bytes[0]) ? kFoxProBacklink : 0);
   if (layout.headerLength != expected) {
-    layout.error = QStringLiteral(
-                       "the header cannot be read as that of a dBase file: it says the records "
-                       "begin at byte %1, but its list of %2 fields ends at byte %3")
+    layout.error = LangOr(SurveyText::ImportDbfHeaderLength)
                        .arg(layout.headerLength)
                        .arg(layout.fields)
                        .arg(expected);
     return layout;
   }
   if (layout.recordLength > kMaxDBaseRecordBytes) {
-    layout.error = QStringLiteral("a record has %1 bytes; at most %2 can be imported")
+    layout.error = LangOr(SurveyText::ImportDbfRecordTooLong)
                        .arg(layout.recordLength)
                        .arg(kMaxDBaseRecordBytes);
     return layout;
@@ -518,20 +498,13 @@ DbfLayout CheckDbfLayout(const QByteArray& bytes) {
   for (int i = 0; i < layout.fields; ++i)
     needed += static_cast<unsigned char>(bytes[32 + 32 * i + 16]);
   if (needed != layout.recordLength) {
-    layout.error = QStringLiteral(
-                       "the header cannot be read as that of a dBase file: its fields take %1 "
-                       "bytes a record, but it gives records of %2 bytes")
-                       .arg(needed)
-                       .arg(layout.recordLength);
+    layout.error = LangOr(SurveyText::ImportDbfRecordLength).arg(needed).arg(layout.recordLength);
     return layout;
   }
   const qint64 body = size - layout.headerLength;
   layout.present = std::min<qint64>(layout.counted, body / layout.recordLength);
   if (layout.counted > 0 && layout.present == 0) {
-    layout.error = QStringLiteral(
-                       "the file ends before the first of the %1 records its header "
-                       "counts")
-                       .arg(layout.counted);
+    layout.error = LangOr(SurveyText::ImportDbfNoRecord).arg(layout.counted);
     return layout;
   }
   return layout;
@@ -558,17 +531,14 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
   hooks.Error = MemoryError;
   const std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpenLL("import.dbf", "rb", &hooks));
   if (!dbf) {
-    QString error = QStringLiteral("the header cannot be read as that of a dBase file");
+    QString error = LangOr(SurveyText::ImportDbfUnreadable);
     if (!sources.error.isEmpty()) error += QStringLiteral(" (%1)").arg(sources.error);
     return Failure(error);
   }
 
   const int count = DBFGetFieldCount(dbf.get());
   if (count != layout.fields)
-    return Failure(QStringLiteral("the header cannot be read as that of a dBase file: %1 of its "
-                                  "%2 fields can be read")
-                       .arg(count)
-                       .arg(layout.fields));
+    return Failure(LangOr(SurveyText::ImportDbfFieldsUnread).arg(count).arg(layout.fields));
   const DbfText textKind = TextOf(DBFGetCodePage(dbf.get()));
   auto decode = [textKind](const char* text) { return DecodeDbf(text, textKind); };
 
@@ -583,9 +553,8 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
     ImportField field{decode(name), start, width};
     if (width < 0 || start - 1 + width > layout.recordLength)
-      return Failure(QStringLiteral("the field %1 runs past the end of the %2-byte record")
-                         .arg(field.name)
-                         .arg(layout.recordLength));
+      return Failure(LangOr(SurveyText::ImportDbfFieldPastRecord)
+                         .arg(field.name, QString::number(layout.recordLength)));
     start += width;
     source.fields.push_back(field);
   }
@@ -614,22 +583,19 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     source.records.push_back(std::move(record));
   }
   if (layout.present > 0 && unmarked == layout.present)
-    return Failure(QStringLiteral(
-        "no record begins with a deletion mark where the header puts it: the header does not "
-        "fit the file"));
+    return Failure(LangOr(SurveyText::ImportDbfNoDeletionMarks));
   // Up to the four billion records a header can count.
   qint64 skipped = unmarked;
   if (unmarked > 0) {
-    source.damage << QStringLiteral("%1 records do not begin with a deletion mark").arg(unmarked);
+    source.damage << LangOr(SurveyText::ImportDbfUnmarked).arg(unmarked);
   }
 
   const qint64 body = bytes.size() - layout.headerLength;
   const qint64 counted = layout.counted * layout.recordLength;
   if (layout.present < layout.counted) {
     skipped += layout.counted - layout.present;
-    source.damage << QStringLiteral("the header counts %1 records, the file ends after %2")
-                         .arg(layout.counted)
-                         .arg(layout.present);
+    source.damage
+        << LangOr(SurveyText::ImportDbfFewerRecords).arg(layout.counted).arg(layout.present);
   } else if (body > counted) {
     // After the records only the end-of-file mark belongs.
     qint64 extra = body - counted;
@@ -637,14 +603,9 @@ ImportReadResult ParseDBaseFile(const QByteArray& bytes, const QByteArray& codeP
     const qint64 records = extra / layout.recordLength;
     if (records > 0) {
       skipped += records;
-      source.damage << QStringLiteral(
-                           "the file holds %1 records more than the %2 its header "
-                           "counts")
-                           .arg(records)
-                           .arg(layout.counted);
+      source.damage << LangOr(SurveyText::ImportDbfMoreRecords).arg(records).arg(layout.counted);
     } else if (extra > 0) {
-      source.damage
-          << QStringLiteral("%1 bytes follow the last record that are not a record").arg(extra);
+      source.damage << LangOr(SurveyText::ImportDbfTrailingBytes).arg(extra);
     }
   }
   source.skippedRecords = static_cast<int>(std::min<qint64>(skipped, INT_MAX));
@@ -658,12 +619,12 @@ namespace {
 std::optional<QByteArray> ReadSourceBytes(const QString& path, QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+    *error = LangOr(SurveyText::ImportCannotOpen).arg(path, file.errorString());
     return std::nullopt;
   }
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    *error = LangOr(SurveyText::ImportCannotRead).arg(path, file.errorString());
     return std::nullopt;
   }
   return bytes;

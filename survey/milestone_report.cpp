@@ -7,6 +7,7 @@
 #include "common/cp1252.h"
 #include "common/language_entries.h"
 #include "common/rtf.h"
+#include "common/survey_texts.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_rows.h"
@@ -32,11 +33,20 @@ constexpr LangText kMilestoneTitles[] = {LangText::MilestoneTitle1, LangText::Mi
 
 constexpr double kLastMonth = 24;
 
-constexpr const char* kHeader =
-    R"({\rtf1{\fonttbl{\f0\fnil Times New Roman;}{\f40\froman\fcharset162\fprq2 Times New Roman Tur;}})"
-    R"(\paperw11906\paperh16838\pard\f0\fs30\b Results Motor Milestones \b0\fs24\par\tql\tx3500 \par )";
-constexpr const char* kListingStart =
-    R"(\par\par\b Listing of non achievers: \b0\par\par\pard\tql\tx1500\tql\tx3000 )";
+// A text of the report as RTF.
+QString Rtf(SurveyText text) { return RtfEscape(LangOr(text)); }
+
+QString Header() {
+  return QLatin1String(
+             R"({\rtf1{\fonttbl{\f0\fnil Times New Roman;}{\f40\froman\fcharset162\fprq2 Times New Roman Tur;}})"
+             R"(\paperw11906\paperh16838\pard\f0\fs30\b )") +
+         Rtf(SurveyText::MilestoneReportTitle) + QLatin1String(R"( \b0\fs24\par\tql\tx3500 \par )");
+}
+
+QString ListingStart() {
+  return QLatin1String(R"(\par\par\b )") + Rtf(SurveyText::MilestoneListing) +
+         QLatin1String(R"( \b0\par\par\pard\tql\tx1500\tql\tx3000 )");
+}
 
 // A milestone code as entered: blanks around it do not matter, its first
 // character decides. "0" and "2" are failures, "1" and "3" achievements,
@@ -69,11 +79,13 @@ QString BuildReport(const TextTable& table, const std::vector<double>& months,
   using namespace SurveyColumn;
   const int lastRow = table.rowCount() - 1;
 
-  QString report = QLatin1String(kHeader);
-  report +=
-      QLatin1String("Prevalence of failure to achieve the milestone at 24 months (95% C.I.):");
+  QString report = Header();
+  report += Rtf(SurveyText::MilestonePrevalence);
   report += QLatin1String("\\par\\par ");
-  QString listing = QLatin1String(kListingStart);
+  QString listing = ListingStart();
+  const QString listingHeadings = Rtf(SurveyText::MilestoneRowHeading) + QLatin1Char('\t') +
+                                  Rtf(SurveyText::MilestoneIdHeading) + QLatin1Char('\t') +
+                                  Rtf(SurveyText::MilestoneAgeHeading) + QLatin1String(" \\par ");
   bool anyNotAssessed = false;
 
   for (size_t k = 0; k < kMilestones.size(); ++k) {
@@ -81,8 +93,7 @@ QString BuildReport(const TextTable& table, const std::vector<double>& months,
     const QString title = RtfEscape(LangOr(kMilestoneTitles[k]));
     double den = 0;
     double num = 0;
-    QString block = QLatin1String("\\par ") + title + QLatin1String(": \\par ") +
-                    QLatin1String("Row No.\tID\tAge \\par ");
+    QString block = QLatin1String("\\par ") + title + QLatin1String(": \\par ") + listingHeadings;
     for (int r = 1; r <= lastRow; ++r) {
       const double m = months[static_cast<size_t>(r)];
       if (m == MISSING_VALUE || m < milestone.windowEnd || m > kLastMonth) continue;
@@ -104,7 +115,8 @@ QString BuildReport(const TextTable& table, const std::vector<double>& months,
                 RoundedCount(den) + QLatin1String("):\t") + Percentage(num, den) +
                 QLatin1String("% ") + FormatConfidenceInterval(den, num) + QLatin1String("\\par ");
     } else {
-      report += title + QLatin1String(" (NA*)\\par ");
+      report += title + QLatin1String(" (") + Rtf(SurveyText::MilestoneNotAssessed) +
+                QLatin1String(")\\par ");
       anyNotAssessed = true;
     }
   }
@@ -130,15 +142,15 @@ QString BuildReport(const TextTable& table, const std::vector<double>& months,
     if (failed) num += weights[static_cast<size_t>(r)];
   }
   if (den != 0) {
-    report += QLatin1String("\\par The composite failure = ") + RoundedCount(num) +
-              QLatin1String(" / ") + RoundedCount(den) + QLatin1Char('\t') + Percentage(num, den) +
-              QLatin1String("% ") + FormatConfidenceInterval(den, num) + QLatin1String("\\par ");
+    report += QLatin1String("\\par ") + Rtf(SurveyText::MilestoneComposite) + QLatin1Char(' ') +
+              RoundedCount(num) + QLatin1String(" / ") + RoundedCount(den) + QLatin1Char('\t') +
+              Percentage(num, den) + QLatin1String("% ") + FormatConfidenceInterval(den, num) +
+              QLatin1String("\\par ");
   }
 
   report += QLatin1String(" \\par ");
   if (anyNotAssessed) {
-    report += QLatin1String(
-        "* NA:  Children are younger than the milestones critical age boundary \\par ");
+    report += Rtf(SurveyText::MilestoneNotAssessedNote) + QLatin1String(" \\par ");
   }
   report += listing;
   report += QLatin1String("\\par\\pard\\par ");

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "common/survey_texts.h"
 #include "common/text.h"
 #include "survey/smart_flags.h"
 #include "survey/survey_columns.h"
@@ -328,55 +329,73 @@ QString FormatPlausibilityTsv(const std::vector<PlausibilityResult>& results) {
   return out;
 }
 
+namespace {
+
+// The class as the report shows it; the tab-separated output keeps the
+// English word, which scripts read.
+QString ShownClassName(PlausibilityClass c) {
+  switch (c) {
+    case PlausibilityClass::Excellent:
+      return LangOr(SurveyText::PlausibilityExcellent);
+    case PlausibilityClass::Good:
+      return LangOr(SurveyText::PlausibilityGood);
+    case PlausibilityClass::Acceptable:
+      return LangOr(SurveyText::PlausibilityAcceptable);
+    case PlausibilityClass::Problematic:
+      break;
+  }
+  return LangOr(SurveyText::PlausibilityProblematic);
+}
+
+}  // namespace
+
 QString BuildPlausibilityReport(const TextTable& table) {
-  static const char* const kLabels[kPlausibilityItemCount] = {
-      "Flagged data (SMART flags of WHZ, % of the evaluated)",
-      "Overall sex ratio (p)",
-      "Age ratio of 6-29 to 30-59 months (p)",
-      "Digit preference score of weight",
-      "Digit preference score of height",
-      "Standard deviation of WHZ",
-      "Skewness of WHZ",
-      "Kurtosis of WHZ"};
-  QString out = QStringLiteral("Plausibility check\n\n");
+  static constexpr SurveyText kLabels[kPlausibilityItemCount] = {
+      SurveyText::PlausibilityFlaggedData,  SurveyText::PlausibilitySexRatio,
+      SurveyText::PlausibilityAgeRatio,     SurveyText::PlausibilityWeightDigits,
+      SurveyText::PlausibilityHeightDigits, SurveyText::PlausibilitySd,
+      SurveyText::PlausibilitySkewness,     SurveyText::PlausibilityKurtosis};
+  QString out = LangOr(SurveyText::PlausibilityTitle) + QStringLiteral("\n\n");
   auto appendResult = [&out](const PlausibilityResult& r, const QString& title) {
+    const auto labelled = [&out](SurveyText label, const QString& value) {
+      out += LangOr(label) + QLatin1Char('\t') + value + QLatin1Char('\n');
+    };
     out += title + QLatin1Char('\n');
-    out += QStringLiteral("Children of 6-59 months\t%1\n").arg(r.n);
-    out += QStringLiteral("Evaluated (with a WHZ)\t%1\n").arg(r.evaluated);
-    out += QStringLiteral("Flagged (WHZ more than 3 from the mean)\t%1\n").arg(r.flagged);
-    out += QStringLiteral("Item\tValue\tClass\tPenalty\n");
+    labelled(SurveyText::PlausibilityChildren, QString::number(r.n));
+    labelled(SurveyText::PlausibilityEvaluated, QString::number(r.evaluated));
+    labelled(SurveyText::PlausibilityFlagged, QString::number(r.flagged));
+    out += LangOr(SurveyText::PlausibilityItemHeading) + QLatin1Char('\t') +
+           LangOr(SurveyText::PlausibilityValueHeading) + QLatin1Char('\t') +
+           LangOr(SurveyText::PlausibilityClassHeading) + QLatin1Char('\t') +
+           LangOr(SurveyText::PlausibilityPenaltyHeading) + QLatin1Char('\n');
     for (int i = 0; i < kPlausibilityItemCount; ++i) {
       const PlausibilityItem& item = r.items[static_cast<size_t>(i)];
-      out += QLatin1String(kLabels[i]);
+      out += LangOr(kLabels[i]);
       if (item.value) {
         const double shown = i == 0 ? *item.value * 100 : *item.value;
         const int decimals = i == 1 || i == 2 ? 3 : 2;
-        out += QStringLiteral("\t%1\t%2\t%3")
-                   .arg(Regional(shown, decimals), QLatin1String(PlausibilityClassName(item.grade)))
-                   .arg(item.penalty);
+        out += QLatin1Char('\t') + Regional(shown, decimals) + QLatin1Char('\t') +
+               ShownClassName(item.grade) + QLatin1Char('\t') + QString::number(item.penalty);
       }
       out += QLatin1Char('\n');
     }
-    out += QStringLiteral("Overall score\t%1\t%2\n")
-               .arg(r.score)
-               .arg(QLatin1String(PlausibilityClassName(r.scoreClass)));
+    labelled(SurveyText::PlausibilityOverallScore,
+             QString::number(r.score) + QLatin1Char('\t') + ShownClassName(r.scoreClass));
     if (r.missingWhz)
-      out +=
-          QStringLiteral("Children without a WHZ (%)\t%1\n").arg(Regional(*r.missingWhz * 100, 1));
+      labelled(SurveyText::PlausibilityWithoutWhz, Regional(*r.missingWhz * 100, 1));
     if (r.dispersionIndex)
-      out += QStringLiteral("Index of dispersion of WHZ < -2 across clusters\t%1\t(p = %2)\n")
-                 .arg(Regional(*r.dispersionIndex, 2), Regional(*r.dispersionP, 3));
+      labelled(SurveyText::PlausibilityDispersion,
+               Regional(*r.dispersionIndex, 2) + QLatin1Char('\t') +
+                   LangOr(SurveyText::PlausibilityDispersionP).arg(Regional(*r.dispersionP, 3)));
     out += QLatin1Char('\n');
   };
   appendResult(CheckPlausibility(table, PlausibilityGrouping::All).front(),
-               QStringLiteral("All children"));
+               LangOr(SurveyText::PlausibilityAllChildren));
   const std::vector<PlausibilityResult> teams =
       CheckPlausibility(table, PlausibilityGrouping::Team);
   if (teams.size() > 1)
     for (const PlausibilityResult& r : teams)
-      appendResult(r, QStringLiteral("Team ") + r.group.mid(5));
-  out += QStringLiteral(
-      "The evaluated children are those of 6 to 59 months with a WHZ; the standard deviation, "
-      "skewness, kurtosis and the index of dispersion leave out the flagged.\n");
+      appendResult(r, LangOr(SurveyText::PlausibilityTeam).arg(r.group.mid(5)));
+  out += LangOr(SurveyText::PlausibilityFootnote) + QLatin1Char('\n');
   return out;
 }

@@ -9,6 +9,7 @@
 #include "common/file_replacement.h"
 #include "common/files.h"
 #include "common/regional.h"
+#include "common/survey_texts.h"
 #include "common/text.h"
 #include "common/text_form.h"
 #include "survey/row_tasks.h"
@@ -698,14 +699,10 @@ std::vector<QString> FinishInterruptedSurveySave(const QString& path) {
     const ReplacementRecovery done =
         FinishInterruptedReplacementOf(path, FileReplacement::Backup::CopyToBak);
     if (!done.setAside.isEmpty())
-      notices.push_back(QStringLiteral("A save of %1 was cut off before it was complete. The file "
-                                       "keeps the version before that save; what had been "
-                                       "written was set aside as %2.")
-                            .arg(path, done.setAside));
+      notices.push_back(LangOr(SurveyText::SurveySaveCutOff).arg(path, done.setAside));
   } catch (const IoError& e) {
-    notices.push_back(QStringLiteral("A save of %1 was cut off, and what it left could not be "
-                                     "dealt with: %2. The file is read as it stands.")
-                          .arg(path, QString::fromStdString(e.what())));
+    notices.push_back(
+        LangOr(SurveyText::SurveySaveCutOffUnresolved).arg(path, QString::fromStdString(e.what())));
   }
   return notices;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "common/regional.h"
+#include "common/survey_texts.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
 
@@ -274,10 +275,8 @@ ImportOutcome ImportRecords(const ImportSource& source, std::vector<QStringList>
       continue;
     }
     if (next > kMaxSurveyColumns) {
-      outcome.error = QStringLiteral(
-                          "the file has more fields without a survey column than the %1 user "
-                          "columns a survey can hold")
-                          .arg(kMaxSurveyColumns - kFirstUserColumn + 1);
+      outcome.error =
+          LangOr(SurveyText::ImportTooManyUserFields).arg(kMaxSurveyColumns - kFirstUserColumn + 1);
       return outcome;
     }
     const QString name = OnOneLine(fields[f].name);
@@ -358,27 +357,21 @@ int ImportOutcome::unconvertedValues() const {
 
 QString ImportSummary(const ImportOutcome& outcome) {
   QStringList lines;
-  lines << (outcome.records == 1 ? QStringLiteral("1 record read.")
-                                 : QStringLiteral("%1 records read.").arg(outcome.records));
+  lines << (outcome.records == 1 ? LangOr(SurveyText::ImportOneRecord)
+                                 : LangOr(SurveyText::ImportRecords).arg(outcome.records));
   if (outcome.deletedRecords > 0)
-    lines << QStringLiteral("%1 records of the file are marked as deleted and were not imported.")
-                 .arg(outcome.deletedRecords);
+    lines << LangOr(SurveyText::ImportDeletedRecords).arg(outcome.deletedRecords);
   if (outcome.skippedRecords > 0)
-    lines << QStringLiteral("%1 records of the damaged file were skipped.")
-                 .arg(outcome.skippedRecords);
-  for (const QString& d : outcome.damage)
-    lines << QStringLiteral("The file is damaged: %1.").arg(d);
+    lines << LangOr(SurveyText::ImportSkippedRecords).arg(outcome.skippedRecords);
+  for (const QString& d : outcome.damage) lines << LangOr(SurveyText::ImportDamaged).arg(d);
   const int values = outcome.unconvertedValues();
   if (values == 0) {
-    lines << QStringLiteral("Every value was converted.");
+    lines << LangOr(SurveyText::ImportAllConverted);
   } else {
-    lines << (values == 1 ? QStringLiteral("1 value could not be converted and stands as the "
-                                           "file gives it, shown as implausible:")
-                          : QStringLiteral("%1 values could not be converted and stand as the "
-                                           "file gives them, shown as implausible:")
-                                .arg(values));
+    lines << (values == 1 ? LangOr(SurveyText::ImportOneUnconverted)
+                          : LangOr(SurveyText::ImportUnconverted).arg(values));
     for (const ImportOutcome::Unconverted& u : outcome.unconverted)
-      lines << QStringLiteral("  %1: %2 (the first: \"%3\")")
+      lines << LangOr(SurveyText::ImportUnconvertedColumn)
                    .arg(QLatin1String(Header(u.column)))
                    .arg(u.count)
                    .arg(u.first);

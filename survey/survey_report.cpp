@@ -7,6 +7,7 @@
 
 #include "common/cp1252.h"
 #include "common/language_entries.h"
+#include "common/survey_texts.h"
 #include "common/text.h"
 
 namespace {
@@ -15,16 +16,13 @@ constexpr QChar kSuperscriptOne(0xB9);
 
 struct TableSpec {
   Indicator indicator;
-  std::optional<LangText> label;  // none: the built-in arm circumference label
+  std::optional<LangText> label;  // none: the arm circumference label
   bool longRow;
   std::optional<WastingIndicator> wasting = std::nullopt;  // then `indicator` is not read
 };
 
-// The language file has no entry for this table's label.
-constexpr const char* kArmCircumferenceLabel = "MUAC-for-age";
-
 QString LabelText(const TableSpec& shape) {
-  return shape.label ? LangOr(*shape.label) : QString::fromLatin1(kArmCircumferenceLabel);
+  return shape.label ? LangOr(*shape.label) : LangOr(SurveyText::ReportArmCircumference);
 }
 
 QString TableLabel(const TableSpec& shape) { return LabelText(shape) + QLatin1String(" (%)"); }
@@ -99,73 +97,68 @@ void AppendTableHeading(QString& report, const QString& first, const TableSpec& 
   report += QLatin1String("\t\t");
   const char* const zHeadings[] = {"< -3SD", "< -2SD", "> +1SD", "> +2SD", "> +3SD"};
   const char* const muacHeadings[] = {"< 115 mm", "< 125 mm"};
-  const char* const combinedHeadings[] = {"severe", "global"};
-  const char* const* headings = !shape.wasting                             ? zHeadings
-                                : *shape.wasting == WastingIndicator::Muac ? muacHeadings
-                                                                           : combinedHeadings;
+  const QString combinedHeadings[] = {LangOr(SurveyText::ReportSevere),
+                                      LangOr(SurveyText::ReportGlobal)};
+  const auto heading = [&](int i) {
+    if (!shape.wasting) return QString::fromLatin1(zHeadings[i]);
+    if (*shape.wasting == WastingIndicator::Muac) return QString::fromLatin1(muacHeadings[i]);
+    return combinedHeadings[i];
+  };
+  const QString interval =
+      QLatin1Char('\t') + LangOr(SurveyText::ReportInterval) + QLatin1Char('\t');
   QString line;
-  for (int i = 0; i < (shape.longRow ? 5 : 2); ++i) {
-    line += p + QLatin1String(headings[i]) + QLatin1String("\t(95% CI)\t");
-  }
+  for (int i = 0; i < (shape.longRow ? 5 : 2); ++i) line += p + heading(i) + interval;
   if (!shape.wasting) {
-    line += QLatin1String("Mean\tSD");
+    line += LangOr(SurveyText::ReportMean) + QLatin1Char('\t') + LangOr(SurveyText::ReportSd);
   } else if (*shape.wasting == WastingIndicator::Muac) {
-    line += QLatin1String("Mean (cm)\tSD (cm)");
+    line += LangOr(SurveyText::ReportMeanCm) + QLatin1Char('\t') + LangOr(SurveyText::ReportSdCm);
   } else {
     line.chop(1);  // no mean: the line ends with the last interval
   }
   report += line + QLatin1Char('\n');
 }
 
+// A footnote's line.
+void AppendLine(QString& report, SurveyText text) { report += LangOr(text) + QLatin1Char('\n'); }
+
 // What the MUAC and combined wasting tables count.
 void AppendWastingFootnotes(QString& report) {
-  report += QLatin1String(
-      "MUAC and combined wasting: children of 6-59 months; MUAC cut-offs 125 mm and 115 mm "
-      "under either reference; a MUAC reading counts whatever the flag; children with oedema "
-      "count below both cut-offs (not in the mean MUAC)\n");
-  report += QLatin1String(
-      "Combined wasting: global = WHZ < -2 or MUAC < 125 mm or oedema; severe = WHZ < -3 or "
-      "MUAC < 115 mm or oedema\n");
+  AppendLine(report, SurveyText::ReportWastingCounts);
+  AppendLine(report, SurveyText::ReportCombinedWastingDefinition);
 }
 
 void AppendFootnotes(QString& report, char reference, bool flagMode, bool weighted,
                      double oedemaTotal, bool wastingTables = false, bool smartFlags = false) {
   report += kSuperscriptOne;
-  report +=
-      QLatin1String(") Values are based on ") +
-      LangOr(reference == kReferenceNchs ? LangText::ReportNchs : LangText::ReportGrowthStandard) +
-      QLatin1Char('\n');
-  if (flagMode && smartFlags)
-    report += QLatin1String(
-        "only z-scores without a SMART flag (WHZ, HAZ, WAZ within 3 of the survey's mean of "
-        "the children of 6-59 months) are included in the evaluation\n");
-  else
-    report += flagMode
-                  ? QLatin1String("only children with flag = 0 are included in the evaluation\n")
-                  : QLatin1String(
-                        "For each indicator all children are included in the evaluation with "
-                        "a plausible z-score (defined under variable view)\n");
-  report += QLatin1String(
-      "Percentage of weight dependent indicators (<-3SD and <-2SD) includes children with oedema "
-      "(not used for the calculation of the mean z-score)\n");
-  report += QLatin1String(
-      "%<-2SD includes %<-3SD; %>+2 includes %>+3; %>+1 SD includes %>+2 SD and %>+3 SD\n");
-  if (wastingTables) AppendWastingFootnotes(report);
-  if (weighted) report += QLatin1String("means are weighted!\n");
-  report += QLatin1String("Number of children with oedema: ") + RoundedCount(oedemaTotal) +
+  report += QLatin1String(") ") +
+            LangOr(SurveyText::ReportBasedOn)
+                .arg(LangOr(reference == kReferenceNchs ? LangText::ReportNchs
+                                                        : LangText::ReportGrowthStandard)) +
             QLatin1Char('\n');
+  if (flagMode && smartFlags)
+    AppendLine(report, SurveyText::ReportSmartFlagsOnly);
+  else
+    AppendLine(report, flagMode ? SurveyText::ReportFlagZeroOnly : SurveyText::ReportAllPlausible);
+  AppendLine(report, SurveyText::ReportOedemaInPercentages);
+  AppendLine(report, SurveyText::ReportCutOffsInclude);
+  if (wastingTables) AppendWastingFootnotes(report);
+  if (weighted) AppendLine(report, SurveyText::ReportWeighted);
+  report +=
+      LangOr(SurveyText::ReportOedemaCount).arg(RoundedCount(oedemaTotal)) + QLatin1Char('\n');
 }
 
 const SurveySet kSexSets[] = {SurveySet::All(), SurveySet::Boys(), SurveySet::Girls()};
-const char* const kSexSetProgress[] = {"Processing: All children", "Processing: Male children",
-                                       "Processing: Female children"};
-constexpr const char* kClusterProgress = "Processing: Clusters";
+constexpr SurveyText kSexSetProgress[] = {SurveyText::ReportProcessingAll,
+                                          SurveyText::ReportProcessingMale,
+                                          SurveyText::ReportProcessingFemale};
+constexpr SurveyText kClusterProgress = SurveyText::ReportProcessingClusters;
 
-const char* const kSexSetTitles[] = {"Set 1: Sexes combined", "Set 2: Males", "Set 3: Females"};
-constexpr const char* kClusterSetTitle = "Set 4: Overall, sexes combined by cluster";
+constexpr SurveyText kSexSetTitles[] = {SurveyText::ReportSetAll, SurveyText::ReportSetMale,
+                                        SurveyText::ReportSetFemale};
+constexpr SurveyText kClusterSetTitle = SurveyText::ReportSetClusters;
 
-void Tell(const SurveyReportInput& input, const char* caption) {
-  if (input.progress) input.progress(QString::fromLatin1(caption));
+void Tell(const SurveyReportInput& input, SurveyText caption) {
+  if (input.progress) input.progress(LangOr(caption));
 }
 
 // Database report: one line of all indicators side by side, empty cells
@@ -205,8 +198,8 @@ void AppendDatabaseRow(QString& report, const QString& label, const SurveySample
 std::vector<StatisticsRecord> StandardReportStatistics(
     const SurveySample& sample, const AgeGroups& groups,
     const std::function<void(const QString&)>& progress) {
-  auto tell = [&](const char* caption) {
-    if (progress) progress(QString::fromLatin1(caption));
+  auto tell = [&](SurveyText caption) {
+    if (progress) progress(LangOr(caption));
   };
   std::vector<StatisticsRecord> records;
   const std::vector<TableSpec> tables = StandardTables(sample.options().reference);
@@ -337,7 +330,7 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
 
   QString report;
   report.reserve(16384);
-  report += QLatin1String("Detailed tables with 95% confidence intervals");
+  report += LangOr(SurveyText::ReportDetailedTitle);
   report += kSuperscriptOne;
   report += QLatin1String("\n\n");
 
@@ -351,13 +344,13 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
 
   for (int s = 0; s < 3; ++s) {
     if (s > 0) report += QLatin1Char('\n');
-    report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
+    AppendLine(report, kSexSetTitles[s]);
     for (const TableSpec& shape : tables) {
-      AppendTableHeading(report, QStringLiteral("Age groups (months)"), shape, true);
+      AppendTableHeading(report, LangOr(SurveyText::ReportAgeGroups), shape, true);
       while (belongs(kSexSets[s].kind, kSexSets[s], shape)) {
         const size_t i = next++;
         const StatisticsRecord& r = records[i];
-        const QString label = r.total ? QStringLiteral("Total:")
+        const QString label = r.total ? LangOr(SurveyText::ReportTotalRow)
                                       : QLatin1Char('(') + AgeLabel(r.ages) + QLatin1Char(')');
         const DesignEstimates e = estimates(i);
         AppendDesignStatisticsRow(report, label, shape.longRow, r.result, e, MeanDigits(shape));
@@ -368,9 +361,9 @@ QString StandardReportOf(const SurveySample& sample, const SurveyReportInput& in
   }
 
   report += QLatin1Char('\n');
-  report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
+  AppendLine(report, kClusterSetTitle);
   for (const TableSpec& shape : tables) {
-    AppendTableHeading(report, QStringLiteral("Cluster"), shape, false);
+    AppendTableHeading(report, LangOr(SurveyText::ReportCluster), shape, false);
     while (belongs(SurveySet::Kind::Cluster, {}, shape)) {
       const size_t i = next++;
       const StatisticsRecord& r = records[i];
@@ -395,13 +388,17 @@ QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& in
 
   QString report;
   report.reserve(8192);
-  report += QLatin1String("Kelvora");
+  report += LangOr(SurveyText::ReportDatabaseTitle);
   report += kSuperscriptOne;
-  report += QLatin1String(
-      "\n\nCountry:\nReference:\nAdministrative level:\nMonth and year of survey:\n\n");
+  report += QLatin1String("\n\n");
+  for (const SurveyText line :
+       {SurveyText::ReportCountry, SurveyText::ReportReference,
+        SurveyText::ReportAdministrativeLevel, SurveyText::ReportSurveyMonth})
+    AppendLine(report, line);
+  report += QLatin1Char('\n');
 
   auto heading = [&](bool clusterMode) {
-    report += clusterMode ? QLatin1String("Cluster") : QLatin1String("Age groups (months)");
+    report += LangOr(clusterMode ? SurveyText::ReportCluster : SurveyText::ReportAgeGroups);
     report += QLatin1String("\tN");
     QString second = QStringLiteral("\t");
     for (size_t b = 0; b < blocks.size(); ++b) {
@@ -411,19 +408,19 @@ QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& in
       report += QString(previousCells, QLatin1Char('\t'));
       report += LabelText(shape) + QLatin1String(" %");
       second += QLatin1Char('\t');
-      second += shape.longRow
-                    ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\tMean\tSD")
-                    : QLatin1String("% < -3SD\t% < -2SD\tMean\tSD");
+      second += shape.longRow ? QLatin1String("% < -3SD\t% < -2SD\t% > +1SD\t% > +2SD\t% > +3SD\t")
+                              : QLatin1String("% < -3SD\t% < -2SD\t");
+      second += LangOr(SurveyText::ReportMean) + QLatin1Char('\t') + LangOr(SurveyText::ReportSd);
     }
     report += QLatin1Char('\n') + second + QLatin1Char('\n');
   };
 
   for (int s = 0; s < 3; ++s) {
     Tell(input, kSexSetProgress[s]);
-    report += QLatin1String(kSexSetTitles[s]) + QLatin1Char('\n');
+    AppendLine(report, kSexSetTitles[s]);
     heading(false);
     AppendDatabaseRow(report,
-                      QLatin1String("Total (") + AgeLabel(AllAgeGroups(groups)) + QLatin1Char(')'),
+                      LangOr(SurveyText::ReportTotalAges).arg(AgeLabel(AllAgeGroups(groups))),
                       sample, kSexSets[s], std::nullopt, AllAgeGroups(groups), false);
     for (const AgeRange& group : groups) {
       AppendDatabaseRow(report, QLatin1Char('(') + AgeLabel(group) + QLatin1Char(')'), sample,
@@ -433,7 +430,7 @@ QString DatabaseReportOf(const SurveySample& sample, const SurveyReportInput& in
   }
   Tell(input, kClusterProgress);
   report += QLatin1Char('\n');
-  report += QLatin1String(kClusterSetTitle) + QLatin1Char('\n');
+  AppendLine(report, kClusterSetTitle);
   heading(true);
   for (int c = 1; c <= kMaxCluster; ++c) {
     AppendDatabaseRow(report, QString::number(c), sample, SurveySet::OfCluster(c), std::nullopt,

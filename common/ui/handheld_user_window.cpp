@@ -6,11 +6,13 @@
 #include <QScreen>
 
 #include "common/handover.h"
+#include "common/ui/form_captions.h"
 #include "ui_handheld_user_window.h"
 
 HandheldUserWindow::HandheldUserWindow(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::HandheldUserWindow>()) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "HandheldUserWindow");
   // One '*' per character, whatever the style would draw instead.
   ui_->Password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   ui_->Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

@@ -9,6 +9,7 @@
 
 #include "common/dialogs.h"
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "individual/archive_search.h"
 #include "individual/shown_error.h"
 #include "individual/ui/assessment_window.h"
@@ -25,6 +26,7 @@ ArchiveWindow::ArchiveWindow(AssessmentWindow* assessment)
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "ArchiveWindow");
   setWindowTitle(QStringLiteral("Archive"));
   FixLaidOutSize(this);
   connect(ui_->Restore, &QPushButton::clicked, this, &ArchiveWindow::restoreSelected);

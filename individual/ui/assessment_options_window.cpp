@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/language_entries.h"
 #include "common/settings.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "ui_assessment_options_window.h"
 #include "widgets/form_kit.h"
@@ -24,6 +25,7 @@ AssessmentOptionsWindow::AssessmentOptionsWindow(char reference)
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "AssessmentOptionsWindow");
   setWindowTitle(QStringLiteral("Options"));
   FixLaidOutSize(this);
 

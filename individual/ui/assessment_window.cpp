@@ -35,6 +35,7 @@
 #include "common/regional.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "individual/ui/archive_window.h"
 #include "individual/ui/assessment_options_window.h"
@@ -95,6 +96,7 @@ AssessmentWindow::AssessmentWindow(QWidget* parent)
   buildToolBar();
   auto* central = new QWidget(this);
   ui_->setupUi(central);
+  ApplyFormCaptions(central, "AssessmentWindow");
   setCentralWidget(central);
   setUpControls();
   setUpTables();

@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "individual/ui/assessment_window.h"
 #include "ui_search_window.h"
 #include "widgets/form_kit.h"
@@ -25,6 +26,7 @@ SearchWindow::SearchWindow(AssessmentWindow* assessment)
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "SearchWindow");
   setWindowTitle(QStringLiteral("Search"));
   FixLaidOutSize(this);
   for (QDateEdit* picker : {ui_->BirthFrom, ui_->BirthTo}) {

@@ -16,6 +16,7 @@
 #include "common/handover.h"
 #include "common/help.h"
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "ui_milestone_chart_window.h"
 #include "widgets/form_kit.h"
 
@@ -36,6 +37,7 @@ MilestoneChartWindow::MilestoneChartWindow(const MilestoneChartData& data, QWidg
       data_(data),
       ui_(std::make_unique<Ui::MilestoneChartWindow>()) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "MilestoneChartWindow");
   Image1 = ui_->Image1;
   Button1 = ui_->Button1;
   Print = ui_->Print;

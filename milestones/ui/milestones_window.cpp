@@ -16,6 +16,7 @@
 #include "common/dialogs.h"
 #include "common/language_entries.h"
 #include "common/text.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "milestones/milestone_chart.h"
 #include "milestones/ui/milestone_chart_window.h"
@@ -62,6 +63,7 @@ MilestoneVisitHost* MilestonesWindow::host() const { return window_.isNull() ? n
 
 void MilestonesWindow::buildControls() {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "MilestonesWindow");
   ComboBox1 = ui_->ComboBox1;
   Label4 = ui_->Label4;
   ui_->Label97->setText(LangOr(LangText::MilestonesHeading));

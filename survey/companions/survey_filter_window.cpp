@@ -10,6 +10,7 @@
 
 #include "common/dialogs.h"
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "survey/survey_data.h"
 #include "ui_survey_filter_window.h"
 #include "widgets/form_kit.h"
@@ -34,6 +35,7 @@ SurveyFilterWindow::SurveyFilterWindow(SurveyDocument& document, SurveyFilter& f
       currentColumn_(currentColumn) {
   setFont(QFont("Liberation Sans", 8));
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "SurveyFilterWindow");
   setAttribute(Qt::WA_DeleteOnClose);
   // The survey window's table must not change under an open filter.
   setWindowModality(Qt::WindowModal);

@@ -15,6 +15,7 @@
 #include "common/language_entries.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "common/ui/form_captions.h"
 #include "engine/indicators.h"
 #include "survey/survey_data.h"
 #include "survey/survey_rows.h"
@@ -38,6 +39,7 @@ SurveyOptionsWindow::SurveyOptionsWindow(SurveyDocument& document, const Referen
       more_(more),
       hooks_(std::move(hooks)) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "SurveyOptionsWindow");
   setAttribute(Qt::WA_DeleteOnClose);
 
   FormCreate();

@@ -6,12 +6,14 @@
 #include <QPushButton>
 
 #include "common/language_entries.h"
+#include "common/ui/form_captions.h"
 #include "ui_import_mapping_window.h"
 
 ImportMappingWindow::ImportMappingWindow(const std::vector<ImportField>& fields,
                                          const QString& sourcePath, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::ImportMappingWindow>()) {
   ui_->setupUi(this);
+  ApplyFormCaptions(this, "ImportMappingWindow");
   FormCreate(fields, sourcePath);
   connect(ui_->BitBtn1, &QPushButton::clicked, this, &ImportMappingWindow::BitBtn1Click);
 }

@@ -12,6 +12,7 @@
 #include "common/handover.h"
 #include "common/language_entries.h"
 #include "common/regional.h"
+#include "common/ui/form_captions.h"
 #include "survey/companions/survey_filter_window.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_editing.h"
@@ -97,6 +98,7 @@ SurveyWindow::SurveyWindow(QWidget* parent)
   buildToolBar();
   auto* central = new QWidget(this);
   ui_->setupUi(central);
+  ApplyFormCaptions(central, "SurveyWindow");
   setCentralWidget(central);
   setUpControls();
   connectControls();

@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "common/cp1252.h"
+#include "common/help_texts.h"
 #include "common/language.h"
 #include "common/qstring_print.h"
+#include "common/survey_texts.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ const QString kLanguageFile = QStringLiteral(MENSOR_SOURCE_DIR "/data/language.d
 
 // What is wrong with a language file's bytes, one message per fault with its
 // line number; empty when every line is "NNNN text" with CR LF, the numbers
-// 1..1200 ascend without repeats, and every byte is a printable character of
+// 1..1600 ascend without repeats, and every byte is a printable character of
 // Windows-1252.
 QStringList LanguageFileProblems(const QByteArray& bytes) {
   QStringList problems;
@@ -92,8 +94,8 @@ TEST(LanguageFileShape, NamesEachFault) {
       {"repeated number", "0005 a\r\n0005 b\r\n", {"line 2: entry 5 repeated"}},
       {"repeated later", "0005 a\r\n0009 b\r\n0005 c\r\n", {"line 3: entry 5 repeated"}},
       {"out of order", "0007 a\r\n0006 b\r\n", {"line 2: entry 6 after entry 7"}},
-      {"zero", "0000 a\r\n", {"line 1: entry 0 is outside 1..1200"}},
-      {"beyond the table", "1201 a\r\n", {"line 1: entry 1201 is outside 1..1200"}},
+      {"zero", "0000 a\r\n", {"line 1: entry 0 is outside 1..1600"}},
+      {"beyond the table", "1601 a\r\n", {"line 1: entry 1601 is outside 1..1600"}},
       {"tab instead of blank",
        "0003\ta\r\n",
        {"line 1: holds the byte 0x09", "line 1: has no blank after the entry number"}},
@@ -110,8 +112,8 @@ TEST(LanguageFileShape, NamesEachFault) {
   for (const Case& c : cases) {
     EXPECT_EQ(LanguageFileProblems(c.bytes), c.problems) << c.what;
   }
-  // Windows-1252 letters, leading blanks and 1200 itself are fine.
-  EXPECT_EQ(LanguageFileProblems("0001 M\xFCller\r\n0994  Group \r\n1200 Last\r\n"), QStringList{});
+  // Windows-1252 letters, leading blanks and 1600 itself are fine.
+  EXPECT_EQ(LanguageFileProblems("0001 M\xFCller\r\n0994  Group \r\n1600 Last\r\n"), QStringList{});
 }
 
 TEST(LanguageFile, IsWellFormedAndReadsBackThroughTheProgramsReader) {
@@ -178,6 +180,28 @@ TEST(LanguageEntryTable, OneRowPerNameAndTextWithinTheFile) {
         << "entry " << row.entry << " twice with \"" << row.builtIn << "\"";
   }
   EXPECT_EQ(texts.size(), static_cast<std::size_t>(LangText::Count));
+}
+
+// The survey library's and the programs' tables: each of their entries has
+// a text in language.dat, once in one table, and none is an entry the
+// windows read for something else.
+TEST(LanguageEntryTable, TheOtherTablesHaveTheirTextsAndEntriesOfTheirOwn) {
+  ASSERT_TRUE(LoadLanguageTable(kLanguageFile)) << kLanguageFile.toStdString();
+  std::set<int> windows;
+  for (const LanguageEntryRow& row : kLanguageEntryTable) windows.insert(row.entry);
+  std::set<int> seen;
+  QStringList faults;
+  const auto check = [&](const char* table, const auto& rows) {
+    for (const auto& row : rows) {
+      const QString at = QStringLiteral("%1, entry %2: ").arg(QLatin1String(table)).arg(row.entry);
+      if (Lang(row.entry).trimmed().isEmpty()) faults << at + QStringLiteral("no text in the file");
+      if (windows.count(row.entry) != 0) faults << at + QStringLiteral("read by a window too");
+      if (!seen.insert(row.entry).second) faults << at + QStringLiteral("twice");
+    }
+  };
+  check("kSurveyTextTable", kSurveyTextTable);
+  check("kHelpTextTable", kHelpTextTable);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 }  // namespace

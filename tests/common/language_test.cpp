@@ -37,7 +37,8 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
       "0014 trailing  \r\n"
       "0015 \n"
       "0000 zero\n"
-      "1201 beyond\n"
+      "1600 Final\n"
+      "1601 beyond\n"
       "ab12 letters\n"
       " 822 blank in the number\n"
       "-001 sign\n"
@@ -54,6 +55,7 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
       {822, QStringLiteral("Examination day")},
       {1, QStringLiteral("First")},
       {1200, QStringLiteral("Last")},
+      {1600, QStringLiteral("Final")},
       {5, QStringLiteral("later")},
       {10, QString()},
       {11, QStringLiteral("after a tab")},
@@ -72,7 +74,7 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
   EXPECT_TRUE(LanguageTable[0].isEmpty());
   EXPECT_EQ(Lang(0), QString());
   EXPECT_EQ(Lang(-3), QString());
-  EXPECT_EQ(Lang(1201), QString());
+  EXPECT_EQ(Lang(1601), QString());
 }
 
 TEST_F(LanguageTableTest, ALineOfOnlyTheNumberEmptiesTheEntryWithoutFallback) {

@@ -1,5 +1,6 @@
-# The windows show no English sentence of their own: every message and
-# caption comes from the language table (common/language_entries.h), whose
+# The windows, and the survey library's reports and summaries, show no
+# English sentence of their own: every message and caption comes from the
+# language table (common/language_entries.h), whose
 # built-in text stands in while language.dat has none.
 # cmake -DSOURCE_DIR=... -P inline_messages_check.cmake
 cmake_policy(SET CMP0007 NEW)
@@ -8,7 +9,10 @@ file(GLOB sources ${SOURCE_DIR}/app/main_menu.cpp ${SOURCE_DIR}/app/startup.cpp
      ${SOURCE_DIR}/charts/*_window.cpp ${SOURCE_DIR}/common/ui/*.cpp
      ${SOURCE_DIR}/individual/ui/*.cpp ${SOURCE_DIR}/milestones/ui/*.cpp
      ${SOURCE_DIR}/survey/ui/*.cpp ${SOURCE_DIR}/survey/companions/*.cpp
-     ${SOURCE_DIR}/survey/import_ui/*.cpp)
+     ${SOURCE_DIR}/survey/import_ui/*.cpp
+     ${SOURCE_DIR}/survey/plausibility.cpp ${SOURCE_DIR}/survey/survey_report.cpp
+     ${SOURCE_DIR}/survey/survey_import.cpp ${SOURCE_DIR}/survey/design_estimates.cpp
+     ${SOURCE_DIR}/survey/milestone_report.cpp)
 # A capital word and two more words up to a full stop, question or colon
 # that ends a sentence, in a string literal.
 set(sentence "\"[A-Z][a-z]+ [^\" ]+ [^\"]*[.?!:]([\" ]|\\\\n)")

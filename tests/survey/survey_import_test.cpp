@@ -118,6 +118,9 @@ TEST(EpiInfoReader, DamagedFilesGiveAMessage) {
       {"field list cut off", "3\r\n" + FieldLine("A", "2"), "ends within"},
       {"negative length", "2\r\n" + FieldLine("A", "2") + FieldLine("B", "-5") + "aa\r\n",
        "negative length -5"},
+      // A field's name is the file's text: a "%2" in it stays as it is.
+      {"name like a placeholder", "1\r\n" + FieldLine("%2%3X", "-5") + "aa\r\n",
+       "line 2: the field %2%3X has the negative length -5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

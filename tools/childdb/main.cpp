@@ -13,23 +13,25 @@
 #include "common/files.h"
 #include "common/program_context.h"
 #include "common/regional.h"
+#include "common/tool_help.h"
 #include "common/version.h"
 #include "individual/child_database.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: mensor-childdb list\n"
-    "  or:  mensor-childdb show KEY\n"
-    "  or:  mensor-childdb check\n"
-    "The program folder is MENSOR_HOME, or the folder of this program.\n";
-constexpr const char* kHelp =
-    "Reads the child database of the program: list gives the key of every child,\n"
-    "show KEY the child's record and visits, check whether the file is sound.\n"
-    "\n"
-    "Options:\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+std::string Usage() {
+  return "usage: mensor-childdb list\n"
+         "  or:  mensor-childdb show KEY\n"
+         "  or:  mensor-childdb check\n" +
+         WrappedParagraph(LangOr(HelpText::ProgramFolder)).toStdString();
+}
+
+QString HelpPage() {
+  return WrappedParagraph(LangOr(HelpText::Childdb)) + QLatin1Char('\n') +
+         LangOr(HelpText::Options) + QLatin1Char('\n') +
+         OptionLine("  --help     ", HelpText::ThisText) +
+         OptionLine("  --version  ", HelpText::TheVersion);
+}
 
 void Out(const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -203,7 +205,8 @@ int main(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-    PrintHelp(kUsage, kHelp);
+    LoadHelpLanguage(argv[0]);
+    PrintHelp(Usage().c_str(), HelpPage());
     return 0;
   }
   if (args.size() == 1 && args[0] == QLatin1String("--version")) {
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
                      (command == QLatin1String("show") && args.size() == 2) ||
                      (command == QLatin1String("check") && args.size() == 1);
   if (!valid) {
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage().c_str(), stderr);
     return 2;
   }
 

@@ -33,6 +33,7 @@
 #include "common/program_context.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "common/tool_help.h"
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -57,7 +58,7 @@ using CommandFunction = int (*)(const ToolContext&, const std::vector<std::strin
 struct Command {
   const char* name;
   const char* arguments;
-  const char* summary;
+  HelpText summary;
   CommandFunction run;
 };
 
@@ -71,31 +72,17 @@ int PlausibilityCommand(const ToolContext&, const std::vector<std::string>&);
 
 // New commands are one line here and one function.
 constexpr Command kCommands[] = {
-    {"table", "FILE", "the recomputed table as TSV (exit 1: parts of the file not read)",
-     &TableCommand},
-    {"report", "[--database] [--flag0] [--exclude E] [--design D] FILE",
-     "the prevalence report as the spreadsheet gets it (Mensor_db.txt)", &ReportCommand},
-    {"stats", "[--flag0] [--exclude E] [--design D] FILE",
-     "the standard report's figures as tidy TSV, unrounded (E: fixed smart, the flags "
-     "the flag-0 evaluation leaves out; implies --flag0); lines MUAC (L3/L2: < 115 / < 125 mm, "
-     "mean and sd in cm) and GAM (L3/L2: severe / global, no mean) for 6-59 months; then the "
-     "estimates under the design (D: cluster, the default, or srs)",
-     &StatsCommand},
-    {"milestones", "FILE", "the motor-milestone report file (Mensor_MM.rtf)", &MilestonesCommand},
-    {"check", "FILE",
-     "every line that could not be read, what a cut-off save left, and rows a save cannot keep "
-     "(exit 1 when there is one)",
-     &CheckCommand},
-    {"chart", "[--indicator I] [--by G] FILE",
-     "a results-page chart's figures as TSV (I: WHZ HAZ WAZ BAZ, G: all sex cluster age)",
-     &ChartCommand},
-    {"fields", "SOURCE", "the fields of a .rec, .dbf or CSV file: name, start, length (TSV)",
-     &FieldsCommand},
-    {"import", "[--map COLUMN=FIELD ...] [--force] SOURCE OUT.qns",
-     "a .rec, .dbf or CSV file imported with the automatic mapping as a survey file",
+    {"table", "FILE", HelpText::SurveyTable, &TableCommand},
+    {"report", "[--database] [--flag0] [--exclude E] [--design D] FILE", HelpText::SurveyReport,
+     &ReportCommand},
+    {"stats", "[--flag0] [--exclude E] [--design D] FILE", HelpText::SurveyStats, &StatsCommand},
+    {"milestones", "FILE", HelpText::SurveyMilestones, &MilestonesCommand},
+    {"check", "FILE", HelpText::SurveyCheck, &CheckCommand},
+    {"chart", "[--indicator I] [--by G] FILE", HelpText::SurveyChart, &ChartCommand},
+    {"fields", "SOURCE", HelpText::SurveyFields, &FieldsCommand},
+    {"import", "[--map COLUMN=FIELD ...] [--force] SOURCE OUT.qns", HelpText::SurveyImport,
      &ImportCommand},
-    {"plausibility", "[--by team|cluster] FILE",
-     "the plausibility check of the children of 6-59 months as TSV, one line per group",
+    {"plausibility", "[--by team|cluster] FILE", HelpText::SurveyPlausibility,
      &PlausibilityCommand},
 };
 
@@ -116,12 +103,10 @@ void Err(const QString& text) {
 void Usage(std::FILE* to, const char* head) {
   std::fprintf(to, "%s: mensor-survey [--reference standard|nchs] COMMAND [OPTIONS] FILE\n", head);
   for (const Command& c : kCommands)
-    std::fprintf(to, "  %-10s %-28s %s\n", c.name, c.arguments, c.summary);
-  std::fputs(
-      "Exit status 1: parts of the file not read (said on standard error).\n"
-      "Exit status 2: the file cannot be read as a survey, a file of the program folder is "
-      "missing, or bad usage.\n",
-      to);
+    std::fprintf(to, "  %-10s %-28s %s\n", c.name, c.arguments,
+                 LangOr(c.summary).toUtf8().constData());
+  for (const HelpText line : {HelpText::SurveyExit1, HelpText::SurveyExit2})
+    std::fprintf(to, "%s\n", LangOr(line).toUtf8().constData());
 }
 
 // The growth standard's table from the program folder, as loaded and
@@ -632,13 +617,13 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     std::string_view reference;
     if (arg == "--help" || arg == "-h") {
+      LoadHelpLanguage(argv[0]);
       Usage(stdout, "Usage");
-      std::fputs(
-          "\nOptions:\n"
-          "  --reference standard|nchs  the reference of the z-scores (standard)\n"
-          "  --help                     this text\n"
-          "  --version                  the version\n",
-          stdout);
+      const QString options = QLatin1Char('\n') + LangOr(HelpText::Options) + QLatin1Char('\n') +
+                              OptionLine("  --reference standard|nchs  ", HelpText::Reference) +
+                              OptionLine("  --help                     ", HelpText::ThisText) +
+                              OptionLine("  --version                  ", HelpText::TheVersion);
+      std::fputs(options.toUtf8().constData(), stdout);
       return 0;
     }
     if (arg == "--version") {

@@ -23,6 +23,7 @@
 
 #include "common/cpu_count.h"
 #include "common/program_context.h"
+#include "common/tool_help.h"
 #include "common/version.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -32,16 +33,15 @@
 namespace {
 
 constexpr const char* kUsage = "usage: mensor-zscores [--reference standard|nchs] [FILE]\n";
-constexpr const char* kHelpText =
-    "Adds the indicators of every row of a TAB-separated table (FILE, or standard\n"
-    "input) and writes the table to standard output.\n"
-    "\n"
-    "Options:\n"
-    "  --reference standard|nchs  the reference of the z-scores (standard)\n"
-    "  --help                     this text\n"
-    "  --version                  the version\n"
-    "\n"
-    "The program folder is MENSOR_HOME, or the folder of this program.\n";
+
+QString HelpPage() {
+  return WrappedParagraph(LangOr(HelpText::Zscores)) + QLatin1Char('\n') +
+         LangOr(HelpText::Options) + QLatin1Char('\n') +
+         OptionLine("  --reference standard|nchs  ", HelpText::Reference) +
+         OptionLine("  --help                     ", HelpText::ThisText) +
+         OptionLine("  --version                  ", HelpText::TheVersion) + QLatin1Char('\n') +
+         WrappedParagraph(LangOr(HelpText::ProgramFolder));
+}
 
 struct Options {
   char selector = kReferenceGrowthStandard;
@@ -302,7 +302,8 @@ int main(int argc, char** argv) {
   Options options;
   switch (ParseArguments(argc, argv, options)) {
     case Parsed::kHelp:
-      PrintHelp(kUsage, kHelpText);
+      LoadHelpLanguage(argv[0]);
+      PrintHelp(kUsage, HelpPage());
       return 0;
     case Parsed::kVersion:
       PrintVersion("mensor-zscores");
