@@ -81,11 +81,14 @@ void GrowthChartWindow::FormCreate() {
     ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForLengthHeight));
     ui_->RadioButton7->setMinimumWidth(kNchsWhWidth);
   }
-  // The Points group keeps its room when hidden, so that the groups beside
-  // it stay where they are designed.
-  QSizePolicy points = ui_->GroupBox5->sizePolicy();
-  points.setRetainSizeWhenHidden(true);
-  ui_->GroupBox5->setSizePolicy(points);
+  // A hidden Points group keeps its room, so that the groups beside it stay
+  // where they are designed, unless the window would have to widen for it.
+  const auto keepPointsRoom = [this](bool keep) {
+    QSizePolicy points = ui_->GroupBox5->sizePolicy();
+    points.setRetainSizeWhenHidden(keep);
+    ui_->GroupBox5->setSizePolicy(points);
+  };
+  keepPointsRoom(true);
 
   // Under the NCHS reference the weight-for-height button takes the place
   // of the hidden weight-for-length one (the layout closes up).
@@ -99,7 +102,15 @@ void GrowthChartWindow::FormCreate() {
   DrawSign(this, &image_);
 
   // A longer language widens the window rather than cutting a caption.
+  const QSize designed = size();
   FixLaidOutSize(this);
+  if (ui_->GroupBox5->isHidden() && width() > designed.width()) {
+    keepPointsRoom(false);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(designed);
+    FixLaidOutSize(this);
+  }
   PlaceNewWindow(this);
   show();
 
