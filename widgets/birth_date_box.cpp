@@ -26,11 +26,12 @@ constexpr int kPickerWidth = 17;
 constexpr int kAgeWidth = 125;
 constexpr int kCheckHeight = 18;
 // Where the lines stand in the group's inside: the boxes 5 pixels from the
-// group's left edge, the check boxes 10 short of its right one, the age
-// line 11 above its bottom.
+// group's left edge, the check boxes 10 short of its right one; below the
+// age line a little room, less than any form leaves there (more would
+// squeeze the lines of a group placed by pixels).
 constexpr int kLeft = 2;
 constexpr int kRight = 7;
-constexpr int kBottom = 8;
+constexpr int kBottom = 4;
 
 QLineEdit* MakeDateField(QWidget* parent, const QString& name, int maxLength) {
   auto* edit = new QLineEdit(parent);
@@ -90,7 +91,6 @@ BirthDateBox::BirthDateBox(QWidget* parent)
   }
   estimated_->setObjectName("CheckBox1");
   unknown_->setObjectName("DOBunknown");
-  for (QCheckBox* box : {estimated_, unknown_}) box->setMinimumHeight(kCheckHeight);
   age_->setObjectName("AgeText");
   age_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   age_->setMinimumSize(kAgeWidth, 17);
@@ -191,6 +191,9 @@ void BirthDateBox::fitFieldWidths() {
   }
   for (QWidget* buttons : std::initializer_list<QWidget*>{day_ud_, month_ud_, year_ud_})
     buttons->setFixedWidth(buttons->property("designedWidth").toInt());
+  // The check boxes as high as designed, higher only for a larger font.
+  for (QCheckBox* box : {estimated_, unknown_})
+    box->setFixedHeight(std::max(kCheckHeight, box->fontMetrics().height() + 5));
 }
 
 void BirthDateBox::splitDate() {
