@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/main_menu.h"
@@ -128,6 +129,32 @@ TEST_P(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
     Expect(new GrowthChartWindow(request), ("growth_chart_calc" + suffix).toLatin1().constData());
     request.mode = QStringLiteral("multi");
     Expect(new GrowthChartWindow(request), ("growth_chart_multi" + suffix).toLatin1().constData());
+  }
+}
+
+// The calculator (both pages) and the growth chart window (the groups and
+// buttons below the chart, for either reference and opener) are laid out
+// by their forms throughout, so that texts and fonts find room.
+TEST_P(WindowLayout, CalculatorAndGrowthChartPlaceNothingByHand) {
+  std::vector<std::pair<QWidget*, QString>> windows = {{new CalculatorWindow, "calculator"}};
+  for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
+    for (const char* mode : {"calc", "multi"}) {
+      ChartRequest request;
+      request.reference = reference;
+      request.record = CalcRecord;
+      request.activeModule = ActiveModule;
+      request.code = QStringLiteral("WA");
+      request.mode = QString::fromLatin1(mode);
+      windows.emplace_back(
+          new GrowthChartWindow(request),
+          QStringLiteral("growth chart %1 %2").arg(QChar::fromLatin1(reference)).arg(mode));
+    }
+  }
+  for (const auto& [window, name] : windows) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
+    const QStringList faults = layout_checks::PlacedByHand(window, name);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
 }
 
