@@ -53,8 +53,6 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
   ApplyFormCaptions(this, "CalculatorWindow");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(506, 507);
-  PlaceNewWindow(this);
 
   ActiveModule = "ac";
   // Busy until the first activation: nothing computes before.
@@ -65,6 +63,10 @@ CalculatorWindow::CalculatorWindow(QWidget* parent)
   connectControls();
   setUpAdditionalPage();
   connectAdditionalPage();
+  // The designed size, or more where the form's layout needs it (another
+  // language, a larger font).
+  FixLaidOutSize(this);
+  PlaceNewWindow(this);
 
   const QDate today = Today();
   ui_->examdate->setDate(today);

@@ -11,8 +11,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QUrl>
-#include <algorithm>
-#include <vector>
 
 #include "charts/chart_code.h"
 #include "charts/chart_painting.h"
@@ -76,29 +74,47 @@ void GrowthChartWindow::FormCreate() {
   ui_->RadioButton2->setText(LangOr(LangText::ChartLengthHeightForAge));
   ui_->RadioButton3->setText(LangOr(LangText::ChartWeightForLength));
   ui_->RadioButton4->setText(LangOr(LangText::ChartBmiForAge));
+  // The weight-for-height button keeps its designed width for either
+  // caption, more where a caption needs it (the form's layout).
   if (request_.reference == kReferenceGrowthStandard) {
     ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForHeight));
-    ui_->RadioButton7->resize(kGrowthStandardWhWidth, ui_->RadioButton7->height());
+    ui_->RadioButton7->setMinimumWidth(kGrowthStandardWhWidth);
   } else {
     ui_->RadioButton7->setText(LangOr(LangText::ChartWeightForLengthHeight));
-    ui_->RadioButton7->resize(kNchsWhWidth, ui_->RadioButton7->height());
+    ui_->RadioButton7->setMinimumWidth(kNchsWhWidth);
+  }
+  // A hidden Points group keeps its room, so that the groups beside it stay
+  // where they are designed, unless the window would have to widen for it.
+  const auto keepPointsRoom = [this](bool keep) {
+    QSizePolicy points = ui_->GroupBox5->sizePolicy();
+    points.setRetainSizeWhenHidden(keep);
+    ui_->GroupBox5->setSizePolicy(points);
+  };
+  keepPointsRoom(true);
+
+  // Under the NCHS reference the weight-for-height button takes the place
+  // of the hidden weight-for-length one (the layout closes up).
+  if (request_.reference == kReferenceNchs) {
+    ui_->RadioButton3->hide();
+    ui_->RadioButton4->hide();
+    ui_->GroupBox3->hide();  // the four further indicators are the growth standard's
   }
 
   image_ = NewChartImage(1);
   DrawSign(this, &image_);
 
+  // A longer language widens the window rather than cutting a caption.
+  const QSize designed = size();
+  FixLaidOutSize(this);
+  if (ui_->GroupBox5->isHidden() && width() > designed.width()) {
+    keepPointsRoom(false);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(designed);
+    FixLaidOutSize(this);
+  }
   PlaceNewWindow(this);
   show();
-
-  if (request_.reference == kReferenceNchs) {
-    ui_->RadioButton3->hide();
-    ui_->RadioButton4->hide();
-    ui_->GroupBox3->hide();  // the four further indicators are the growth standard's
-    ui_->RadioButton7->move(4, ui_->RadioButton7->y());
-  }
-  layOutIndicatorGroup();
-  layOutFurtherGroup();
-  makeRoomForGroups();
 
   // Every radio button rebuilds the code; selecting the opener's indicator
   // below therefore redraws for every code but "WA".
@@ -118,108 +134,6 @@ void GrowthChartWindow::FormCreate() {
   }
   if (const std::optional<ParsedChartCode> code = ParsedChartCode::Parse(request_.code))
     indicatorButton(code->indicator, code->standing)->setChecked(true);
-}
-
-void GrowthChartWindow::layOutIndicatorGroup() {
-  // Each button keeps its place and width unless its caption needs more;
-  // then it widens and the buttons right of it move on, and the group and
-  // the two groups beside it make room.
-  constexpr int kGap = 6;
-  int right = 0;
-  for (const auto& row :
-       {std::initializer_list<QRadioButton*>{ui_->RadioButton3, ui_->RadioButton7,
-                                             ui_->RadioButton4},
-        std::initializer_list<QRadioButton*>{ui_->RadioButton2, ui_->RadioButton1}}) {
-    int end = 0;
-    for (QRadioButton* radio : row) {
-      if (radio->isHidden()) continue;
-      const int x = end == 0 ? radio->x() : std::max(radio->x(), end + kGap);
-      const int width = std::max(radio->width(), radio->sizeHint().width());
-      radio->setGeometry(x, radio->y(), width, radio->height());
-      end = x + width;
-    }
-    right = std::max(right, end);
-  }
-  QGroupBox* group = ui_->GroupBox1;
-  const int grow = right + kGap - group->width();
-  if (grow <= 0) return;
-  group->resize(group->width() + grow, group->height());
-  for (QGroupBox* beside : {ui_->GroupBox2, ui_->GroupBox5})
-    beside->move(beside->x() + grow, beside->y());
-}
-
-void GrowthChartWindow::layOutFurtherGroup() {
-  QGroupBox* more = ui_->GroupBox3;
-  if (more->isHidden()) return;
-  constexpr int kGap = 6;
-  constexpr int kMargin = 4;
-  const std::initializer_list<QRadioButton*> radios = {ui_->RadioButtonHc, ui_->RadioButtonMuac,
-                                                       ui_->RadioButtonTsf, ui_->RadioButtonSsf};
-  // The width a group's captions need, from its left edge.
-  auto needed = [](const QGroupBox* group) {
-    int right = 0;
-    for (const QRadioButton* radio : group->findChildren<QRadioButton*>())
-      if (!radio->isHidden()) right = std::max(right, radio->x() + radio->sizeHint().width());
-    return right + kMargin;
-  };
-  int width = 0;
-  for (QRadioButton* radio : radios) width = std::max(width, kMargin + radio->sizeHint().width());
-  width += kMargin;
-
-  // Four lines need more height than the other groups have: the group
-  // reaches up to the chart's box, as the Clipboard button does.
-  const int top = ui_->ScrollBox1->geometry().bottom() + 2;
-  const int bottom = ui_->GroupBox1->geometry().bottom();
-
-  // The groups keep their places while all of them fit left of the
-  // buttons; otherwise the Presentation and Points groups shrink to their
-  // captions and all of them close up.
-  const int limit = ui_->Clip_button->x() - kMargin;
-  std::vector<QGroupBox*> row;
-  for (QGroupBox* group : {ui_->GroupBox2, ui_->GroupBox5})
-    if (!group->isHidden()) row.push_back(group);
-  int x = std::max(more->x(), row.empty() ? 0 : row.back()->geometry().right() + 1 + kGap);
-  if (x + width > limit) {
-    x = ui_->GroupBox1->geometry().right() + 1 + kGap;
-    for (QGroupBox* group : row) {
-      for (QRadioButton* radio : group->findChildren<QRadioButton*>())
-        radio->resize(radio->sizeHint().width(), radio->height());
-      group->setGeometry(x, group->y(), std::min(group->width(), needed(group)), group->height());
-      x = group->geometry().right() + 1 + kGap;
-    }
-  }
-  more->setGeometry(x, top, width, bottom - top + 1);
-
-  // Each line as high as its button asks, or as a quarter of the group
-  // allows; what is left over goes between them.
-  const QRect inside = more->contentsRect();
-  const int count = static_cast<int>(radios.size());
-  int lines = 0;
-  for (QRadioButton* radio : radios)
-    lines += std::min(radio->sizeHint().height(), inside.height() / count);
-  const int spacing = std::max(0, (inside.height() - lines) / (count + 1));
-  int y = inside.top() + spacing;
-  for (QRadioButton* radio : radios) {
-    const QSize hint = radio->sizeHint();
-    const int height = std::min(hint.height(), inside.height() / count);
-    radio->setGeometry(kMargin, y, hint.width(), height);
-    y += height + spacing;
-  }
-}
-
-void GrowthChartWindow::makeRoomForGroups() {
-  // Where a longer language leaves the groups no room left of the buttons,
-  // the buttons move right and the window widens with them.
-  constexpr int kGap = 4;
-  int right = 0;
-  for (const QGroupBox* group : {ui_->GroupBox1, ui_->GroupBox2, ui_->GroupBox5, ui_->GroupBox3})
-    if (!group->isHidden()) right = std::max(right, group->geometry().right() + 1);
-  const int overflow = right + kGap - ui_->Clip_button->x();
-  if (overflow <= 0) return;
-  for (QPushButton* button : {ui_->Clip_button, ui_->Print, ui_->BitBtn1})
-    button->move(button->x() + overflow, button->y());
-  ui_->ScrollBox1->resize(ui_->ScrollBox1->width() + overflow, ui_->ScrollBox1->height());
-  setFixedSize(width() + overflow, height());
 }
 
 QRadioButton* GrowthChartWindow::indicatorButton(Indicator indicator, bool standing) const {

@@ -49,13 +49,6 @@ class GrowthChartWindow : public QWidget {
 
  private:
   void FormCreate();
-  // Room for every caption of the Indicator group.
-  void layOutIndicatorGroup();
-  // The four further indicators in one column, and room for them beside
-  // the other groups.
-  void layOutFurtherGroup();
-  // The buttons and the window give way to groups a longer language widens.
-  void makeRoomForGroups();
   QRadioButton* indicatorButton(Indicator indicator, bool standing) const;
 
   std::unique_ptr<Ui::GrowthChartWindow> ui_;

@@ -40,9 +40,7 @@ NOT_PRODUCT = ("tests/", "bench/", "fuzz/", "build/", ".git/")
 
 # Over the limits today; remove an entry when its split lands.
 EXEMPT_LONG_FILES = set()
-EXEMPT_LARGE_CLASSES = {
-    "BirthDateBox",  # the accessors of its seven Designer properties
-}
+EXEMPT_LARGE_CLASSES = set()
 
 ENGINE, COMMON, LOGIC, WIDGETS, WINDOWS, APP, TOOL = range(7)
 LAYER_NAMES = ["engine", "common", "logic", "widgets", "windows", "app", "batch tool"]

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <array>
 
 #include "common/clock.h"
@@ -18,8 +21,17 @@
 
 namespace {
 
-constexpr int kFieldY = 22;
 constexpr int kFieldHeight = 21;
+constexpr int kPickerWidth = 17;
+constexpr int kAgeWidth = 125;
+constexpr int kCheckHeight = 18;
+// Where the lines stand in the group's inside: the boxes 5 pixels from the
+// group's left edge, the check boxes 10 short of its right one; below the
+// age line a little room, less than any form leaves there (more would
+// squeeze the lines of a group placed by pixels).
+constexpr int kLeft = 2;
+constexpr int kRight = 7;
+constexpr int kBottom = 4;
 
 QLineEdit* MakeDateField(QWidget* parent, const QString& name, int maxLength) {
   auto* edit = new QLineEdit(parent);
@@ -36,7 +48,12 @@ void SetTextIfChanged(QLineEdit* edit, const QString& text) {
   if (edit->text() != text) edit->setText(text);
 }
 
-void MoveTop(QWidget* widget, int y) { widget->move(widget->x(), y); }
+// Designed width of a box or its buttons in the three orders, and the gap
+// before the calendar button.
+struct Place {
+  QWidget* widget;
+  int width;
+};
 
 }  // namespace
 
@@ -48,19 +65,49 @@ BirthDateBox::BirthDateBox(QWidget* parent)
       day_ud_(new UpDownButtons(day_, 1, 31, this)),
       month_ud_(new UpDownButtons(month_, 1, 12, this)),
       year_ud_(new UpDownButtons(year_, 0, 2200, this)),
-      picker_(MakeDatePicker(this, "birthdate", QRect(124, kFieldY, 17, kFieldHeight))),
+      picker_(new QDateEdit(this)),
       estimated_(new QCheckBox(QStringLiteral("Es&timated birthday"), this)),
       unknown_(new QCheckBox(QStringLiteral("Date of birth &unknown"), this)),
-      age_(MakeLabel(this, "AgeText", QString(), QRect(5, 96, 125, 17))) {
+      age_(new QLabel(this)),
+      lines_(new QGridLayout(this)),
+      fields_(new QHBoxLayout) {
   day_ud_->setObjectName("b_day_ud");
   month_ud_->setObjectName("b_month_ud");
   year_ud_->setObjectName("b_year_ud");
-  // Only the drop-down button shows; the date itself is in the boxes.
+  picker_->setObjectName("birthdate");
+  SetUpDatePicker(picker_);
+  // Only the drop-down button shows; the date itself is in the boxes. It is
+  // as high as they are.
   picker_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  picker_->setFixedWidth(kPickerWidth);
+  picker_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  for (QWidget* w : std::initializer_list<QWidget*>{day_, month_, year_}) {
+    w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    w->setMinimumHeight(kFieldHeight);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{day_ud_, month_ud_, year_ud_}) {
+    w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    w->setMinimumHeight(kFieldHeight);
+  }
   estimated_->setObjectName("CheckBox1");
-  estimated_->setGeometry(5, 50, 225, 18);
   unknown_->setObjectName("DOBunknown");
-  unknown_->setGeometry(5, 71, 225, 18);
+  age_->setObjectName("AgeText");
+  age_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  age_->setMinimumSize(kAgeWidth, 17);
+  age_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+  // A form places the group by pixels or by a layout of its own: the
+  // group's size is the form's either way.
+  lines_->setSizeConstraint(QLayout::SetNoConstraint);
+  lines_->setSpacing(0);
+  lines_->setContentsMargins(kLeft, 0, kRight, kBottom);
+  fields_->setSpacing(0);
+  lines_->addLayout(fields_, 0, 0, Qt::AlignTop);
+  lines_->addWidget(estimated_, 1, 0, Qt::AlignTop);
+  lines_->addWidget(unknown_, 2, 0, Qt::AlignTop);
+  lines_->addWidget(age_, 3, 0, Qt::AlignLeft | Qt::AlignTop);
+  lines_->setRowStretch(4, 1);
+  for (int line = 0; line < 4; ++line) setLineTop(line, tops_[line]);
   arrangeFields(QString());
   for (QLineEdit* field : {day_, month_, year_})
     connect(field, &QLineEdit::textChanged, this, &BirthDateBox::typedDateChanged);
@@ -73,15 +120,28 @@ bool BirthDateBox::event(QEvent* event) {
   if (event->type() == QEvent::Polish)
     for (QLineEdit* field : {day_, month_, year_})
       field->setStyleSheet("QLineEdit { padding: 0px; }");
-  return QGroupBox::event(event);
+  const bool result = QGroupBox::event(event);
+  // The title's height and the boxes' widths follow the font.
+  if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::StyleChange) {
+    for (int line = 0; line < 4; ++line) setLineTop(line, tops_[line]);
+    fitFieldWidths();
+  }
+  return result;
 }
 
-int BirthDateBox::estimatedTop() const { return estimated_->y(); }
-void BirthDateBox::setEstimatedTop(int y) { MoveTop(estimated_, y); }
-int BirthDateBox::unknownTop() const { return unknown_->y(); }
-void BirthDateBox::setUnknownTop(int y) { MoveTop(unknown_, y); }
-int BirthDateBox::ageTop() const { return age_->y(); }
-void BirthDateBox::setAgeTop(int y) { MoveTop(age_, y); }
+void BirthDateBox::setLineTop(int line, int y) {
+  tops_[line] = y;
+  // The inside starts below the title; the first line keeps its distance
+  // from the group's top edge as far as the title allows.
+  const int inside = contentsRect().top();
+  lines_->setContentsMargins(kLeft, std::max(0, tops_[0] - inside), kRight, kBottom);
+  for (int k = 0; k < 3; ++k) lines_->setRowMinimumHeight(k, std::max(0, tops_[k + 1] - tops_[k]));
+}
+
+void BirthDateBox::setEstimatedTop(int y) { setLineTop(1, y); }
+void BirthDateBox::setUnknownTop(int y) { setLineTop(2, y); }
+void BirthDateBox::setAgeTop(int y) { setLineTop(3, y); }
 QString BirthDateBox::ageName() const { return age_->objectName(); }
 void BirthDateBox::setAgeName(const QString& name) { age_->setObjectName(name); }
 QString BirthDateBox::ageText() const { return age_->text(); }
@@ -97,33 +157,43 @@ void BirthDateBox::setNameSuffix(const QString& suffix) {
 }
 
 void BirthDateBox::arrangeFields(const QString& order) {
-  struct Place {
-    QWidget* widget;
-    int x;
-    int width;
-  };
-  std::array<Place, 6> places{{{day_, 5, 21},
-                               {day_ud_, 26, 13},
-                               {month_, 39, 21},
-                               {month_ud_, 60, 13},
-                               {year_, 73, 31},
-                               {year_ud_, 104, 13}}};
+  // Designed widths: the year box is a pixel narrower, and so are the
+  // month's buttons, when the year comes first.
+  std::array<Place, 6> places{
+      {{day_, 21}, {day_ud_, 13}, {month_, 21}, {month_ud_, 13}, {year_, 31}, {year_ud_, 13}}};
+  int gap = 7;
   if (order == QLatin1String("mdy")) {
-    places = {{{month_, 5, 21},
-               {month_ud_, 26, 13},
-               {day_, 39, 21},
-               {day_ud_, 60, 13},
-               {year_, 73, 31},
-               {year_ud_, 104, 13}}};
+    places = {
+        {{month_, 21}, {month_ud_, 13}, {day_, 21}, {day_ud_, 13}, {year_, 31}, {year_ud_, 13}}};
   } else if (order == QLatin1String("ymd")) {
-    places = {{{year_, 5, 30},
-               {year_ud_, 35, 13},
-               {month_, 48, 21},
-               {month_ud_, 69, 12},
-               {day_, 81, 21},
-               {day_ud_, 102, 13}}};
+    places = {
+        {{year_, 30}, {year_ud_, 13}, {month_, 21}, {month_ud_, 12}, {day_, 21}, {day_ud_, 13}}};
+    gap = 9;
   }
-  for (const Place& p : places) p.widget->setGeometry(p.x, kFieldY, p.width, kFieldHeight);
+  while (QLayoutItem* item = fields_->takeAt(0)) delete item;
+  for (const Place& p : places) {
+    p.widget->setProperty("designedWidth", p.width);
+    fields_->addWidget(p.widget);
+  }
+  fields_->addSpacing(gap);
+  fields_->addWidget(picker_);
+  fields_->addStretch(1);
+  fitFieldWidths();
+}
+
+void BirthDateBox::fitFieldWidths() {
+  const QFontMetrics metrics = day_->fontMetrics();
+  for (QLineEdit* field : {day_, month_, year_}) {
+    const int digits = field == year_ ? 4 : 2;
+    const int needed = metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 4;
+    field->setFixedWidth(std::max(field->property("designedWidth").toInt(), needed));
+    field->setMinimumHeight(std::max(kFieldHeight, metrics.height() + 4));
+  }
+  for (QWidget* buttons : std::initializer_list<QWidget*>{day_ud_, month_ud_, year_ud_})
+    buttons->setFixedWidth(buttons->property("designedWidth").toInt());
+  // The check boxes as high as designed, higher only for a larger font.
+  for (QCheckBox* box : {estimated_, unknown_})
+    box->setFixedHeight(std::max(kCheckHeight, box->fontMetrics().height() + 5));
 }
 
 void BirthDateBox::splitDate() {

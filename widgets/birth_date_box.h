@@ -2,7 +2,9 @@
 // buttons in the regional order, the drop-down calendar, the "Estimated
 // birthday" and "Date of birth unknown" check boxes and the age line below.
 // What the check boxes do is the window's; this group reads and writes the
-// three boxes.
+// three boxes. The group lays its controls out itself: each line starts at
+// its designed top unless the lines above need more room (a larger font),
+// and the boxes widen with the font.
 #pragma once
 
 #include <QDate>
@@ -12,12 +14,16 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class UpDownButtons;
 
 class BirthDateBox : public QGroupBox {
   Q_OBJECT
-  // Tops of the two check boxes and of the age line.
+  // Tops of the two check boxes and of the age line as designed (the lines
+  // move down only where a larger font needs it). The forms write these
+  // properties; reading them goes through the meta-object.
   Q_PROPERTY(int estimatedTop READ estimatedTop WRITE setEstimatedTop)
   Q_PROPERTY(int unknownTop READ unknownTop WRITE setUnknownTop)
   Q_PROPERTY(int ageTop READ ageTop WRITE setAgeTop)
@@ -40,23 +46,15 @@ class BirthDateBox : public QGroupBox {
   QCheckBox* unknownBox() const { return unknown_; }
   QLabel* ageLabel() const { return age_; }
 
-  int estimatedTop() const;
   void setEstimatedTop(int y);
-  int unknownTop() const;
   void setUnknownTop(int y);
-  int ageTop() const;
   void setAgeTop(int y);
-  QString ageName() const;
   void setAgeName(const QString& name);
-  QString ageText() const;
   void setAgeText(const QString& text);
-  bool ageVisible() const;
   void setAgeVisible(bool visible);
-
   // Appends `suffix` to the object names of the group's controls (a second
   // group on another page of the same window).
   void setNameSuffix(const QString& suffix);
-  QString nameSuffix() const { return suffix_; }
 
   // Places the boxes left to right in the regional order ("dmy", "mdy" or
   // "ymd"; anything else is day-month-year).
@@ -86,8 +84,23 @@ class BirthDateBox : public QGroupBox {
   bool event(QEvent* event) override;
 
  private:
+  // The properties' READ functions: only moc and the group itself call
+  // them.
+  int estimatedTop() const { return tops_[1]; }
+  int unknownTop() const { return tops_[2]; }
+  int ageTop() const { return tops_[3]; }
+  QString ageName() const;
+  QString ageText() const;
+  bool ageVisible() const;
+  QString nameSuffix() const { return suffix_; }
+
   std::optional<QDate> readTypedDateOnly();
   void markUnreadableBoxes(bool dateRead);
+  // Each line's least height: from its designed top to the next one's.
+  void setLineTop(int line, int y);
+  // Widths of the three boxes for four digits (two for day and month) in
+  // the group's font, at least the designed ones.
+  void fitFieldWidths();
 
   QLineEdit* day_;
   QLineEdit* month_;
@@ -99,7 +112,11 @@ class BirthDateBox : public QGroupBox {
   QCheckBox* estimated_;
   QCheckBox* unknown_;
   QLabel* age_;
+  QGridLayout* lines_;
+  QHBoxLayout* fields_;
   QString suffix_;
+  // Designed tops of the box line, the two check boxes and the age line.
+  int tops_[4] = {22, 50, 71, 96};
 };
 
 // The day drawn for an "estimated birthday" in a month of `daysInMonth`

@@ -112,7 +112,24 @@ void FixLaidOutSize(QWidget* window) {
     if (control->minimumWidth() == control->maximumWidth()) continue;
     if (control->minimumWidth() > 0 && control->minimumWidth() < control->sizeHint().width())
       control->setMinimumWidth(control->sizeHint().width());
+    // So would a designed minimum height lower than the caption's line (a
+    // larger font); one that holds the line keeps the control as designed.
+    if (control->minimumHeight() > 0 &&
+        control->minimumHeight() < control->fontMetrics().height() &&
+        control->minimumHeight() != control->maximumHeight())
+      control->setMinimumHeight(control->sizeHint().height());
   }
+  // A changed minimum reaches the layouts above its control only through
+  // posted events: bring every layout up to date now, the innermost first.
+  const QList<QWidget*> controls = window->findChildren<QWidget*>();
+  for (auto it = controls.crbegin(); it != controls.crend(); ++it) {
+    if (QLayout* inner = (*it)->layout()) {
+      inner->invalidate();
+      inner->activate();
+    }
+    (*it)->updateGeometry();
+  }
+  layout->invalidate();
   layout->activate();
   const int width = std::max(window->width(), window->minimumSizeHint().width());
   const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/main_menu.h"
@@ -32,6 +33,7 @@
 #include "layout_checks.h"
 #include "survey/import_ui/import_mapping_window.h"
 #include "survey/ui/survey_window.h"
+#include "widgets/form_kit.h"
 
 namespace {
 
@@ -123,6 +125,58 @@ TEST_P(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
     Expect(new GrowthChartWindow(request), ("growth_chart_calc" + suffix).toLatin1().constData());
     request.mode = QStringLiteral("multi");
     Expect(new GrowthChartWindow(request), ("growth_chart_multi" + suffix).toLatin1().constData());
+  }
+}
+
+// The calculator (both pages) and the growth chart window (the groups and
+// buttons below the chart, for either reference and opener) are laid out
+// by their forms throughout, so that texts and fonts find room.
+TEST_P(WindowLayout, CalculatorAndGrowthChartPlaceNothingByHand) {
+  std::vector<std::pair<QWidget*, QString>> windows = {{new CalculatorWindow, "calculator"}};
+  for (const char reference : {kReferenceGrowthStandard, kReferenceNchs}) {
+    for (const char* mode : {"calc", "multi"}) {
+      ChartRequest request;
+      request.reference = reference;
+      request.record = CalcRecord;
+      request.activeModule = ActiveModule;
+      request.code = QStringLiteral("WA");
+      request.mode = QString::fromLatin1(mode);
+      windows.emplace_back(
+          new GrowthChartWindow(request),
+          QStringLiteral("growth chart %1 %2").arg(QChar::fromLatin1(reference)).arg(mode));
+    }
+  }
+  for (const auto& [window, name] : windows) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
+    const QStringList faults = layout_checks::PlacedByHand(window, name);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+  }
+}
+
+// The same two windows, as they show, with their font half as large
+// again: fitted again (as when they are created), their layouts make room.
+TEST_P(WindowLayout, CalculatorAndGrowthChartMakeRoomForALargerFont) {
+  ChartRequest request;
+  request.reference = kReferenceGrowthStandard;
+  request.record = CalcRecord;
+  request.activeModule = ActiveModule;
+  request.code = QStringLiteral("WA");
+  request.mode = QStringLiteral("multi");
+  const std::pair<QWidget*, const char*> windows[] = {
+      {new CalculatorWindow, "calculator"}, {new GrowthChartWindow(request), "growth_chart_multi"}};
+  for (const auto& [window, name] : windows) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+    const QSize before = window->size();
+    QFont larger = window->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setFont(larger);
+    FixLaidOutSize(window);
+    EXPECT_GT(window->height(), before.height()) << name << ": the window grows with its font";
+    Expect(window, (std::string(name) + "_larger_font").c_str());
   }
 }
 

@@ -1,6 +1,7 @@
 // What a user could not read in a window: controls of a group that overlap
 // each other or its title and frame, controls that overlap one another
-// anywhere in the window, and captions cut by their control.
+// anywhere in the window, captions cut by their control, and controls no
+// layout places.
 #pragma once
 
 #include <QAbstractButton>
@@ -10,9 +11,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QString>
 #include <QStringList>
 #include <QTabBar>
@@ -208,6 +211,46 @@ inline QStringList LayoutFaults(QWidget* window, const QString& name) {
     Settle();
   }
   faults.removeDuplicates();
+  return faults;
+}
+
+}  // namespace layout_checks
+
+namespace layout_checks {
+
+inline bool Holds(const QLayout* layout, const QWidget* w) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == w || (item->layout() != nullptr && Holds(item->layout(), w))) return true;
+  }
+  return false;
+}
+
+// Controls of a window that no layout places, shown or not: they keep their
+// pixels whatever a longer text or a larger font needs. The window, its tab
+// pages, its groups and plain frames are looked into; a control that places
+// its own parts (a spin field, a scroll area's picture) is not.
+inline QStringList PlacedByHand(const QWidget* window, const QString& where) {
+  QStringList faults;
+  std::function<void(const QWidget*)> visit = [&](const QWidget* parent) {
+    for (const QObject* o : parent->children()) {
+      const auto* w = qobject_cast<const QWidget*>(o);
+      if (w == nullptr || w->isWindow()) continue;
+      // A tab widget places its bar and its stack of pages itself.
+      if (qobject_cast<const QTabWidget*>(parent)) {
+        if (qobject_cast<const QStackedWidget*>(w)) visit(w);
+        continue;
+      }
+      if (parent->layout() == nullptr || !Holds(parent->layout(), w))
+        faults << where + QStringLiteral(": ") + Describe(w) + QStringLiteral(" is placed by hand");
+      const QMetaObject* kind = w->metaObject();
+      if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) ||
+          kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject ||
+          w->inherits("IndicatorPanel"))
+        visit(w);
+    }
+  };
+  visit(window);
   return faults;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <iterator>
 #include <optional>
 
 #include "common/clock.h"
@@ -139,6 +142,49 @@ TEST(BirthDateBoxTest, ASuffixRenamesEveryControlOfASecondGroup) {
         "birthdate_2", "CheckBox1_2", "DOBunknown_2", "AgeText_2"})
     EXPECT_NE(box.findChild<QWidget*>(name), nullptr) << name;
   EXPECT_EQ(box.findChild<QWidget*>("b_day"), nullptr);
+}
+
+// The properties a form sets, read back as Designer and the forms' code
+// read them, and what they do: the lines start at the tops given; a larger
+// font moves them down rather than onto each other, and widens the boxes.
+TEST(BirthDateBoxTest, TheFormsPropertiesReadBackAndPlaceTheLines) {
+  BirthDateBox box;
+  box.resize(240, 130);
+  // The suffix renames the age line too, after its name was set.
+  const struct {
+    const char* name;
+    QVariant value;
+    QVariant readBack;
+  } properties[] = {{"estimatedTop", 52, 52},
+                    {"unknownTop", 74, 74},
+                    {"ageTop", 100, 100},
+                    {"ageName", QString("Label7"), QString("Label7_2")},
+                    {"ageText", QString("Age: 1 yr"), QString("Age: 1 yr")},
+                    {"ageVisible", true, true},
+                    {"nameSuffix", QString("_2"), QString("_2")}};
+  for (const auto& p : properties) box.setProperty(p.name, p.value);
+  for (const auto& p : properties) EXPECT_EQ(box.property(p.name), p.readBack) << p.name;
+  box.show();
+  box.layout()->activate();
+  const auto* age = box.findChild<QLabel*>("Label7_2");
+  ASSERT_NE(age, nullptr);
+  EXPECT_EQ(age->text(), "Age: 1 yr");
+  EXPECT_EQ(box.estimatedBox()->y(), 52);
+  EXPECT_EQ(box.unknownBox()->y(), 74);
+  EXPECT_EQ(age->y(), 100);
+  EXPECT_EQ(box.dayBox()->y(), 22);
+
+  QFont larger = box.font();
+  larger.setPointSize(larger.pointSize() * 2);
+  box.setFont(larger);
+  box.resize(box.sizeHint().expandedTo(box.size()));
+  box.layout()->activate();
+  const QWidget* lines[] = {box.dayBox(), box.estimatedBox(), box.unknownBox(), age};
+  for (size_t k = 0; k + 1 < std::size(lines); ++k)
+    EXPECT_LE(lines[k]->geometry().bottom(), lines[k + 1]->y()) << k;
+  for (const QWidget* line : lines) EXPECT_GE(line->height(), line->fontMetrics().height());
+  EXPECT_GE(box.yearBox()->width(), box.yearBox()->fontMetrics().horizontalAdvance("0000"));
+  EXPECT_GE(box.dayBox()->width(), box.dayBox()->fontMetrics().horizontalAdvance("00"));
 }
 
 }  // namespace
