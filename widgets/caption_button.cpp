@@ -1,4 +1,4 @@
-#include "survey/ui/caption_button.h"
+#include "widgets/caption_button.h"
 
 namespace {
 // The button's frame and some air on either side of the caption.
