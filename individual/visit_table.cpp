@@ -126,6 +126,11 @@ void SetUpVisitTable(TextTable& visits) {
                                                            "M6obs",
                                                            ""};
   for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
+  // The catalog's columns are named by the catalog.
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    visits.setText(m.visit_column, 0, QString::fromLatin1(m.visit_header));
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    visits.setText(info.visit_column, 0, QString::fromLatin1(info.code));
   visits.setText(VisitColumn::kDate, 0, LangOr(LangText::ExaminationDay));
   visits.setText(VisitColumn::kMilestones, 0, LangOr(LangText::MilestoneHeader));
   NumberRows(visits);
@@ -201,10 +206,7 @@ void FillMeasurements(const VisitRowInputs& inputs) {
   CalcRecord.height_x1000 = inputs.height_x1000;
   CalcRecord.oedema = inputs.oedema;
   CalcRecord.position = inputs.measure == 0 ? ' ' : inputs.measure;
-  CalcRecord.hc_x1000 = inputs.hc_x1000;
-  CalcRecord.muac_x1000 = inputs.muac_x1000;
-  CalcRecord.tsf_x1000 = inputs.tsf_x1000;
-  CalcRecord.ssf_x1000 = inputs.ssf_x1000;
+  CalcRecord.measured = inputs.measured;
 }
 
 QString MilestoneSummary(const TextTable& visits, int row) {
@@ -316,7 +318,7 @@ QString UnreadableVisitCell(int column, const QString& text) {
     return LangOr(LangText::VisitDateUnreadable);
   }
   const bool measurement = column == VisitColumn::kWeight || column == VisitColumn::kLength ||
-                           (column >= VisitColumn::kMuac && column <= VisitColumn::kSsf);
+                           IsMeasurementVisitColumn(column);
   if (!measurement || ParseReal(text) != MISSING_VALUE) return {};
   return LangOr(LangText::VisitNumberUnreadable);
 }

@@ -26,8 +26,10 @@ inline constexpr int kWeight = VisitInputColumn::kWeight;
 inline constexpr int kOedema = VisitInputColumn::kOedema;
 inline constexpr int kMeasure = VisitInputColumn::kMeasure;
 inline constexpr int kLength = VisitInputColumn::kLength;
-inline constexpr int kMuac = 7;
-inline constexpr int kSsf = 10;
+// The further indicators' measurements, 7 .. 10, where the catalog puts
+// them: arm circumference first, subscapular skinfold last.
+inline constexpr int kMuac = Info(BodyMeasurement::Muac).visit_column;
+inline constexpr int kSsf = Info(BodyMeasurement::Ssf).visit_column;
 inline constexpr int kMilestones = 11;
 // The z-scores, 12 .. 19, where the indicator catalog puts them.
 inline constexpr int kWaz = Info(Indicator::Waz).visit_column;
@@ -42,6 +44,13 @@ inline constexpr int kFirstMilestone = 20;  // M1ass; M1obs .. M6obs follow
 inline constexpr int kLastMilestone = 31;
 inline constexpr int kUnused = 32;  // holds nothing
 }  // namespace VisitColumn
+
+// Whether a visit table column holds the measurement of a further indicator.
+constexpr bool IsMeasurementVisitColumn(int column) {
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    if (m.visit_column == column) return true;
+  return false;
+}
 
 inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
 inline constexpr int kVisitTableRows = 100;    // header + 99 visits
