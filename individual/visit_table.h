@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -51,6 +52,26 @@ constexpr bool IsMeasurementVisitColumn(int column) {
     if (m.visit_column == column) return true;
   return false;
 }
+
+// The catalog's columns lie between length/height and the milestones and
+// share none: those are the visit fields the child file stores for them.
+static_assert(
+    [] {
+      std::array<bool, VisitColumn::kFirstMilestone> taken{};
+      auto place = [&taken](int column) {
+        if (column <= VisitColumn::kLength || column >= VisitColumn::kFirstMilestone ||
+            column == VisitColumn::kMilestones || taken[column])
+          return false;
+        taken[column] = true;
+        return true;
+      };
+      for (const MeasurementInfo& m : kMeasurementCatalog)
+        if (!place(m.visit_column)) return false;
+      for (const IndicatorInfo& info : kIndicatorCatalog)
+        if (!place(info.visit_column)) return false;
+      return true;
+    }(),
+    "a new indicator's visit columns need their place in the child file's visit fields");
 
 inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
 inline constexpr int kVisitTableRows = 100;    // header + 99 visits

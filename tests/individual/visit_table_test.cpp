@@ -245,6 +245,41 @@ TEST_F(ComputedColumnsTest, MeasurementsBeyondTheEnginesRangeAreNotComputed) {
   }
 }
 
+// Every measurement column of the catalog feeds its own indicator's column
+// and no other, and is checked as a number when typed.
+TEST_F(ComputedColumnsTest, EachFurtherMeasurementFillsItsIndicatorsColumn) {
+  ASSERT_GT(LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, AdditionalReferenceTable), 0);
+  for (const MeasurementInfo& m : kMeasurementCatalog) {
+    SCOPED_TRACE(m.visit_header);
+    visits = TextTable();
+    SetUpVisitTable(visits);
+    EXPECT_EQ(visits.text(m.visit_column, 0), QString::fromLatin1(m.visit_header));
+    EXPECT_EQ(visits.text(Info(m.indicator).visit_column, 0),
+              QString::fromLatin1(Info(m.indicator).code));
+    EXPECT_EQ(UnreadableVisitCell(m.visit_column, "12,5"), "");
+    EXPECT_NE(UnreadableVisitCell(m.visit_column, "abc"), "");
+
+    putVisit(1, "17.02.2006");
+    visits.setText(m.visit_column, 1, "12,5");
+    ComputeIndicatorColumns(visits, context);
+    CalcRecordData expected;
+    expected.sex = 'w';
+    expected.age_days = 400;
+    expected.measured[m.measurement] = 12500;
+    ReferenceCurvesData curves;
+    CalculateIndicators(expected, curves, kReferenceGrowthStandard, ReferenceTable,
+                        AdditionalReferenceTable);
+    ASSERT_NE(expected.z[m.indicator], ZScoreNotComputed);
+    for (const IndicatorInfo& info : kIndicatorCatalog) {
+      if (info.indicator == m.indicator)
+        EXPECT_EQ(visits.text(info.visit_column, 1), FormatPadded(5, 2, expected.z[m.indicator]));
+      else
+        EXPECT_EQ(visits.text(info.visit_column, 1), "") << info.code;
+    }
+  }
+  AdditionalReferenceTable = AdditionalReferenceTableData{};
+}
+
 TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {
   const char* dates[] = {"01.01.2005", "01.02.2005", "01.03.2005", "01.04.2005", "01.05.2005"};
   for (int r = 1; r <= 5; ++r) {
