@@ -92,40 +92,22 @@ void NumberNoteRows(TextTable& notes) {
 
 void SetUpVisitTable(TextTable& visits) {
   visits.resize(kVisitTableColumns, kVisitTableRows);
-  static const char* const kHeaders[kVisitTableColumns] = {"No.",
-                                                           "",
-                                                           "Observer ID",
-                                                           "Wt (kg)",
-                                                           "Oedema (y/n)",
-                                                           "Measure (l/h)",
-                                                           "Ln/Ht (cm)",
-                                                           "MUAC (cm)",
-                                                           "HC (cm)",
-                                                           "TSF (mm)",
-                                                           "SSF (mm)",
-                                                           "",
-                                                           "WAZ",
-                                                           "HAZ",
-                                                           "WHZ",
-                                                           "BAZ",
-                                                           "HCZ",
-                                                           "MUACZ",
-                                                           "TSFZ",
-                                                           "SSFZ",
-                                                           "M1ass",
-                                                           "M1obs",
-                                                           "M2ass",
-                                                           "M2obs",
-                                                           "M3ass",
-                                                           "M3obs",
-                                                           "M4ass",
-                                                           "M4obs",
-                                                           "M5ass",
-                                                           "M5obs",
-                                                           "M6ass",
-                                                           "M6obs",
-                                                           ""};
-  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
+  static const struct {
+    int column;
+    const char* text;
+  } kHeaders[] = {{VisitColumn::kNumber, "No."},
+                  {VisitColumn::kObserver, "Observer ID"},
+                  {VisitColumn::kWeight, "Wt (kg)"},
+                  {VisitColumn::kOedema, "Oedema (y/n)"},
+                  {VisitColumn::kMeasure, "Measure (l/h)"},
+                  {VisitColumn::kLength, "Ln/Ht (cm)"}};
+  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, {});
+  for (const auto& h : kHeaders) visits.setText(h.column, 0, QString::fromLatin1(h.text));
+  for (int m = 1; m <= 6; ++m) {
+    const int assessed = VisitColumn::kFirstMilestone + 2 * (m - 1);
+    visits.setText(assessed, 0, QStringLiteral("M%1ass").arg(m));
+    visits.setText(assessed + 1, 0, QStringLiteral("M%1obs").arg(m));
+  }
   // The catalog's columns are named by the catalog.
   for (const MeasurementInfo& m : kMeasurementCatalog)
     visits.setText(m.visit_column, 0, QString::fromLatin1(m.visit_header));
