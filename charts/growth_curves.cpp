@@ -14,10 +14,7 @@ SavedInputs TakeSavedInputs(const CalcRecordData& rec) {
   saved.weight_g = rec.weight_g;
   saved.oedema = rec.oedema;
   saved.position = rec.position;
-  saved.hc_x1000 = rec.hc_x1000;
-  saved.muac_x1000 = rec.muac_x1000;
-  saved.tsf_x1000 = rec.tsf_x1000;
-  saved.ssf_x1000 = rec.ssf_x1000;
+  saved.measured = rec.measured;
   return saved;
 }
 
@@ -27,10 +24,7 @@ void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec) {
   rec.weight_g = saved.weight_g;
   rec.oedema = saved.oedema;
   rec.position = saved.position;
-  rec.hc_x1000 = saved.hc_x1000;
-  rec.muac_x1000 = saved.muac_x1000;
-  rec.tsf_x1000 = saved.tsf_x1000;
-  rec.ssf_x1000 = saved.ssf_x1000;
+  rec.measured = saved.measured;
 }
 
 namespace {

@@ -40,11 +40,8 @@ struct SavedInputs {
   int32_t weight_g = 0;
   char oedema = 'n';
   char position = 0;
-  // The four further measurements (thousandths of a cm or mm).
-  int32_t hc_x1000 = 0;
-  int32_t muac_x1000 = 0;
-  int32_t tsf_x1000 = 0;
-  int32_t ssf_x1000 = 0;
+  // The further indicators' measurements (thousandths of a cm or mm).
+  MeasurementArray<int32_t> measured{};
 };
 SavedInputs TakeSavedInputs(const CalcRecordData& rec);
 void RestoreSavedInputs(const SavedInputs& saved, CalcRecordData& rec);

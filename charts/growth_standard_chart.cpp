@@ -1,6 +1,7 @@
-// The growth-standard charts: five indicators, told apart by a table of
+// The growth-standard charts, told apart by a table of
 // their axis ranges and the engine inputs their curves step with.
 #include <algorithm>
+#include <array>
 
 #include "charts/chart_builder.h"
 #include "charts/chart_source.h"
@@ -55,47 +56,33 @@ const GrowthStandardLayout kLayouts[] = {
      false, true,  true,  false, 'h', 1000},
     {Indicator::Baz, false, {{15, 2, 1, 9},  {60, 12, 1, 0},  12}, 15,
      false, true,  true,  true,  0,   0},
-    // The four further indicators: by age like weight-for-age, oedema plays
-    // no part.
-    {Indicator::Hcz,   false, {{30, 5, 1, 30}, {60, 12, 1, 0}, 12}, 18,
-     false, false, false, false, 0, 0},
-    {Indicator::Muacz, false, {{16, 2, 1, 8},  {60, 12, 1, 0}, 12}, 18,
-     false, false, false, false, 0, 0},
-    {Indicator::Tsfz,  false, {{20, 2, 1, 2},  {60, 12, 1, 0}, 12}, 18,
-     false, false, false, false, 0, 0},
-    {Indicator::Ssfz,  false, {{18, 2, 1, 2},  {60, 12, 1, 0}, 12}, 18,
-     false, false, false, false, 0, 0},
 };
 // clang-format on
-
-// Where the four further measurements come from.
-struct FurtherMeasure {
-  Indicator indicator;
-  int32_t CalcRecordData::*engine;
-  int32_t SavedInputs::*saved;
-  int32_t VisitRowInputs::*visit;
-};
-const FurtherMeasure kFurtherMeasures[] = {
-    {Indicator::Hcz, &CalcRecordData::hc_x1000, &SavedInputs::hc_x1000, &VisitRowInputs::hc_x1000},
-    {Indicator::Muacz, &CalcRecordData::muac_x1000, &SavedInputs::muac_x1000,
-     &VisitRowInputs::muac_x1000},
-    {Indicator::Tsfz, &CalcRecordData::tsf_x1000, &SavedInputs::tsf_x1000,
-     &VisitRowInputs::tsf_x1000},
-    {Indicator::Ssfz, &CalcRecordData::ssf_x1000, &SavedInputs::ssf_x1000,
-     &VisitRowInputs::ssf_x1000},
-};
-
-const FurtherMeasure* FurtherMeasureOf(Indicator indicator) {
-  for (const FurtherMeasure& m : kFurtherMeasures)
-    if (m.indicator == indicator) return &m;
-  return nullptr;
-}
 
 // The engine gives a further indicator's curves only with a measurement;
 // any positive one will do, as for the substitute weight and height.
 constexpr int32_t kSubstituteFurtherX1000 = 10000;
 
+// The further indicators: by age like weight-for-age, oedema plays no part;
+// their y axes are in the catalog.
+constexpr GrowthStandardLayout FurtherLayout(Indicator indicator) {
+  const ChartScale& y = Info(indicator).chart_y;
+  GrowthStandardLayout layout{};
+  layout.indicator = indicator;
+  layout.axes = {{y.range, y.label_step, y.tick_step, y.offset}, {60, 12, 1, 0}, 12};
+  layout.yUnitY = 18;
+  return layout;
+}
+const auto kFurtherLayouts = [] {
+  std::array<GrowthStandardLayout, kMeasurements.size()> layouts{};
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    layouts[static_cast<std::size_t>(m.measurement)] = FurtherLayout(m.indicator);
+  return layouts;
+}();
+
 const GrowthStandardLayout& LayoutOf(const ParsedChartCode& code) {
+  if (const MeasurementInfo* m = MeasurementOf(code.indicator))
+    return kFurtherLayouts[static_cast<std::size_t>(m->measurement)];
   for (const GrowthStandardLayout& layout : kLayouts)
     if (layout.indicator == code.indicator && layout.standing == code.weightForHeight())
       return layout;
@@ -113,7 +100,7 @@ class GrowthStandardChart : public ChartBuilder {
   explicit GrowthStandardChart(const ChartJob& job)
       : ChartBuilder(job),
         layout_(LayoutOf(job.code)),
-        further_(FurtherMeasureOf(job.code.indicator)),
+        further_(MeasurementOf(job.code.indicator)),
         byAge_(job.code.byAge()) {}
 
   void Draw() {
@@ -153,8 +140,8 @@ class GrowthStandardChart : public ChartBuilder {
     if (byAge_) {
       // The further tables begin later; their curves begin with them.
       const int firstDay = further_ ? std::max(Info(l.indicator).section.first, 1) : 1;
-      if (further_ && engine_.*further_->engine <= 0)
-        engine_.*further_->engine = kSubstituteFurtherX1000;
+      if (further_ && engine_.measured[further_->measurement] <= 0)
+        engine_.measured[further_->measurement] = kSubstituteFurtherX1000;
       for (int i = firstDay; i <= kLastCurveDay; ++i) {
         engine_.age_days = i;
         if (l.curvesWithoutOedema) engine_.oedema = 'n';
@@ -162,7 +149,8 @@ class GrowthStandardChart : public ChartBuilder {
         t[i - 1].x = ChartRound(i * static_cast<double>(kPlotWidth) / kLastCurveDay) + kPlotLeft;
         FillRow(t[i - 1], block, y, false, l.derivedOneSd);
       }
-      if (further_) engine_.*further_->engine = req_.saved.*further_->saved;
+      if (further_)
+        engine_.measured[further_->measurement] = req_.saved.measured[further_->measurement];
       first = firstDay - 1;
       last = kLastCurveDay - 1;
     } else {
@@ -205,9 +193,9 @@ class GrowthStandardChart : public ChartBuilder {
   void One() {
     if (further_) {
       const int age = req_.saved.age_days;
-      const int32_t value = req_.saved.*further_->saved;
+      const int32_t value = req_.saved.measured[further_->measurement];
       engine_.age_days = age;
-      engine_.*further_->engine = value;
+      engine_.measured[further_->measurement] = value;
       Run();
       const int x = AgeX(age);
       const int y = layout_.axes.Y(value / 1000.0);
@@ -291,8 +279,8 @@ class GrowthStandardChart : public ChartBuilder {
       int x = 0;
       int y = 0;
       if (further_) {
-        const int32_t value = visit.*further_->visit;
-        engine_.*further_->engine = value;
+        const int32_t value = visit.measured[further_->measurement];
+        engine_.measured[further_->measurement] = value;
         Run();
         x = AgeX(age);
         y = axes.Y(value / 1000.0);
@@ -351,7 +339,7 @@ class GrowthStandardChart : public ChartBuilder {
   }
 
   const GrowthStandardLayout& layout_;
-  const FurtherMeasure* further_;  // nullptr for the first five
+  const MeasurementInfo* further_;  // nullptr for the first five
   const bool byAge_;
 };
 

@@ -34,9 +34,7 @@ VisitRowInputs EngineInputsFromVisitRow(const TextTable& visits, int row, const 
   in.height_x1000 = EngineThousandths(in.cm);
   in.oedema = FirstLetter(visits.text(VisitInputColumn::kOedema, row), 'n');
   in.measure = FirstLetter(visits.text(VisitInputColumn::kMeasure, row), 0);
-  in.muac_x1000 = EngineThousandths(QStringView(visits.text(VisitInputColumn::kMuac, row)));
-  in.hc_x1000 = EngineThousandths(QStringView(visits.text(VisitInputColumn::kHc, row)));
-  in.tsf_x1000 = EngineThousandths(QStringView(visits.text(VisitInputColumn::kTsf, row)));
-  in.ssf_x1000 = EngineThousandths(QStringView(visits.text(VisitInputColumn::kSsf, row)));
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    in.measured[m.measurement] = EngineThousandths(QStringView(visits.text(m.visit_column, row)));
   return in;
 }

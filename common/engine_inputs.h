@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "common/text_table.h"
+#include "engine/indicators.h"
 
 // Kilograms or centimetres to the engine's thousandths (grams, thousandths
 // of a centimetre), rounded halves to even. Anything the engine must not
@@ -25,14 +26,16 @@ inline constexpr int kWeight = 3;   // kg
 inline constexpr int kOedema = 4;   // "y" / "n"
 inline constexpr int kMeasure = 5;  // "l" lying, "h" standing
 inline constexpr int kLength = 6;   // length/height, cm
-inline constexpr int kMuac = 7;     // mid-upper arm circumference, cm
-inline constexpr int kHc = 8;       // head circumference, cm
-inline constexpr int kTsf = 9;      // triceps skinfold, mm
-inline constexpr int kSsf = 10;     // subscapular skinfold, mm
+// The further indicators' measurements, where the catalog puts them.
+inline constexpr int kMuac = Info(BodyMeasurement::Muac).visit_column;  // cm
+inline constexpr int kHc = Info(BodyMeasurement::Hc).visit_column;      // cm
+inline constexpr int kTsf = Info(BodyMeasurement::Tsf).visit_column;    // mm
+inline constexpr int kSsf = Info(BodyMeasurement::Ssf).visit_column;    // mm
 }  // namespace VisitInputColumn
 
-// One visit row as the engine needs it.
-struct VisitRowInputs {
+// One visit row as the engine needs it; `measured` holds EngineThousandths
+// of the further indicators' measurements.
+struct VisitRowInputs : FurtherMeasurementsData {
   std::optional<QDate> visit;  // the visit date, when it reads
   double age_days = -1;        // visit minus birth; -1 when either is unknown
   double kg = MISSING_VALUE;   // as typed, read with ParseReal
@@ -41,11 +44,6 @@ struct VisitRowInputs {
   int32_t height_x1000 = 0;
   char oedema = 'n';  // the cell's first letter; 'n' when empty
   char measure = 0;   // the cell's first letter; 0 when empty
-  // EngineThousandths of the four further measurements (cm, cm, mm, mm).
-  int32_t muac_x1000 = 0;
-  int32_t hc_x1000 = 0;
-  int32_t tsf_x1000 = 0;
-  int32_t ssf_x1000 = 0;
 };
 
 // Reads row `row` of a visit table; `birth` is invalid when the date of

@@ -219,35 +219,17 @@ struct ScoresOnly {
   void finish() { ScoreAll(jobs, count); }
 };
 
-// The measurement of a further indicator, thousandths of its unit.
-int32_t FurtherMeasurement(const CalcRecordData& rec, Indicator indicator) {
-  switch (indicator) {
-    case Indicator::Hcz:
-      return rec.hc_x1000;
-    case Indicator::Muacz:
-      return rec.muac_x1000;
-    case Indicator::Tsfz:
-      return rec.tsf_x1000;
-    case Indicator::Ssfz:
-      return rec.ssf_x1000;
-    default:
-      return 0;
-  }
-}
-
-// Head circumference, arm circumference and the two skinfolds: by age
-// alone, from the second table. `day` is the rounded age, known and at most
-// 1856 here.
+// The further indicators: by age alone, from the second table, each from
+// its measurement. `day` is the rounded age, known and at most 1856 here.
 template <class Sink>
 void FurtherIndicators(CalcRecordData& rec, bool boy, int day,
                        const AdditionalReferenceTableData& more, Sink& sink) {
-  for (const IndicatorInfo& info : kIndicatorCatalog) {
-    if (info.file != ReferenceFile::Additional) continue;
-    const int32_t measured = FurtherMeasurement(rec, info.indicator);
-    const ReferenceSection& section = info.section;
+  for (const MeasurementInfo& m : kMeasurementCatalog) {
+    const int32_t measured = rec.measured[m.measurement];
+    const ReferenceSection& section = Info(m.indicator).section;
     if (measured <= 0 || day < section.first) continue;
     const int r = (boy ? section.boys : section.girls) + day - section.first;
-    sink.score(info.indicator, more[r], measured / 1000.0, rec);
+    sink.score(m.indicator, more[r], measured / 1000.0, rec);
   }
 }
 

@@ -15,7 +15,9 @@ struct ReferenceRecord {
   double S = 0;
 };
 
-inline constexpr int kReferenceRecordCount = 13546;
+inline constexpr int kReferenceRecordCount = ReferenceRecordCount(ReferenceFile::Standard);
+// Earlier program folders and peers rely on this file's layout.
+static_assert(kReferenceRecordCount == 13546);
 inline constexpr std::size_t kReferenceRecordBytes = 24;
 inline constexpr std::size_t kReferenceFileBytes =
     kReferenceRecordCount * kReferenceRecordBytes;  // 325,104
@@ -109,9 +111,9 @@ int DecodeReferenceRecords(const unsigned char* data, std::size_t size, Referenc
 // A missing file leaves the table zero, and an all-zero record makes its
 // indicator "not computed" as for the first file.
 
-inline constexpr int kAdditionalRecordCount = 14310;
-inline constexpr std::size_t kAdditionalFileBytes =
-    kAdditionalRecordCount * kReferenceRecordBytes;  // 343,440
+// The sections of the catalog's further indicators: 14,310 records.
+inline constexpr int kAdditionalRecordCount = ReferenceRecordCount(ReferenceFile::Additional);
+inline constexpr std::size_t kAdditionalFileBytes = kAdditionalRecordCount * kReferenceRecordBytes;
 inline constexpr const char* kAdditionalReferenceFileName = "mensor_qor2005_more.dat";
 
 // The sections are in the indicator catalog (IndicatorInfo::section). Head

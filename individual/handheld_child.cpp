@@ -7,6 +7,7 @@
 #include "common/regional.h"
 #include "common/text.h"
 #include "common/xml_text.h"
+#include "engine/indicator_catalog.h"
 
 namespace {
 
@@ -186,10 +187,9 @@ HandheldChild ReadHandheldChild(const QByteArray& bytes) {
   static const struct {
     const char* tag;
     VisitField field;
-  } kTexts[] = {{"<Weight>", VisitField::weight_kg}, {"<Height>", VisitField::length_height_cm},
-                {"<Oedema>", VisitField::oedema},    {"<MUAC>", VisitField::muac_cm},
-                {"<HC>", VisitField::hc_cm},         {"<TSF>", VisitField::tsf_mm},
-                {"<SSF>", VisitField::ssf_mm}};
+  } kTexts[] = {{"<Weight>", VisitField::weight_kg},
+                {"<Height>", VisitField::length_height_cm},
+                {"<Oedema>", VisitField::oedema}};
   for (const Block& block : blocks) {
     result.holdsChild = true;
     const int begin = block.start + 1;
@@ -203,6 +203,10 @@ HandheldChild ReadHandheldChild(const QByteArray& bytes) {
     for (const auto& t : kTexts)
       if (const std::optional<Found> found = find(QString::fromLatin1(t.tag)))
         visit[t.field] = found->value;
+    // Field k of a visit is column k of the visit table.
+    for (const MeasurementInfo& m : kMeasurementCatalog)
+      if (const std::optional<Found> found = find(QString::fromLatin1(m.handheld_tag)))
+        visit.field(m.visit_column) = found->value;
     const std::optional<Found> recumbent = find(QStringLiteral("<Recumbent>"));
     visit[VisitField::measure] =
         recumbent && IsTrue(recumbent->value) ? QStringLiteral("l") : QStringLiteral("h");

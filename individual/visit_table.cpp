@@ -92,40 +92,27 @@ void NumberNoteRows(TextTable& notes) {
 
 void SetUpVisitTable(TextTable& visits) {
   visits.resize(kVisitTableColumns, kVisitTableRows);
-  static const char* const kHeaders[kVisitTableColumns] = {"No.",
-                                                           "",
-                                                           "Observer ID",
-                                                           "Wt (kg)",
-                                                           "Oedema (y/n)",
-                                                           "Measure (l/h)",
-                                                           "Ln/Ht (cm)",
-                                                           "MUAC (cm)",
-                                                           "HC (cm)",
-                                                           "TSF (mm)",
-                                                           "SSF (mm)",
-                                                           "",
-                                                           "WAZ",
-                                                           "HAZ",
-                                                           "WHZ",
-                                                           "BAZ",
-                                                           "HCZ",
-                                                           "MUACZ",
-                                                           "TSFZ",
-                                                           "SSFZ",
-                                                           "M1ass",
-                                                           "M1obs",
-                                                           "M2ass",
-                                                           "M2obs",
-                                                           "M3ass",
-                                                           "M3obs",
-                                                           "M4ass",
-                                                           "M4obs",
-                                                           "M5ass",
-                                                           "M5obs",
-                                                           "M6ass",
-                                                           "M6obs",
-                                                           ""};
-  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, QString::fromUtf8(kHeaders[c]));
+  static const struct {
+    int column;
+    const char* text;
+  } kHeaders[] = {{VisitColumn::kNumber, "No."},
+                  {VisitColumn::kObserver, "Observer ID"},
+                  {VisitColumn::kWeight, "Wt (kg)"},
+                  {VisitColumn::kOedema, "Oedema (y/n)"},
+                  {VisitColumn::kMeasure, "Measure (l/h)"},
+                  {VisitColumn::kLength, "Ln/Ht (cm)"}};
+  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, {});
+  for (const auto& h : kHeaders) visits.setText(h.column, 0, QString::fromLatin1(h.text));
+  for (int m = 1; m <= 6; ++m) {
+    const int assessed = VisitColumn::kFirstMilestone + 2 * (m - 1);
+    visits.setText(assessed, 0, QStringLiteral("M%1ass").arg(m));
+    visits.setText(assessed + 1, 0, QStringLiteral("M%1obs").arg(m));
+  }
+  // The catalog's columns are named by the catalog.
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    visits.setText(m.visit_column, 0, QString::fromLatin1(m.visit_header));
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    visits.setText(info.visit_column, 0, QString::fromLatin1(info.code));
   visits.setText(VisitColumn::kDate, 0, LangOr(LangText::ExaminationDay));
   visits.setText(VisitColumn::kMilestones, 0, LangOr(LangText::MilestoneHeader));
   NumberRows(visits);
@@ -201,10 +188,7 @@ void FillMeasurements(const VisitRowInputs& inputs) {
   CalcRecord.height_x1000 = inputs.height_x1000;
   CalcRecord.oedema = inputs.oedema;
   CalcRecord.position = inputs.measure == 0 ? ' ' : inputs.measure;
-  CalcRecord.hc_x1000 = inputs.hc_x1000;
-  CalcRecord.muac_x1000 = inputs.muac_x1000;
-  CalcRecord.tsf_x1000 = inputs.tsf_x1000;
-  CalcRecord.ssf_x1000 = inputs.ssf_x1000;
+  CalcRecord.measured = inputs.measured;
 }
 
 QString MilestoneSummary(const TextTable& visits, int row) {
@@ -316,7 +300,7 @@ QString UnreadableVisitCell(int column, const QString& text) {
     return LangOr(LangText::VisitDateUnreadable);
   }
   const bool measurement = column == VisitColumn::kWeight || column == VisitColumn::kLength ||
-                           (column >= VisitColumn::kMuac && column <= VisitColumn::kSsf);
+                           IsMeasurementVisitColumn(column);
   if (!measurement || ParseReal(text) != MISSING_VALUE) return {};
   return LangOr(LangText::VisitNumberUnreadable);
 }

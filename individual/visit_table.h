@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,8 +27,10 @@ inline constexpr int kWeight = VisitInputColumn::kWeight;
 inline constexpr int kOedema = VisitInputColumn::kOedema;
 inline constexpr int kMeasure = VisitInputColumn::kMeasure;
 inline constexpr int kLength = VisitInputColumn::kLength;
-inline constexpr int kMuac = 7;
-inline constexpr int kSsf = 10;
+// The further indicators' measurements, 7 .. 10, where the catalog puts
+// them: arm circumference first, subscapular skinfold last.
+inline constexpr int kMuac = Info(BodyMeasurement::Muac).visit_column;
+inline constexpr int kSsf = Info(BodyMeasurement::Ssf).visit_column;
 inline constexpr int kMilestones = 11;
 // The z-scores, 12 .. 19, where the indicator catalog puts them.
 inline constexpr int kWaz = Info(Indicator::Waz).visit_column;
@@ -42,6 +45,33 @@ inline constexpr int kFirstMilestone = 20;  // M1ass; M1obs .. M6obs follow
 inline constexpr int kLastMilestone = 31;
 inline constexpr int kUnused = 32;  // holds nothing
 }  // namespace VisitColumn
+
+// Whether a visit table column holds the measurement of a further indicator.
+constexpr bool IsMeasurementVisitColumn(int column) {
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    if (m.visit_column == column) return true;
+  return false;
+}
+
+// The catalog's columns lie between length/height and the milestones and
+// share none: those are the visit fields the child file stores for them.
+static_assert(
+    [] {
+      std::array<bool, VisitColumn::kFirstMilestone> taken{};
+      auto place = [&taken](int column) {
+        if (column <= VisitColumn::kLength || column >= VisitColumn::kFirstMilestone ||
+            column == VisitColumn::kMilestones || taken[column])
+          return false;
+        taken[column] = true;
+        return true;
+      };
+      for (const MeasurementInfo& m : kMeasurementCatalog)
+        if (!place(m.visit_column)) return false;
+      for (const IndicatorInfo& info : kIndicatorCatalog)
+        if (!place(info.visit_column)) return false;
+      return true;
+    }(),
+    "a new indicator's visit columns need their place in the child file's visit fields");
 
 inline constexpr int kVisitTableColumns = 33;  // 0 .. 32
 inline constexpr int kVisitTableRows = 100;    // header + 99 visits

@@ -4,12 +4,15 @@
 //   mkreference DATA_DIR OUTPUT_FILE               mensor_qor2005.dat
 //   mkreference --additional DATA_DIR OUTPUT_FILE  mensor_qor2005_more.dat
 //
-// Sections of the first file, in file order: weight-for-age,
-// length/height-for-age, weight-for-length, weight-for-height, BMI-for-age;
-// of the second: head circumference, arm circumference, triceps skinfold,
-// subscapular skinfold for age. Boys then girls in each.
+// The sections of each file and the published table each comes from are
+// the indicator catalog's (engine/indicator_catalog.h): in the first file
+// weight-for-age, length/height-for-age, weight-for-length,
+// weight-for-height, BMI-for-age; in the second head circumference, arm
+// circumference, triceps skinfold, subscapular skinfold for age and any
+// further one. Boys then girls in each.
 // Every row is checked against the key it must have, so a damaged or
 // reordered table stops the build instead of shifting records.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,32 +20,40 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/reference_table.h"
+
 namespace {
 
 struct Section {
+  int start;  // record number of its first row
   const char* file;
   int rows_per_sex;
   int first_key_x10;  // key of the first row, in tenths (days x 10 or mm)
   int step_x10;       // 10 for days, 1 for 0.1 cm
 };
 
-const Section kSections[] = {
-    {"weight_for_age.tsv", 1857, 0, 10},    {"length_height_for_age.tsv", 1857, 0, 10},
-    {"weight_for_length.tsv", 651, 450, 1}, {"weight_for_height.tsv", 551, 650, 1},
-    {"bmi_for_age.tsv", 1857, 0, 10},
-};
-
-const Section kAdditionalSections[] = {
-    {"head_circumference_for_age.tsv", 1857, 0, 10},
-    {"arm_circumference_for_age.tsv", 1766, 910, 10},
-    {"triceps_skinfold_for_age.tsv", 1766, 910, 10},
-    {"subscapular_skinfold_for_age.tsv", 1766, 910, 10},
-};
+// A file's sections as the indicator catalog describes them, in file order.
+std::vector<Section> SectionsOf(ReferenceFile file) {
+  std::vector<Section> sections;
+  for (const IndicatorInfo& info : kIndicatorCatalog) {
+    if (info.file != file) continue;
+    // Ages are whole days; lengths and heights step by 0.1 cm from a first
+    // value in thousandths of a cm.
+    const int first_x10 = info.by_age ? info.section.first * 10 : info.section.first / 100;
+    sections.push_back({info.section.boys, info.reference_data, info.section.rows, first_x10,
+                        info.by_age ? 10 : 1});
+    if (info.reference_data_standing != nullptr)
+      sections.push_back({info.section_standing.boys, info.reference_data_standing,
+                          info.section_standing.rows, info.section_standing.first / 100, 1});
+  }
+  std::sort(sections.begin(), sections.end(),
+            [](const Section& a, const Section& b) { return a.start < b.start; });
+  return sections;
+}
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
   std::cerr << "mkreference: " << where << ": " << what << "\n";
@@ -86,11 +97,11 @@ int main(int argc, char** argv) {
   }
   if (additional) ++argv;
   const std::string dir = argv[1];
-  // Sizes of the files the program reads (see engine/reference_table.h).
-  const std::size_t expected_bytes = additional ? 343440 : 325104;
+  // Sizes of the files the program reads.
+  const std::size_t expected_bytes = additional ? kAdditionalFileBytes : kReferenceFileBytes;
   std::vector<unsigned char> image;
-  for (const Section& section : additional ? std::span<const Section>(kAdditionalSections)
-                                           : std::span<const Section>(kSections)) {
+  for (const Section& section :
+       SectionsOf(additional ? ReferenceFile::Additional : ReferenceFile::Standard)) {
     const std::string path = dir + "/" + section.file;
     std::ifstream in(path);
     if (!in) Fail(path, "cannot open");

@@ -685,14 +685,14 @@ TEST_F(CalculatorTest, GraphHandOver) {
     const char* field;
     const char* typed;
     const char* code;
-    int32_t SavedInputs::*saved;
+    BodyMeasurement saved;
     int32_t thousandths;
   };
   const Further further[] = {
-      {"Graph1_2", "Measure1_2", "14.2", "MUAC", &SavedInputs::muac_x1000, 14200},
-      {"Graph2_2", "Measure2_2", "45.5", "HC", &SavedInputs::hc_x1000, 45500},
-      {"Graph3_2", "Measure3_2", "9.5", "TSF", &SavedInputs::tsf_x1000, 9500},
-      {"Graph4_2", "Measure4_2", "7.25", "SSF", &SavedInputs::ssf_x1000, 7250},
+      {"Graph1_2", "Measure1_2", "14.2", "MUAC", BodyMeasurement::Muac, 14200},
+      {"Graph2_2", "Measure2_2", "45.5", "HC", BodyMeasurement::Hc, 45500},
+      {"Graph3_2", "Measure3_2", "9.5", "TSF", BodyMeasurement::Tsf, 9500},
+      {"Graph4_2", "Measure4_2", "7.25", "SSF", BodyMeasurement::Ssf, 7250},
   };
   for (const Further& f : further) {
     type(spin(f.field)->editor(), f.typed);
@@ -700,7 +700,7 @@ TEST_F(CalculatorTest, GraphHandOver) {
     const std::vector<GrowthChartWindow*> charts = openCharts();
     ASSERT_EQ(charts.size(), 1u) << f.code;
     EXPECT_TRUE(ChartCode.startsWith(f.code)) << ChartCode.toStdString();
-    EXPECT_EQ(charts[0]->savedInputs().*f.saved, f.thousandths) << f.code;
+    EXPECT_EQ(charts[0]->savedInputs().measured[f.saved], f.thousandths) << f.code;
     delete charts[0];
   }
 

@@ -189,19 +189,19 @@ TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
   const struct {
     const char* code;
     const char* button;
-    int32_t CalcRecordData::*measurement;
+    BodyMeasurement measurement;
     int32_t value;
     int markerY;
   } cases[] = {
-      {"HC", "RadioButtonHc", &CalcRecordData::hc_x1000, 46000, 345 - 160},        // (46 - 30) * 10
-      {"MUAC", "RadioButtonMuac", &CalcRecordData::muac_x1000, 15000, 345 - 131},  // 7 * 300 / 16
-      {"TSF", "RadioButtonTsf", &CalcRecordData::tsf_x1000, 9000, 345 - 105},      // 7 * 300 / 20
-      {"SSF", "RadioButtonSsf", &CalcRecordData::ssf_x1000, 6000, 345 - 67},       // 4 * 300 / 18
+      {"HC", "RadioButtonHc", BodyMeasurement::Hc, 46000, 345 - 160},        // (46 - 30) * 10
+      {"MUAC", "RadioButtonMuac", BodyMeasurement::Muac, 15000, 345 - 131},  // 7 * 300 / 16
+      {"TSF", "RadioButtonTsf", BodyMeasurement::Tsf, 9000, 345 - 105},      // 7 * 300 / 20
+      {"SSF", "RadioButtonSsf", BodyMeasurement::Ssf, 6000, 345 - 67},       // 4 * 300 / 18
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     CalcRecordData child = Measurement('m', 403, 10.2, 78.5, 'h');
-    child.*c.measurement = c.value;
+    child.measured[c.measurement] = c.value;
     GrowthChartWindow* chart = OpenFromCalculator(c.code, child);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
     EXPECT_TRUE(FindChild<QRadioButton>(chart, c.button)->isChecked());

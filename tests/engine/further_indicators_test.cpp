@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -327,3 +329,69 @@ TEST(FurtherIndicators, CurveBlocksForTheCharts) {
 }
 
 }  // namespace
+
+// Each measurement of the catalog, alone on the record, scores the
+// catalog's indicator for it and no other. The measurement is the median of
+// its row at 400 days, so the z-score is about 0 and the percentile 50.
+TEST(FurtherIndicators, EachMeasurementScoresItsOwnIndicatorOnly) {
+  for (const MeasurementInfo& m : kMeasurementCatalog) {
+    for (const char sex : {'m', 'w'}) {
+      SCOPED_TRACE(std::string(Info(m.indicator).code) + " " + sex);
+      const ReferenceSection& section = Info(m.indicator).section;
+      const int row = (sex == 'm' ? section.boys : section.girls) + 400 - section.first;
+      CalcRecordData full = Child(sex, 400, 0, 0, 'l');
+      full.measured[m.measurement] =
+          static_cast<int32_t>(std::lround(RealAdditionalTable()[row].M * 1000));
+      CalcRecordData fast = full;
+      ReferenceCurvesData curves;
+      CalculateIndicators(full, curves, kReferenceGrowthStandard, RealTable(),
+                          RealAdditionalTable());
+      CalculateScores(fast, kReferenceGrowthStandard, RealTable(), RealAdditionalTable());
+      for (const Indicator i : kIndicators) {
+        if (i == m.indicator) {
+          EXPECT_NEAR(full.z[i], 0, 0.01);
+          EXPECT_NEAR(full.pct[i], 50, 0.5);
+          EXPECT_EQ(curves[i].p50, RealAdditionalTable()[row].M);
+        } else {
+          EXPECT_EQ(full.z[i], ZScoreNotComputed) << Info(i).code;
+        }
+        EXPECT_EQ(fast.z[i], full.z[i]) << Info(i).code;
+        EXPECT_EQ(fast.pct[i], full.pct[i]) << Info(i).code;
+      }
+    }
+  }
+}
+
+// The named measurements are the array's elements under their old names: a
+// write through either is seen through the other, and a copied or assigned
+// record keeps its names on its own values, not on the original's.
+TEST(FurtherIndicators, NamedMeasurementsAreTheArraysOwnElements) {
+  const struct {
+    BodyMeasurement measurement;
+    int32_t& (*named)(FurtherMeasurementsData&);
+  } names[] = {
+      {BodyMeasurement::Muac, [](FurtherMeasurementsData& d) -> int32_t& { return d.muac_x1000; }},
+      {BodyMeasurement::Hc, [](FurtherMeasurementsData& d) -> int32_t& { return d.hc_x1000; }},
+      {BodyMeasurement::Tsf, [](FurtherMeasurementsData& d) -> int32_t& { return d.tsf_x1000; }},
+      {BodyMeasurement::Ssf, [](FurtherMeasurementsData& d) -> int32_t& { return d.ssf_x1000; }},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(Info(n.measurement).column);
+    CalcRecordData original;
+    n.named(original) = 12345;
+    EXPECT_EQ(original.measured[n.measurement], 12345);
+    original.measured[n.measurement] = 23456;
+    EXPECT_EQ(n.named(original), 23456);
+
+    CalcRecordData copied = original;
+    CalcRecordData assigned;
+    assigned = original;
+    for (CalcRecordData* r : {&copied, &assigned}) {
+      EXPECT_EQ(n.named(*r), 23456);
+      n.named(*r) = 7;
+      EXPECT_EQ(r->measured[n.measurement], 7);
+    }
+    EXPECT_EQ(original.measured[n.measurement], 23456);
+    EXPECT_EQ(n.named(original), 23456);
+  }
+}

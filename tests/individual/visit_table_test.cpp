@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "common/clock.h"
+#include "common/language_entries.h"
 #include "common/qstring_print.h"
 #include "common/regional.h"
 #include "common/text.h"
@@ -62,6 +63,59 @@ TEST_F(VisitTableTest, TablesHaveTheirHeadersNumbersAndAlignment) {
   EXPECT_EQ(VisitColumnWidth(VisitColumn::kMilestones), 89);
   EXPECT_EQ(VisitColumnWidth(VisitColumn::kUnused), 64);
   EXPECT_EQ(NoteColumnWidth(kNoteColumn), 730);
+}
+
+// The headers as the window shows them and the documents copy them; the
+// date and milestone columns' come from the language table.
+TEST_F(VisitTableTest, EveryColumnHasItsHeader) {
+  const char* const headers[kVisitTableColumns] = {"No.",
+                                                   "",
+                                                   "Observer ID",
+                                                   "Wt (kg)",
+                                                   "Oedema (y/n)",
+                                                   "Measure (l/h)",
+                                                   "Ln/Ht (cm)",
+                                                   "MUAC (cm)",
+                                                   "HC (cm)",
+                                                   "TSF (mm)",
+                                                   "SSF (mm)",
+                                                   "",
+                                                   "WAZ",
+                                                   "HAZ",
+                                                   "WHZ",
+                                                   "BAZ",
+                                                   "HCZ",
+                                                   "MUACZ",
+                                                   "TSFZ",
+                                                   "SSFZ",
+                                                   "M1ass",
+                                                   "M1obs",
+                                                   "M2ass",
+                                                   "M2obs",
+                                                   "M3ass",
+                                                   "M3obs",
+                                                   "M4ass",
+                                                   "M4obs",
+                                                   "M5ass",
+                                                   "M5obs",
+                                                   "M6ass",
+                                                   "M6obs",
+                                                   ""};
+  for (int c = 0; c < kVisitTableColumns; ++c) {
+    if (c == VisitColumn::kDate)
+      EXPECT_EQ(visits.text(c, 0), LangOr(LangText::ExaminationDay));
+    else if (c == VisitColumn::kMilestones)
+      EXPECT_EQ(visits.text(c, 0), LangOr(LangText::MilestoneHeader));
+    else
+      EXPECT_EQ(visits.text(c, 0), QString::fromLatin1(headers[c])) << c;
+  }
+  // Set up again over texts, a table gets the same headers.
+  for (int c = 0; c < kVisitTableColumns; ++c) visits.setText(c, 0, "x");
+  SetUpVisitTable(visits);
+  EXPECT_EQ(visits.text(1, 0), LangOr(LangText::ExaminationDay));
+  EXPECT_EQ(visits.text(11, 0), LangOr(LangText::MilestoneHeader));
+  EXPECT_EQ(visits.text(32, 0), "");
+  EXPECT_EQ(visits.text(8, 0), "HC (cm)");
 }
 
 TEST_F(VisitTableTest, TwoDigitYearsFallIntoTheCenturyWindowAroundToday) {
@@ -243,6 +297,41 @@ TEST_F(ComputedColumnsTest, MeasurementsBeyondTheEnginesRangeAreNotComputed) {
     EXPECT_EQ(CalcRecord.weight_g, c.waz ? 9000 : 0) << c.kg;
     EXPECT_EQ(CalcRecord.height_x1000, c.haz ? 75000 : 0) << c.cm;
   }
+}
+
+// Every measurement column of the catalog feeds its own indicator's column
+// and no other, and is checked as a number when typed.
+TEST_F(ComputedColumnsTest, EachFurtherMeasurementFillsItsIndicatorsColumn) {
+  ASSERT_GT(LoadAdditionalTableFrom(MENSOR_ADDITIONAL_FILE, AdditionalReferenceTable), 0);
+  for (const MeasurementInfo& m : kMeasurementCatalog) {
+    SCOPED_TRACE(m.visit_header);
+    visits = TextTable();
+    SetUpVisitTable(visits);
+    EXPECT_EQ(visits.text(m.visit_column, 0), QString::fromLatin1(m.visit_header));
+    EXPECT_EQ(visits.text(Info(m.indicator).visit_column, 0),
+              QString::fromLatin1(Info(m.indicator).code));
+    EXPECT_EQ(UnreadableVisitCell(m.visit_column, "12,5"), "");
+    EXPECT_NE(UnreadableVisitCell(m.visit_column, "abc"), "");
+
+    putVisit(1, "17.02.2006");
+    visits.setText(m.visit_column, 1, "12,5");
+    ComputeIndicatorColumns(visits, context);
+    CalcRecordData expected;
+    expected.sex = 'w';
+    expected.age_days = 400;
+    expected.measured[m.measurement] = 12500;
+    ReferenceCurvesData curves;
+    CalculateIndicators(expected, curves, kReferenceGrowthStandard, ReferenceTable,
+                        AdditionalReferenceTable);
+    ASSERT_NE(expected.z[m.indicator], ZScoreNotComputed);
+    for (const IndicatorInfo& info : kIndicatorCatalog) {
+      if (info.indicator == m.indicator)
+        EXPECT_EQ(visits.text(info.visit_column, 1), FormatPadded(5, 2, expected.z[m.indicator]));
+      else
+        EXPECT_EQ(visits.text(info.visit_column, 1), "") << info.code;
+    }
+  }
+  AdditionalReferenceTable = AdditionalReferenceTableData{};
 }
 
 TEST_F(VisitTableTest, InsertMovesTheRowsDownAndKeepsTheDateAbove) {

@@ -204,13 +204,13 @@ TEST_F(FurtherIndicatorsTest, GraphButtonsOpenTheirChartsWithTheVisitsMeasuremen
   const struct {
     const char* button;
     const char* code;
-    int32_t SavedInputs::*measurement;
+    BodyMeasurement measurement;
     int32_t value;
   } cases[] = {
-      {"AdditionalGraph1", "MUAC", &SavedInputs::muac_x1000, 15000},
-      {"AdditionalGraph2", "HC", &SavedInputs::hc_x1000, 46000},
-      {"AdditionalGraph3", "TSF", &SavedInputs::tsf_x1000, 9000},
-      {"AdditionalGraph4", "SSF", &SavedInputs::ssf_x1000, 6000},
+      {"AdditionalGraph1", "MUAC", BodyMeasurement::Muac, 15000},
+      {"AdditionalGraph2", "HC", BodyMeasurement::Hc, 46000},
+      {"AdditionalGraph3", "TSF", BodyMeasurement::Tsf, 9000},
+      {"AdditionalGraph4", "SSF", BodyMeasurement::Ssf, 6000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -220,7 +220,7 @@ TEST_F(FurtherIndicatorsTest, GraphButtonsOpenTheirChartsWithTheVisitsMeasuremen
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(ChartCode, c.code);
     EXPECT_EQ(chart->savedInputs().age_days, 403);
-    EXPECT_EQ(chart->savedInputs().*c.measurement, c.value);
+    EXPECT_EQ(chart->savedInputs().measured[c.measurement], c.value);
     // The visit is inside the chart: one marker, no message.
     const GrowthChart& drawn = chart->lastChart();
     ASSERT_EQ(drawn.marks.size(), 1u);

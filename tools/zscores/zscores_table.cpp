@@ -76,6 +76,12 @@ bool BmiComputed(double bmi) { return bmi != 0 && std::isfinite(bmi); }
 namespace {
 
 void Apply(Column column, std::string_view field, CalcRecordData& rec) {
+  if (column >= Column::kFirstMeasurement) {
+    const auto m = static_cast<BodyMeasurement>(
+        static_cast<std::size_t>(column) - static_cast<std::size_t>(Column::kFirstMeasurement));
+    rec.measured[m] = EngineThousandths(ParseReal(field));
+    return;
+  }
   switch (column) {
     case Column::kOther:
       break;
@@ -97,18 +103,8 @@ void Apply(Column column, std::string_view field, CalcRecordData& rec) {
     case Column::kOedema:
       rec.oedema = OedemaCode(field);
       break;
-    case Column::kHcCm:
-      rec.hc_x1000 = EngineThousandths(ParseReal(field));
-      break;
-    case Column::kMuacCm:
-      rec.muac_x1000 = EngineThousandths(ParseReal(field));
-      break;
-    case Column::kTsfMm:
-      rec.tsf_x1000 = EngineThousandths(ParseReal(field));
-      break;
-    case Column::kSsfMm:
-      rec.ssf_x1000 = EngineThousandths(ParseReal(field));
-      break;
+    case Column::kFirstMeasurement:
+      break;  // above
   }
 }
 
@@ -132,34 +128,43 @@ void AppendResults(CalcRecordData& rec, char selector, const ReferenceTableData&
                    const AdditionalReferenceTableData& more, std::string& out) {
   CalculateScores(rec, selector, table, more);
 
-  AppendIndicator(rec.z[Indicator::Waz], rec.pct[Indicator::Waz], out);
-  AppendIndicator(rec.z[Indicator::Haz], rec.pct[Indicator::Haz], out);
-  AppendIndicator(rec.z[Indicator::Whz], rec.pct[Indicator::Whz], out);
-  AppendIndicator(rec.z[Indicator::Baz], rec.pct[Indicator::Baz], out);
-  out.push_back('\t');
-  if (BmiComputed(rec.bmi)) AppendFixed(rec.bmi, out);
-  out.push_back('\t');
-  if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
-  AppendIndicator(rec.z[Indicator::Hcz], rec.pct[Indicator::Hcz], out);
-  AppendIndicator(rec.z[Indicator::Muacz], rec.pct[Indicator::Muacz], out);
-  AppendIndicator(rec.z[Indicator::Tsfz], rec.pct[Indicator::Tsfz], out);
-  AppendIndicator(rec.z[Indicator::Ssfz], rec.pct[Indicator::Ssfz], out);
+  // In the order of kResultHeader.
+  bool further_begun = false;
+  auto bmi_and_position = [&] {
+    out.push_back('\t');
+    if (BmiComputed(rec.bmi)) AppendFixed(rec.bmi, out);
+    out.push_back('\t');
+    if (rec.position == 'l' || rec.position == 'h') out.push_back(rec.position);
+    further_begun = true;
+  };
+  for (const Indicator i : kResultOrder) {
+    if (IsFurther(i) && !further_begun) bmi_and_position();
+    AppendIndicator(rec.z[i], rec.pct[i], out);
+  }
+  if (!further_begun) bmi_and_position();
   out.push_back('\n');
 }
 
 }  // namespace
 
 TableLayout ReadHeader(std::string_view header) {
-  static constexpr std::pair<std::string_view, Column> kNames[] = {{"sex", Column::kSex},
-                                                                   {"age_days", Column::kAgeDays},
-                                                                   {"weight_kg", Column::kWeightKg},
-                                                                   {"height_cm", Column::kHeightCm},
-                                                                   {"position", Column::kPosition},
-                                                                   {"oedema", Column::kOedema},
-                                                                   {"hc_cm", Column::kHcCm},
-                                                                   {"muac_cm", Column::kMuacCm},
-                                                                   {"tsf_mm", Column::kTsfMm},
-                                                                   {"ssf_mm", Column::kSsfMm}};
+  static constexpr std::pair<std::string_view, Column> kFixedNames[] = {
+      {"sex", Column::kSex},
+      {"age_days", Column::kAgeDays},
+      {"weight_kg", Column::kWeightKg},
+      {"height_cm", Column::kHeightCm},
+      {"position", Column::kPosition},
+      {"oedema", Column::kOedema}};
+  static constexpr auto kNames = [] {
+    std::array<std::pair<std::string_view, Column>,
+               std::size(kFixedNames) + kMeasurementCatalog.size()>
+        names{};
+    std::size_t n = 0;
+    for (const auto& fixed : kFixedNames) names[n++] = fixed;
+    for (const MeasurementInfo& m : kMeasurementCatalog)
+      names[n++] = {m.column, MeasurementColumn(m.measurement)};
+    return names;
+  }();
 
   // Spreadsheet exports often begin with a UTF-8 byte-order mark; it must
   // not hide the first column's name. The header itself passes unchanged.
@@ -181,9 +186,7 @@ TableLayout ReadHeader(std::string_view header) {
       }
     }
     if (column == Column::kSex) layout.has_sex = true;
-    if (column == Column::kHcCm || column == Column::kMuacCm || column == Column::kTsfMm ||
-        column == Column::kSsfMm)
-      layout.has_further = true;
+    if (column >= Column::kFirstMeasurement) layout.has_further = true;
     layout.columns.push_back(column);
     if (tab == std::string_view::npos) break;
     pos = tab + 1;

@@ -4,10 +4,12 @@
 // field.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/indicators.h"
@@ -21,13 +23,58 @@ inline constexpr std::size_t kReadBytes = kChunkBytes;
 // and the chunks in flight, whatever the input's size.
 inline constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 
-// Names of the appended columns, each preceded by a TAB, as the header gets
-// them. The four further indicators come after the first ones, which keep
-// their places.
-inline constexpr std::string_view kResultHeader =
-    "\tz_wa\tpct_wa\tz_ha\tpct_ha\tz_wh\tpct_wh\tz_bmi\tpct_bmi\tbmi\tposition_used"
-    "\tz_hc\tpct_hc\tz_muac\tpct_muac\tz_tsf\tpct_tsf\tz_ssf\tpct_ssf";
+// The indicators in the order of the appended columns: the first file's,
+// then the second file's, each file's in the order of its sections. The
+// further ones come after the first ones, which keep their places.
+inline constexpr auto kResultOrder = [] {
+  std::array<Indicator, kIndicators.size()> order = kIndicators;
+  auto place = [](Indicator i) { return std::pair(Info(i).file, Info(i).section.boys); };
+  for (std::size_t a = 0; a < order.size(); ++a)
+    for (std::size_t b = a + 1; b < order.size(); ++b)
+      if (place(order[b]) < place(order[a])) std::swap(order[a], order[b]);
+  return order;
+}();
 
+namespace zscores_detail {
+// The result header, built from the catalog at compile time.
+template <typename Out>
+constexpr void WriteResultHeader(Out&& out) {
+  auto put = [&out](std::string_view text) {
+    for (const char c : text) out(c);
+  };
+  bool further_begun = false;
+  for (const Indicator i : kResultOrder) {
+    if (IsFurther(i) && !further_begun) {
+      put("\tbmi\tposition_used");
+      further_begun = true;
+    }
+    put("\tz_");
+    put(Info(i).batch_name);
+    put("\tpct_");
+    put(Info(i).batch_name);
+  }
+  if (!further_begun) put("\tbmi\tposition_used");
+}
+constexpr std::size_t ResultHeaderLength() {
+  std::size_t n = 0;
+  WriteResultHeader([&n](char) { ++n; });
+  return n;
+}
+inline constexpr auto kResultHeaderChars = [] {
+  std::array<char, ResultHeaderLength()> chars{};
+  std::size_t n = 0;
+  WriteResultHeader([&](char c) { chars[n++] = c; });
+  return chars;
+}();
+}  // namespace zscores_detail
+
+// Names of the appended columns, each preceded by a TAB, as the header gets
+// them: "\tz_wa\tpct_wa ... \tz_bmi\tpct_bmi\tbmi\tposition_used\tz_hc ...".
+inline constexpr std::string_view kResultHeader(zscores_detail::kResultHeaderChars.data(),
+                                                zscores_detail::kResultHeaderChars.size());
+
+// What a header field is. The further indicators' measurements follow
+// kFirstMeasurement in the catalog's order of measurements.
 enum class Column : unsigned char {
   kOther,
   kSex,
@@ -36,16 +83,18 @@ enum class Column : unsigned char {
   kHeightCm,
   kPosition,
   kOedema,
-  kHcCm,    // head circumference
-  kMuacCm,  // mid-upper arm circumference
-  kTsfMm,   // triceps skinfold
-  kSsfMm    // subscapular skinfold
+  kFirstMeasurement,
 };
+
+constexpr Column MeasurementColumn(BodyMeasurement m) {
+  return static_cast<Column>(static_cast<std::size_t>(Column::kFirstMeasurement) +
+                             static_cast<std::size_t>(m));
+}
 
 struct TableLayout {
   std::vector<Column> columns;  // one per header field; the first of duplicate names counts
   bool has_sex = false;
-  bool has_further = false;  // one of hc_cm, muac_cm, tsf_mm, ssf_mm
+  bool has_further = false;  // a further indicator's measurement: hc_cm, muac_cm, ...
 };
 
 // What one field of the table gives the engine: sex 'm' or 'w' (' ' when
