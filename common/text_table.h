@@ -4,8 +4,8 @@
 // and column 0 are the fixed header row and column.
 //
 // A survey holds tens of thousands of rows of some forty mostly short or
-// empty cells, so a row keeps its texts in one string with the end of each
-// cell beside it, and only the cells that differ from the default look keep
+// empty cells, so a row keeps its texts and the end of each cell in one
+// allocation, and only the cells that differ from the default look keep
 // a colour or an alignment. Below the header row, a cell without colours or
 // an alignment of its own takes its column's background and the table's
 // alignment, so a look that a whole column shares costs nothing per row.
@@ -37,6 +37,8 @@ class TextTable {
   TextTable(TextTable&&) noexcept = default;
   TextTable& operator=(TextTable&&) noexcept = default;
   ~TextTable() = default;
+
+  struct Block;  // a row's storage (text_table.cpp)
 
   int columnCount() const { return columns_; }
   int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -102,35 +104,17 @@ class TextTable {
     Qt::Alignment alignment = {};
     bool inheritsAll() const;
   };
-  // The end of each cell in `texts`, for the cells up to the last one that
-  // holds something (the others are empty): one 16-bit unit each, or two
-  // (low, high) in a row whose texts outgrow 16 bits.
+  // A row's cells in one allocation: a header, the end of each cell up to
+  // the last one that holds something (the others are empty) in 1, 2 or 4
+  // bytes as the row's length needs, then the texts one after another.
+  struct BlockFree {
+    void operator()(Block* block) const;
+  };
   struct Row {
-    QString texts;                               // the cells' texts one after another
-    std::unique_ptr<uint16_t[]> ends;            // null: all empty
+    std::unique_ptr<Block, BlockFree> block;     // null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
     uint64_t stamp = 0;  // new with every change of the texts; 0: never written
-    uint16_t endCount = 0;
-    bool wide = false;
-
-    uint32_t end(int column) const {
-      const auto c = static_cast<size_t>(column);
-      return wide ? ends[2 * c] | (static_cast<uint32_t>(ends[2 * c + 1]) << 16) : ends[c];
-    }
-    void setEnd(int column, uint32_t value) {
-      const auto c = static_cast<size_t>(column);
-      if (wide) {
-        ends[2 * c] = static_cast<uint16_t>(value & 0xFFFF);
-        ends[2 * c + 1] = static_cast<uint16_t>(value >> 16);
-      } else {
-        ends[c] = static_cast<uint16_t>(value);
-      }
-    }
   };
-  // Room for the ends of `count` cells in the given width; the ends there
-  // are kept and the new cells are empty.
-  static void reshapeEnds(Row& r, int count, bool wide);
-  static void clearRow(Row& r);
   static void touch(Row& r);
 
   bool inside(int column, int row) const {
