@@ -135,14 +135,34 @@ void SetImplausible(SurveyRowState& state, std::vector<int>& beyond, int column,
   }
 }
 
-// Whether the row computation found its two dates readable (-1: not
-// tried), so that the check does not read them again.
+// The two dates as the row computation or the row's last state read them,
+// so that the check and the typed values do not read them again.
+constexpr int32_t kDayNotRead = INT32_MAX;
 struct KnownDates {
-  int surveyDate = -1;
-  int birthDate = -1;
+  int32_t surveyDay = kDayNotRead;
+  int32_t birthDay = kDayNotRead;
 };
 
-void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known = {}) {
+int32_t DayOf(const std::optional<QDate>& date) {
+  return date ? static_cast<int32_t>(date->toJulianDay()) : kNoDay;
+}
+
+int32_t ReadDay(const TextTable& t, int column, int row) {
+  const QStringView text = t.textView(column, row);
+  return text.isEmpty() ? kNoDay : DayOf(ParseRegionalDate(text.toString()));
+}
+
+// What the state holds for the row's dates while it is current.
+KnownDates DatesOfCurrentState(const Survey& survey, int row) {
+  const SurveyRowState* state = CurrentRowState(survey, row);
+  if (state == nullptr) return {};
+  return {state->surveyDay, state->birthDay};
+}
+
+void ReadValues(const TextTable& t, int row, SurveyRowState& state, KnownDates known,
+                RowDates dates);
+
+void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known) {
   TextTable& t = survey.table;
   SurveyRowState& state = survey.rowStates[static_cast<size_t>(row)];
   state.implausible = 0;
@@ -185,6 +205,7 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   state.flag = flag[0];
 
   // Cells against their column's type and limits.
+  int32_t unknownDay = kDayNotRead;
   for (size_t c = 1; c < context.columns.size(); ++c) {
     const int column = static_cast<int>(c);
     if (column >= t.columnCount()) break;
@@ -200,11 +221,12 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
           implausible = v == MISSING_VALUE || (limits.hasMin && limits.min > v) ||
                         (limits.hasMax && limits.max < v);
         } else {
-          const int knownValid = column == SurveyDate  ? known.surveyDate
-                                 : column == BirthDate ? known.birthDate
-                                                       : -1;
-          implausible =
-              knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text.toString()).has_value();
+          int32_t& day = column == SurveyDate  ? known.surveyDay
+                         : column == BirthDate ? known.birthDay
+                                               : unknownDay;
+          if (day == kDayNotRead) day = DayOf(ParseRegionalDate(text.toString()));
+          implausible = day == kNoDay;
+          unknownDay = kDayNotRead;
         }
       }
     }
@@ -238,9 +260,8 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   }
 
   // The row's texts are final now: their typed values go beside them.
-  state.implausibleBeyond =
-      beyond.empty() ? nullptr : std::make_shared<const std::vector<int>>(std::move(beyond));
-  ReadRowValues(t, row, state);
+  state.implausibleBeyond = ColumnList(std::move(beyond));
+  ReadValues(t, row, state, known, RowDates::Read);
   state.checked = true;
 }
 
@@ -255,16 +276,13 @@ void MakeRoomForStates(Survey& survey) {
 CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& reference,
                                KnownDates& known) {
   double ageDays = -1;
-  const QString& surveyDate = t.text(SurveyDate, row);
-  const QString& birthDate = t.text(BirthDate, row);
-  if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
+  if (!t.textView(SurveyDate, row).isEmpty() && !t.textView(BirthDate, row).isEmpty()) {
     // An unreadable date leaves the age unknown; the rest still runs.
-    const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
-    const std::optional<QDate> born = measured ? ParseRegionalDate(birthDate) : std::nullopt;
-    known.surveyDate = measured ? 1 : 0;
-    if (measured) known.birthDate = born ? 1 : 0;
-    if (measured && born) {
-      ageDays = static_cast<double>(born->daysTo(*measured));
+    if (known.surveyDay == kDayNotRead) known.surveyDay = ReadDay(t, SurveyDate, row);
+    const bool measured = known.surveyDay != kNoDay;
+    if (measured && known.birthDay == kDayNotRead) known.birthDay = ReadDay(t, BirthDate, row);
+    if (measured && known.birthDay != kNoDay) {
+      ageDays = static_cast<double>(static_cast<int64_t>(known.surveyDay) - known.birthDay);
       t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
     }
   } else if (!t.textView(Months, row).isEmpty()) {
@@ -287,7 +305,7 @@ CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& ref
 
 CalcRecordData CalculateRow(Survey& survey, int row, const SurveyReference& reference,
                             const CheckContext& context) {
-  KnownDates known;
+  KnownDates known = DatesOfCurrentState(survey, row);
   const CalcRecordData rec = ComputeRowCells(survey.table, row, reference, known);
   CheckRow(survey, row, context, known);
   return rec;
@@ -372,7 +390,7 @@ CalcRecordData CalculateRowRecord(Survey& survey, int row, const SurveyReference
 void LineCheck(Survey& survey, int row, char selector) {
   PrepareLook(survey.table);
   MakeRoomForStates(survey);
-  CheckRow(survey, row, CheckContext(survey.variables, selector));
+  CheckRow(survey, row, CheckContext(survey.variables, selector), DatesOfCurrentState(survey, row));
 }
 
 void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress) {
@@ -380,15 +398,31 @@ void Coloring(Survey& survey, char selector, const std::function<void(int row)>&
   PrepareLook(survey.table);
   MakeRoomForStates(survey);
   for (int r = 1; r < survey.table.rowCount(); ++r) {
-    CheckRow(survey, r, context);
+    CheckRow(survey, r, context, DatesOfCurrentState(survey, r));
     if (progress) progress(r);
   }
 }
 
-void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
+void ReadRowValues(const TextTable& t, int row, SurveyRowState& state, RowDates dates) {
+  ReadValues(t, row, state, {}, dates);
+}
+
+namespace {
+
+void ReadValues(const TextTable& t, int row, SurveyRowState& state, KnownDates known,
+                RowDates dates) {
   const QStringView months = t.textView(Months, row);
   state.months = months.isEmpty() ? MISSING_VALUE : ParseReal(months);
   state.weightFactor = ParseReal(t.textView(WeightFactor, row));
+  const QStringView muac = t.textView(Muac, row);
+  state.muac = muac.isEmpty() ? MISSING_VALUE : ParseReal(muac);
+  if (dates == RowDates::Read) {
+    state.surveyDay =
+        known.surveyDay != kDayNotRead ? known.surveyDay : ReadDay(t, SurveyDate, row);
+    state.birthDay = known.birthDay != kDayNotRead ? known.birthDay : ReadDay(t, BirthDate, row);
+  } else {
+    state.surveyDay = state.birthDay = kNoDay;
+  }
   state.emptyZ = 0;
   for (size_t k = 0; k < kRowStateZColumns.size(); ++k) {
     const QStringView text = t.textView(kRowStateZColumns[k], row);
@@ -405,6 +439,16 @@ void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
   state.flagZero = FlagZeroForEvaluation(t, row);
   state.checked = false;
   state.stamp = t.rowStamp(row);
+}
+
+}  // namespace
+
+int32_t RowDay(const Survey& survey, int column, int row) {
+  if (const SurveyRowState* state = CurrentRowState(survey, row)) {
+    if (column == SurveyDate) return state->surveyDay;
+    if (column == BirthDate) return state->birthDay;
+  }
+  return ReadDay(survey.table, column, row);
 }
 
 double RowStateZ(const SurveyRowState& state, const TextTable& table, int row, int k) {
@@ -428,11 +472,8 @@ const SurveyRowState* CurrentRowState(const Survey& survey, int row) {
 
 QColor CellColour(const Survey& survey, int column, int row) {
   if (const SurveyRowState* state = CurrentRowState(survey, row)) {
-    const bool implausible = column < 64
-                                 ? (state->implausible >> column) & 1
-                                 : state->implausibleBeyond != nullptr &&
-                                       std::count(state->implausibleBeyond->begin(),
-                                                  state->implausibleBeyond->end(), column) > 0;
+    const bool implausible = column < 64 ? (state->implausible >> column) & 1
+                                         : state->implausibleBeyond.contains(column);
     if (implausible) return kImplausibleColour;
   }
   if (row > 0 && ((column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ)))
