@@ -41,51 +41,21 @@ TextTable& TextTable::operator=(const TextTable& other) {
   return *this;
 }
 
-struct TextTable::Block {
-  uint32_t size;      // characters in use
-  uint32_t capacity;  // characters there is room for
-  uint16_t count;     // cells with an end
-  uint8_t width;      // bytes of an end: 1, 2 or 4
-  uint8_t unused;
-  // Followed by `count` ends of `width` bytes (padded to an even length),
-  // then `capacity` UTF-16 units.
-};
-
 namespace {
 
 using Block = TextTable::Block;
 
-size_t EndBytes(int count, int width) {
-  return (static_cast<size_t>(count) * static_cast<size_t>(width) + 1) & ~size_t{1};
-}
+size_t EndBytes(int count, int width) { return Block::endBytes(count, width); }
 
 uint8_t WidthFor(size_t characters) {
   return characters <= 0xFF ? 1 : characters <= 0xFFFF ? 2 : 4;
 }
 
-unsigned char* EndsOf(Block* b) { return reinterpret_cast<unsigned char*>(b + 1); }
-const unsigned char* EndsOf(const Block* b) {
-  return reinterpret_cast<const unsigned char*>(b + 1);
-}
-char16_t* CharsOf(Block* b) {
-  return reinterpret_cast<char16_t*>(EndsOf(b) + EndBytes(b->count, b->width));
-}
-const char16_t* CharsOf(const Block* b) {
-  return reinterpret_cast<const char16_t*>(EndsOf(b) + EndBytes(b->count, b->width));
-}
-
-uint32_t EndOf(const Block* b, int column) {
-  const unsigned char* p = EndsOf(b) + static_cast<size_t>(column) * b->width;
-  if (b->width == 1) return *p;
-  if (b->width == 2) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  }
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+unsigned char* EndsOf(Block* b) { return b->ends(); }
+const unsigned char* EndsOf(const Block* b) { return b->ends(); }
+char16_t* CharsOf(Block* b) { return b->chars(); }
+const char16_t* CharsOf(const Block* b) { return b->chars(); }
+uint32_t EndOf(const Block* b, int column) { return b->end(column); }
 
 void SetEndOf(Block* b, int column, uint32_t value) {
   unsigned char* p = EndsOf(b) + static_cast<size_t>(column) * b->width;
@@ -166,15 +136,7 @@ bool TextTable::reach(int column, int row) {
   return true;
 }
 
-QStringView TextTable::textView(int column, int row) const {
-  if (!inside(column, row)) return {};
-  const Block* b = rows_[static_cast<size_t>(row)].block.get();
-  if (b == nullptr || column >= b->count) return {};
-  const uint32_t begin = column == 0 ? 0 : EndOf(b, column - 1);
-  return QStringView(CharsOf(b) + begin, EndOf(b, column) - begin);
-}
-
-void TextTable::setText(int column, int row, const QString& text) {
+void TextTable::setTextView(int column, int row, QStringView text) {
   if (!inside(column, row)) {
     if (text.isEmpty() || !reach(column, row)) return;
   }
@@ -204,7 +166,14 @@ void TextTable::setText(int column, int row, const QString& text) {
     char16_t* chars = CharsOf(b);
     std::memmove(chars + begin + length, chars + end, (size - end) * sizeof(char16_t));
     std::copy_n(text.utf16(), length, chars + begin);
-    for (int c = column; c < count; ++c) SetEndOf(b, c, shifted(c, EndOf(b, c)));
+    if (b->width == 1) {
+      // Short rows, the common case: bytes.
+      unsigned char* ends = EndsOf(b);
+      for (int c = column; c < count; ++c)
+        ends[c] = static_cast<unsigned char>(static_cast<int64_t>(ends[c]) + delta);
+    } else {
+      for (int c = column; c < count; ++c) SetEndOf(b, c, shifted(c, EndOf(b, c)));
+    }
     b->size = static_cast<uint32_t>(newSize);
     return;
   }

@@ -16,6 +16,7 @@
 #include <QStringView>
 #include <Qt>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,39 @@ class TextTable {
   TextTable& operator=(TextTable&&) noexcept = default;
   ~TextTable() = default;
 
-  struct Block;  // a row's storage (text_table.cpp)
+  // A row's storage: a header, the end of each cell up to the last one that
+  // holds something (the others are empty) in 1, 2 or 4 bytes as the row's
+  // length needs (padded to an even length), then the texts one after
+  // another in UTF-16.
+  struct Block {
+    uint32_t size;      // characters in use
+    uint32_t capacity;  // characters there is room for
+    uint16_t count;     // cells with an end
+    uint8_t width;      // bytes of an end: 1, 2 or 4
+    uint8_t unused;
+
+    static size_t endBytes(int count, int width) {
+      return (static_cast<size_t>(count) * static_cast<size_t>(width) + 1) & ~size_t{1};
+    }
+    const unsigned char* ends() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    unsigned char* ends() { return reinterpret_cast<unsigned char*>(this + 1); }
+    const char16_t* chars() const {
+      return reinterpret_cast<const char16_t*>(ends() + endBytes(count, width));
+    }
+    char16_t* chars() { return reinterpret_cast<char16_t*>(ends() + endBytes(count, width)); }
+    uint32_t end(int column) const {
+      const unsigned char* p = ends() + static_cast<size_t>(column) * width;
+      if (width == 1) return *p;
+      if (width == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      }
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+  };
 
   int columnCount() const { return columns_; }
   int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -52,8 +85,16 @@ class TextTable {
   void setCell(int column, int row, const TextCell& cell);
   QString text(int column, int row) const { return textView(column, row).toString(); }
   // Valid until the row is changed.
-  QStringView textView(int column, int row) const;
-  void setText(int column, int row, const QString& text);
+  QStringView textView(int column, int row) const {
+    if (!inside(column, row)) return {};
+    const Block* b = rows_[static_cast<size_t>(row)].block.get();
+    if (b == nullptr || column >= b->count) return {};
+    const uint32_t begin = column == 0 ? 0 : b->end(column - 1);
+    return QStringView(b->chars() + begin, b->end(column) - begin);
+  }
+  void setText(int column, int row, const QString& text) { setTextView(column, row, text); }
+  // The same from a view (which must not point into this table).
+  void setTextView(int column, int row, QStringView text);
   // Every text of a row at once: texts[c] for column c < count (no more
   // than the table's columns), the other cells empty; the row must exist.
   // One allocation, however many cells, with room for `spare` characters
@@ -104,9 +145,7 @@ class TextTable {
     Qt::Alignment alignment = {};
     bool inheritsAll() const;
   };
-  // A row's cells in one allocation: a header, the end of each cell up to
-  // the last one that holds something (the others are empty) in 1, 2 or 4
-  // bytes as the row's length needs, then the texts one after another.
+  // A row's cells in one allocation (Block).
   struct BlockFree {
     void operator()(Block* block) const;
   };

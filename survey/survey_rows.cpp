@@ -83,7 +83,7 @@ void SetZScore(TextTable& table, int column, int row, double z) {
   if (!std::isfinite(z) || std::fabs(z) >= 98) {
     table.setText(column, row, QString());
   } else {
-    table.setText(column, row, FormatHundredths(4, z));
+    SetHundredths(table, column, row, 4, z);
   }
 }
 
@@ -149,7 +149,9 @@ int32_t DayOf(const std::optional<QDate>& date) {
 
 int32_t ReadDay(const TextTable& t, int column, int row) {
   const QStringView text = t.textView(column, row);
-  return text.isEmpty() ? kNoDay : DayOf(ParseRegionalDate(text.toString()));
+  // The cell's own characters, not a copy: nothing changes the row meanwhile.
+  return text.isEmpty() ? kNoDay
+                        : DayOf(ParseRegionalDate(QString::fromRawData(text.data(), text.size())));
 }
 
 // What the state holds for the row's dates while it is current.
@@ -201,7 +203,10 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   } else if (standard && w && h && a && !b) {
     flag = "8";
   }
-  if (t.textView(Flag, row) != QLatin1String(flag)) t.setText(Flag, row, QString::fromLatin1(flag));
+  if (t.textView(Flag, row) != QLatin1String(flag)) {
+    const char16_t code[1] = {static_cast<char16_t>(flag[0])};
+    t.setTextView(Flag, row, QStringView(code, flag[0] != 0 ? 1 : 0));
+  }
   state.flag = flag[0];
 
   // Cells against their column's type and limits.
@@ -224,7 +229,8 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
           int32_t& day = column == SurveyDate  ? known.surveyDay
                          : column == BirthDate ? known.birthDay
                                                : unknownDay;
-          if (day == kDayNotRead) day = DayOf(ParseRegionalDate(text.toString()));
+          if (day == kDayNotRead)
+            day = DayOf(ParseRegionalDate(QString::fromRawData(text.data(), text.size())));
           implausible = day == kNoDay;
           unknownDay = kDayNotRead;
         }
@@ -283,7 +289,7 @@ CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& ref
     if (measured && known.birthDay == kDayNotRead) known.birthDay = ReadDay(t, BirthDate, row);
     if (measured && known.birthDay != kNoDay) {
       ageDays = static_cast<double>(static_cast<int64_t>(known.surveyDay) - known.birthDay);
-      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
+      SetHundredths(t, Months, row, 5, ageDays / kDaysPerMonth);
     }
   } else if (!t.textView(Months, row).isEmpty()) {
     const double m = ParseReal(t.textView(Months, row));
@@ -323,12 +329,16 @@ void MakeRoomForRows(TextTable& table) {
 
 }  // namespace
 
-QString FormatHundredths(int width, double value) {
+namespace {
+
+// The text of FormatHundredths into `text` (room for 64), giving its
+// length; -1 where only FormatPadded's general path gives it.
+int HundredthsInto(int width, double value, QChar* text) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
   const double magnitude = std::fabs(value);
   if (!std::isfinite(value) || width < 3 || width > 15 || magnitude >= kPowers[width - 2] - 0.005)
-    return FormatPadded(width, 2, value);
+    return -1;
   // Correctly rounded digits; an exact half (x.125, x.375, ... are the only
   // ones a double holds) goes away from zero as FormatPadded rounds it.
   char digits[48];
@@ -342,14 +352,30 @@ QString FormatHundredths(int width, double value) {
     end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
   }
   const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
-  QChar text[64];
   int n = 0;
   const int length = static_cast<int>(end - digits) + (value < 0 && !zero ? 1 : 0);
   for (int i = length; i <= width; ++i) text[n++] = QLatin1Char(' ');
   if (value < 0 && !zero) text[n++] = QLatin1Char('-');
   for (const char* p = digits; p != end; ++p)
     text[n++] = *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
-  return QString(text, n);
+  return n;
+}
+
+}  // namespace
+
+QString FormatHundredths(int width, double value) {
+  QChar text[64];
+  const int n = HundredthsInto(width, value, text);
+  return n < 0 ? FormatPadded(width, 2, value) : QString(text, n);
+}
+
+void SetHundredths(TextTable& table, int column, int row, int width, double value) {
+  QChar text[64];
+  const int n = HundredthsInto(width, value, text);
+  if (n < 0)
+    table.setText(column, row, FormatPadded(width, 2, value));
+  else
+    table.setTextView(column, row, QStringView(text, n));
 }
 
 void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,

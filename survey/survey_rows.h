@@ -39,6 +39,8 @@ struct SurveyReference {
 // The text FormatPadded(width, 2, value) gives, without its general
 // (slow) path for the values a row computation writes.
 QString FormatHundredths(int width, double value);
+// The same text written into a cell, without a string made for it.
+void SetHundredths(TextTable& table, int column, int row, int width, double value);
 
 // Recomputes one row: "Months" from the two dates (else the age from
 // "Months"), the engine, the z-score cells (columns 13..16, and 22..25 when
