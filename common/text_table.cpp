@@ -167,10 +167,19 @@ void TextTable::setTextView(int column, int row, QStringView text) {
     std::memmove(chars + begin + length, chars + end, (size - end) * sizeof(char16_t));
     std::copy_n(text.utf16(), length, chars + begin);
     if (b->width == 1) {
-      // Short rows, the common case: bytes.
-      unsigned char* ends = EndsOf(b);
-      for (int c = column; c < count; ++c)
-        ends[c] = static_cast<unsigned char>(static_cast<int64_t>(ends[c]) + delta);
+      // Short rows, the common case: eight ends at a time. Every end moved
+      // stays within 0..255, so no byte carries into the next.
+      unsigned char* p = EndsOf(b) + column;
+      size_t n = static_cast<size_t>(count - column);
+      const uint64_t step =
+          static_cast<uint64_t>(delta >= 0 ? delta : -delta) * 0x0101010101010101ULL;
+      for (; n >= 8; n -= 8, p += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        eight = delta >= 0 ? eight + step : eight - step;
+        std::memcpy(p, &eight, sizeof eight);
+      }
+      for (; n > 0; --n, ++p) *p = static_cast<unsigned char>(static_cast<int64_t>(*p) + delta);
     } else {
       for (int c = column; c < count; ++c) SetEndOf(b, c, shifted(c, EndOf(b, c)));
     }
