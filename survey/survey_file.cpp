@@ -4,8 +4,6 @@
 #include <QStringView>
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstring>
 
 #include "common/cp1252.h"
 #include "common/file_replacement.h"
@@ -21,20 +19,6 @@ using namespace SurveyColumn;
 namespace {
 
 constexpr char16_t kMarker = 0xA5;
-
-// No byte above 127, eight at a time.
-bool IsAscii(QByteArrayView bytes) {
-  const char* p = bytes.data();
-  qsizetype n = bytes.size();
-  uint64_t high = 0;
-  for (; n >= 8; n -= 8, p += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, p, sizeof eight);
-    high |= eight;
-  }
-  for (; n > 0; --n, ++p) high |= static_cast<unsigned char>(*p);
-  return (high & 0x8080808080808080ULL) == 0;
-}
 
 // The file's lines without their line ends (CR LF or LF).
 std::vector<QStringView> SplitLines(const QString& text) {
@@ -103,8 +87,6 @@ class ByteLines {
   QString text(int i) const {
     const QByteArrayView line = lines_[static_cast<size_t>(i)];
     if (utf8_) return QString::fromUtf8(line);
-    // Most lines are plain ASCII, which Latin-1 decodes alike and fast.
-    if (IsAscii(line)) return QString::fromLatin1(line);
     return FromCp1252(std::span<const char>(line.data(), static_cast<size_t>(line.size())));
   }
 
