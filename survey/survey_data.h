@@ -156,6 +156,9 @@ void ApplyColumnDefinition(Survey& survey);
 
 // Column 0 numbered 1 .. rows - 1.
 void NumberSurveyRows(TextTable& table);
+// The decimal digits of a row number >= 0 into `digits` (room for 12),
+// giving how many: the text QString::number gives.
+int DigitsInto(int number, char16_t* digits);
 
 // The last column with a non-empty header (0 when none).
 int LastHeaderColumn(const TextTable& table);

@@ -594,3 +594,21 @@ TEST(SurveyRowsTyped, DatesAndMuacAreWhatTheirTextsReadAs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row numbers written without a string made for each read as
+// QString::number writes them, also at the edges of each digit count.
+TEST(SurveyRowNumbers, DigitsAreWhatQStringNumberWrites) {
+  for (const int number : {0, 1, 9, 10, 99, 100, 65535, 99999, 100000, 2147483647}) {
+    char16_t digits[12];
+    const int n = DigitsInto(number, digits);
+    EXPECT_EQ(QStringView(digits, n), QString::number(number)) << number;
+  }
+  TextTable table(3, 12);
+  NumberSurveyRows(table);
+  for (int r = 1; r < 12; ++r) EXPECT_EQ(table.text(0, r), QString::number(r));
+  EXPECT_EQ(table.text(0, 0), "");
+}
+
+}  // namespace
