@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -95,7 +97,28 @@ QString DescribeCp1252Unstorable(const std::vector<UnstorableCharacter>& chars) 
   return parts.join(QLatin1String(", "));
 }
 
+namespace {
+
+// No byte above 127, eight at a time.
+bool IsAscii(std::span<const char> bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t high = 0;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    high |= eight;
+  }
+  for (; n > 0; --n, ++p) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 QString FromCp1252(std::span<const char> bytes) {
+  // Plain ASCII, most texts, decodes alike as Latin-1, which is fast.
+  if (!bytes.empty() && IsAscii(bytes))
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* dst = out.data();
   for (const char b : bytes) *dst++ = FromCp1252Char(b);

@@ -1,10 +1,22 @@
 #include "common/text_form.h"
 
+#include <cstdint>
+#include <cstring>
+
 TextBytes KindOfText(QByteArrayView bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   bool beyond = false;
   while (p < end) {
+    // Runs of ASCII, eight bytes at a time.
+    if (end - p >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      if ((eight & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char c = *p;
     if (c < 0x80) {
       ++p;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
 void TextTable::touch(Row& r) {
   // Every change of every row of every table gets a stamp of its own, so
@@ -37,39 +41,62 @@ TextTable& TextTable::operator=(const TextTable& other) {
   return *this;
 }
 
+namespace {
+
+using Block = TextTable::Block;
+
+size_t EndBytes(int count, int width) { return Block::endBytes(count, width); }
+
+uint8_t WidthFor(size_t characters) {
+  return characters <= 0xFF ? 1 : characters <= 0xFFFF ? 2 : 4;
+}
+
+unsigned char* EndsOf(Block* b) { return b->ends(); }
+const unsigned char* EndsOf(const Block* b) { return b->ends(); }
+char16_t* CharsOf(Block* b) { return b->chars(); }
+const char16_t* CharsOf(const Block* b) { return b->chars(); }
+uint32_t EndOf(const Block* b, int column) { return b->end(column); }
+
+void SetEndOf(Block* b, int column, uint32_t value) {
+  unsigned char* p = EndsOf(b) + static_cast<size_t>(column) * b->width;
+  if (b->width == 1) {
+    *p = static_cast<unsigned char>(value);
+  } else if (b->width == 2) {
+    const auto v = static_cast<uint16_t>(value);
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    std::memcpy(p, &value, sizeof value);
+  }
+}
+
+Block* NewBlock(int count, uint8_t width, uint32_t capacity) {
+  const size_t bytes = sizeof(Block) + EndBytes(count, width) + size_t{capacity} * 2;
+  auto* b = static_cast<Block*>(std::malloc(bytes));
+  if (b == nullptr) throw std::bad_alloc();
+  b->size = 0;
+  b->capacity = capacity;
+  b->count = static_cast<uint16_t>(count);
+  b->width = width;
+  b->unused = 0;
+  return b;
+}
+
+}  // namespace
+
+void TextTable::BlockFree::operator()(Block* block) const { std::free(block); }
+
 TextTable::Row TextTable::copyRow(const Row& r, int /*columns*/) const {
   Row out;
-  out.texts = r.texts;
   out.stamp = r.stamp;
-  out.endCount = r.endCount;
-  out.wide = r.wide;
-  if (r.ends) {
-    const size_t units = static_cast<size_t>(r.endCount) * (r.wide ? 2 : 1);
-    out.ends = std::make_unique<uint16_t[]>(units);
-    std::copy_n(r.ends.get(), units, out.ends.get());
+  if (const Block* b = r.block.get()) {
+    out.block.reset(NewBlock(b->count, b->width, b->size));
+    Block* copy = out.block.get();
+    copy->size = b->size;
+    std::memcpy(EndsOf(copy), EndsOf(b), EndBytes(b->count, b->width));
+    std::copy_n(CharsOf(b), b->size, CharsOf(copy));
   }
   if (r.styles) out.styles = std::make_unique<std::vector<Style>>(*r.styles);
   return out;
-}
-
-void TextTable::reshapeEnds(Row& r, int count, bool wide) {
-  const int kept = std::min<int>(count, r.endCount);
-  Row shaped;
-  shaped.ends = std::make_unique<uint16_t[]>(static_cast<size_t>(count) * (wide ? 2 : 1));
-  shaped.wide = wide;
-  for (int c = 0; c < kept; ++c) shaped.setEnd(c, r.end(c));
-  const uint32_t last = kept > 0 ? r.end(kept - 1) : 0;
-  for (int c = kept; c < count; ++c) shaped.setEnd(c, last);
-  r.ends = std::move(shaped.ends);
-  r.wide = wide;
-  r.endCount = static_cast<uint16_t>(count);
-}
-
-void TextTable::clearRow(Row& r) {
-  r.ends.reset();
-  r.endCount = 0;
-  r.wide = false;
-  r.texts = QString();
 }
 
 void TextTable::resize(int columns, int rows) {
@@ -80,14 +107,19 @@ void TextTable::resize(int columns, int rows) {
   columnBackgrounds_.resize(static_cast<size_t>(columns));
   for (Row& r : rows_) {
     // Cells beyond the stored ends are empty already when the table grows.
-    if (r.ends && columns < r.endCount) {
-      const uint32_t last = columns > 0 ? r.end(columns - 1) : 0;
-      if (last != static_cast<uint32_t>(r.texts.size())) touch(r);
-      r.texts.truncate(static_cast<qsizetype>(last));
-      if (r.texts.isEmpty())
-        clearRow(r);
-      else
-        reshapeEnds(r, columns, r.wide);
+    const Block* b = r.block.get();
+    if (b != nullptr && columns < b->count) {
+      const uint32_t last = columns > 0 ? EndOf(b, columns - 1) : 0;
+      if (last != b->size) touch(r);
+      if (last == 0) {
+        r.block.reset();
+      } else {
+        Block* cut = NewBlock(columns, b->width, last);
+        cut->size = last;
+        for (int c = 0; c < columns; ++c) SetEndOf(cut, c, EndOf(b, c));
+        std::copy_n(CharsOf(b), last, CharsOf(cut));
+        r.block.reset(cut);
+      }
     }
     if (r.styles) {
       std::erase_if(*r.styles, [&](const Style& s) { return s.column >= columns; });
@@ -104,63 +136,94 @@ bool TextTable::reach(int column, int row) {
   return true;
 }
 
-QStringView TextTable::textView(int column, int row) const {
-  if (!inside(column, row)) return {};
-  const Row& r = rows_[static_cast<size_t>(row)];
-  if (!r.ends || column >= r.endCount) return {};
-  const uint32_t begin = column == 0 ? 0 : r.end(column - 1);
-  const uint32_t end = r.end(column);
-  return QStringView(r.texts).sliced(begin, end - begin);
-}
-
-void TextTable::setText(int column, int row, const QString& text) {
+void TextTable::setTextView(int column, int row, QStringView text) {
   if (!inside(column, row)) {
     if (text.isEmpty() || !reach(column, row)) return;
   }
   Row& r = rows_[static_cast<size_t>(row)];
-  if (column >= r.endCount) {
-    if (text.isEmpty()) return;
-    if (!r.ends) r.texts.clear();
-    reshapeEnds(r, column + 1, r.wide);
-  }
-  const uint32_t begin = column == 0 ? 0 : r.end(column - 1);
-  const uint32_t end = r.end(column);
-  if (QStringView(r.texts).sliced(begin, end - begin) == text) return;
+  Block* b = r.block.get();
+  const int count = b != nullptr ? b->count : 0;
+  if (column >= count && text.isEmpty()) return;
+  const uint32_t size = b != nullptr ? b->size : 0;
+  const uint32_t begin = column >= count ? size : column == 0 ? 0 : EndOf(b, column - 1);
+  const uint32_t end = column >= count ? size : EndOf(b, column);
+  if (column < count && QStringView(CharsOf(b) + begin, end - begin) == text) return;
   if (column > 0) touch(r);
-  const auto delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - begin);
-  if (!r.wide && r.texts.size() + delta > 0xFFFF) reshapeEnds(r, r.endCount, true);
-  r.texts.replace(begin, end - begin, text);
-  for (int c = column; c < r.endCount; ++c)
-    r.setEnd(c, static_cast<uint32_t>(static_cast<int64_t>(r.end(c)) + delta));
-  if (r.texts.isEmpty()) clearRow(r);
+  const auto length = static_cast<uint32_t>(text.size());
+  const size_t newSize = size_t{size} - (end - begin) + length;
+  if (newSize == 0) {
+    r.block.reset();
+    return;
+  }
+  if (newSize > UINT32_MAX) throw std::length_error("row too long");
+  const int newCount = std::max(count, column + 1);
+  const uint8_t width = std::max<uint8_t>(b != nullptr ? b->width : 1, WidthFor(newSize));
+  const auto delta = static_cast<int64_t>(length) - static_cast<int64_t>(end - begin);
+  const auto shifted = [&](int c, uint32_t e) {
+    return c >= column ? static_cast<uint32_t>(static_cast<int64_t>(e) + delta) : e;
+  };
+  if (b != nullptr && newCount == count && width == b->width && newSize <= b->capacity) {
+    char16_t* chars = CharsOf(b);
+    std::memmove(chars + begin + length, chars + end, (size - end) * sizeof(char16_t));
+    std::copy_n(text.utf16(), length, chars + begin);
+    if (b->width == 1) {
+      // Short rows, the common case: eight ends at a time. Every end moved
+      // stays within 0..255, so no byte carries into the next.
+      unsigned char* p = EndsOf(b) + column;
+      size_t n = static_cast<size_t>(count - column);
+      const uint64_t step =
+          static_cast<uint64_t>(delta >= 0 ? delta : -delta) * 0x0101010101010101ULL;
+      for (; n >= 8; n -= 8, p += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        eight = delta >= 0 ? eight + step : eight - step;
+        std::memcpy(p, &eight, sizeof eight);
+      }
+      for (; n > 0; --n, ++p) *p = static_cast<unsigned char>(static_cast<int64_t>(*p) + delta);
+    } else {
+      for (int c = column; c < count; ++c) SetEndOf(b, c, shifted(c, EndOf(b, c)));
+    }
+    b->size = static_cast<uint32_t>(newSize);
+    return;
+  }
+  Block* grown = NewBlock(newCount, width, static_cast<uint32_t>(newSize));
+  grown->size = static_cast<uint32_t>(newSize);
+  for (int c = 0; c < newCount; ++c) SetEndOf(grown, c, shifted(c, c < count ? EndOf(b, c) : size));
+  char16_t* chars = CharsOf(grown);
+  if (b != nullptr) std::copy_n(CharsOf(b), begin, chars);
+  std::copy_n(text.utf16(), length, chars + begin);
+  if (b != nullptr) std::copy_n(CharsOf(b) + end, size - end, chars + begin + length);
+  r.block.reset(grown);
 }
 
 void TextTable::setRowTexts(int row, const QStringView* texts, int count, int spare) {
   if (row < 0 || row >= rowCount()) return;
   count = std::clamp(count, 0, columns_);
   Row& r = rows_[static_cast<size_t>(row)];
-  qsizetype total = 0;
+  size_t total = 0;
   int used = 0;
   for (int c = 0; c < count; ++c) {
-    total += texts[c].size();
+    total += static_cast<size_t>(texts[c].size());
     if (!texts[c].isEmpty()) used = c + 1;
   }
-  const bool wasEmpty = !r.ends;
+  const bool wasEmpty = r.block == nullptr;
   if (total == 0) {
-    clearRow(r);
+    r.block.reset();
     if (!wasEmpty) touch(r);
     return;
   }
-  QString joined;
-  joined.reserve(total + std::max(spare, 0));
-  r.ends.reset();
-  r.endCount = 0;
-  reshapeEnds(r, used, total > 0xFFFF);
+  if (total + static_cast<size_t>(std::max(spare, 0)) > UINT32_MAX)
+    throw std::length_error("row too long");
+  Block* b = NewBlock(used, WidthFor(total), static_cast<uint32_t>(total + std::max(spare, 0)));
+  char16_t* chars = CharsOf(b);
+  uint32_t at = 0;
   for (int c = 0; c < used; ++c) {
-    joined += texts[c];
-    r.setEnd(c, static_cast<uint32_t>(joined.size()));
+    std::copy_n(texts[c].utf16(), texts[c].size(), chars + at);
+    at += static_cast<uint32_t>(texts[c].size());
+    SetEndOf(b, c, at);
   }
-  r.texts = std::move(joined);
+  b->size = at;
+  r.block.reset(b);
   touch(r);
 }
 
@@ -282,5 +345,13 @@ void TextTable::clear() {
 
 void TextTable::squeezeRow(int row) {
   if (row < 0 || row >= rowCount()) return;
-  rows_[static_cast<size_t>(row)].texts.squeeze();
+  Row& r = rows_[static_cast<size_t>(row)];
+  Block* b = r.block.get();
+  if (b == nullptr || b->capacity == b->size) return;
+  const size_t bytes = sizeof(Block) + EndBytes(b->count, b->width) + size_t{b->size} * 2;
+  auto* squeezed = static_cast<Block*>(std::realloc(b, bytes));
+  if (squeezed == nullptr) return;  // the larger block stays good
+  squeezed->capacity = squeezed->size;
+  (void)r.block.release();
+  r.block.reset(squeezed);
 }

@@ -4,8 +4,8 @@
 // and column 0 are the fixed header row and column.
 //
 // A survey holds tens of thousands of rows of some forty mostly short or
-// empty cells, so a row keeps its texts in one string with the end of each
-// cell beside it, and only the cells that differ from the default look keep
+// empty cells, so a row keeps its texts and the end of each cell in one
+// allocation, and only the cells that differ from the default look keep
 // a colour or an alignment. Below the header row, a cell without colours or
 // an alignment of its own takes its column's background and the table's
 // alignment, so a look that a whole column shares costs nothing per row.
@@ -16,6 +16,7 @@
 #include <QStringView>
 #include <Qt>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,40 @@ class TextTable {
   TextTable& operator=(TextTable&&) noexcept = default;
   ~TextTable() = default;
 
+  // A row's storage: a header, the end of each cell up to the last one that
+  // holds something (the others are empty) in 1, 2 or 4 bytes as the row's
+  // length needs (padded to an even length), then the texts one after
+  // another in UTF-16.
+  struct Block {
+    uint32_t size;      // characters in use
+    uint32_t capacity;  // characters there is room for
+    uint16_t count;     // cells with an end
+    uint8_t width;      // bytes of an end: 1, 2 or 4
+    uint8_t unused;
+
+    static size_t endBytes(int count, int width) {
+      return (static_cast<size_t>(count) * static_cast<size_t>(width) + 1) & ~size_t{1};
+    }
+    const unsigned char* ends() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    unsigned char* ends() { return reinterpret_cast<unsigned char*>(this + 1); }
+    const char16_t* chars() const {
+      return reinterpret_cast<const char16_t*>(ends() + endBytes(count, width));
+    }
+    char16_t* chars() { return reinterpret_cast<char16_t*>(ends() + endBytes(count, width)); }
+    uint32_t end(int column) const {
+      const unsigned char* p = ends() + static_cast<size_t>(column) * width;
+      if (width == 1) return *p;
+      if (width == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      }
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+  };
+
   int columnCount() const { return columns_; }
   int rowCount() const { return static_cast<int>(rows_.size()); }
   // Keeps the cells that stay inside; new cells are empty.
@@ -50,8 +85,16 @@ class TextTable {
   void setCell(int column, int row, const TextCell& cell);
   QString text(int column, int row) const { return textView(column, row).toString(); }
   // Valid until the row is changed.
-  QStringView textView(int column, int row) const;
-  void setText(int column, int row, const QString& text);
+  QStringView textView(int column, int row) const {
+    if (!inside(column, row)) return {};
+    const Block* b = rows_[static_cast<size_t>(row)].block.get();
+    if (b == nullptr || column >= b->count) return {};
+    const uint32_t begin = column == 0 ? 0 : b->end(column - 1);
+    return QStringView(b->chars() + begin, b->end(column) - begin);
+  }
+  void setText(int column, int row, const QString& text) { setTextView(column, row, text); }
+  // The same from a view (which must not point into this table).
+  void setTextView(int column, int row, QStringView text);
   // Every text of a row at once: texts[c] for column c < count (no more
   // than the table's columns), the other cells empty; the row must exist.
   // One allocation, however many cells, with room for `spare` characters
@@ -102,35 +145,15 @@ class TextTable {
     Qt::Alignment alignment = {};
     bool inheritsAll() const;
   };
-  // The end of each cell in `texts`, for the cells up to the last one that
-  // holds something (the others are empty): one 16-bit unit each, or two
-  // (low, high) in a row whose texts outgrow 16 bits.
+  // A row's cells in one allocation (Block).
+  struct BlockFree {
+    void operator()(Block* block) const;
+  };
   struct Row {
-    QString texts;                               // the cells' texts one after another
-    std::unique_ptr<uint16_t[]> ends;            // null: all empty
+    std::unique_ptr<Block, BlockFree> block;     // null: all empty
     std::unique_ptr<std::vector<Style>> styles;  // null: every cell looks as by default
     uint64_t stamp = 0;  // new with every change of the texts; 0: never written
-    uint16_t endCount = 0;
-    bool wide = false;
-
-    uint32_t end(int column) const {
-      const auto c = static_cast<size_t>(column);
-      return wide ? ends[2 * c] | (static_cast<uint32_t>(ends[2 * c + 1]) << 16) : ends[c];
-    }
-    void setEnd(int column, uint32_t value) {
-      const auto c = static_cast<size_t>(column);
-      if (wide) {
-        ends[2 * c] = static_cast<uint16_t>(value & 0xFFFF);
-        ends[2 * c + 1] = static_cast<uint16_t>(value >> 16);
-      } else {
-        ends[c] = static_cast<uint16_t>(value);
-      }
-    }
   };
-  // Room for the ends of `count` cells in the given width; the ends there
-  // are kept and the new cells are empty.
-  static void reshapeEnds(Row& r, int count, bool wide);
-  static void clearRow(Row& r);
   static void touch(Row& r);
 
   bool inside(int column, int row) const {

@@ -72,10 +72,24 @@ void ApplyColumnDefinition(Survey& survey) {
   }
 }
 
+int DigitsInto(int number, char16_t* digits) {
+  char16_t reversed[12];
+  int n = 0;
+  auto rest = static_cast<unsigned>(std::max(number, 0));
+  do {
+    reversed[n++] = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  for (int i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+  return n;
+}
+
 void NumberSurveyRows(TextTable& table) {
   if (table.columnCount() < 1) table.resize(1, table.rowCount());
-  survey_detail::ForEachRow(1, table.rowCount(),
-                            [&](int r) { table.setText(0, r, QString::number(r)); });
+  survey_detail::ForEachRow(1, table.rowCount(), [&](int r) {
+    char16_t digits[12];
+    table.setTextView(0, r, QStringView(digits, DigitsInto(r, digits)));
+  });
 }
 
 int LastHeaderColumn(const TextTable& table) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -73,28 +74,59 @@ struct AutoFilledRow {
   bool operator==(const AutoFilledRow&) const = default;
 };
 
+// A few column numbers, copied with their holder; rare enough to be a
+// pointer until there are any.
+class ColumnList {
+ public:
+  ColumnList() = default;
+  explicit ColumnList(std::vector<int> columns)
+      : list_(columns.empty() ? nullptr : std::make_unique<std::vector<int>>(std::move(columns))) {}
+  ColumnList(const ColumnList& other)
+      : list_(other.list_ ? std::make_unique<std::vector<int>>(*other.list_) : nullptr) {}
+  ColumnList& operator=(const ColumnList& other) {
+    if (this != &other) *this = ColumnList(other);
+    return *this;
+  }
+  ColumnList(ColumnList&&) noexcept = default;
+  ColumnList& operator=(ColumnList&&) noexcept = default;
+  ~ColumnList() = default;
+
+  bool contains(int column) const {
+    return list_ != nullptr && std::find(list_->begin(), list_->end(), column) != list_->end();
+  }
+
+ private:
+  std::unique_ptr<std::vector<int>> list_;
+};
+
 // A row of the survey table as numbers and codes, read from its texts when
 // the row was last computed or checked: what the statistics, the charts and
 // the grid's colours read instead of parsing the texts again. Good while
 // `stamp` is the table row's stamp (TextTable::rowStamp).
 struct SurveyRowState {
   uint64_t stamp = 0;
-  double months = 0;        // "Months" read as a number; MISSING_VALUE: empty or not one
-  double weightFactor = 0;  // "Wt factor" read as a number; MISSING_VALUE likewise
+  double months = 0;             // "Months" read as a number; MISSING_VALUE: empty or not one
+  double weightFactor = 0;       // "Wt factor" read as a number; MISSING_VALUE likewise
+  double muac = 0;               // "MUAC (cm)" read as a number; MISSING_VALUE likewise
+  uint64_t implausible = 0;      // bit c: column c (1..63) failed the check
+  ColumnList implausibleBeyond;  // columns from 64 on that failed it
   // The z-scores of columns 13..16 and 22..25 in hundredths, as the row
   // computation writes them; kNoHundredths: the cell holds anything else
   // (empty, or a text the computation did not write).
   std::array<int16_t, 8> z{};
-  int32_t cluster = 0;       // "Cluster" read as a whole number; 0: empty or not one
-  uint8_t sex = 0;           // 1 for "m" or "1", 2 for "f" or "2", else 0
-  bool oedema = false;       // "Oedema" is "y"
-  bool checked = false;      // the check below ran on these texts
-  bool flagZero = false;     // the row takes part in "Only with flag = 0"
-  char flag = 0;             // the "FLAG" code the check gave, '0' to '8'; 0: none
-  uint8_t emptyZ = 0;        // bit k: the z-score cell k is empty
-  uint64_t implausible = 0;  // bit c: column c (1..63) failed the check
-  std::shared_ptr<const std::vector<int>> implausibleBeyond;  // columns from 64 on
+  int32_t cluster = 0;  // "Cluster" read as a whole number; 0: empty or not one
+  // "Surveydate" and "Birthdate" as ParseRegionalDate reads them, in days
+  // (QDate::toJulianDay); kNoDay: empty or not a date.
+  int32_t surveyDay = 0;
+  int32_t birthDay = 0;
+  uint8_t sex = 0;        // 1 for "m" or "1", 2 for "f" or "2", else 0
+  bool oedema = false;    // "Oedema" is "y"
+  bool checked = false;   // the check below ran on these texts
+  bool flagZero = false;  // the row takes part in "Only with flag = 0"
+  char flag = 0;          // the "FLAG" code the check gave, '0' to '8'; 0: none
+  uint8_t emptyZ = 0;     // bit k: the z-score cell k is empty
 };
+inline constexpr int32_t kNoDay = INT32_MIN;
 inline constexpr int16_t kNoHundredths = INT16_MIN;
 
 struct Survey {
@@ -124,6 +156,9 @@ void ApplyColumnDefinition(Survey& survey);
 
 // Column 0 numbered 1 .. rows - 1.
 void NumberSurveyRows(TextTable& table);
+// The decimal digits of a row number >= 0 into `digits` (room for 12),
+// giving how many: the text QString::number gives.
+int DigitsInto(int number, char16_t* digits);
 
 // The last column with a non-empty header (0 when none).
 int LastHeaderColumn(const TextTable& table);

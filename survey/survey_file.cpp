@@ -301,6 +301,9 @@ SurveyReadResult ParseSurveyFile(const QByteArray& bytes, Survey& survey) {
       const int column = fieldColumn[f];
       cells[static_cast<size_t>(column)] = CellView(column, fields[f], converted[f]);
     }
+    // The row number too, so that numbering the rows moves no row's texts.
+    char16_t number[12];
+    cells[0] = QStringView(number, DigitsInto(row, number));
     // The row computation writes months, z-scores and the flag next.
     table.setRowTexts(row, cells.data(), static_cast<int>(cells.size()), 48);
     for (size_t f = headers.size(); f < fields.size(); ++f) {

@@ -41,6 +41,7 @@ double StateNumber(const SurveyRowState& state, const TextTable& table, int colu
   using namespace SurveyColumn;
   if (column == Months) return state.months;
   if (column == WeightFactor) return state.weightFactor;
+  if (column == Muac) return state.muac;
   const int k = RowStateZIndex(column);
   if (k >= 0) return RowStateZ(state, table, row, k);
   return CellNumber(table, column, row);

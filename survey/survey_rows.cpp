@@ -83,7 +83,7 @@ void SetZScore(TextTable& table, int column, int row, double z) {
   if (!std::isfinite(z) || std::fabs(z) >= 98) {
     table.setText(column, row, QString());
   } else {
-    table.setText(column, row, FormatHundredths(4, z));
+    SetHundredths(table, column, row, 4, z);
   }
 }
 
@@ -135,14 +135,36 @@ void SetImplausible(SurveyRowState& state, std::vector<int>& beyond, int column,
   }
 }
 
-// Whether the row computation found its two dates readable (-1: not
-// tried), so that the check does not read them again.
+// The two dates as the row computation or the row's last state read them,
+// so that the check and the typed values do not read them again.
+constexpr int32_t kDayNotRead = INT32_MAX;
 struct KnownDates {
-  int surveyDate = -1;
-  int birthDate = -1;
+  int32_t surveyDay = kDayNotRead;
+  int32_t birthDay = kDayNotRead;
 };
 
-void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known = {}) {
+int32_t DayOf(const std::optional<QDate>& date) {
+  return date ? static_cast<int32_t>(date->toJulianDay()) : kNoDay;
+}
+
+int32_t ReadDay(const TextTable& t, int column, int row) {
+  const QStringView text = t.textView(column, row);
+  // The cell's own characters, not a copy: nothing changes the row meanwhile.
+  return text.isEmpty() ? kNoDay
+                        : DayOf(ParseRegionalDate(QString::fromRawData(text.data(), text.size())));
+}
+
+// What the state holds for the row's dates while it is current.
+KnownDates DatesOfCurrentState(const Survey& survey, int row) {
+  const SurveyRowState* state = CurrentRowState(survey, row);
+  if (state == nullptr) return {};
+  return {state->surveyDay, state->birthDay};
+}
+
+void ReadValues(const TextTable& t, int row, SurveyRowState& state, KnownDates known,
+                RowDates dates);
+
+void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates known) {
   TextTable& t = survey.table;
   SurveyRowState& state = survey.rowStates[static_cast<size_t>(row)];
   state.implausible = 0;
@@ -181,10 +203,14 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   } else if (standard && w && h && a && !b) {
     flag = "8";
   }
-  if (t.textView(Flag, row) != QLatin1String(flag)) t.setText(Flag, row, QString::fromLatin1(flag));
+  if (t.textView(Flag, row) != QLatin1String(flag)) {
+    const char16_t code[1] = {static_cast<char16_t>(flag[0])};
+    t.setTextView(Flag, row, QStringView(code, flag[0] != 0 ? 1 : 0));
+  }
   state.flag = flag[0];
 
   // Cells against their column's type and limits.
+  int32_t unknownDay = kDayNotRead;
   for (size_t c = 1; c < context.columns.size(); ++c) {
     const int column = static_cast<int>(c);
     if (column >= t.columnCount()) break;
@@ -200,11 +226,13 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
           implausible = v == MISSING_VALUE || (limits.hasMin && limits.min > v) ||
                         (limits.hasMax && limits.max < v);
         } else {
-          const int knownValid = column == SurveyDate  ? known.surveyDate
-                                 : column == BirthDate ? known.birthDate
-                                                       : -1;
-          implausible =
-              knownValid >= 0 ? knownValid == 0 : !ParseRegionalDate(text.toString()).has_value();
+          int32_t& day = column == SurveyDate  ? known.surveyDay
+                         : column == BirthDate ? known.birthDay
+                                               : unknownDay;
+          if (day == kDayNotRead)
+            day = DayOf(ParseRegionalDate(QString::fromRawData(text.data(), text.size())));
+          implausible = day == kNoDay;
+          unknownDay = kDayNotRead;
         }
       }
     }
@@ -238,9 +266,8 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   }
 
   // The row's texts are final now: their typed values go beside them.
-  state.implausibleBeyond =
-      beyond.empty() ? nullptr : std::make_shared<const std::vector<int>>(std::move(beyond));
-  ReadRowValues(t, row, state);
+  state.implausibleBeyond = ColumnList(std::move(beyond));
+  ReadValues(t, row, state, known, RowDates::Read);
   state.checked = true;
 }
 
@@ -255,17 +282,14 @@ void MakeRoomForStates(Survey& survey) {
 CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& reference,
                                KnownDates& known) {
   double ageDays = -1;
-  const QString& surveyDate = t.text(SurveyDate, row);
-  const QString& birthDate = t.text(BirthDate, row);
-  if (!surveyDate.isEmpty() && !birthDate.isEmpty()) {
+  if (!t.textView(SurveyDate, row).isEmpty() && !t.textView(BirthDate, row).isEmpty()) {
     // An unreadable date leaves the age unknown; the rest still runs.
-    const std::optional<QDate> measured = ParseRegionalDate(surveyDate);
-    const std::optional<QDate> born = measured ? ParseRegionalDate(birthDate) : std::nullopt;
-    known.surveyDate = measured ? 1 : 0;
-    if (measured) known.birthDate = born ? 1 : 0;
-    if (measured && born) {
-      ageDays = static_cast<double>(born->daysTo(*measured));
-      t.setText(Months, row, FormatHundredths(5, ageDays / kDaysPerMonth));
+    if (known.surveyDay == kDayNotRead) known.surveyDay = ReadDay(t, SurveyDate, row);
+    const bool measured = known.surveyDay != kNoDay;
+    if (measured && known.birthDay == kDayNotRead) known.birthDay = ReadDay(t, BirthDate, row);
+    if (measured && known.birthDay != kNoDay) {
+      ageDays = static_cast<double>(static_cast<int64_t>(known.surveyDay) - known.birthDay);
+      SetHundredths(t, Months, row, 5, ageDays / kDaysPerMonth);
     }
   } else if (!t.textView(Months, row).isEmpty()) {
     const double m = ParseReal(t.textView(Months, row));
@@ -287,7 +311,7 @@ CalcRecordData ComputeRowCells(TextTable& t, int row, const SurveyReference& ref
 
 CalcRecordData CalculateRow(Survey& survey, int row, const SurveyReference& reference,
                             const CheckContext& context) {
-  KnownDates known;
+  KnownDates known = DatesOfCurrentState(survey, row);
   const CalcRecordData rec = ComputeRowCells(survey.table, row, reference, known);
   CheckRow(survey, row, context, known);
   return rec;
@@ -305,12 +329,16 @@ void MakeRoomForRows(TextTable& table) {
 
 }  // namespace
 
-QString FormatHundredths(int width, double value) {
+namespace {
+
+// The text of FormatHundredths into `text` (room for 64), giving its
+// length; -1 where only FormatPadded's general path gives it.
+int HundredthsInto(int width, double value, QChar* text) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
   const double magnitude = std::fabs(value);
   if (!std::isfinite(value) || width < 3 || width > 15 || magnitude >= kPowers[width - 2] - 0.005)
-    return FormatPadded(width, 2, value);
+    return -1;
   // Correctly rounded digits; an exact half (x.125, x.375, ... are the only
   // ones a double holds) goes away from zero as FormatPadded rounds it.
   char digits[48];
@@ -324,14 +352,30 @@ QString FormatHundredths(int width, double value) {
     end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 2).ptr;
   }
   const bool zero = std::all_of(digits, end, [](char c) { return c == '0' || c == '.'; });
-  QChar text[64];
   int n = 0;
   const int length = static_cast<int>(end - digits) + (value < 0 && !zero ? 1 : 0);
   for (int i = length; i <= width; ++i) text[n++] = QLatin1Char(' ');
   if (value < 0 && !zero) text[n++] = QLatin1Char('-');
   for (const char* p = digits; p != end; ++p)
     text[n++] = *p == '.' ? RegionalDecimalSeparator : QLatin1Char(*p);
-  return QString(text, n);
+  return n;
+}
+
+}  // namespace
+
+QString FormatHundredths(int width, double value) {
+  QChar text[64];
+  const int n = HundredthsInto(width, value, text);
+  return n < 0 ? FormatPadded(width, 2, value) : QString(text, n);
+}
+
+void SetHundredths(TextTable& table, int column, int row, int width, double value) {
+  QChar text[64];
+  const int n = HundredthsInto(width, value, text);
+  if (n < 0)
+    table.setText(column, row, FormatPadded(width, 2, value));
+  else
+    table.setTextView(column, row, QStringView(text, n));
 }
 
 void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
@@ -372,7 +416,7 @@ CalcRecordData CalculateRowRecord(Survey& survey, int row, const SurveyReference
 void LineCheck(Survey& survey, int row, char selector) {
   PrepareLook(survey.table);
   MakeRoomForStates(survey);
-  CheckRow(survey, row, CheckContext(survey.variables, selector));
+  CheckRow(survey, row, CheckContext(survey.variables, selector), DatesOfCurrentState(survey, row));
 }
 
 void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress) {
@@ -380,15 +424,31 @@ void Coloring(Survey& survey, char selector, const std::function<void(int row)>&
   PrepareLook(survey.table);
   MakeRoomForStates(survey);
   for (int r = 1; r < survey.table.rowCount(); ++r) {
-    CheckRow(survey, r, context);
+    CheckRow(survey, r, context, DatesOfCurrentState(survey, r));
     if (progress) progress(r);
   }
 }
 
-void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
+void ReadRowValues(const TextTable& t, int row, SurveyRowState& state, RowDates dates) {
+  ReadValues(t, row, state, {}, dates);
+}
+
+namespace {
+
+void ReadValues(const TextTable& t, int row, SurveyRowState& state, KnownDates known,
+                RowDates dates) {
   const QStringView months = t.textView(Months, row);
   state.months = months.isEmpty() ? MISSING_VALUE : ParseReal(months);
   state.weightFactor = ParseReal(t.textView(WeightFactor, row));
+  const QStringView muac = t.textView(Muac, row);
+  state.muac = muac.isEmpty() ? MISSING_VALUE : ParseReal(muac);
+  if (dates == RowDates::Read) {
+    state.surveyDay =
+        known.surveyDay != kDayNotRead ? known.surveyDay : ReadDay(t, SurveyDate, row);
+    state.birthDay = known.birthDay != kDayNotRead ? known.birthDay : ReadDay(t, BirthDate, row);
+  } else {
+    state.surveyDay = state.birthDay = kNoDay;
+  }
   state.emptyZ = 0;
   for (size_t k = 0; k < kRowStateZColumns.size(); ++k) {
     const QStringView text = t.textView(kRowStateZColumns[k], row);
@@ -405,6 +465,16 @@ void ReadRowValues(const TextTable& t, int row, SurveyRowState& state) {
   state.flagZero = FlagZeroForEvaluation(t, row);
   state.checked = false;
   state.stamp = t.rowStamp(row);
+}
+
+}  // namespace
+
+int32_t RowDay(const Survey& survey, int column, int row) {
+  if (const SurveyRowState* state = CurrentRowState(survey, row)) {
+    if (column == SurveyDate) return state->surveyDay;
+    if (column == BirthDate) return state->birthDay;
+  }
+  return ReadDay(survey.table, column, row);
 }
 
 double RowStateZ(const SurveyRowState& state, const TextTable& table, int row, int k) {
@@ -428,11 +498,8 @@ const SurveyRowState* CurrentRowState(const Survey& survey, int row) {
 
 QColor CellColour(const Survey& survey, int column, int row) {
   if (const SurveyRowState* state = CurrentRowState(survey, row)) {
-    const bool implausible = column < 64
-                                 ? (state->implausible >> column) & 1
-                                 : state->implausibleBeyond != nullptr &&
-                                       std::count(state->implausibleBeyond->begin(),
-                                                  state->implausibleBeyond->end(), column) > 0;
+    const bool implausible = column < 64 ? (state->implausible >> column) & 1
+                                         : state->implausibleBeyond.contains(column);
     if (implausible) return kImplausibleColour;
   }
   if (row > 0 && ((column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ)))

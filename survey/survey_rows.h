@@ -39,6 +39,8 @@ struct SurveyReference {
 // The text FormatPadded(width, 2, value) gives, without its general
 // (slow) path for the values a row computation writes.
 QString FormatHundredths(int width, double value);
+// The same text written into a cell, without a string made for it.
+void SetHundredths(TextTable& table, int column, int row, int width, double value);
 
 // Recomputes one row: "Months" from the two dates (else the age from
 // "Months"), the engine, the z-score cells (columns 13..16, and 22..25 when
@@ -67,9 +69,17 @@ void LineCheck(Survey& survey, int row, char selector);
 // `progress`, when given, is told each row as it is checked.
 void Coloring(Survey& survey, char selector, const std::function<void(int row)>& progress = {});
 
+// Whether ReadRowValues reads the two dates (the statistics need none:
+// Skip leaves both kNoDay).
+enum class RowDates { Read, Skip };
 // The typed values of a row read from its texts now (`checked` false: the
 // cell check has not run on them).
-void ReadRowValues(const TextTable& table, int row, SurveyRowState& state);
+void ReadRowValues(const TextTable& table, int row, SurveyRowState& state,
+                   RowDates dates = RowDates::Read);
+// "Surveydate" or "Birthdate" of a row in days (QDate::toJulianDay), as
+// ParseRegionalDate reads the cell: from the row's state while it is
+// current, else from the text. kNoDay: empty or not a date.
+int32_t RowDay(const Survey& survey, int column, int row);
 // The state the last computation or check of the row left, when the row's
 // texts have not changed since; else null.
 const SurveyRowState* CurrentRowState(const Survey& survey, int row);

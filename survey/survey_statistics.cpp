@@ -75,7 +75,7 @@ SurveySample::SurveySample(const TextTable& table, const StatisticsOptions& opti
   SurveyRowState state;
   if (SmartExclusion(options_)) smartMeans_ = ComputeSmartMeans(table);
   for (int r = 1; r <= count; ++r) {
-    ReadRowValues(table, r, state);
+    ReadRowValues(table, r, state, RowDates::Skip);
     add(state, table, r);
   }
 }
@@ -90,7 +90,7 @@ SurveySample::SurveySample(const Survey& survey, const StatisticsOptions& option
   const auto stateOf = [&](int r) {
     const SurveyRowState* state = CurrentRowState(survey, r);
     if (state != nullptr) return state;
-    ReadRowValues(table, r, fresh);
+    ReadRowValues(table, r, fresh, RowDates::Skip);
     return static_cast<const SurveyRowState*>(&fresh);
   };
   if (SmartExclusion(options_)) {
@@ -133,7 +133,7 @@ void SurveySample::add(const SurveyRowState& state, const TextTable& table, int 
   row.sex = state.sex;
   row.cluster = state.cluster;
   row.clusterRead = row.cluster != 0 || IsZeroNumber(table.textView(SurveyColumn::Cluster, r));
-  row.muacMm = MuacMillimetres(table.textView(SurveyColumn::Muac, r)).value_or(MISSING_VALUE);
+  row.muacMm = MuacMillimetres(state.muac).value_or(MISSING_VALUE);
 
   const int index = r - 1;
   all_.push_back(index);

@@ -39,7 +39,10 @@ std::optional<AgeRange> WastingAgeGroup(AgeRange group) {
 }
 
 std::optional<double> MuacMillimetres(QStringView centimetres) {
-  const double cm = ParseReal(centimetres);
+  return MuacMillimetres(ParseReal(centimetres));
+}
+
+std::optional<double> MuacMillimetres(double cm) {
   if (cm == MISSING_VALUE || !(cm > 0)) return std::nullopt;
   // The parsed decimal is not exact; a reading has at most a few decimals.
   return std::round(cm * 10000.0) / 1000.0;

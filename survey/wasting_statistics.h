@@ -33,6 +33,9 @@ inline constexpr double kMuacSevereMm = 115;  // below: severe
 // "MUAC (cm)" as millimetres, to a thousandth of a millimetre so that a
 // typed 12.5 is exactly 125; none when the cell holds no positive number.
 std::optional<double> MuacMillimetres(QStringView centimetres);
+// The same for the number the cell reads as (ParseReal; MISSING_VALUE for
+// none), as a row's state holds it.
+std::optional<double> MuacMillimetres(double centimetres);
 
 // One child of a pass and what it counts for.
 struct WastingMember {

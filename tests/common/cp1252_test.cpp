@@ -31,6 +31,27 @@ TEST(Cp1252, MapsTheHighHalf) {
   }
 }
 
+// Texts of plain ASCII and texts with one byte of the high half, that byte
+// at every place against the eight-byte runs the decoder checks at once.
+TEST(Cp1252, DecodesTextsWhereverTheirHighBytesFall) {
+  EXPECT_EQ(FromCp1252(QByteArray()), QString());
+  EXPECT_EQ(FromCp1252(QByteArray("plain ASCII of some length")),
+            QStringLiteral("plain ASCII of some length"));
+  const std::array<std::pair<unsigned char, char16_t>, 4> bytes = {
+      {{0x80, 0x20AC}, {0x9F, 0x0178}, {0xE9, 0x00E9}, {0x7F, 0x007F}}};
+  for (const auto& [byte, unicode] : bytes) {
+    for (int before = 0; before <= 17; ++before) {
+      for (const int after : {0, 1, 8, 9}) {
+        SCOPED_TRACE(testing::Message() << int{byte} << " after " << before << " before " << after);
+        const QByteArray text =
+            QByteArray(before, 'a') + static_cast<char>(byte) + QByteArray(after, 'b');
+        EXPECT_EQ(FromCp1252(text), QString(before, QLatin1Char('a')) + QChar(unicode) +
+                                        QString(after, QLatin1Char('b')));
+      }
+    }
+  }
+}
+
 TEST(Cp1252, UnmappableCharactersBecomeOneQuestionMarkEach) {
   // U+0080 and U+009E are C1 codes the code page puts elsewhere; a
   // character outside the BMP is one character even though it takes two

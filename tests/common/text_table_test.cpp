@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -198,6 +200,78 @@ TEST(TextTable, RowStampsFollowTheTexts) {
   EXPECT_EQ(t.rowStamp(1), 0u);  // a new empty row
   t.removeRow(1);
   EXPECT_EQ(t.rowStamp(1), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Every change of a row checked against a plain list of its cells, in rows
+// that cross the lengths where the ends of its cells need wider numbers
+// (255 and 65,535 characters), with characters outside Latin-1.
+TEST(TextTable, RowsAgreeWithTheirCellsAcrossEveryWidthOfTheCellEnds) {
+  const QString polish = QString::fromUtf8(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA");  // Łódź
+  const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+  struct Case {
+    const char* what;
+    std::vector<int> lengths;  // cells of the row set as a whole at first
+  } cases[] = {
+      {"short row", {3, 0, 4}},
+      {"just below one byte", {100, 100, 55}},
+      {"just above one byte", {100, 100, 56}},
+      {"just below two bytes", {30000, 35535}},
+      {"just above two bytes", {30000, 35536}},
+      {"empty", {}},
+  };
+  const int columns = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<QString> model(columns);
+    std::vector<QStringView> views;
+    for (size_t i = 0; i < c.lengths.size(); ++i) {
+      model[i] = QString(c.lengths[i], i % 2 ? euro[0] : QLatin1Char('a'));
+      views.emplace_back(model[i]);
+    }
+    TextTable t(columns, 3);
+    t.setRowTexts(1, views.data(), static_cast<int>(views.size()), 10);
+    std::mt19937 random(7);
+    const QString samples[] = {QString(),
+                               polish,
+                               euro,
+                               QStringLiteral("x"),
+                               QString(200, QLatin1Char('b')),
+                               QString(40000, euro[0])};
+    const auto check = [&](const TextTable& table, const char* step, int i) {
+      for (int col = 0; col < columns; ++col)
+        ASSERT_EQ(table.text(col, 1), model[static_cast<size_t>(col)])
+            << step << " " << i << " column " << col;
+      EXPECT_EQ(table.text(0, 0), "");
+      EXPECT_EQ(table.text(0, 2), "");
+    };
+    check(t, "set as a whole", 0);
+    for (int i = 0; i < 60; ++i) {
+      const int col = static_cast<int>(random() % columns);
+      // Mostly short texts, so that the row shrinks back as often as it grows.
+      const QString& text = samples[random() % (i % 3 == 0 ? 6 : 4)];
+      model[static_cast<size_t>(col)] = text;
+      t.setText(col, 1, text);
+      check(t, "set", i);
+      if (i % 7 == 0) {
+        t.squeezeRow(1);
+        check(t, "squeezed", i);
+      }
+      if (i % 11 == 0) {
+        const TextTable copy = t;
+        check(copy, "copied", i);
+      }
+    }
+    t.resize(4, 3);
+    for (int col = 4; col < columns; ++col) model[static_cast<size_t>(col)].clear();
+    t.resize(columns, 3);
+    check(t, "narrower and wider again", 0);
+  }
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST(SurveyFilterTyped, KeepsTheRowsTheTextsKeep) {
       {Whz, "-1,234", "0"},    {Whz, "-0,5", "-0,5"},     {Haz, "0", "0"},
       {Haz, "-3", ""},         {Waz, "2,5", "2,5"},       {Baz, "", "-0,01"},
       {MuacZ, "-2", "-1,5"},   {HcZ, "-99", "99"},        {Cluster, "1", "3"},
-      {Sex, "1", "2"},
+      {Sex, "1", "2"},         {Muac, "11", "13,5"},      {Muac, "", "11"},
   };
   for (const Regional& locale : kTypedLocales) {
     SCOPED_TRACE(locale.name);

@@ -7,6 +7,7 @@
 #include "survey/survey_columns.h"
 #include "survey/survey_statistics.h"
 #include "survey_file_support.h"
+#include "typed_rows_fixture.h"
 
 namespace {
 
@@ -536,6 +537,78 @@ TEST_F(SurveyRows, AChangedRowLosesItsColoursUntilItIsCheckedAgain) {
   survey_.table.insertRow(1);
   EXPECT_FALSE(CellColour(survey_, Weight, 1).isValid());
   EXPECT_FALSE(CellColour(survey_, Weight, 2).isValid());
+}
+
+}  // namespace
+
+namespace {
+
+// The day numbers of the two dates and the number of "MUAC (cm)" that a
+// row's state keeps are what the texts read as, in every regional format;
+// a check that takes the dates from the state (Coloring a second time)
+// decides as one that reads them again.
+TEST(SurveyRowsTyped, DatesAndMuacAreWhatTheirTextsReadAs) {
+  for (const Regional& locale : kTypedLocales) {
+    SCOPED_TRACE(locale.name);
+    Use(locale);
+    Survey survey = TypedRowsSurvey();
+    const Survey texts = WithoutRowStates(survey);
+    bool sawDay = false, sawNoDay = false, sawStale = false;
+    for (int r = 1; r < survey.table.rowCount(); ++r) {
+      SCOPED_TRACE(testing::Message() << "row " << r);
+      for (const int column : {SurveyDate, BirthDate}) {
+        const QString text = survey.table.text(column, r);
+        const std::optional<QDate> date = ParseRegionalDate(text);
+        const int32_t expected = date ? static_cast<int32_t>(date->toJulianDay()) : kNoDay;
+        EXPECT_EQ(RowDay(survey, column, r), expected) << text.toStdString();
+        EXPECT_EQ(RowDay(texts, column, r), expected) << text.toStdString();
+        (expected == kNoDay ? sawNoDay : sawDay) = true;
+      }
+      const SurveyRowState* state = CurrentRowState(survey, r);
+      if (state == nullptr) {
+        sawStale = sawStale || !survey.table.text(BirthDate, r).isEmpty();
+        continue;
+      }
+      const QString muac = survey.table.text(Muac, r);
+      EXPECT_EQ(state->muac, muac.isEmpty() ? MISSING_VALUE : ParseReal(muac));
+    }
+    EXPECT_TRUE(sawDay && sawNoDay && sawStale);
+
+    const SurveySample typed(survey, {});
+    const SurveySample read(survey.table, {});
+    ASSERT_EQ(typed.rows().size(), read.rows().size());
+    for (size_t i = 0; i < typed.rows().size(); ++i)
+      EXPECT_EQ(typed.rows()[i].muacMm, read.rows()[i].muacMm) << "row " << i + 1;
+
+    Survey again = survey;
+    Survey fresh = WithoutRowStates(survey);
+    Coloring(again, kReferenceGrowthStandard);
+    Coloring(fresh, kReferenceGrowthStandard);
+    for (int r = 1; r < survey.table.rowCount(); ++r) {
+      for (const int column : {SurveyDate, BirthDate})
+        EXPECT_EQ(CellColour(again, column, r), CellColour(fresh, column, r))
+            << "row " << r << " column " << column;
+      EXPECT_EQ(again.table.text(Flag, r), fresh.table.text(Flag, r)) << "row " << r;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Row numbers written without a string made for each read as
+// QString::number writes them, also at the edges of each digit count.
+TEST(SurveyRowNumbers, DigitsAreWhatQStringNumberWrites) {
+  for (const int number : {0, 1, 9, 10, 99, 100, 65535, 99999, 100000, 2147483647}) {
+    char16_t digits[12];
+    const int n = DigitsInto(number, digits);
+    EXPECT_EQ(QStringView(digits, n), QString::number(number)) << number;
+  }
+  TextTable table(3, 12);
+  NumberSurveyRows(table);
+  for (int r = 1; r < 12; ++r) EXPECT_EQ(table.text(0, r), QString::number(r));
+  EXPECT_EQ(table.text(0, 0), "");
 }
 
 }  // namespace

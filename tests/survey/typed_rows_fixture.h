@@ -1,14 +1,16 @@
 // A computed survey whose rows' states and texts disagree in every way a
 // reader must get right: rows changed since their check, odd sex and
-// milestone codes, "Wt factor" cells that are no number or longer than
-// seven characters, z-scores typed by hand ("-1,234", "-0,00", " 2,50 ").
-// Readers of the typed values must give what the texts give.
+// milestone codes, dates and "MUAC (cm)" cells that are no date or number,
+// "Wt factor" cells that are no number or longer than seven characters,
+// z-scores typed by hand ("-1,234", "-0,00", " 2,50 "). Readers of the
+// typed values must give what the texts give.
 #pragma once
 
 #include <QString>
 #include <array>
 #include <iterator>
 
+#include "common/regional.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_rows.h"
 #include "survey_file_support.h"
@@ -28,6 +30,14 @@ inline Survey TypedRowsSurvey() {
   const char* factors[] = {"", "2", "1,5", "-1", "0", "abc", "12345678,5", "3", " 4 "};
   const char* codes[] = {"0", "1", " 2", "3", "9", "x", "", "2"};
   const char* oedema[] = {"n", "n", "y", "n", ""};
+  const char* muac[] = {"13,4", "11", "", "x", "12.55", "0", "-1", " 14,1 ", "11,5"};
+  // Dates in the regional layout (blanks around it too), in another one,
+  // impossible, no date.
+  const QString surveyDates[] = {FormatRegionalDate(2005, 3, 15), QStringLiteral("2005-03-15"),
+                                 QStringLiteral("31.02.2005"),
+                                 QLatin1Char(' ') + FormatRegionalDate(2005, 3, 16)};
+  const QString birthDates[] = {FormatRegionalDate(2003, 11, 2), FormatRegionalDate(2004, 7, 1),
+                                QStringLiteral("abc"), QString(), FormatRegionalDate(2000, 1, 1)};
   const int count = 48;
   Survey survey = NewEmptySurvey();
   survey.table.resize(survey.table.columnCount(), count + 2);
@@ -41,6 +51,12 @@ inline Survey TypedRowsSurvey() {
     survey.table.setText(Height, r, QString::number(65 + r % 30));
     survey.table.setText(Oedema, r, pick(oedema, r));
     survey.table.setText(WeightFactor, r, pick(factors, r));
+    survey.table.setText(Muac, r, pick(muac, r));
+    // Rows of neither sex, which have no z-scores whatever their age.
+    if (r % 8 == 4 || r % 8 == 7) {
+      survey.table.setText(SurveyDate, r, surveyDates[(r / 3) % std::size(surveyDates)]);
+      survey.table.setText(BirthDate, r, birthDates[(r / 2) % std::size(birthDates)]);
+    }
     int k = 0;
     for (const int column :
          {Sit, StandWithAssistance, Crawl, WalkWithAssistance, StandAlone, WalkAlone})
@@ -67,6 +83,8 @@ inline Survey TypedRowsSurvey() {
     survey.table.setText(Sex, r, QStringLiteral("f"));
     survey.table.setText(Whz, r, QStringLiteral("-0,5"));
     survey.table.setText(Sit, r, QStringLiteral("0"));
+    survey.table.setText(BirthDate, r, FormatRegionalDate(2003, 1, 1));
+    survey.table.setText(Muac, r, QStringLiteral("9,9"));
   }
   return survey;
 }
