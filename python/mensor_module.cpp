@@ -4,12 +4,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -180,10 +183,29 @@ struct Outputs {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A one-dimensional result column of `rows` items of `dtype`.
+// NumPy asks for transparent huge pages for arrays of 4 MiB and more. A
+// result column is written once, row by row, and small pages cost less
+// there: a huge page is cleared in one go, beyond the caches, before the
+// rows write it again, and its fault may wait for the kernel to compact
+// memory. Only the hint changes; NumPy keeps and frees the memory.
+void PreferSmallPages(py::array& column) {
+  constexpr py::ssize_t kNumpyHugePageBytes = py::ssize_t{1} << 22;
+  if (column.nbytes() < kNumpyHugePageBytes) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(column.mutable_data());
+  const std::uintptr_t end = begin + static_cast<std::uintptr_t>(column.nbytes());
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = end / page * page;
+  // A kernel without huge pages refuses the hint; nothing depends on it.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+}
+
+// A one-dimensional result column of `rows` items of `dtype`, not yet
+// touched.
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
   py::array column(dtype, std::vector<py::ssize_t>{rows});
+  PreferSmallPages(column);
   return {column, static_cast<T*>(column.mutable_data())};
 }
 
