@@ -162,7 +162,9 @@ def zscores(sex, age_days, weight_kg, height_cm, position=None, oedema=None, hc_
 
 def _not_computed(rows):
     """A read-only NaN column of `rows` values without memory of its own."""
-    return np.broadcast_to(np.float64(np.nan), (rows,))
+    nan = np.full((), np.nan)
+    nan.flags.writeable = False  # nor can the view be made writable
+    return np.broadcast_to(nan, (rows,))
 
 
 def _input_columns(frame):
