@@ -138,8 +138,8 @@ def zscores(sex, age_days, weight_kg, height_cm, position=None, oedema=None, hc_
     not computed, and position_used ("l", "h" or "") as texts.
 
     A column that no row can have a value in, because an input it needs was
-    not given (None) or the reference has no such indicator (head
-    circumference and the others on "nchs"), is a read-only view of one NaN
+    not given (None) or the reference has no such indicator (BMI-for-age
+    and the four further ones on "nchs"), is a read-only view of one NaN
     (no memory of its own, so 10 million rows without hc_cm cost nothing for
     z_hc): read it, compute with it, pass it on; writing into it raises
     ValueError, and np.array(column) or column.copy() gives a writable
