@@ -3,12 +3,14 @@
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_zscores.py [BUILD_DIR]
     ROWS=1000000 PARTITIONS=8 ...           (smaller runs)
+    DASK=0 ...                              (mensor.zscores only)
 
 1. mensor.zscores on NumPy columns, on every usable CPU and on one: wall
    time, rows per second, and process CPU time per row (the output's fresh
    memory included) against the engine's own per-call cost on the same
    children (build/bench/engine_bench, BM_ScoresGrowthStandardMixed, on
-   one CPU), target at most 1.5 times it. Medians of RUNS runs (5).
+   one CPU, taken again before every run), target at most 1.5 times it.
+   Medians of RUNS runs (5); the ratio is the median of each run's own.
 2. mensor.dask.add_zscores on a distributed.LocalCluster of 4 worker
    processes, the frame made on the workers in 40 partitions: wall time and
    rows per second, and the same pipeline without the indicators to show
@@ -30,6 +32,7 @@ PARTITIONS = int(os.environ.get("PARTITIONS", 40))
 WORKERS = 4
 TARGET = 1.5
 RUNS = int(os.environ.get("RUNS", 5))
+DASK = os.environ.get("DASK", "1") != "0"
 
 sys.path.insert(0, os.path.join(BUILD, "python"))
 import mensor  # noqa: E402
@@ -59,12 +62,12 @@ def median(values):
     return values[len(values) // 2]
 
 
-def engine_call_ns(cpu):
-    """The median of five repetitions, pinned to `cpu`."""
+def engine_call_ns(cpu, repetitions):
+    """The median of `repetitions` repetitions, pinned to `cpu`."""
     exe = os.path.join(BUILD, "bench", "engine_bench")
     out = subprocess.run(["taskset", "-c", str(cpu), exe,
                           "--benchmark_filter=^BM_ScoresGrowthStandardMixed$",
-                          "--benchmark_repetitions=5", "--benchmark_format=json",
+                          f"--benchmark_repetitions={repetitions}", "--benchmark_format=json",
                           "--benchmark_min_time=0.5"],
                          capture_output=True, text=True, check=True).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
@@ -80,30 +83,33 @@ def timed(function):
 
 def module_runs():
     cpu = sorted(os.sched_getaffinity(0))[0]
-    engine_ns = engine_call_ns(cpu)
     columns = children(ROWS, 0)
-    print(f"{ROWS:,} rows; engine {engine_ns:.0f} ns a call (CalculateScores, CPU {cpu}, "
-          f"median of 5); each figure below the median of {RUNS} runs, best in brackets")
+    print(f"{ROWS:,} rows; each figure below the median of {RUNS} runs, best in brackets; "
+          f"before each run the engine's call (CalculateScores, CPU {cpu}, one repetition), "
+          f"so that on a shared machine both figures of a ratio come from the same minute")
     for label, cpus in (("all usable CPUs", None), ("one CPU", {cpu})):
         saved = os.sched_getaffinity(0)
-        if cpus:
-            os.sched_setaffinity(0, cpus)
-        walls, cpus_ns = [], []
+        walls, cpus_ns, engines, ratios = [], [], [], []
         try:
+            if cpus:
+                os.sched_setaffinity(0, cpus)
             mensor.zscores(**{k: v[:1000] for k, v in columns.items()})
             for _ in range(RUNS):
+                engine_ns = engine_call_ns(cpu, 1)
                 result, wall, cpu_s = timed(lambda: mensor.zscores(**columns))
                 walls.append(wall)
                 cpus_ns.append(cpu_s / ROWS * 1e9)
+                engines.append(engine_ns)
+                ratios.append(cpus_ns[-1] / engine_ns)
                 del result
         finally:
             os.sched_setaffinity(0, saved)
-        wall, per_row = median(walls), median(cpus_ns)
-        ratio = per_row / engine_ns
+        wall, per_row, ratio = median(walls), median(cpus_ns), median(ratios)
         verdict = "within" if ratio <= TARGET else "OVER"
         print(f"  mensor.zscores, {label:16}: {wall:6.2f} s wall ({min(walls):.2f}), "
-              f"{ROWS / wall / 1e6:5.1f} M rows/s, CPU {per_row:4.0f} ns a row ({min(cpus_ns):.0f}) "
-              f"= {ratio:.2f} x the engine's call (target <= {TARGET}): {verdict}")
+              f"{ROWS / wall / 1e6:5.1f} M rows/s, CPU {per_row:4.0f} ns a row ({min(cpus_ns):.0f}), "
+              f"engine {median(engines):.0f} ns ({min(engines):.0f}): {ratio:.2f} x the engine's "
+              f"call ({min(ratios):.2f}..{max(ratios):.2f}; target <= {TARGET}): {verdict}")
 
 
 def partition(index, rows):
@@ -142,4 +148,6 @@ def dask_runs():
 if __name__ == "__main__":
     print(f"{os.cpu_count()} CPUs, {len(os.sched_getaffinity(0))} usable, load {os.getloadavg()[0]:.1f}")
     module_runs()
-    dask_runs()
+    if DASK:
+        dask_runs()
+    print(f"load {os.getloadavg()[0]:.1f} at the end")

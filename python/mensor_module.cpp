@@ -4,11 +4,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -60,6 +64,9 @@ class InputColumn {
   }
 
   bool present() const { return numbers_ != nullptr || texts_ != nullptr; }
+  bool onebyte() const { return texts_ != nullptr && width_ == 1; }
+  const char* texts() const { return texts_; }
+  const double* numbers() const { return numbers_; }
 
   // The field of row `i` as the table would hold it (texts only).
   std::string_view text(std::size_t i) const {
@@ -73,24 +80,50 @@ class InputColumn {
     return ParseReal(text(i));
   }
 
-  // A code field: a text as it stands; a number that is one digit as the
-  // field holding that digit ("1", "2" for sex), anything else as empty.
-  template <typename CodeFunction>
-  char code(std::size_t i, CodeFunction function) const {
-    if (texts_ != nullptr) return function(text(i));
-    const double v = numbers_ != nullptr ? numbers_[i] : std::numeric_limits<double>::quiet_NaN();
-    if (v >= 0 && v <= 9 && v == std::floor(v)) {
-      const char digit = static_cast<char>('0' + static_cast<int>(v));
-      return function(std::string_view(&digit, 1));
-    }
-    return function(std::string_view());
-  }
-
  private:
   py::array keep_;
   const double* numbers_ = nullptr;
   const char* texts_ = nullptr;
   std::size_t width_ = 0;
+};
+
+// A code column (sex, position, oedema) read through the tool's function
+// for its field: a text as it stands; a number that is one digit as the
+// field holding that digit ("1", "2" for sex), anything else as empty. A
+// column of single bytes, as NumPy holds "m"/"w" or "l"/"h", is read
+// through a table of the function's answers, one per byte.
+class CodeColumn {
+ public:
+  using Function = char (*)(std::string_view);
+
+  CodeColumn(const InputColumn& column, Function function, char absent)
+      : column_(column), function_(function), absent_(absent), onebyte_(column.onebyte()) {
+    if (!onebyte_) return;
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      byte_codes_[static_cast<std::size_t>(b)] =
+          function(b == 0 ? std::string_view() : std::string_view(&c, 1));
+    }
+  }
+
+  char operator()(std::size_t i) const {
+    if (onebyte_) return byte_codes_[static_cast<unsigned char>(column_.texts()[i])];
+    if (column_.texts() != nullptr) return function_(column_.text(i));
+    if (column_.numbers() == nullptr) return absent_;
+    const double v = column_.numbers()[i];
+    if (v >= 0 && v <= 9 && v == std::floor(v)) {
+      const char digit = static_cast<char>('0' + static_cast<int>(v));
+      return function_(std::string_view(&digit, 1));
+    }
+    return function_(std::string_view());
+  }
+
+ private:
+  const InputColumn& column_;
+  Function function_;
+  char absent_;  // what the record holds when the column is not given
+  bool onebyte_;
+  std::array<char, 256> byte_codes_{};
 };
 
 // The result columns in the order of the tool's header.
@@ -110,57 +143,108 @@ struct Inputs {
   InputColumn sex, age, weight, height, position, oedema, hc, muac, tsf, ssf;
 };
 
-// Where the results of row i go: 17 number columns in header order but for
-// position_used, which is the byte column.
+// The indicators' result columns and the inputs each needs: without one of
+// them no row can have a value.
+struct IndicatorColumns {
+  Indicator indicator;
+  const char* z;
+  const char* pct;
+  bool age, weight, height;
+  const InputColumn Inputs::*measurement;  // a further indicator's own input
+};
+
+constexpr IndicatorColumns kIndicatorColumns[] = {
+    {Indicator::Waz, "z_wa", "pct_wa", true, true, false, nullptr},
+    {Indicator::Haz, "z_ha", "pct_ha", true, false, true, nullptr},
+    {Indicator::Whz, "z_wh", "pct_wh", false, true, true, nullptr},
+    {Indicator::Baz, "z_bmi", "pct_bmi", true, true, true, nullptr},
+    {Indicator::Hcz, "z_hc", "pct_hc", true, false, false, &Inputs::hc},
+    {Indicator::Muacz, "z_muac", "pct_muac", true, false, false, &Inputs::muac},
+    {Indicator::Tsfz, "z_tsf", "pct_tsf", true, false, false, &Inputs::tsf},
+    {Indicator::Ssfz, "z_ssf", "pct_ssf", true, false, false, &Inputs::ssf},
+};
+
+bool Computable(const IndicatorColumns& c, const Inputs& in, char selector) {
+  if (selector == kReferenceNchs && !kIndicatorCatalog[IndicatorIndex(c.indicator)].nchs)
+    return false;
+  return (!c.age || in.age.present()) && (!c.weight || in.weight.present()) &&
+         (!c.height || in.height.present()) && (!c.measurement || (in.*c.measurement).present());
+}
+
+// Where the results of row i go; null for a column no row can have a value
+// in (the caller makes those NaN without memory of their own).
 struct Outputs {
-  std::vector<double*> numbers;
-  char* position = nullptr;
+  IndicatorArray<double*> z{};
+  IndicatorArray<double*> pct{};
+  double* bmi = nullptr;
+  uint32_t* position = nullptr;  // code points, as NumPy's "U1" holds them
+  bool further = false;          // a further indicator is computed
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A one-dimensional result column of `rows` items of `dtype`.
+// NumPy asks for transparent huge pages for arrays of 4 MiB and more. A
+// result column is written once, row by row, and small pages cost less
+// there: a huge page is cleared in one go, beyond the caches, before the
+// rows write it again, and its fault may wait for the kernel to compact
+// memory. Only the hint changes; NumPy keeps and frees the memory.
+void PreferSmallPages(py::array& column) {
+  constexpr py::ssize_t kNumpyHugePageBytes = py::ssize_t{1} << 22;
+  if (column.nbytes() < kNumpyHugePageBytes) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(column.mutable_data());
+  const std::uintptr_t end = begin + static_cast<std::uintptr_t>(column.nbytes());
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = end / page * page;
+  // A kernel without huge pages refuses the hint; nothing depends on it.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+}
+
+// A one-dimensional result column of `rows` items of `dtype`, not yet
+// touched.
 template <typename T>
 std::pair<py::array, T*> ResultColumn(const py::dtype& dtype, py::ssize_t rows) {
   py::array column(dtype, std::vector<py::ssize_t>{rows});
+  PreferSmallPages(column);
   return {column, static_cast<T*>(column.mutable_data())};
 }
 
 void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::size_t end,
                  char selector) {
-  double* const* o = out.numbers.data();
+  const CodeColumn sex(in.sex, SexCode, ' ');
+  const CodeColumn position(in.position, PositionCode, ' ');
+  const CodeColumn oedema(in.oedema, OedemaCode, 'n');
+  const CalcRecordData blank = BlankZscoresRecord();
   for (std::size_t i = begin; i < end; ++i) {
-    CalcRecordData rec = BlankZscoresRecord();
-    rec.sex = in.sex.code(i, [](std::string_view f) { return SexCode(f); });
+    CalcRecordData rec = blank;
+    rec.sex = sex(i);
     if (in.age.present()) rec.age_days = AgeDays(in.age.number(i));
     if (in.weight.present()) rec.weight_g = EngineThousandths(in.weight.number(i));
     if (in.height.present()) rec.height_x1000 = EngineThousandths(in.height.number(i));
-    if (in.position.present())
-      rec.position = in.position.code(i, [](std::string_view f) { return PositionCode(f); });
-    if (in.oedema.present())
-      rec.oedema = in.oedema.code(i, [](std::string_view f) { return OedemaCode(f); });
-    if (in.hc.present()) rec.hc_x1000 = EngineThousandths(in.hc.number(i));
-    if (in.muac.present()) rec.muac_x1000 = EngineThousandths(in.muac.number(i));
-    if (in.tsf.present()) rec.tsf_x1000 = EngineThousandths(in.tsf.number(i));
-    if (in.ssf.present()) rec.ssf_x1000 = EngineThousandths(in.ssf.number(i));
+    rec.position = position(i);
+    rec.oedema = oedema(i);
+    if (out.further) {
+      if (in.hc.present()) rec.hc_x1000 = EngineThousandths(in.hc.number(i));
+      if (in.muac.present()) rec.muac_x1000 = EngineThousandths(in.muac.number(i));
+      if (in.tsf.present()) rec.tsf_x1000 = EngineThousandths(in.tsf.number(i));
+      if (in.ssf.present()) rec.ssf_x1000 = EngineThousandths(in.ssf.number(i));
+      CalculateScores(rec, selector, ReferenceTable, AdditionalReferenceTable);
+    } else {
+      // The further indicators' columns are not asked for: the first four
+      // only, which that overload computes the same.
+      CalculateScores(rec, selector, ReferenceTable);
+    }
 
-    CalculateScores(rec, selector, ReferenceTable, AdditionalReferenceTable);
-
-    const auto indicator = [&](int k, double z, double pct) {
-      const bool computed = ZscoreComputed(z);
-      o[k][i] = computed ? z : kNaN;
-      o[k + 1][i] = computed ? pct : kNaN;
-    };
-    indicator(0, rec.z[Indicator::Waz], rec.pct[Indicator::Waz]);
-    indicator(2, rec.z[Indicator::Haz], rec.pct[Indicator::Haz]);
-    indicator(4, rec.z[Indicator::Whz], rec.pct[Indicator::Whz]);
-    indicator(6, rec.z[Indicator::Baz], rec.pct[Indicator::Baz]);
-    o[8][i] = BmiComputed(rec.bmi) ? rec.bmi : kNaN;
-    out.position[i] = rec.position == 'l' || rec.position == 'h' ? rec.position : '\0';
-    indicator(9, rec.z[Indicator::Hcz], rec.pct[Indicator::Hcz]);
-    indicator(11, rec.z[Indicator::Muacz], rec.pct[Indicator::Muacz]);
-    indicator(13, rec.z[Indicator::Tsfz], rec.pct[Indicator::Tsfz]);
-    indicator(15, rec.z[Indicator::Ssfz], rec.pct[Indicator::Ssfz]);
+    for (const Indicator k : kIndicators) {
+      double* const z = out.z[k];
+      if (z == nullptr) continue;
+      const bool computed = ZscoreComputed(rec.z[k]);
+      z[i] = computed ? rec.z[k] : kNaN;
+      out.pct[k][i] = computed ? rec.pct[k] : kNaN;
+    }
+    if (out.bmi != nullptr) out.bmi[i] = BmiComputed(rec.bmi) ? rec.bmi : kNaN;
+    out.position[i] =
+        rec.position == 'l' || rec.position == 'h' ? static_cast<uint32_t>(rec.position) : 0;
   }
 }
 
@@ -168,6 +252,8 @@ void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::s
 // than the rows.
 constexpr std::size_t kRowsPerThread = 16 * 1024;
 
+// The result columns some row can have a value in, by name; the others are
+// left out (NaN on every row).
 py::dict Zscores(char selector, const py::object& sex, const py::object& age,
                  const py::object& weight, const py::object& height, const py::object& position,
                  const py::object& oedema, const py::object& hc, const py::object& muac,
@@ -182,19 +268,24 @@ py::dict Zscores(char selector, const py::object& sex, const py::object& age,
                   {hc, rows, "hc_cm"},          {muac, rows, "muac_cm"},
                   {tsf, rows, "tsf_mm"},        {ssf, rows, "ssf_mm"}};
 
-  const std::vector<std::string> names = OutputNames();
   py::dict result;
   Outputs out;
-  for (const std::string& name : names) {
-    if (name == "position_used") {
-      auto [column, data] = ResultColumn<char>(py::dtype("S1"), rows);
-      out.position = data;
-      result[py::str(name)] = column;
-    } else {
-      auto [column, data] = ResultColumn<double>(py::dtype::of<double>(), rows);
-      out.numbers.push_back(data);
-      result[py::str(name)] = column;
-    }
+  const auto numbers = [&](const char* name) {
+    auto [column, data] = ResultColumn<double>(py::dtype::of<double>(), rows);
+    result[name] = column;
+    return data;
+  };
+  for (const IndicatorColumns& c : kIndicatorColumns) {
+    if (!Computable(c, in, selector)) continue;
+    out.z[c.indicator] = numbers(c.z);
+    out.pct[c.indicator] = numbers(c.pct);
+    if (c.measurement != nullptr) out.further = true;
+  }
+  if (in.weight.present() && in.height.present()) out.bmi = numbers("bmi");
+  {
+    auto [column, data] = ResultColumn<uint32_t>(py::dtype("U1"), rows);
+    out.position = data;
+    result["position_used"] = column;
   }
 
   const auto n = static_cast<std::size_t>(rows);

@@ -136,6 +136,14 @@ def zscores(sex, age_days, weight_kg, height_cm, position=None, oedema=None, hc_
     as texts, read as mensor-zscores reads its fields. Returns a dict of
     NumPy arrays named as OUTPUT_COLUMNS: float64 with NaN where a value is
     not computed, and position_used ("l", "h" or "") as texts.
+
+    A column that no row can have a value in, because an input it needs was
+    not given (None) or the reference has no such indicator (BMI-for-age
+    and the four further ones on "nchs"), is a read-only view of one NaN
+    (no memory of its own, so 10 million rows without hc_cm cost nothing for
+    z_hc): read it, compute with it, pass it on; writing into it raises
+    ValueError, and np.array(column) or column.copy() gives a writable
+    copy. The other columns are ordinary arrays of their own.
     """
     selector = _selector(reference)
     if sex is None:
@@ -146,11 +154,17 @@ def zscores(sex, age_days, weight_kg, height_cm, position=None, oedema=None, hc_
                  position=position, oedema=oedema, hc_cm=hc_cm, muac_cm=muac_cm,
                  tsf_mm=tsf_mm, ssf_mm=ssf_mm)
     columns = {k: _column(v, rows, k) for k, v in named.items()}
+    # The compiled half leaves out the columns no row can have a value in.
     result = _mensor.zscores(selector, sex_column, **columns)
-    # Bytes to texts without a Python call per row: one code point each.
-    used = result["position_used"]
-    result["position_used"] = used.view(np.uint8).astype(np.uint32).view("U1")
-    return {name: result[name] for name in OUTPUT_COLUMNS}
+    return {name: result[name] if name in result else _not_computed(rows)
+            for name in OUTPUT_COLUMNS}
+
+
+def _not_computed(rows):
+    """A read-only NaN column of `rows` values without memory of its own."""
+    nan = np.full((), np.nan)
+    nan.flags.writeable = False  # nor can the view be made writable
+    return np.broadcast_to(nan, (rows,))
 
 
 def _input_columns(frame):
@@ -179,6 +193,8 @@ def add_zscores(df, reference="standard"):
     import pandas as pd
 
     result["position_used"] = result["position_used"].astype(object)
+    # Ordinary columns, whatever pandas would make of read-only views.
+    result = {k: v if v.flags.writeable else v.copy() for k, v in result.items()}
     added = pd.DataFrame(result, index=df.index, copy=False)
     kept = df.drop(columns=[c for c in df.columns if c in result])
     # One concatenation rather than a column at a time: a frame of millions

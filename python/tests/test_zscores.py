@@ -199,3 +199,96 @@ def test_other_python_threads_run_while_it_computes():
     worker.join()
     assert span["seconds"] > 0.02
     assert longest < span["seconds"] / 2, (longest, span["seconds"])
+
+
+FURTHER = ("z_hc", "pct_hc", "z_muac", "pct_muac", "z_tsf", "pct_tsf", "z_ssf", "pct_ssf")
+
+
+@pytest.mark.parametrize("given, reference, not_computed", [
+    # The first four indicators only: the further ones' columns stay empty.
+    (("age_days", "weight_kg", "height_cm"), "standard", set(FURTHER)),
+    # One further measurement: the other three stay empty.
+    (("age_days", "weight_kg", "height_cm", "hc_cm"), "standard", set(FURTHER[2:])),
+    # No weight: nothing weight-based, not even the BMI value.
+    (("age_days", "height_cm", "muac_cm", "tsf_mm", "ssf_mm"), "standard",
+     {"z_wa", "pct_wa", "z_wh", "pct_wh", "z_bmi", "pct_bmi", "bmi", "z_hc", "pct_hc"}),
+    # No height.
+    (("age_days", "weight_kg", "hc_cm", "muac_cm", "tsf_mm", "ssf_mm"), "standard",
+     {"z_ha", "pct_ha", "z_wh", "pct_wh", "z_bmi", "pct_bmi", "bmi"}),
+    # No age: weight-for-height and the BMI value only, whatever else is given.
+    (("weight_kg", "height_cm", "hc_cm", "muac_cm"), "standard",
+     {"z_wa", "pct_wa", "z_ha", "pct_ha", "z_bmi", "pct_bmi", *FURTHER}),
+    # NCHS has neither BMI-for-age nor the further indicators.
+    (("age_days", "weight_kg", "height_cm", "hc_cm", "muac_cm", "tsf_mm", "ssf_mm"), "nchs",
+     {"z_bmi", "pct_bmi", *FURTHER}),
+])
+def test_columns_no_row_can_fill_are_read_only_nan_and_the_rest_the_tools(given, reference,
+                                                                          not_computed):
+    frame = visit_table(1200, seed=7)[["sex", "position", "oedema", *given]]
+    expected = tool_results(frame, reference)
+    arguments = {name: None for name in mensor.INPUT_COLUMNS}
+    arguments.update({c: frame[c] for c in frame.columns})
+    got = mensor.zscores(reference=reference, **arguments)
+    texts = formatted(got)
+    for name in expected:
+        assert texts[name] == expected[name], name
+    assert {name for name, v in got.items() if not v.flags.writeable} == not_computed
+    for name in not_computed:
+        assert set(expected[name]) == {""}, name
+        assert got[name].dtype == np.float64 and got[name].shape == (len(frame),)
+
+
+def test_a_column_without_its_input_can_be_read_and_copied_but_not_written():
+    frame = pd.DataFrame({"sex": ["m", "f", "m"], "age_days": [400, 500, 600],
+                          "weight_kg": [9.1, 9.8, 10.6], "height_cm": [75.0, 77.5, 80.0]})
+    z = mensor.zscores(**{c: frame[c] for c in frame.columns})
+    hc = z["z_hc"]
+    # Read and computed with like any column.
+    assert np.isnan(hc).all() and np.isnan(hc + z["z_wa"]).all()
+    assert pd.Series(hc).isna().all() and len(hc[1:]) == 2
+    # Not written into: no call's result changes another's.
+    with pytest.raises(ValueError):
+        hc[0] = 1.0
+    with pytest.raises(ValueError):
+        hc += 1.0
+    with pytest.raises(ValueError):
+        hc.flags.writeable = True
+    for copy in (np.array(hc), hc.copy()):
+        copy[0] = 1.0
+        assert copy.flags.writeable and copy[0] == 1.0 and np.isnan(copy[1:]).all()
+    assert np.isnan(z["z_hc"]).all() and np.isnan(z["z_muac"]).all()
+    # The other columns are ordinary arrays.
+    z["z_wa"][0] = 1.0
+    assert z["z_wa"][0] == 1.0
+
+    # A frame gets ordinary columns, each its own.
+    first, second = mensor.add_zscores(frame), mensor.add_zscores(frame)
+    first.loc[0, "z_hc"] = 1.0
+    first["z_muac"] += 2.0
+    assert first.loc[0, "z_hc"] == 1.0 and first["z_hc"].iloc[1:].isna().all()
+    assert first["z_muac"].isna().all() and first["pct_hc"].isna().all()
+    assert second[list(FURTHER)].isna().all().all()
+    assert all(first[c].to_numpy().flags.writeable for c in mensor.OUTPUT_COLUMNS)
+
+
+def test_every_one_byte_code_reads_as_the_tool_reads_it():
+    # Codes held as NumPy bytes of one character: every ASCII character a
+    # table field can hold, and the empty field, as sex, position and oedema.
+    codes = [""] + [chr(b) for b in range(1, 128) if chr(b) not in "\t\n\r"]
+    rows = len(codes) * 3
+    shifted = lambda k: [codes[(i * 7 + k) % len(codes)] for i in range(rows)]
+    frame = pd.DataFrame({
+        "sex": [codes[i % len(codes)] for i in range(rows)],
+        "age_days": [str(100 + 5 * i) for i in range(rows)],
+        "weight_kg": [f"{6 + 0.02 * i:.3f}" for i in range(rows)],
+        "height_cm": [f"{60 + 0.08 * i:.1f}" for i in range(rows)],
+        "position": shifted(1), "oedema": shifted(2)})
+    for name in ("m", "1", "W", "l", "H", "y", "Y"):
+        assert name in frame["sex"].values
+    expected = tool_results(frame)
+    columns = {c: frame[c].to_numpy() for c in frame.columns}
+    for name in ("sex", "position", "oedema"):
+        columns[name] = np.array([v.encode("ascii") for v in frame[name]], dtype="S1")
+    got = formatted(mensor.zscores(**columns))
+    for name in expected:
+        assert got[name] == expected[name], name
