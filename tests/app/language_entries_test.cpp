@@ -19,6 +19,7 @@
 #include "common/language.h"
 #include "common/qstring_print.h"
 #include "common/survey_texts.h"
+#include "common/tool_texts.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ TEST(LanguageEntryTable, TheOtherTablesHaveTheirTextsAndEntriesOfTheirOwn) {
   };
   check("kSurveyTextTable", kSurveyTextTable);
   check("kHelpTextTable", kHelpTextTable);
+  check("kToolTextTable", kToolTextTable);
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
