@@ -36,7 +36,6 @@ MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   setWindowTitle(QString());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  CentreOnScreen(this);
 
   ui_->Image3->setPixmap(LogoPicture(64, false));
   ui_->Image2->setPixmap(LogoPicture(64, false));
@@ -63,6 +62,10 @@ MainMenu::MainMenu(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
 
   // The About panel lies over the buttons until asked for.
   ui_->Panel1->hide();
+  // The designed size, or wider where a longer caption of the language
+  // file needs it; the icons are set by now.
+  FixLaidOutSize(this);
+  CentreOnScreen(this);
 }
 
 MainMenu::~MainMenu() = default;

@@ -234,7 +234,6 @@ void CalculatorWindow::setUpAdditionalPage() {
   Ui::CalculatorWindow& ui = *ui_;
   // The page was a placeholder in the form; everything on it works now.
   for (QWidget* w : ui.TabSheet2->findChildren<QWidget*>()) w->setEnabled(true);
-  ui.Label8_2->setText(QStringLiteral("The following QOR child growth standards are available"));
   ui.Label2_2->setText(LangOr(LangText::ExaminationDay));
   for (PercentileBar* bar : {ui.Bar1_2, ui.Bar2_2, ui.Bar3_2, ui.Bar4_2}) DrawSign(bar, 50);
 }

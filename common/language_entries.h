@@ -255,6 +255,36 @@ enum class LangText {
   SurveyReadingLine,
   SurveyCheckingRow,
   SurveyImportingLine,
+  // The assessment and survey windows' menus and tool bars.
+  AssessmentFileMenu,
+  AssessmentMenuNew,
+  AssessmentMenuSave,
+  AssessmentArchiveSelected,
+  AssessmentRestoreFromArchive,
+  AssessmentExportChildren,
+  AssessmentMenuExit,
+  AssessmentEditMenu,
+  AssessmentInsertLine,
+  AssessmentDeleteLine,
+  AssessmentDeleteChildMenu,
+  AssessmentSortTable,
+  AssessmentExtrasMenu,
+  AssessmentMotorMilestones,
+  AssessmentOptions,
+  ToolBarTitle,
+  AssessmentToolNew,
+  AssessmentToolSave,
+  AssessmentToolInsertRow,
+  AssessmentToolDeleteRow,
+  AssessmentToolDeleteChild,
+  AssessmentToolPrint,
+  HandheldOpenDatabase,
+  HandheldQuestionnaireMaker,
+  HandheldUserManagement,
+  HandheldDatabaseConnection,
+  HandheldSaveDatabase,
+  HandheldDatabaseBackup,
+  SurveyMenuOptions,
   Count  // keep last
 };
 
@@ -536,6 +566,35 @@ inline constexpr LanguageEntryRow kLanguageEntryTable[] = {
     {LangText::SurveyReadingLine, 1145, "Reading line: "},
     {LangText::SurveyCheckingRow, 1146, "Checking row: "},
     {LangText::SurveyImportingLine, 1147, "Importing line: "},
+    {LangText::AssessmentFileMenu, 1620, "&File"},
+    {LangText::AssessmentMenuNew, 1621, "New"},
+    {LangText::AssessmentMenuSave, 1622, "Save"},
+    {LangText::AssessmentArchiveSelected, 1623, "Archive selected"},
+    {LangText::AssessmentRestoreFromArchive, 1624, "Restore from archive"},
+    {LangText::AssessmentExportChildren, 1625, "Export children"},
+    {LangText::AssessmentMenuExit, 1626, "Exit"},
+    {LangText::AssessmentEditMenu, 1627, "&Edit"},
+    {LangText::AssessmentInsertLine, 1628, "Insert line"},
+    {LangText::AssessmentDeleteLine, 1629, "Delete line"},
+    {LangText::AssessmentDeleteChildMenu, 1630, "Delete child"},
+    {LangText::AssessmentSortTable, 1631, "Sort table for dates"},
+    {LangText::AssessmentExtrasMenu, 1632, "E&xtras"},
+    {LangText::AssessmentMotorMilestones, 1633, "&Motor milestones"},
+    {LangText::AssessmentOptions, 1634, "&Options"},
+    {LangText::ToolBarTitle, 1635, "Tools"},
+    {LangText::AssessmentToolNew, 1636, "New Subject"},
+    {LangText::AssessmentToolSave, 1637, "Save subject"},
+    {LangText::AssessmentToolInsertRow, 1638, "Insert Row"},
+    {LangText::AssessmentToolDeleteRow, 1639, "Delete Row"},
+    {LangText::AssessmentToolDeleteChild, 1640, "Delete subject"},
+    {LangText::AssessmentToolPrint, 1641, "Print"},
+    {LangText::HandheldOpenDatabase, 1642, "Open PDA Database"},
+    {LangText::HandheldQuestionnaireMaker, 1643, "PDA Questionnaire Maker"},
+    {LangText::HandheldUserManagement, 1644, "PDA User Management"},
+    {LangText::HandheldDatabaseConnection, 1645, "PDA Database Connection"},
+    {LangText::HandheldSaveDatabase, 1646, "Save PDA Database"},
+    {LangText::HandheldDatabaseBackup, 1647, "PDA Database Backup"},
+    {LangText::SurveyMenuOptions, 1648, "Options"},
 };
 
 namespace language_entries_detail {
@@ -551,7 +610,7 @@ constexpr bool RowsFollowTheNames() {
 }  // namespace language_entries_detail
 
 static_assert(language_entries_detail::RowsFollowTheNames(),
-              "kLanguageEntryTable: one row per LangText, in its order, entries 1..1600");
+              "kLanguageEntryTable: one row per LangText, in its order, entries 1..1800");
 static_assert(std::size(kLanguageEntryTable) == static_cast<std::size_t>(LangText::Count),
               "kLanguageEntryTable: a LangText without its row");
 

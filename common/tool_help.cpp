@@ -19,6 +19,22 @@ void LoadHelpLanguage(const char* argv0) {
                                   ProgramFolder::kLanguage | ProgramFolder::kOnlyRead);
 }
 
+std::string ToolMessage(ToolText text, std::initializer_list<std::string_view> args) {
+  const QByteArray form = LangOr(text).toUtf8();
+  std::string out;
+  for (qsizetype i = 0; i < form.size(); ++i) {
+    const char c = form[i];
+    const int n = i + 1 < form.size() ? form[i + 1] - '0' : 0;
+    if (c == '%' && n >= 1 && n <= static_cast<int>(args.size())) {
+      out += *(args.begin() + (n - 1));
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 QString WrappedParagraph(const QString& text) {
   QString out;
   QString line;

@@ -4,13 +4,21 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "common/help_texts.h"
+#include "common/tool_texts.h"
 
 // Loads the language file of the program folder (MENSOR_HOME, or the
 // executable's folder) and nothing else; creates nothing. Without one the
-// built-in texts stand.
+// built-in texts stand. The tools' own messages read it too.
 void LoadHelpLanguage(const char* argv0);
+
+// The entry's text (UTF-8) with %1 ... %9 replaced by `args` as they are, so
+// that file names and the system's messages keep their bytes.
+std::string ToolMessage(ToolText text, std::initializer_list<std::string_view> args = {});
 
 // `text` broken before the words that would pass column 79, each line
 // ended by a line end.

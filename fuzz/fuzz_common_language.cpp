@@ -1,4 +1,4 @@
-// Any language file loads: texts land only in entries 1..1600.
+// Any language file loads: texts land only in entries 1..1800.
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>

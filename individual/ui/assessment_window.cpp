@@ -148,29 +148,38 @@ void AssessmentWindow::buildMenus() {
     if (handler != nullptr) connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  QMenu* file = bar->addMenu("&File");
+  QMenu* file = bar->addMenu(LangOr(LangText::AssessmentFileMenu));
   file->setObjectName("FileMenu");
-  add(file, "FileNew", "New", true, &AssessmentWindow::newChild)->setShortcut(QKeySequence::New);
-  QAction* save = add(file, "FileSave", "Save", true);
+  add(file, "FileNew", LangOr(LangText::AssessmentMenuNew), true, &AssessmentWindow::newChild)
+      ->setShortcut(QKeySequence::New);
+  QAction* save = add(file, "FileSave", LangOr(LangText::AssessmentMenuSave), true);
   save->setShortcut(QKeySequence::Save);
   connect(save, &QAction::triggered, this, [this] { saveChild(); });
-  add(file, "ArchiveSelected", "Archive selected", true, &AssessmentWindow::archiveListedChildren);
-  add(file, "RestoreFromArchive", "Restore from archive", true, &AssessmentWindow::openArchive);
-  add(file, "ExportChildren", "Export children", true, &AssessmentWindow::exportListedChildren);
-  add(file, "FileExit", "Exit", true, &AssessmentWindow::exitWindow);
+  add(file, "ArchiveSelected", LangOr(LangText::AssessmentArchiveSelected), true,
+      &AssessmentWindow::archiveListedChildren);
+  add(file, "RestoreFromArchive", LangOr(LangText::AssessmentRestoreFromArchive), true,
+      &AssessmentWindow::openArchive);
+  add(file, "ExportChildren", LangOr(LangText::AssessmentExportChildren), true,
+      &AssessmentWindow::exportListedChildren);
+  add(file, "FileExit", LangOr(LangText::AssessmentMenuExit), true, &AssessmentWindow::exitWindow);
 
-  QMenu* edit = bar->addMenu("&Edit");
+  QMenu* edit = bar->addMenu(LangOr(LangText::AssessmentEditMenu));
   edit->setObjectName("EditMenu");
-  add(edit, "InsertLine", "Insert line", true, &AssessmentWindow::insertVisitRow);
-  add(edit, "DeleteLine", "Delete line", true, &AssessmentWindow::deleteVisitRow);
-  add(edit, "DeleteChild", "Delete child", true, &AssessmentWindow::deleteChild);
-  add(edit, "SortTable", "Sort table for dates", true, &AssessmentWindow::sortVisitsByDate);
+  add(edit, "InsertLine", LangOr(LangText::AssessmentInsertLine), true,
+      &AssessmentWindow::insertVisitRow);
+  add(edit, "DeleteLine", LangOr(LangText::AssessmentDeleteLine), true,
+      &AssessmentWindow::deleteVisitRow);
+  add(edit, "DeleteChild", LangOr(LangText::AssessmentDeleteChildMenu), true,
+      &AssessmentWindow::deleteChild);
+  add(edit, "SortTable", LangOr(LangText::AssessmentSortTable), true,
+      &AssessmentWindow::sortVisitsByDate);
 
-  QMenu* extras = bar->addMenu("E&xtras");
+  QMenu* extras = bar->addMenu(LangOr(LangText::AssessmentExtrasMenu));
   extras->setObjectName("ExtrasMenu");
-  add(extras, "MotorMilestones1", "&Motor milestones", true,
+  add(extras, "MotorMilestones1", LangOr(LangText::AssessmentMotorMilestones), true,
       &AssessmentWindow::openMotorMilestones);
-  add(extras, "Options1", "&Options", true, &AssessmentWindow::openOptions);
+  add(extras, "Options1", LangOr(LangText::AssessmentOptions), true,
+      &AssessmentWindow::openOptions);
   GiveMnemonics(bar);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -178,7 +187,7 @@ void AssessmentWindow::buildMenus() {
 }
 
 void AssessmentWindow::buildToolBar() {
-  QToolBar* tools = addToolBar("Tools");
+  QToolBar* tools = addToolBar(LangOr(LangText::ToolBarTitle));
   tools->setObjectName("ToolBar");
   tools->setMovable(false);
   tools->setIconSize(QSize(20, 20));
@@ -191,26 +200,26 @@ void AssessmentWindow::buildToolBar() {
     return action;
   };
   QStyle* s = style();
-  NewSubject = add("NewSubject", "New Subject", s->standardIcon(QStyle::SP_FileIcon),
-                   &AssessmentWindow::newChild);
-  SaveSubject =
-      add("SaveSubject", "Save subject", s->standardIcon(QStyle::SP_DialogSaveButton), nullptr);
+  NewSubject = add("NewSubject", LangOr(LangText::AssessmentToolNew),
+                   s->standardIcon(QStyle::SP_FileIcon), &AssessmentWindow::newChild);
+  SaveSubject = add("SaveSubject", LangOr(LangText::AssessmentToolSave),
+                    s->standardIcon(QStyle::SP_DialogSaveButton), nullptr);
   connect(SaveSubject, &QAction::triggered, this, [this] { saveChild(); });
   SaveSubject->setEnabled(false);
-  InsertRow = add("InsertRow", "Insert Row", SheetIcon("+", QColor(0, 120, 0)),
-                  &AssessmentWindow::insertVisitRow);
-  DeleteRow = add("DeleteRow", "Delete Row", SheetIcon(QString(QChar(0x2212)), Qt::red),
-                  &AssessmentWindow::deleteVisitRow);
-  DeleteSubject = add("DeleteSubject", "Delete subject", s->standardIcon(QStyle::SP_TrashIcon),
-                      &AssessmentWindow::deleteChild);
-  PrintChild =
-      add("Print", "Print", SheetIcon("P", QColor(40, 40, 160)), &AssessmentWindow::printChild);
+  InsertRow = add("InsertRow", LangOr(LangText::AssessmentToolInsertRow),
+                  SheetIcon("+", QColor(0, 120, 0)), &AssessmentWindow::insertVisitRow);
+  DeleteRow = add("DeleteRow", LangOr(LangText::AssessmentToolDeleteRow),
+                  SheetIcon(QString(QChar(0x2212)), Qt::red), &AssessmentWindow::deleteVisitRow);
+  DeleteSubject = add("DeleteSubject", LangOr(LangText::AssessmentToolDeleteChild),
+                      s->standardIcon(QStyle::SP_TrashIcon), &AssessmentWindow::deleteChild);
+  PrintChild = add("Print", LangOr(LangText::AssessmentToolPrint),
+                   SheetIcon("P", QColor(40, 40, 160)), &AssessmentWindow::printChild);
   tools->addSeparator();
-  const char* hints[] = {"Open PDA Database",   "PDA Questionnaire Maker",
-                         "PDA User Management", "PDA Database Connection",
-                         "Save PDA Database",   "PDA Database Backup"};
+  const LangText hints[] = {LangText::HandheldOpenDatabase,   LangText::HandheldQuestionnaireMaker,
+                            LangText::HandheldUserManagement, LangText::HandheldDatabaseConnection,
+                            LangText::HandheldSaveDatabase,   LangText::HandheldDatabaseBackup};
   for (size_t k = 0; k < handheld_.size(); ++k) {
-    handheld_[k] = add(QStringLiteral("Handheld%1").arg(k + 1), hints[k],
+    handheld_[k] = add(QStringLiteral("Handheld%1").arg(k + 1), LangOr(hints[k]),
                        SheetIcon(QString::number(k + 1), QColor(100, 100, 100)), nullptr);
     handheld_[k]->setEnabled(false);
   }

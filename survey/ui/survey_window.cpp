@@ -223,12 +223,13 @@ void SurveyWindow::buildMenus() {
       [this] { writeReport(false); });
   add(extras, "actionMilestoneReport", LangOr(LangText::SurveyMilestoneReport), true,
       [this] { reportMilestones(); });
-  add(extras, "actionOptions", QStringLiteral("Options"), true, [this] { openOptions(); });
+  add(extras, "actionOptions", LangOr(LangText::SurveyMenuOptions), true,
+      [this] { openOptions(); });
   GiveMnemonics(bar);
 }
 
 void SurveyWindow::buildToolBar() {
-  QToolBar* tools = addToolBar("Tools");
+  QToolBar* tools = addToolBar(LangOr(LangText::ToolBarTitle));
   tools->setObjectName("ToolBar");
   tools->setMovable(false);
   tools->setIconSize(QSize(20, 20));
@@ -256,14 +257,14 @@ void SurveyWindow::buildToolBar() {
   add("toolReport", LangOr(LangText::SurveyToolReport),
       s->standardIcon(QStyle::SP_FileDialogInfoView), [this] { writeReport(false); });
   tools->addSeparator();
-  const char* hints[] = {"Open PDA Database",   "Save PDA Database",
-                         "PDA Database Backup", "PDA Questionnaire Maker",
-                         "PDA User Management", "PDA Database Connection"};
+  const LangText hints[] = {LangText::HandheldOpenDatabase,   LangText::HandheldSaveDatabase,
+                            LangText::HandheldDatabaseBackup, LangText::HandheldQuestionnaireMaker,
+                            LangText::HandheldUserManagement, LangText::HandheldDatabaseConnection};
   // "Save PDA Database" and "PDA Database Backup" have no command.
   const char* commands[] = {"open_database", nullptr, nullptr,
                             "questionaire",  "userm", "connectivity"};
   for (size_t k = 0; k < handheld_.size(); ++k) {
-    handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), hints[k]);
+    handheld_[k] = tools->addAction(s->standardIcon(QStyle::SP_DriveFDIcon), LangOr(hints[k]));
     handheld_[k]->setObjectName(QStringLiteral("Handheld%1").arg(k + 1));
     if (commands[k] == nullptr) {
       handheld_[k]->setEnabled(false);

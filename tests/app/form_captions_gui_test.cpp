@@ -29,6 +29,7 @@
 #include "common/language_entries.h"
 #include "common/qstring_print.h"
 #include "common/survey_texts.h"
+#include "common/tool_texts.h"
 #include "common/ui/form_captions.h"
 #include "common/ui/handheld_user_window.h"
 #include "engine/indicators.h"
@@ -101,6 +102,7 @@ TEST(FormCaptions, EachRowIsTheDesignedCaptionAndTheShippedFilesLine) {
   for (const auto& row : kLanguageEntryTable) others.insert(row.entry);
   for (const auto& row : kSurveyTextTable) others.insert(row.entry);
   for (const auto& row : kHelpTextTable) others.insert(row.entry);
+  for (const auto& row : kToolTextTable) others.insert(row.entry);
   std::map<int, QString> byEntry;
   for (const FormCaption& c : kFormCaptions) {
     SCOPED_TRACE(std::string(c.form) + "." + c.object);

@@ -19,6 +19,7 @@
 #include "common/language.h"
 #include "common/qstring_print.h"
 #include "common/survey_texts.h"
+#include "common/tool_texts.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const QString kLanguageFile = QStringLiteral(MENSOR_SOURCE_DIR "/data/language.d
 
 // What is wrong with a language file's bytes, one message per fault with its
 // line number; empty when every line is "NNNN text" with CR LF, the numbers
-// 1..1600 ascend without repeats, and every byte is a printable character of
+// 1..1800 ascend without repeats, and every byte is a printable character of
 // Windows-1252.
 QStringList LanguageFileProblems(const QByteArray& bytes) {
   QStringList problems;
@@ -94,8 +95,8 @@ TEST(LanguageFileShape, NamesEachFault) {
       {"repeated number", "0005 a\r\n0005 b\r\n", {"line 2: entry 5 repeated"}},
       {"repeated later", "0005 a\r\n0009 b\r\n0005 c\r\n", {"line 3: entry 5 repeated"}},
       {"out of order", "0007 a\r\n0006 b\r\n", {"line 2: entry 6 after entry 7"}},
-      {"zero", "0000 a\r\n", {"line 1: entry 0 is outside 1..1600"}},
-      {"beyond the table", "1601 a\r\n", {"line 1: entry 1601 is outside 1..1600"}},
+      {"zero", "0000 a\r\n", {"line 1: entry 0 is outside 1..1800"}},
+      {"beyond the table", "1801 a\r\n", {"line 1: entry 1801 is outside 1..1800"}},
       {"tab instead of blank",
        "0003\ta\r\n",
        {"line 1: holds the byte 0x09", "line 1: has no blank after the entry number"}},
@@ -112,8 +113,8 @@ TEST(LanguageFileShape, NamesEachFault) {
   for (const Case& c : cases) {
     EXPECT_EQ(LanguageFileProblems(c.bytes), c.problems) << c.what;
   }
-  // Windows-1252 letters, leading blanks and 1600 itself are fine.
-  EXPECT_EQ(LanguageFileProblems("0001 M\xFCller\r\n0994  Group \r\n1600 Last\r\n"), QStringList{});
+  // Windows-1252 letters, leading blanks and 1800 itself are fine.
+  EXPECT_EQ(LanguageFileProblems("0001 M\xFCller\r\n0994  Group \r\n1800 Last\r\n"), QStringList{});
 }
 
 TEST(LanguageFile, IsWellFormedAndReadsBackThroughTheProgramsReader) {
@@ -201,6 +202,7 @@ TEST(LanguageEntryTable, TheOtherTablesHaveTheirTextsAndEntriesOfTheirOwn) {
   };
   check("kSurveyTextTable", kSurveyTextTable);
   check("kHelpTextTable", kHelpTextTable);
+  check("kToolTextTable", kToolTextTable);
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 

@@ -38,7 +38,8 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
       "0015 \n"
       "0000 zero\n"
       "1600 Final\n"
-      "1601 beyond\n"
+      "1800 Edge\n"
+      "1801 beyond\n"
       "ab12 letters\n"
       " 822 blank in the number\n"
       "-001 sign\n"
@@ -56,6 +57,7 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
       {1, QStringLiteral("First")},
       {1200, QStringLiteral("Last")},
       {1600, QStringLiteral("Final")},
+      {1800, QStringLiteral("Edge")},
       {5, QStringLiteral("later")},
       {10, QString()},
       {11, QStringLiteral("after a tab")},
@@ -74,7 +76,7 @@ TEST_F(LanguageTableTest, ReadsNumberedLines) {
   EXPECT_TRUE(LanguageTable[0].isEmpty());
   EXPECT_EQ(Lang(0), QString());
   EXPECT_EQ(Lang(-3), QString());
-  EXPECT_EQ(Lang(1601), QString());
+  EXPECT_EQ(Lang(1801), QString());
 }
 
 TEST_F(LanguageTableTest, ALineOfOnlyTheNumberEmptiesTheEntryWithoutFallback) {

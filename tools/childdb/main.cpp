@@ -202,10 +202,11 @@ void PrintFileReport(const ChildDatabase::FileReport& report, bool required) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The messages below come from the language file, as --help does.
+  LoadHelpLanguage(argv[0]);
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
   if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-    LoadHelpLanguage(argv[0]);
     PrintHelp(Usage().c_str(), HelpPage());
     return 0;
   }
@@ -231,8 +232,7 @@ int main(int argc, char** argv) {
   // change it meanwhile.
   const std::optional<LockHolder> holder = ChildDatabase::OtherHolder();
   if (holder) {
-    Err(QStringLiteral("note: %1 is open in %2; it is read as it stands and may change meanwhile")
-            .arg(ChildDatabase::DataPath(), holder->describe()));
+    Err(LangOr(ToolText::ChilddbOpenElsewhere).arg(ChildDatabase::DataPath(), holder->describe()));
   }
 
   if (command == QLatin1String("list")) {
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!child) {
-      Err(QStringLiteral("no child has the key \"%1\"").arg(args[1]));
+      Err(LangOr(ToolText::NoChildWithKey).arg(args[1]));
       return 1;
     }
     PrintChild(*child);

@@ -57,8 +57,7 @@ bool ApplyMapOption(const QString& option, const std::vector<ImportField>& field
   if (row < 0) {
     QStringList columns;
     for (const ImportMappingRow& r : kImportMappingTable) columns << QLatin1String(r.shown);
-    Err(QStringLiteral("--map %1: COLUMN=FIELD, COLUMN one of: %2")
-            .arg(option, columns.join(QStringLiteral(", "))));
+    Err(LangOr(ToolText::MapColumns).arg(option, columns.join(QStringLiteral(", "))));
     return false;
   }
   const QString name = option.mid(equals + 1);
@@ -66,7 +65,7 @@ bool ApplyMapOption(const QString& option, const std::vector<ImportField>& field
   if (!name.isEmpty()) {
     field = ImportFieldNamed(fields, name);
     if (field < 0) {
-      Err(QStringLiteral("--map %1: the file has no field named '%2'").arg(option, name));
+      Err(LangOr(ToolText::MapNoField).arg(option, name));
       return false;
     }
   }
@@ -89,32 +88,31 @@ int ImportCommand(const ToolContext& context, const std::vector<std::string>& ar
       force = true;
     } else if (!onlyFiles && arg == "--map") {
       if (i + 1 >= args.size()) {
-        Err(QStringLiteral("--map needs COLUMN=FIELD"));
+        Err(LangOr(ToolText::MapNeedsValue));
         return 2;
       }
       maps.push_back(QString::fromLocal8Bit(args[++i].c_str()));
     } else if (!onlyFiles && arg.starts_with("--map=")) {
       maps.push_back(QString::fromLocal8Bit(arg.c_str() + 6));
     } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
-      Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
+      Err(LangOr(ToolText::UnknownOption).arg(QString::fromLocal8Bit(arg.c_str())));
       return 2;
     } else {
       files.push_back(arg);
     }
   }
   if (files.size() != 2) {
-    Err(QStringLiteral("import needs SOURCE and OUT.qns"));
+    Err(LangOr(ToolText::ImportNeedsFiles));
     return 2;
   }
   // The name the survey is written under, which is the one to look at.
   const QString out = SaveAsName(QFile::decodeName(files[1].c_str()));
   if (!force && PathExists(out)) {
-    Err(QStringLiteral("%1 exists; --force replaces it (keeping it as %2)")
-            .arg(out, SurveyBackupName(out)));
+    Err(LangOr(ToolText::ImportOutputExists).arg(out, SurveyBackupName(out)));
     return 2;
   }
   // The survey window's file, labels and all.
-  if (!LoadLanguage(context, "the variable labels of the survey file come from it")) return 2;
+  if (!LoadLanguage(context, ToolText::LanguageForLabels)) return 2;
   ImportReadResult read = ReadSource(files[0]);
   if (!read.ok) return 2;
   ImportMapping mapping = ProposeImportMapping(read.source.fields);

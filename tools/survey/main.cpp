@@ -121,14 +121,12 @@ const ReferenceTableData* CheckedTable(const ToolContext& context) {
     case ReferenceLoadResult::Status::Loaded:
       return ProgramContext::Instance().referenceTable();
     case ReferenceLoadResult::Status::Missing:
-      Err(QStringLiteral("%1 cannot be read (the NCHS reference needs none: --reference nchs)")
-              .arg(folder.referencePath()));
+      Err(LangOr(ToolText::ReferenceCannotBeRead).arg(folder.referencePath()));
       return nullptr;
     case ReferenceLoadResult::Status::Refused:
       break;
   }
-  Err(QStringLiteral("%1 is not the growth standard's table (%2; the NCHS reference needs none: "
-                     "--reference nchs)")
+  Err(LangOr(ToolText::NotTheGrowthStandard)
           .arg(folder.referencePath(), QString::fromStdString(folder.reference.problem)));
   return nullptr;
 }
@@ -142,7 +140,7 @@ const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context
   if (context.selector == kReferenceNchs) return &none;
   const ProgramFolder& folder = *context.folder;
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    Err(QStringLiteral("warning: %1; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them")
+    Err(LangOr(ToolText::AdditionalRefusedSurvey)
             .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
   }
   return ProgramContext::Instance().additionalTable();
@@ -159,18 +157,18 @@ bool FileAndFlags(const std::vector<std::string>& args,
       onlyFiles = true;
     } else if (!onlyFiles && arg.size() > 1 && arg.front() == '-') {
       if (std::find(flags.begin(), flags.end(), arg) == flags.end()) {
-        Err(QStringLiteral("unknown option '%1'").arg(QString::fromLocal8Bit(arg.c_str())));
+        Err(LangOr(ToolText::UnknownOption).arg(QString::fromLocal8Bit(arg.c_str())));
         return false;
       }
       given.insert(arg);
     } else if (!file.empty()) {
-      Err(QStringLiteral("only one FILE may be given"));
+      Err(LangOr(ToolText::OnlyOneFile));
       return false;
     } else {
       file = arg;
     }
   }
-  if (file.empty()) Err(QStringLiteral("FILE is missing"));
+  if (file.empty()) Err(LangOr(ToolText::FileMissing));
   return !file.empty();
 }
 
@@ -244,13 +242,9 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
   if (!InputAcceptable(path, true)) return nullptr;
   // Read without a lock, as it was last saved.
   if (const std::optional<LockHolder> holder = OtherLockHolder(path)) {
-    Err(QStringLiteral("note: %1 is open in %2; it is read as it was last saved")
-            .arg(path, holder->describe()));
+    Err(LangOr(ToolText::SurveyOpenElsewhere).arg(path, holder->describe()));
   }
-  if (!LeftoverLines(path).isEmpty())
-    Err(QStringLiteral("warning: a save of %1 was cut off; this reads the file as it stands "
-                       "(mensor-survey check %1 says what the next open does)")
-            .arg(path));
+  if (!LeftoverLines(path).isEmpty()) Err(LangOr(ToolText::SaveCutOffWarning).arg(path));
   const AdditionalReferenceTableData* more = CheckedAdditional(context);
   loaded->result = ReadSurvey(path, loaded->survey, {context.selector, table, more});
   if (!loaded->result.ok) {
@@ -263,10 +257,9 @@ std::unique_ptr<Loaded> Load(const ToolContext& context, const std::string& file
 // The report titles and labels, and the variable labels of a survey file,
 // are texts of the program's language file; without it every table would
 // be headed by an empty label.
-bool LoadLanguage(const ToolContext& context, const char* what) {
+bool LoadLanguage(const ToolContext& context, ToolText what) {
   if (context.folder->languageLoaded) return true;
-  Err(QStringLiteral("%1 cannot be read; %2")
-          .arg(context.folder->languagePath(), QString::fromLatin1(what)));
+  Err(LangOr(ToolText::LanguageCannotBeRead).arg(context.folder->languagePath(), LangOr(what)));
   return false;
 }
 
@@ -276,7 +269,7 @@ QString ProblemLine(const SurveyProblem& p) {
 
 bool Flush() {
   if (std::fflush(stdout) == 0) return true;
-  Err(QStringLiteral("cannot write the output"));
+  Err(LangOr(ToolText::CannotWriteOutput));
   return false;
 }
 
@@ -351,8 +344,7 @@ bool TakeSurveyChoices(std::vector<std::string>& args, std::optional<FlagExclusi
     }
     if (OptionValue(args, i, "--exclude", value)) {
       if (value != "fixed" && value != "smart") {
-        Err(QStringLiteral("unknown exclusion '%1' (fixed or smart)")
-                .arg(QString::fromLocal8Bit(value->c_str())));
+        Err(LangOr(ToolText::UnknownExclusion).arg(QString::fromLocal8Bit(value->c_str())));
         return false;
       }
       exclusion = *value == "smart" ? FlagExclusion::Smart : FlagExclusion::FixedLimits;
@@ -360,7 +352,7 @@ bool TakeSurveyChoices(std::vector<std::string>& args, std::optional<FlagExclusi
       const QString name = QString::fromLocal8Bit(value->c_str());
       const std::optional<SurveyDesign> named = SurveyDesignNamed(name);
       if (!named) {
-        Err(QStringLiteral("unknown design '%1' (cluster or srs)").arg(name));
+        Err(LangOr(ToolText::UnknownDesign).arg(name));
         return false;
       }
       design = *named;
@@ -490,8 +482,7 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
       const auto found = std::find_if(std::begin(indicators), std::end(indicators),
                                       [&](Indicator k) { return *value == IndicatorName(k); });
       if (found == std::end(indicators)) {
-        Err(QStringLiteral("unknown indicator '%1' (WHZ, HAZ, WAZ or BAZ)")
-                .arg(QString::fromLocal8Bit(value->c_str())));
+        Err(LangOr(ToolText::UnknownIndicator).arg(QString::fromLocal8Bit(value->c_str())));
         return 2;
       }
       request.indicator = *found;
@@ -504,8 +495,7 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
       const auto found = std::find_if(std::begin(groupings), std::end(groupings),
                                       [&](const auto& g) { return *value == g.first; });
       if (found == std::end(groupings)) {
-        Err(QStringLiteral("unknown grouping '%1' (all, sex, cluster or age)")
-                .arg(QString::fromLocal8Bit(value->c_str())));
+        Err(LangOr(ToolText::UnknownChartGrouping).arg(QString::fromLocal8Bit(value->c_str())));
         return 2;
       }
       request.grouping = found->second;
@@ -569,8 +559,7 @@ int ChartCommand(const ToolContext& context, const std::vector<std::string>& arg
   Out(out);
   for (const DistributionFigures& c : chart.curves)
     if (!c.drawn)
-      Err(QStringLiteral("%1: %2 children with a plausible %3, at least %4 are needed for a "
-                         "distribution")
+      Err(LangOr(ToolText::TooFewForDistribution)
               .arg(c.set)
               .arg(c.n)
               .arg(QString::fromLatin1(IndicatorName(request.indicator)))
@@ -592,7 +581,7 @@ int PlausibilityCommand(const ToolContext& context, const std::vector<std::strin
     } else if (value == "team" || value == "cluster") {
       by = *value == "team" ? PlausibilityGrouping::Team : PlausibilityGrouping::Cluster;
     } else {
-      Err(QStringLiteral("unknown grouping '%1' (team or cluster)")
+      Err(LangOr(ToolText::UnknownPlausibilityGrouping)
               .arg(QString::fromLocal8Bit(value.value_or(std::string()).c_str())));
       return 2;
     }
@@ -610,6 +599,8 @@ int PlausibilityCommand(const ToolContext& context, const std::vector<std::strin
 using namespace survey_tool;
 
 int main(int argc, char** argv) {
+  // The messages below come from the language file, as --help does.
+  LoadHelpLanguage(argv[0]);
   ToolContext context;
   const Command* command = nullptr;
   std::vector<std::string> rest;
@@ -617,7 +608,6 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     std::string_view reference;
     if (arg == "--help" || arg == "-h") {
-      LoadHelpLanguage(argv[0]);
       Usage(stdout, "Usage");
       const QString options = QLatin1Char('\n') + LangOr(HelpText::Options) + QLatin1Char('\n') +
                               OptionLine("  --reference standard|nchs  ", HelpText::Reference) +
@@ -632,7 +622,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "--reference") {
       if (i + 1 >= argc) {
-        Err(QStringLiteral("--reference needs a value"));
+        Err(LangOr(ToolText::ReferenceNeedsValue));
         Usage(stderr);
         return 2;
       }
@@ -646,7 +636,7 @@ int main(int argc, char** argv) {
       } else if (reference == "nchs") {
         context.selector = kReferenceNchs;
       } else {
-        Err(QStringLiteral("unknown reference '%1' (standard or nchs)")
+        Err(LangOr(ToolText::UnknownReferenceOf)
                 .arg(QString::fromLocal8Bit(reference.data(), static_cast<int>(reference.size()))));
         return 2;
       }
@@ -656,7 +646,7 @@ int main(int argc, char** argv) {
       for (const Command& c : kCommands)
         if (arg == c.name) command = &c;
       if (command == nullptr) {
-        Err(QStringLiteral("unknown command '%1'").arg(QString::fromLocal8Bit(argv[i])));
+        Err(LangOr(ToolText::UnknownCommand).arg(QString::fromLocal8Bit(argv[i])));
         Usage(stderr);
         return 2;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/program_folder.h"
+#include "common/tool_texts.h"
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
 
@@ -34,8 +35,7 @@ bool OneFile(const std::vector<std::string>& args, std::string& file);
 bool InputAcceptable(const QString& path, bool lines);
 // The language file of the program folder; false (said, with `what` it is
 // needed for) when it is missing.
-bool LoadLanguage(const ToolContext& context,
-                  const char* what = "the report's titles and labels come from it");
+bool LoadLanguage(const ToolContext& context, ToolText what = ToolText::LanguageForReports);
 // The reference tables of the program folder as loaded and checked
 // (nullptr, said, when the growth standard's cannot be used).
 const ReferenceTableData* CheckedTable(const ToolContext& context);

@@ -43,6 +43,12 @@ QString HelpPage() {
          WrappedParagraph(LangOr(HelpText::ProgramFolder));
 }
 
+// One message of the tool on standard error, after its name.
+void Complain(const std::string& text) {
+  const std::string line = "mensor-zscores: " + text + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 struct Options {
   char selector = kReferenceGrowthStandard;
   std::string file;  // empty: standard input
@@ -59,8 +65,7 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
     } else if (value == "nchs") {
       options.selector = kReferenceNchs;
     } else {
-      std::fprintf(stderr, "mensor-zscores: unknown reference '%.*s'\n",
-                   static_cast<int>(value.size()), value.data());
+      Complain(ToolMessage(ToolText::UnknownReference, {value}));
       return false;
     }
     return true;
@@ -75,18 +80,18 @@ Parsed ParseArguments(int argc, char** argv, Options& options) {
       return Parsed::kVersion;
     } else if (!only_files && arg == "--reference") {
       if (i + 1 >= argc) {
-        std::fputs("mensor-zscores: --reference needs a value\n", stderr);
+        Complain(ToolMessage(ToolText::ReferenceNeedsValue));
         return Parsed::kBadUsage;
       }
       if (!set_reference(argv[++i])) return Parsed::kBadUsage;
     } else if (!only_files && arg.starts_with("--reference=")) {
       if (!set_reference(arg.substr(std::strlen("--reference=")))) return Parsed::kBadUsage;
     } else if (!only_files && arg.size() > 1 && arg.front() == '-') {
-      std::fprintf(stderr, "mensor-zscores: unknown option '%s'\n", argv[i]);
+      Complain(ToolMessage(ToolText::UnknownOption, {arg}));
       return Parsed::kBadUsage;
     } else {
       if (have_file) {
-        std::fputs("mensor-zscores: only one FILE may be given\n", stderr);
+        Complain(ToolMessage(ToolText::OnlyOneFile));
         return Parsed::kBadUsage;
       }
       have_file = true;
@@ -119,16 +124,12 @@ bool CheckReference(const ProgramFolder& folder) {
   const std::string path = QFile::encodeName(folder.referencePath()).toStdString();
   switch (folder.reference.status) {
     case ReferenceLoadResult::Status::Refused:
-      std::fprintf(stderr, "mensor-zscores: %s\n",
-                   NotTheBuiltTableText(folder.referencePath(), folder.reference.problem)
-                       .toLocal8Bit()
-                       .constData());
+      Complain(NotTheBuiltTableText(folder.referencePath(), folder.reference.problem)
+                   .toLocal8Bit()
+                   .toStdString());
       return false;
     case ReferenceLoadResult::Status::Missing:
-      std::fprintf(
-          stderr,
-          "mensor-zscores: warning: cannot read %s; growth-standard indicators stay empty\n",
-          path.c_str());
+      Complain(ToolMessage(ToolText::ReferenceMissingWarning, {path}));
       break;
     case ReferenceLoadResult::Status::Loaded:
       break;
@@ -142,18 +143,13 @@ bool CheckReference(const ProgramFolder& folder) {
 void CheckAdditional(const ProgramFolder& folder, const TableLayout& layout) {
   const std::string path = QFile::encodeName(folder.additionalPath()).toStdString();
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
-    std::fprintf(stderr,
-                 "mensor-zscores: warning: %s; head circumference, arm circumference and "
-                 "skinfolds stay empty\n",
-                 NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)
-                     .toLocal8Bit()
-                     .constData());
+    const std::string why = NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)
+                                .toLocal8Bit()
+                                .toStdString();
+    Complain(ToolMessage(ToolText::AdditionalRefusedWarning, {why}));
   } else if (layout.has_further &&
              folder.additional.status == ReferenceLoadResult::Status::Missing) {
-    std::fprintf(stderr,
-                 "mensor-zscores: warning: cannot read %s; head circumference, arm "
-                 "circumference and skinfolds stay empty\n",
-                 path.c_str());
+    Complain(ToolMessage(ToolText::AdditionalMissingWarning, {path}));
   }
 }
 
@@ -299,10 +295,11 @@ Failure ComputeAndWrite(LineReader& reader, const TableLayout& layout, char sele
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The messages below come from the language file, as --help does.
+  LoadHelpLanguage(argv[0]);
   Options options;
   switch (ParseArguments(argc, argv, options)) {
     case Parsed::kHelp:
-      LoadHelpLanguage(argv[0]);
       PrintHelp(kUsage, HelpPage());
       return 0;
     case Parsed::kVersion:
@@ -317,19 +314,20 @@ int main(int argc, char** argv) {
 
   int read_error = 0;
   int fd = STDIN_FILENO;
-  const std::string input_name = options.file.empty() ? "standard input" : options.file;
+  const std::string input_name =
+      options.file.empty() ? ToolMessage(ToolText::StandardInput) : options.file;
   if (!options.file.empty()) {
     fd = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      std::fprintf(stderr, "mensor-zscores: cannot open %s: %s\n", options.file.c_str(),
-                   std::strerror(errno));
+      const std::string reason = std::strerror(errno);
+      Complain(ToolMessage(ToolText::CannotOpen, {options.file, reason}));
       return 1;
     }
   }
   LineReader reader(FdSource{fd, &read_error}, kChunkBytes, kMaxLineBytes, kReadBytes);
   const auto cannot_read = [&] {
-    std::fprintf(stderr, "mensor-zscores: cannot read %s: %s\n", input_name.c_str(),
-                 std::strerror(read_error));
+    const std::string reason = std::strerror(read_error);
+    Complain(ToolMessage(ToolText::CannotRead, {input_name, reason}));
     return 1;
   };
 
@@ -338,7 +336,7 @@ int main(int argc, char** argv) {
     case LineReader::Status::kReadError:
       return cannot_read();
     case LineReader::Status::kTooLong:
-      std::fprintf(stderr, "mensor-zscores: line 1 is longer than %zu bytes\n", kMaxLineBytes);
+      Complain(ToolMessage(ToolText::FirstLineTooLong, {std::to_string(kMaxLineBytes)}));
       return 2;
     case LineReader::Status::kOk:
     case LineReader::Status::kEnd:
@@ -346,7 +344,7 @@ int main(int argc, char** argv) {
   }
   const TableLayout layout = ReadHeader(header);
   if (!layout.has_sex) {
-    std::fputs("mensor-zscores: the header line has no sex column\n", stderr);
+    Complain(ToolMessage(ToolText::NoSexColumn));
     return 2;
   }
 
@@ -375,22 +373,18 @@ int main(int argc, char** argv) {
     case Failure::Kind::kNone:
       return 0;
     case Failure::Kind::kWrite:
-      std::fprintf(stderr, "mensor-zscores: cannot write the output: %s\n",
-                   std::strerror(failure.error));
+      Complain(ToolMessage(ToolText::CannotWriteOutputBecause, {std::strerror(failure.error)}));
       return 1;
     case Failure::Kind::kRead:
       return cannot_read();
     case Failure::Kind::kExtraField:
-      std::fprintf(stderr,
-                   "mensor-zscores: line %zu: field %zu holds a value but the header has only %zu "
-                   "columns; the output ends before this line\n",
-                   failure.line, failure.field, layout.columns.size());
+      Complain(ToolMessage(ToolText::ExtraField,
+                           {std::to_string(failure.line), std::to_string(failure.field),
+                            std::to_string(layout.columns.size())}));
       return 2;
     case Failure::Kind::kTooLong:
-      std::fprintf(stderr,
-                   "mensor-zscores: line %zu is longer than %zu bytes; the output ends before "
-                   "this line\n",
-                   failure.line, kMaxLineBytes);
+      Complain(ToolMessage(ToolText::LineTooLong,
+                           {std::to_string(failure.line), std::to_string(kMaxLineBytes)}));
       return 2;
   }
   return 0;
