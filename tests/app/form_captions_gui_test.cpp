@@ -35,6 +35,7 @@
 #include "engine/indicators.h"
 #include "gui_support.h"
 #include "individual/ui/assessment_window.h"
+#include "language_file.h"
 #include "survey/import_ui/import_mapping_window.h"
 #include "survey/ui/survey_window.h"
 
@@ -148,23 +149,15 @@ class FormCaptionsShown : public ::testing::Test {
     QByteArray bytes = file.readAll();
     file.close();
     for (const FormCaption& c : kFormCaptions) {
-      const QByteArray number = QByteArray::number(c.entry).rightJustified(4, '0');
-      const qsizetype at = bytes.indexOf("\r\n" + number + ' ');
-      ASSERT_GE(at, 0) << c.entry;
-      const qsizetype end = bytes.indexOf("\r\n", at + 2);
-      bytes.replace(at + 2, end - at - 2, number + ' ' + ToCp1252(Mark(c.entry)));
+      bytes = WithEntryLine(bytes, c.entry, ToCp1252(Mark(c.entry)));
+      ASSERT_FALSE(bytes.isEmpty()) << c.entry;
     }
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
     ASSERT_TRUE(StartProgram("/nonexistent").ok);
   }
-  void TearDown() override {
-    std::vector<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
-    for (QPointer<QWidget>& w : windows) delete w.data();
-    Settle();
-  }
+  void TearDown() override { CloseAllWindows(); }
 
   // Every row of `form` against what `window` shows.
   void Expect(QWidget* window, const char* form) {

@@ -19,6 +19,7 @@
 #include "common/language_entries.h"
 #include "gui_support.h"
 #include "individual/ui/assessment_window.h"
+#include "language_file.h"
 #include "survey/ui/survey_window.h"
 
 namespace {
@@ -100,20 +101,7 @@ QString ShownText(QWidget* window, const Case& c) {
 
 // The shipped file with the line of `entry` saying `text`.
 QByteArray WithLine(const QByteArray& file, int entry, const QString& text) {
-  const QByteArray number = QByteArray::number(entry).rightJustified(4, '0');
-  QByteArray bytes = file;
-  const qsizetype at = bytes.indexOf("\r\n" + number + ' ');
-  if (at < 0) return {};
-  const qsizetype end = bytes.indexOf("\r\n", at + 2);
-  bytes.replace(at + 2, end - at - 2, number + ' ' + ToCp1252(text));
-  return bytes;
-}
-
-void CloseWindows() {
-  std::vector<QPointer<QWidget>> windows;
-  for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
-  for (QPointer<QWidget>& w : windows) delete w.data();
-  Settle();
+  return WithEntryLine(file, entry, ToCp1252(text));
 }
 
 TEST(MenuTexts, EachMenuAndToolBarTextIsTheLineOfItsEntry) {
@@ -145,7 +133,7 @@ TEST(MenuTexts, EachMenuAndToolBarTextIsTheLineOfItsEntry) {
       window->show();
     }
     EXPECT_EQ(ShownText(window, c), changed);
-    CloseWindows();
+    CloseAllWindows();
   }
 }
 
@@ -165,7 +153,7 @@ TEST(MenuTexts, TheShippedFileGivesTheBuiltInTexts) {
         ShownText(c.window == Window::Assessment ? assessment : survey, c),
         c.shown == Shown::ToolTip || c.shown == Shown::ToolBarTitle ? builtIn : Read(builtIn));
   }
-  CloseWindows();
+  CloseAllWindows();
 }
 
 }  // namespace

@@ -74,13 +74,7 @@ class WindowLayout : public ::testing::TestWithParam<bool> {
     }
     ASSERT_TRUE(StartProgram("/nonexistent").ok);
   }
-  void TearDown() override {
-    // Deleting a window deletes the windows it owns.
-    std::vector<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
-    for (QPointer<QWidget>& w : windows) delete w.data();
-    Settle();
-  }
+  void TearDown() override { CloseAllWindows(); }
 
   // The faults of the window, shown as a user sees it first.
   void Expect(QWidget* window, const char* name) {

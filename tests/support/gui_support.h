@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 // The child of `parent` with the object name and type; a missing one fails
 // the test and gives nullptr.
@@ -52,6 +54,15 @@ inline void Settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+// Deletes every top-level window (deleting a window deletes the windows it
+// owns, hence the guarded pointers) and lets the deletions run.
+inline void CloseAllWindows() {
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+  for (QPointer<QWidget>& w : windows) delete w.data();
+  Settle();
 }
 
 // Saves the widget as build/screenshots/<name>.png and returns the picture.

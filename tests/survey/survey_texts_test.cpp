@@ -21,6 +21,7 @@
 #include "common/files.h"
 #include "common/language.h"
 #include "common/qstring_print.h"
+#include "language_file.h"
 #include "report_test_support.h"
 #include "survey/milestone_report.h"
 #include "survey/plausibility.h"
@@ -59,12 +60,8 @@ class LanguageFixture {
   }
   // The shipped file with the line of `entry` given `text` instead.
   bool changed(int entry, const QString& text) {
-    QByteArray bytes = ShippedBytes();
-    const QByteArray number = QByteArray::number(entry).rightJustified(4, '0');
-    const qsizetype at = bytes.indexOf("\r\n" + number + ' ');
-    if (at < 0) return false;
-    const qsizetype end = bytes.indexOf("\r\n", at + 2);
-    bytes.replace(at + 2, end - at - 2, number + ' ' + ToCp1252(text));
+    const QByteArray bytes = WithEntryLine(ShippedBytes(), entry, ToCp1252(text));
+    if (bytes.isEmpty()) return false;
     const QString path = dir_.filePath(QStringLiteral("language.dat"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

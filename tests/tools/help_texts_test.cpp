@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "language_file.h"
+
 namespace {
 
 const QString kShippedFile = QStringLiteral(MENSOR_SOURCE_DIR "/data/language.dat");
@@ -38,12 +40,8 @@ Help RunHelp(const char* program, const QString& home) {
 bool WriteChangedLanguage(const QString& folder, int entry, const QByteArray& text) {
   QFile shipped(kShippedFile);
   if (!shipped.open(QIODevice::ReadOnly)) return false;
-  QByteArray bytes = shipped.readAll();
-  const QByteArray number = QByteArray::number(entry).rightJustified(4, '0');
-  const qsizetype at = bytes.indexOf("\r\n" + number + ' ');
-  if (at < 0) return false;
-  const qsizetype end = bytes.indexOf("\r\n", at + 2);
-  bytes.replace(at + 2, end - at - 2, number + ' ' + text);
+  const QByteArray bytes = WithEntryLine(shipped.readAll(), entry, text);
+  if (bytes.isEmpty()) return false;
   QFile file(folder + QStringLiteral("/language.dat"));
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
