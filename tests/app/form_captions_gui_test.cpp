@@ -176,15 +176,6 @@ class FormCaptionsShown : public ::testing::Test {
     seen.insert(form);
   }
 
-  static QWidget* Opened(const char* name, const std::function<void()>& open) {
-    open();
-    Settle();
-    QWidget* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->inherits(name)) found = w;
-    return found;
-  }
-
   TestProgramFolder folder;
   std::set<std::string> seen;
 };
@@ -208,16 +199,16 @@ TEST_F(FormCaptionsShown, EveryWindowShowsItsCaptionsFromTheLanguageFile) {
       if (auto* a = assessment->findChild<QAction*>(QLatin1String(name))) a->trigger();
     };
   };
-  Expect(Opened("ArchiveWindow", trigger("RestoreFromArchive")), "ArchiveWindow");
-  Expect(Opened("SearchWindow",
-                [assessment] { FindChild<QPushButton>(assessment, "Search")->click(); }),
+  Expect(OpenedWindow("ArchiveWindow", trigger("RestoreFromArchive")), "ArchiveWindow");
+  Expect(OpenedWindow("SearchWindow",
+                      [assessment] { FindChild<QPushButton>(assessment, "Search")->click(); }),
          "SearchWindow");
-  Expect(Opened("AssessmentOptionsWindow", trigger("Options1")), "AssessmentOptionsWindow");
-  QWidget* milestones = Opened("MilestonesWindow", trigger("MotorMilestones1"));
+  Expect(OpenedWindow("AssessmentOptionsWindow", trigger("Options1")), "AssessmentOptionsWindow");
+  QWidget* milestones = OpenedWindow("MilestonesWindow", trigger("MotorMilestones1"));
   Expect(milestones, "MilestonesWindow");
   if (milestones)
-    Expect(Opened("MilestoneChartWindow",
-                  [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
+    Expect(OpenedWindow("MilestoneChartWindow",
+                        [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
            "MilestoneChartWindow");
 
   Dialogs::ScriptedDialogs dialogs;
@@ -225,11 +216,11 @@ TEST_F(FormCaptionsShown, EveryWindowShowsItsCaptionsFromTheLanguageFile) {
   dialogs.expectInform(QStringLiteral("Too few children"));
   auto* survey = new SurveyWindow;
   Expect(survey, "SurveyWindow");
-  Expect(Opened("SurveyFilterWindow",
-                [survey] { FindChild<QPushButton>(survey, "buttonFilter")->click(); }),
+  Expect(OpenedWindow("SurveyFilterWindow",
+                      [survey] { FindChild<QPushButton>(survey, "buttonFilter")->click(); }),
          "SurveyFilterWindow");
-  Expect(Opened("SurveyOptionsWindow",
-                [survey] { FindChild<QAction>(survey, "actionOptions")->trigger(); }),
+  Expect(OpenedWindow("SurveyOptionsWindow",
+                      [survey] { FindChild<QAction>(survey, "actionOptions")->trigger(); }),
          "SurveyOptionsWindow");
   std::vector<ImportField> fields;
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})

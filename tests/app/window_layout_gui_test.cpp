@@ -87,16 +87,6 @@ class WindowLayout : public ::testing::TestWithParam<bool> {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
   }
 
-  // The visible window of the class `name` that `open` brought up.
-  static QWidget* Opened(const char* name, const std::function<void()>& open) {
-    open();
-    Settle();
-    QWidget* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->inherits(name)) found = w;
-    return found;
-  }
-
   TestProgramFolder folder;
 };
 
@@ -182,15 +172,16 @@ TEST_P(WindowLayout, AssessmentWindowAndItsCompanions) {
       if (auto* a = window->findChild<QAction*>(QLatin1String(name))) a->trigger();
     };
   };
-  Expect(Opened("ArchiveWindow", trigger("RestoreFromArchive")), "archive");
-  Expect(Opened("SearchWindow", [window] { FindChild<QPushButton>(window, "Search")->click(); }),
-         "search");
-  Expect(Opened("AssessmentOptionsWindow", trigger("Options1")), "assessment_options");
-  QWidget* milestones = Opened("MilestonesWindow", trigger("MotorMilestones1"));
+  Expect(OpenedWindow("ArchiveWindow", trigger("RestoreFromArchive")), "archive");
+  Expect(
+      OpenedWindow("SearchWindow", [window] { FindChild<QPushButton>(window, "Search")->click(); }),
+      "search");
+  Expect(OpenedWindow("AssessmentOptionsWindow", trigger("Options1")), "assessment_options");
+  QWidget* milestones = OpenedWindow("MilestonesWindow", trigger("MotorMilestones1"));
   Expect(milestones, "motor_milestones");
   if (milestones)
-    Expect(Opened("MilestoneChartWindow",
-                  [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
+    Expect(OpenedWindow("MilestoneChartWindow",
+                        [milestones] { FindChild<QPushButton>(milestones, "BitBtn2")->click(); }),
            "milestone_chart");
 }
 
@@ -202,11 +193,11 @@ TEST_P(WindowLayout, SurveyWindowAndItsCompanions) {
   Expect(window, "survey");
   EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join(u'\n').toStdString();
   EXPECT_TRUE(dialogs.remaining().isEmpty());
-  Expect(Opened("SurveyFilterWindow",
-                [window] { FindChild<QPushButton>(window, "buttonFilter")->click(); }),
+  Expect(OpenedWindow("SurveyFilterWindow",
+                      [window] { FindChild<QPushButton>(window, "buttonFilter")->click(); }),
          "survey_filter");
-  Expect(Opened("SurveyOptionsWindow",
-                [window] { FindChild<QAction>(window, "actionOptions")->trigger(); }),
+  Expect(OpenedWindow("SurveyOptionsWindow",
+                      [window] { FindChild<QAction>(window, "actionOptions")->trigger(); }),
          "survey_options");
   std::vector<ImportField> fields;
   for (const char* name : {"SURVDATE", "CLUSTER", "SEX", "BIRTHDAT", "WEIGHT"})

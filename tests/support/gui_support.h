@@ -65,6 +65,17 @@ inline void CloseAllWindows() {
   Settle();
 }
 
+// The visible top-level window of the class `name` that `open` brought up
+// (the last one found); null if none.
+inline QWidget* OpenedWindow(const char* name, const std::function<void()>& open) {
+  open();
+  Settle();
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits(name)) found = w;
+  return found;
+}
+
 // Saves the widget as build/screenshots/<name>.png and returns the picture.
 inline QImage SaveScreenshot(QWidget* widget, const QString& name) {
   Settle();
