@@ -79,7 +79,7 @@ void Redraw(benchmark::State& state, const QString& code, const ChartVisitSource
   child.height_x1000 = 74500;
   child.position = 'l';
   child.oedema = 'n';
-  child.hc_x1000 = 45000;
+  child.measured[BodyMeasurement::Hc] = 45000;
   ChartRequest request;
   request.code = code;
   request.reference = kReferenceGrowthStandard;

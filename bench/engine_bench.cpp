@@ -166,10 +166,10 @@ BENCHMARK(BM_ScoresNchsMixed);
 // circumference 14.8 cm, triceps 9.5 mm and subscapular skinfold 7 mm.
 CalcRecordData EightMeasured() {
   CalcRecordData rec = Child('w', 400, 9500, 75000, 'l');
-  rec.hc_x1000 = 45500;
-  rec.muac_x1000 = 14800;
-  rec.tsf_x1000 = 9500;
-  rec.ssf_x1000 = 7000;
+  rec.measured[BodyMeasurement::Hc] = 45500;
+  rec.measured[BodyMeasurement::Muac] = 14800;
+  rec.measured[BodyMeasurement::Tsf] = 9500;
+  rec.measured[BodyMeasurement::Ssf] = 7000;
   return rec;
 }
 

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "charts/chart_code.h"
 #include "charts/growth_chart_window.h"
@@ -153,10 +155,12 @@ void CalculatorWindow::fillMeasurement() {
   CalcRecord.weight_g = EngineThousandths(ui.Weight->value());
   CalcRecord.height_x1000 = EngineThousandths(ui.Height->value());
   CalcRecord.sex = ui.girl->isChecked() ? 'w' : 'm';
-  CalcRecord.muac_x1000 = EngineThousandths(ui.Measure1_2->value());
-  CalcRecord.hc_x1000 = EngineThousandths(ui.Measure2_2->value());
-  CalcRecord.tsf_x1000 = EngineThousandths(ui.Measure3_2->value());
-  CalcRecord.ssf_x1000 = EngineThousandths(ui.Measure4_2->value());
+  // The second page's inputs, in catalog order.
+  const auto inputs = std::to_array<const DecimalSpinField*>(
+      {ui.Measure1_2, ui.Measure2_2, ui.Measure3_2, ui.Measure4_2});
+  static_assert(std::tuple_size_v<decltype(inputs)> == kMeasurements.size());
+  for (std::size_t k = 0; k < kMeasurements.size(); ++k)
+    CalcRecord.measured[kMeasurements[k]] = EngineThousandths(inputs[k]->value());
 }
 
 void CalculatorWindow::Recompute() {

@@ -35,7 +35,8 @@ inline constexpr int kSsf = Info(BodyMeasurement::Ssf).visit_column;    // mm
 
 // One visit row as the engine needs it; `measured` holds EngineThousandths
 // of the further indicators' measurements.
-struct VisitRowInputs : FurtherMeasurementsData {
+struct VisitRowInputs {
+  MeasurementArray<int32_t> measured{};
   std::optional<QDate> visit;  // the visit date, when it reads
   double age_days = -1;        // visit minus birth; -1 when either is unknown
   double kg = MISSING_VALUE;   // as typed, read with ParseReal

@@ -117,6 +117,10 @@ struct IndicatorInfo {
   // The y axis of a further indicator's growth chart (the first four have
   // layouts of their own in the chart code).
   ChartScale chart_y = {};
+  // The language entries of the survey charts' titles (distribution, and
+  // mean and SD by cluster); 0: no survey chart.
+  int survey_chart_entry = 0;
+  int survey_bars_entry = 0;
 };
 
 inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog = {{
@@ -140,7 +144,9 @@ inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog
      .nchs_limits = {-4, 6},
      .limits_follow_reference = true,
      .survey_column = 13,
-     .visit_column = 14},
+     .visit_column = 14,
+     .survey_chart_entry = 861,
+     .survey_bars_entry = 865},
     {.indicator = Indicator::Haz,
      .code = "HAZ",
      .chart_code = "HA",
@@ -159,7 +165,9 @@ inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog
      .nchs_limits = {-6, 6},
      .limits_follow_reference = true,
      .survey_column = 14,
-     .visit_column = 13},
+     .visit_column = 13,
+     .survey_chart_entry = 862,
+     .survey_bars_entry = 866},
     {.indicator = Indicator::Waz,
      .code = "WAZ",
      .chart_code = "WA",
@@ -178,7 +186,9 @@ inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog
      .nchs_limits = {-6, 6},
      .limits_follow_reference = true,
      .survey_column = 15,
-     .visit_column = 12},
+     .visit_column = 12,
+     .survey_chart_entry = 863,
+     .survey_bars_entry = 867},
     {.indicator = Indicator::Baz,
      .code = "BAZ",
      .chart_code = "BMI",
@@ -197,7 +207,9 @@ inline constexpr std::array<IndicatorInfo, kIndicators.size()> kIndicatorCatalog
      .nchs_limits = {-5, 5},
      .limits_follow_reference = false,
      .survey_column = 16,
-     .visit_column = 15},
+     .visit_column = 15,
+     .survey_chart_entry = 864,
+     .survey_bars_entry = 868},
     {.indicator = Indicator::Muacz,
      .code = "MUACZ",
      .chart_code = "MUAC",
@@ -307,16 +319,18 @@ struct MeasurementInfo {
   // The batch table's input column: "muac_cm", ...; also the child file's
   // field name.
   const char* column;
-  int visit_column;          // input column of the visit table
-  const char* visit_header;  // its header
-  const char* handheld_tag;  // the element of a hand-held child file
+  int visit_column;            // input column of the visit table
+  const char* visit_header;    // its header
+  const char* handheld_tag;    // the element of a hand-held child file
+  int survey_column;           // input column of the survey table
+  const char* survey_element;  // the element of a survey export
 };
 
 inline constexpr std::array<MeasurementInfo, kMeasurements.size()> kMeasurementCatalog = {{
-    {BodyMeasurement::Muac, Indicator::Muacz, "muac_cm", 7, "MUAC (cm)", "<MUAC>"},
-    {BodyMeasurement::Hc, Indicator::Hcz, "hc_cm", 8, "HC (cm)", "<HC>"},
-    {BodyMeasurement::Tsf, Indicator::Tsfz, "tsf_mm", 9, "TSF (mm)", "<TSF>"},
-    {BodyMeasurement::Ssf, Indicator::Ssfz, "ssf_mm", 10, "SSF (mm)", "<SSF>"},
+    {BodyMeasurement::Muac, Indicator::Muacz, "muac_cm", 7, "MUAC (cm)", "<MUAC>", 18, "MUAC"},
+    {BodyMeasurement::Hc, Indicator::Hcz, "hc_cm", 8, "HC (cm)", "<HC>", 19, "HC"},
+    {BodyMeasurement::Tsf, Indicator::Tsfz, "tsf_mm", 9, "TSF (mm)", "<TSF>", 20, "TSF"},
+    {BodyMeasurement::Ssf, Indicator::Ssfz, "ssf_mm", 10, "SSF (mm)", "<SSF>", 21, "SSF"},
 }};
 
 constexpr const MeasurementInfo& Info(BodyMeasurement measurement) {
@@ -381,6 +395,13 @@ static_assert(SectionsTileFile(ReferenceFile::Additional));
 
 constexpr FlagLimits DefaultFlagLimits(Indicator indicator, bool nchs) {
   return nchs ? Info(indicator).nchs_limits : Info(indicator).growth_standard_limits;
+}
+
+// Whether a survey table column holds a further indicator's measurement.
+constexpr bool IsMeasurementSurveyColumn(int column) {
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    if (m.survey_column == column) return true;
+  return false;
 }
 
 // Whether a survey table column holds an indicator's z-score.

@@ -21,34 +21,16 @@ inline constexpr double ZScoreNotComputed = 99.0;
 inline constexpr char kReferenceNchs = 'N';
 inline constexpr char kReferenceGrowthStandard = 'Q';
 
-// The measurements of the further indicators, thousandths of their unit
-// (round(cm * 1000), round(mm * 1000)); <= 0 missing. Indexed by the
-// catalog; the named references are the names callers used before the
-// array and write through to it. Copies copy the values and keep the names
-// on their own array.
-struct FurtherMeasurementsData {
-  MeasurementArray<int32_t> measured{};
-  int32_t& muac_x1000 = measured[BodyMeasurement::Muac];
-  int32_t& hc_x1000 = measured[BodyMeasurement::Hc];
-  int32_t& tsf_x1000 = measured[BodyMeasurement::Tsf];
-  int32_t& ssf_x1000 = measured[BodyMeasurement::Ssf];
-
-  FurtherMeasurementsData() = default;
-  FurtherMeasurementsData(const FurtherMeasurementsData& other) : measured(other.measured) {}
-  FurtherMeasurementsData& operator=(const FurtherMeasurementsData& other) {
-    measured = other.measured;
-    return *this;
-  }
-  ~FurtherMeasurementsData() = default;
-};
-
 // The shared input/output record. Field order as the windows know it; the
 // record is never written to a file, so it keeps natural alignment.
-// The measurements of the further indicators (FurtherMeasurementsData) are
-// growth standard only (not under NCHS), each scored by the rounded age
-// from its section's first day (head circumference from day 0, the others
-// from day 91) to day 1856; oedema plays no part.
-struct CalcRecordData : FurtherMeasurementsData {
+// The further indicators are growth standard only (not under NCHS), each
+// scored from its measurement by the rounded age from its section's first
+// day (head circumference from day 0, the others from day 91) to day 1856;
+// oedema plays no part.
+struct CalcRecordData {
+  // The further indicators' measurements, thousandths of their unit
+  // (round(cm * 1000), round(mm * 1000)); <= 0 missing.
+  MeasurementArray<int32_t> measured{};
   uint16_t birth_day = 0;  // the date fields are the caller's; not read here
   uint16_t birth_month = 0;
   uint16_t birth_year = 0;

@@ -42,6 +42,7 @@ namespace {
 // padded, as NumPy's "S" arrays hold them), or none at all.
 class InputColumn {
  public:
+  InputColumn() = default;  // none
   InputColumn(const py::object& value, py::ssize_t rows, const char* name) {
     if (value.is_none()) return;
     if (!py::isinstance<py::array>(value))
@@ -81,7 +82,7 @@ class InputColumn {
   }
 
  private:
-  py::array keep_;
+  py::object keep_;  // the array, kept alive
   const double* numbers_ = nullptr;
   const char* texts_ = nullptr;
   std::size_t width_ = 0;
@@ -140,35 +141,34 @@ std::vector<std::string> OutputNames() {
 }
 
 struct Inputs {
-  InputColumn sex, age, weight, height, position, oedema, hc, muac, tsf, ssf;
+  InputColumn sex, age, weight, height, position, oedema;
+  MeasurementArray<InputColumn> measured;  // a further indicator's own input
 };
 
-// The indicators' result columns and the inputs each needs: without one of
-// them no row can have a value.
-struct IndicatorColumns {
+// What the first four indicators need besides sex: without one of them no
+// row can have a value. A further indicator needs the age and its own
+// measurement.
+struct FirstInputs {
   Indicator indicator;
-  const char* z;
-  const char* pct;
   bool age, weight, height;
-  const InputColumn Inputs::*measurement;  // a further indicator's own input
 };
 
-constexpr IndicatorColumns kIndicatorColumns[] = {
-    {Indicator::Waz, "z_wa", "pct_wa", true, true, false, nullptr},
-    {Indicator::Haz, "z_ha", "pct_ha", true, false, true, nullptr},
-    {Indicator::Whz, "z_wh", "pct_wh", false, true, true, nullptr},
-    {Indicator::Baz, "z_bmi", "pct_bmi", true, true, true, nullptr},
-    {Indicator::Hcz, "z_hc", "pct_hc", true, false, false, &Inputs::hc},
-    {Indicator::Muacz, "z_muac", "pct_muac", true, false, false, &Inputs::muac},
-    {Indicator::Tsfz, "z_tsf", "pct_tsf", true, false, false, &Inputs::tsf},
-    {Indicator::Ssfz, "z_ssf", "pct_ssf", true, false, false, &Inputs::ssf},
+constexpr FirstInputs kFirstInputs[] = {
+    {Indicator::Waz, true, true, false},
+    {Indicator::Haz, true, false, true},
+    {Indicator::Whz, false, true, true},
+    {Indicator::Baz, true, true, true},
 };
 
-bool Computable(const IndicatorColumns& c, const Inputs& in, char selector) {
-  if (selector == kReferenceNchs && !kIndicatorCatalog[IndicatorIndex(c.indicator)].nchs)
-    return false;
-  return (!c.age || in.age.present()) && (!c.weight || in.weight.present()) &&
-         (!c.height || in.height.present()) && (!c.measurement || (in.*c.measurement).present());
+bool Computable(Indicator indicator, const Inputs& in, char selector) {
+  if (selector == kReferenceNchs && !Info(indicator).nchs) return false;
+  if (const MeasurementInfo* m = MeasurementOf(indicator))
+    return in.age.present() && in.measured[m->measurement].present();
+  for (const FirstInputs& c : kFirstInputs)
+    if (c.indicator == indicator)
+      return (!c.age || in.age.present()) && (!c.weight || in.weight.present()) &&
+             (!c.height || in.height.present());
+  return false;
 }
 
 // Where the results of row i go; null for a column no row can have a value
@@ -224,10 +224,8 @@ void ComputeRows(const Inputs& in, const Outputs& out, std::size_t begin, std::s
     rec.position = position(i);
     rec.oedema = oedema(i);
     if (out.further) {
-      if (in.hc.present()) rec.hc_x1000 = EngineThousandths(in.hc.number(i));
-      if (in.muac.present()) rec.muac_x1000 = EngineThousandths(in.muac.number(i));
-      if (in.tsf.present()) rec.tsf_x1000 = EngineThousandths(in.tsf.number(i));
-      if (in.ssf.present()) rec.ssf_x1000 = EngineThousandths(in.ssf.number(i));
+      for (const BodyMeasurement m : kMeasurements)
+        if (in.measured[m].present()) rec.measured[m] = EngineThousandths(in.measured[m].number(i));
       CalculateScores(rec, selector, ReferenceTable, AdditionalReferenceTable);
     } else {
       // The further indicators' columns are not asked for: the first four
@@ -256,17 +254,27 @@ constexpr std::size_t kRowsPerThread = 16 * 1024;
 // left out (NaN on every row).
 py::dict Zscores(char selector, const py::object& sex, const py::object& age,
                  const py::object& weight, const py::object& height, const py::object& position,
-                 const py::object& oedema, const py::object& hc, const py::object& muac,
-                 const py::object& tsf, const py::object& ssf) {
+                 const py::object& oedema, const py::kwargs& measurements) {
   if (!py::isinstance<py::array>(sex)) throw py::type_error("sex must be a NumPy array");
   const auto sex_array = py::reinterpret_borrow<py::array>(sex);
   if (sex_array.ndim() != 1) throw py::value_error("sex must be a column");
   const py::ssize_t rows = sex_array.shape(0);
-  const Inputs in{{sex, rows, "sex"},           {age, rows, "age_days"},
-                  {weight, rows, "weight_kg"},  {height, rows, "height_cm"},
-                  {position, rows, "position"}, {oedema, rows, "oedema"},
-                  {hc, rows, "hc_cm"},          {muac, rows, "muac_cm"},
-                  {tsf, rows, "tsf_mm"},        {ssf, rows, "ssf_mm"}};
+  Inputs in{{sex, rows, "sex"},
+            {age, rows, "age_days"},
+            {weight, rows, "weight_kg"},
+            {height, rows, "height_cm"},
+            {position, rows, "position"},
+            {oedema, rows, "oedema"},
+            {}};
+  // The measurements by the catalog's column names; each is given, None or
+  // left out.
+  std::size_t named = 0;
+  for (const MeasurementInfo& m : kMeasurementCatalog) {
+    if (!measurements.contains(m.column)) continue;
+    in.measured[m.measurement] = InputColumn(measurements[m.column], rows, m.column);
+    ++named;
+  }
+  if (named != measurements.size()) throw py::type_error("zscores: an unknown input column");
 
   py::dict result;
   Outputs out;
@@ -275,11 +283,11 @@ py::dict Zscores(char selector, const py::object& sex, const py::object& age,
     result[name] = column;
     return data;
   };
-  for (const IndicatorColumns& c : kIndicatorColumns) {
-    if (!Computable(c, in, selector)) continue;
-    out.z[c.indicator] = numbers(c.z);
-    out.pct[c.indicator] = numbers(c.pct);
-    if (c.measurement != nullptr) out.further = true;
+  for (const IndicatorInfo& info : kIndicatorCatalog) {
+    if (!Computable(info.indicator, in, selector)) continue;
+    out.z[info.indicator] = numbers(("z_" + std::string(info.batch_name)).c_str());
+    out.pct[info.indicator] = numbers(("pct_" + std::string(info.batch_name)).c_str());
+    if (IsFurther(info.indicator)) out.further = true;
   }
   if (in.weight.present() && in.height.present()) out.bmi = numbers("bmi");
   {
@@ -441,8 +449,12 @@ PYBIND11_MODULE(_mensor, m) {
   m.def("output_names", &OutputNames);
   m.def("load_folder", &LoadFolder, py::arg("directory"));
   m.def("zscores", &Zscores, py::arg("selector"), py::arg("sex"), py::arg("age_days"),
-        py::arg("weight_kg"), py::arg("height_cm"), py::arg("position"), py::arg("oedema"),
-        py::arg("hc_cm"), py::arg("muac_cm"), py::arg("tsf_mm"), py::arg("ssf_mm"));
+        py::arg("weight_kg"), py::arg("height_cm"), py::arg("position"), py::arg("oedema"));
+  m.def("measurement_names", [] {
+    std::vector<std::string> names;
+    for (const MeasurementInfo& info : kMeasurementCatalog) names.emplace_back(info.column);
+    return names;
+  });
   m.def("read_survey_table", &ReadSurveyTable, py::arg("path"), py::arg("selector"));
   m.def("survey_stats_tsv", &SurveyStatsTsv, py::arg("path"), py::arg("selector"),
         py::arg("flag_zero_only"), py::arg("design") = "cluster");

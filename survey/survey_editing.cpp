@@ -10,6 +10,7 @@
 #include "common/cp1252.h"
 #include "common/regional.h"
 #include "common/text.h"
+#include "engine/indicator_catalog.h"
 #include "survey/survey_columns.h"
 #include "survey/survey_file.h"
 #include "survey/survey_report.h"
@@ -25,7 +26,7 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool IsDecimalColumn(int column) {
   return column == Months || column == Weight || column == Height ||
-         (column >= Muac && column <= Ssf) || column == WeightFactor;
+         IsMeasurementSurveyColumn(column) || column == WeightFactor;
 }
 
 QChar DateSeparator() {

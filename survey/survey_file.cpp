@@ -12,6 +12,7 @@
 #include "common/survey_texts.h"
 #include "common/text.h"
 #include "common/text_form.h"
+#include "engine/indicator_catalog.h"
 #include "survey/row_tasks.h"
 #include "survey/survey_columns.h"
 
@@ -428,17 +429,9 @@ SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey) {
   static const struct {
     const char* element;
     int column;
-  } kElements[] = {{"ChildID", Id},
-                   {"Sex", Sex},
-                   {"VisitDate", SurveyDate},
-                   {"BirthDate", BirthDate},
-                   {"Weight", Weight},
-                   {"Recumbent", Measure},
-                   {"Height", Height},
-                   {"MUAC", Muac},
-                   {"HC", Hc},
-                   {"TSF", Tsf},
-                   {"SSF", Ssf}};
+  } kElements[] = {{"ChildID", Id},          {"Sex", Sex},       {"VisitDate", SurveyDate},
+                   {"BirthDate", BirthDate}, {"Weight", Weight}, {"Recumbent", Measure},
+                   {"Height", Height}};
   const int lastHeader = LastHeaderColumn(survey.table);
 
   struct Element {
@@ -474,6 +467,8 @@ SurveyReadResult ParseHandheldExport(const QByteArray& bytes, Survey& survey) {
     for (const auto& e : kElements) {
       if (name == QLatin1String(e.element)) column = e.column;
     }
+    for (const MeasurementInfo& m : kMeasurementCatalog)
+      if (name == QLatin1String(m.survey_element)) column = m.survey_column;
     if (column == Sex) {
       cell = value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("m")
                                                                             : QStringLiteral("f");

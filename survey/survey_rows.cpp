@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,26 @@ using namespace SurveyColumn;
 
 namespace {
 
+// The catalog's columns are the survey table's: each measurement and each
+// z-score under its own header.
+static_assert([] {
+  for (const MeasurementInfo& m : kMeasurementCatalog)
+    if (m.survey_column < 1 || m.survey_column > kStandardCount ||
+        std::string_view(Header(m.survey_column)) != m.visit_header)
+      return false;
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if (info.survey_column < 1 || info.survey_column > kStandardCount ||
+        std::string_view(Header(info.survey_column)) != info.code)
+      return false;
+  return true;
+}());
+
+// The z-scores the flag is made of, in the order of its letters: the four
+// of the first reference file.
+constexpr std::array<Indicator, 4> kFlagged = {Indicator::Whz, Indicator::Haz, Indicator::Waz,
+                                               Indicator::Baz};
+static_assert(std::ranges::none_of(kFlagged, IsFurther));
+
 // Limits read once for a whole pass over the table: every row of a pass
 // sees the same variable list.
 struct CheckContext {
@@ -30,7 +51,7 @@ struct CheckContext {
     double min = 0, max = 0;
   };
   std::vector<Column> columns;  // index = column; ends before the first unnamed entry
-  std::array<double, 4> flagMin{}, flagMax{};  // WHZ, HAZ, WAZ, BAZ
+  std::array<double, 4> flagMin{}, flagMax{};  // of kFlagged
   char selector = kReferenceGrowthStandard;
 
   CheckContext(const VariableList& variables, char referenceSelector)
@@ -47,8 +68,8 @@ struct CheckContext {
       c.max = ParseReal(e.max);
       columns.push_back(c);
     }
-    for (int i = 0; i < 4; ++i) {
-      const size_t entry = static_cast<size_t>(Whz + i);
+    for (size_t i = 0; i < kFlagged.size(); ++i) {
+      const auto entry = static_cast<size_t>(Info(kFlagged[i]).survey_column);
       // An empty limit reads as MISSING_VALUE, as ParseReal gives it.
       flagMin[i] = entry < variables.size() ? ParseReal(variables[entry].min) : MISSING_VALUE;
       flagMax[i] = entry < variables.size() ? ParseReal(variables[entry].max) : MISSING_VALUE;
@@ -171,9 +192,9 @@ void CheckRow(Survey& survey, int row, const CheckContext& context, KnownDates k
   std::vector<int> beyond;
 
   // Plausibility of the four z-scores; an empty cell reads as MISSING_VALUE.
-  std::array<bool, 4> plausible{};
-  for (int i = 0; i < 4; ++i) {
-    const QStringView text = t.textView(Whz + i, row);
+  std::array<bool, kFlagged.size()> plausible{};
+  for (size_t i = 0; i < kFlagged.size(); ++i) {
+    const QStringView text = t.textView(Info(kFlagged[i]).survey_column, row);
     const int16_t hundredths = ReadHundredths(text);
     const double z = hundredths != kNoHundredths ? hundredths / 100.0
                      : text.isEmpty()            ? MISSING_VALUE
@@ -381,21 +402,17 @@ void SetHundredths(TextTable& table, int column, int row, int width, double valu
 void ComputeRowScores(TextTable& t, int row, QChar sex, CalcRecordData& rec,
                       const SurveyReference& reference) {
   if (reference.more != nullptr) {
-    rec.muac_x1000 = EngineThousandths(t.textView(Muac, row));
-    rec.hc_x1000 = EngineThousandths(t.textView(Hc, row));
-    rec.tsf_x1000 = EngineThousandths(t.textView(Tsf, row));
-    rec.ssf_x1000 = EngineThousandths(t.textView(Ssf, row));
+    for (const MeasurementInfo& m : kMeasurementCatalog)
+      rec.measured[m.measurement] = EngineThousandths(t.textView(m.survey_column, row));
   }
   if (sex == QLatin1Char('m') || sex == QLatin1Char('f')) {
     rec.sex = sex.toLatin1();
     ComputeIndicators(rec, reference);
   } else {
-    rec.z[Indicator::Whz] = rec.z[Indicator::Haz] = rec.z[Indicator::Waz] = rec.z[Indicator::Baz] =
-        ZScoreNotComputed;
-    rec.pct[Indicator::Whz] = rec.pct[Indicator::Haz] = rec.pct[Indicator::Waz] =
-        rec.pct[Indicator::Baz] = 0;
-    rec.z[Indicator::Muacz] = rec.z[Indicator::Hcz] = rec.z[Indicator::Tsfz] =
-        rec.z[Indicator::Ssfz] = ZScoreNotComputed;
+    for (const Indicator k : kIndicators) {
+      rec.z[k] = ZScoreNotComputed;
+      if (!IsFurther(k)) rec.pct[k] = 0;
+    }
   }
   // Without the second table the further columns keep what they hold.
   for (const IndicatorInfo& info : kIndicatorCatalog)
@@ -502,8 +519,7 @@ QColor CellColour(const Survey& survey, int column, int row) {
                                          : state->implausibleBeyond.contains(column);
     if (implausible) return kImplausibleColour;
   }
-  if (row > 0 && ((column >= Whz && column <= Baz) || (column >= MuacZ && column <= SsfZ)))
-    return kComputedColour;
+  if (row > 0 && IsIndicatorSurveyColumn(column)) return kComputedColour;
   return {};
 }
 

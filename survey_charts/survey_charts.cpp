@@ -83,17 +83,26 @@ std::vector<int> Keys(const std::map<int, std::vector<int>>& members) {
   return keys;
 }
 
-LangText DistributionTitle(Indicator indicator) {
-  constexpr LangText titles[] = {LangText::SurveyChartWhz, LangText::SurveyChartHaz,
-                                 LangText::SurveyChartWaz, LangText::SurveyChartBaz};
-  return titles[static_cast<int>(indicator)];
+// The language row of an entry the catalog names.
+constexpr LangText RowOfEntry(int entry) {
+  for (const LanguageEntryRow& row : kLanguageEntryTable)
+    if (row.entry == entry) return row.text;
+  return LangText::Count;
 }
+static_assert([] {
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if ((info.survey_chart_entry != 0 && RowOfEntry(info.survey_chart_entry) == LangText::Count) ||
+        (info.survey_bars_entry != 0 && RowOfEntry(info.survey_bars_entry) == LangText::Count))
+      return false;
+  return true;
+}());
 
-LangText BarTitle(Indicator indicator) {
-  constexpr LangText titles[] = {LangText::SurveyBarsWhz, LangText::SurveyBarsHaz,
-                                 LangText::SurveyBarsWaz, LangText::SurveyBarsBaz};
-  return titles[static_cast<int>(indicator)];
-}
+// An indicator without a survey chart has no title.
+QString Title(int entry) { return entry != 0 ? LangOr(RowOfEntry(entry)) : QString(); }
+
+QString DistributionTitle(Indicator indicator) { return Title(Info(indicator).survey_chart_entry); }
+
+QString BarTitle(Indicator indicator) { return Title(Info(indicator).survey_bars_entry); }
 
 class Builder {
  public:
@@ -530,20 +539,20 @@ void Builder::Run() {
   const QString column = QString::fromLatin1(IndicatorName(request_.indicator));
   switch (request_.grouping) {
     case SurveyChartGrouping::All:
-      GrafikZeichnenAll(LangOr(DistributionTitle(request_.indicator)), column, 0);
+      GrafikZeichnenAll(DistributionTitle(request_.indicator), column, 0);
       break;
     case SurveyChartGrouping::Sex:
-      GrafikZeichnenAll(LangOr(DistributionTitle(request_.indicator)), column, 2);
-      GrafikZeichnenAll(LangOr(DistributionTitle(request_.indicator)), column, 1);
+      GrafikZeichnenAll(DistributionTitle(request_.indicator), column, 2);
+      GrafikZeichnenAll(DistributionTitle(request_.indicator), column, 1);
       break;
     case SurveyChartGrouping::Cluster:
       clusters_ = ClusterMembers(table_);
       out_.categoryText = ClusterCategoryText(Keys(clusters_));
-      GrafikZeichnenDiscret(LangOr(BarTitle(request_.indicator)), column, out_.categoryText);
+      GrafikZeichnenDiscret(BarTitle(request_.indicator), column, out_.categoryText);
       break;
     case SurveyChartGrouping::Age:
       out_.categoryText = AgeCategoryText(survey_.options);
-      GrafikZeichnenDiscret(LangOr(BarTitle(request_.indicator)), column, out_.categoryText);
+      GrafikZeichnenDiscret(BarTitle(request_.indicator), column, out_.categoryText);
       break;
   }
 }

@@ -170,10 +170,7 @@ void AssessmentWindow::openGrowthChart(Indicator indicator) {
   record.age_days = inputs.age_days;
   record.weight_g = inputs.weight_g;
   record.height_x1000 = inputs.height_x1000;
-  record.hc_x1000 = inputs.hc_x1000;
-  record.muac_x1000 = inputs.muac_x1000;
-  record.tsf_x1000 = inputs.tsf_x1000;
-  record.ssf_x1000 = inputs.ssf_x1000;
+  record.measured = inputs.measured;
   if (!measure.isEmpty()) record.position = measure.at(0).toLatin1();
   request.mode = "multi";
   request.activeModule = "ia";

@@ -146,7 +146,7 @@ void VisitGrid::setVisitModel(TextTableModel* model) { setTextModel(model, Visit
 
 bool VisitGrid::refuseMeasurementKey(QKeyEvent* event, QWidget* editor) {
   const int column = currentTableColumn();
-  if (column < VisitColumn::kMuac || column > VisitColumn::kSsf) return false;
+  if (!IsMeasurementVisitColumn(column)) return false;
   const QString text = event->text();
   // Enter, Tab, Backspace and the other control keys pass.
   if (text.isEmpty() || !text.front().isPrint()) return false;

@@ -40,7 +40,7 @@ FOLDER = os.path.dirname(os.path.abspath(__file__))
 OUTPUT_COLUMNS = tuple(_mensor.output_names())
 # The input columns mensor-zscores reads (names match ignoring case).
 INPUT_COLUMNS = ("sex", "age_days", "weight_kg", "height_cm", "position", "oedema",
-                 "hc_cm", "muac_cm", "tsf_mm", "ssf_mm")
+                 *_mensor.measurement_names())
 
 
 class ReferenceFileError(ImportError):

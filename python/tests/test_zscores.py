@@ -1,3 +1,4 @@
+import inspect
 import os
 import shutil
 import subprocess
@@ -292,3 +293,14 @@ def test_every_one_byte_code_reads_as_the_tool_reads_it():
     got = formatted(mensor.zscores(**columns))
     for name in expected:
         assert got[name] == expected[name], name
+
+
+def test_the_inputs_are_the_tools_and_an_unknown_measurement_is_refused():
+    # The keywords of zscores are the input columns, the measurements among
+    # them: a new measurement needs its keyword.
+    keywords = set(inspect.signature(mensor.zscores).parameters) - {"reference"}
+    assert keywords == set(mensor.INPUT_COLUMNS)
+    sex = np.array([b"m"], dtype="S1")
+    with pytest.raises(TypeError):
+        mensor._mensor.zscores(mensor._mensor.GROWTH_STANDARD, sex, None, None, None, None, None,
+                               knee_cm=None)

@@ -216,10 +216,10 @@ TEST(IndicatorCatalogTest, FlagsAreWhatTheEngineDoes) {
     rec.height_x1000 = 80000;
     rec.position = 'l';
     rec.oedema = oedema;
-    rec.hc_x1000 = 47000;
-    rec.muac_x1000 = 15000;
-    rec.tsf_x1000 = 8000;
-    rec.ssf_x1000 = 7000;
+    rec.measured[BodyMeasurement::Hc] = 47000;
+    rec.measured[BodyMeasurement::Muac] = 15000;
+    rec.measured[BodyMeasurement::Tsf] = 8000;
+    rec.measured[BodyMeasurement::Ssf] = 7000;
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, selector, RealTable(), RealAdditionalTable());
     IndicatorArray<bool> done;

@@ -235,7 +235,7 @@ TEST(Startup, TheFurtherIndicatorsFileLoadsAfterTheFirst) {
     rec.sex = 'm';
     rec.age_days = 91;
     rec.weight_g = 6000;
-    rec.muac_x1000 = 13478;
+    rec.measured[BodyMeasurement::Muac] = 13478;
     ReferenceCurvesData curves;
     CalculateIndicators(rec, curves, kReferenceGrowthStandard, ReferenceTable,
                         AdditionalReferenceTable);

@@ -252,7 +252,7 @@ TEST_F(GrowthChartWindowTest, TheFourFurtherChartsPlotAgainstAge) {
   // Without the second file: the frame and the axes, no curves, no point.
   AdditionalReferenceTable = AdditionalReferenceTableData{};
   CalcRecordData child = Measurement('m', 403, 10.2, 78.5, 'h');
-  child.hc_x1000 = 46000;
+  child.measured[BodyMeasurement::Hc] = 46000;
   chart = OpenFromCalculator("HC", child);
   EXPECT_LT(chart->lastChart().lastRow, chart->lastChart().firstRow);
   EXPECT_FALSE(HasColour(chart->image(), kMedianGreen));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "common/regional.h"
 
@@ -46,6 +47,9 @@ TEST(EngineThousandths, NumbersThatAreNotFiniteAreNotMeasurements) {
 
 // A visit row as the child's visit table holds it: date, weight, oedema,
 // measure and length/height in their columns.
+// A visit row's inputs are a plain value: copies share no measurement.
+static_assert(std::is_trivially_copyable_v<VisitRowInputs>);
+
 TEST(EngineInputsFromVisitRow, ReadsTheRowTheEngineComputes) {
   DetectRegionalFormatsFrom(QLatin1Char('.'), "%d.%m.%Y");
   struct Case {

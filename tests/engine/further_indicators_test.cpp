@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "engine/indicators.h"
 #include "engine/reference_table.h"
@@ -132,16 +133,16 @@ CalcRecordData Measured(char sex, double age_days, Further what, double value) {
   const int32_t x1000 = static_cast<int32_t>(RoundHalfEven(value * 1000));
   switch (what) {
     case Further::kHc:
-      r.hc_x1000 = x1000;
+      r.measured[BodyMeasurement::Hc] = x1000;
       break;
     case Further::kMuac:
-      r.muac_x1000 = x1000;
+      r.measured[BodyMeasurement::Muac] = x1000;
       break;
     case Further::kTsf:
-      r.tsf_x1000 = x1000;
+      r.measured[BodyMeasurement::Tsf] = x1000;
       break;
     case Further::kSsf:
-      r.ssf_x1000 = x1000;
+      r.measured[BodyMeasurement::Ssf] = x1000;
       break;
   }
   return r;
@@ -255,10 +256,10 @@ TEST(FurtherIndicators, KnownCasesThroughTheFullAndTheScoresPath) {
 // as on its own, the first four as without them.
 TEST(FurtherIndicators, AllEightAtOnceAndOedemaDoesNotMatter) {
   CalcRecordData r = Child('m', 1856, 18.5, 110.5, 'h', 'y');
-  r.hc_x1000 = 56000;
-  r.muac_x1000 = 21000;
-  r.tsf_x1000 = 6000;
-  r.ssf_x1000 = 5000;
+  r.measured[BodyMeasurement::Hc] = 56000;
+  r.measured[BodyMeasurement::Muac] = 21000;
+  r.measured[BodyMeasurement::Tsf] = 6000;
+  r.measured[BodyMeasurement::Ssf] = 5000;
   CalcRecordData without = r;
   ReferenceCurvesData curves;
   CalculateIndicators(r, curves, kReferenceGrowthStandard, RealTable(), RealAdditionalTable());
@@ -277,12 +278,12 @@ TEST(FurtherIndicators, AllEightAtOnceAndOedemaDoesNotMatter) {
   for (const double z : {without.z[Indicator::Hcz], without.z[Indicator::Muacz],
                          without.z[Indicator::Tsfz], without.z[Indicator::Ssfz]})
     EXPECT_EQ(z, ZScoreNotComputed);
-  EXPECT_EQ(without.hc_x1000, 56000);  // inputs are left as they were
+  EXPECT_EQ(without.measured[BodyMeasurement::Hc], 56000);  // inputs are left as they were
 }
 
 TEST(FurtherIndicators, NotUnderNchsNorWithAMissingSecondFile) {
   CalcRecordData r = Measured('m', 400, Further::kHc, 46.0);
-  r.muac_x1000 = 15000;
+  r.measured[BodyMeasurement::Muac] = 15000;
   ReferenceCurvesData curves;
   curves[Indicator::Hcz].p50 = 7;
   CalculateIndicators(r, curves, kReferenceNchs, RealTable(), RealAdditionalTable());
@@ -293,7 +294,7 @@ TEST(FurtherIndicators, NotUnderNchsNorWithAMissingSecondFile) {
   const AdditionalReferenceTableData zero;
   for (const bool fast : {false, true}) {
     CalcRecordData z = Measured('m', 400, Further::kHc, 46.0);
-    z.muac_x1000 = 15000;
+    z.measured[BodyMeasurement::Muac] = 15000;
     if (fast)
       CalculateScores(z, kReferenceGrowthStandard, RealTable(), zero);
     else
@@ -308,7 +309,7 @@ TEST(FurtherIndicators, NotUnderNchsNorWithAMissingSecondFile) {
 // LMS curve at their z (worked out from the rows outside the program).
 TEST(FurtherIndicators, CurveBlocksForTheCharts) {
   CalcRecordData r = Measured('w', 1856, Further::kMuac, 11.0);
-  r.hc_x1000 = 44000;
+  r.measured[BodyMeasurement::Hc] = 44000;
   ReferenceCurvesData curves;
   CalculateIndicators(r, curves, kReferenceGrowthStandard, RealTable(), RealAdditionalTable());
   // Arm circumference, girls, day 1856: L -0.1733, M 16.9004, S 0.09379.
@@ -362,36 +363,22 @@ TEST(FurtherIndicators, EachMeasurementScoresItsOwnIndicatorOnly) {
   }
 }
 
-// The named measurements are the array's elements under their old names: a
-// write through either is seen through the other, and a copied or assigned
-// record keeps its names on its own values, not on the original's.
-TEST(FurtherIndicators, NamedMeasurementsAreTheArraysOwnElements) {
-  const struct {
-    BodyMeasurement measurement;
-    int32_t& (*named)(FurtherMeasurementsData&);
-  } names[] = {
-      {BodyMeasurement::Muac, [](FurtherMeasurementsData& d) -> int32_t& { return d.muac_x1000; }},
-      {BodyMeasurement::Hc, [](FurtherMeasurementsData& d) -> int32_t& { return d.hc_x1000; }},
-      {BodyMeasurement::Tsf, [](FurtherMeasurementsData& d) -> int32_t& { return d.tsf_x1000; }},
-      {BodyMeasurement::Ssf, [](FurtherMeasurementsData& d) -> int32_t& { return d.ssf_x1000; }},
-  };
-  for (const auto& n : names) {
-    SCOPED_TRACE(Info(n.measurement).column);
-    CalcRecordData original;
-    n.named(original) = 12345;
-    EXPECT_EQ(original.measured[n.measurement], 12345);
-    original.measured[n.measurement] = 23456;
-    EXPECT_EQ(n.named(original), 23456);
+// The records are plain values: a copy or an assignment takes the
+// measurements with it and shares none of them with the original.
+static_assert(std::is_trivially_copyable_v<CalcRecordData>);
 
+TEST(FurtherIndicators, CopiedRecordsKeepTheirOwnMeasurements) {
+  for (const BodyMeasurement m : kMeasurements) {
+    SCOPED_TRACE(Info(m).column);
+    CalcRecordData original;
+    original.measured[m] = 23456;
     CalcRecordData copied = original;
     CalcRecordData assigned;
     assigned = original;
     for (CalcRecordData* r : {&copied, &assigned}) {
-      EXPECT_EQ(n.named(*r), 23456);
-      n.named(*r) = 7;
-      EXPECT_EQ(r->measured[n.measurement], 7);
+      EXPECT_EQ(r->measured[m], 23456);
+      r->measured[m] = 7;
     }
-    EXPECT_EQ(original.measured[n.measurement], 23456);
-    EXPECT_EQ(n.named(original), 23456);
+    EXPECT_EQ(original.measured[m], 23456);
   }
 }

@@ -162,7 +162,7 @@ TEST(CalculateScores, SameResultsWhereTheCurveValuesFault) {
   for (const double age : {0.0, 91.0, 400.0, 1000.0, 1856.0})
     for (const int32_t value : {1, 5000, 12000, 40000, 90000}) {
       CalcRecordData in = Child('m', age, 9.5, 75, 'l');
-      in.hc_x1000 = in.muac_x1000 = in.tsf_x1000 = in.ssf_x1000 = value;
+      in.measured.values.fill(value);
       CalcRecordData full = in, scores = in;
       ReferenceCurvesData curves;
       CalculateIndicators(full, curves, kReferenceGrowthStandard, RealTable(), more);
@@ -193,10 +193,10 @@ TEST(CalculateScores, SameResultsForTheFurtherIndicators) {
         for (const char selector : {kReferenceGrowthStandard, kReferenceNchs})
           for (const int32_t value : {0, 2000, 6000, 10000, 14000, 20000, 35000, 50000, 60000}) {
             CalcRecordData in = Child(sex, age, 9.5, 75, 'l', oedema);
-            in.hc_x1000 = value + 25000;
-            in.muac_x1000 = value;
-            in.tsf_x1000 = value;
-            in.ssf_x1000 = value / 2;
+            in.measured[BodyMeasurement::Hc] = value + 25000;
+            in.measured[BodyMeasurement::Muac] = value;
+            in.measured[BodyMeasurement::Tsf] = value;
+            in.measured[BodyMeasurement::Ssf] = value / 2;
             CalcRecordData full = in, scores = in;
             ReferenceCurvesData curves;
             CalculateIndicators(full, curves, selector, RealTable(), RealAdditionalTable());

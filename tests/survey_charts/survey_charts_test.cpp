@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/language_entries.h"
 #include "common/text.h"
 #include "survey/survey_columns.h"
 #include "survey/typed_rows_fixture.h"
@@ -423,6 +424,45 @@ TEST(CategoryChart, MoreThanAHundredClustersDrawTheFirstHundred) {
   ASSERT_EQ(chart.bars.size(), 100u);
   EXPECT_EQ(chart.bars.back().label, QStringLiteral("100"));
   EXPECT_LE(chart.bars.back().right, 435);
+}
+
+// Each indicator's charts carry its own titles; an indicator the survey
+// charts do not show gets none of theirs.
+TEST(SurveyChartTitles, EachIndicatorHasItsOwnTitles) {
+  Survey survey = MakeSurvey(Thirteen());
+  for (int r = 1; r < survey.table.rowCount(); ++r)
+    for (const int column : {Haz, Waz, Baz, MuacZ})
+      survey.table.setText(column, r, survey.table.text(Whz, r));
+  const struct {
+    Indicator indicator;
+    std::vector<LangText> distribution, bars;  // none: no title of these
+  } cases[] = {
+      {Indicator::Whz, {LangText::SurveyChartWhz}, {LangText::SurveyBarsWhz}},
+      {Indicator::Haz, {LangText::SurveyChartHaz}, {LangText::SurveyBarsHaz}},
+      {Indicator::Waz, {LangText::SurveyChartWaz}, {LangText::SurveyBarsWaz}},
+      {Indicator::Baz, {LangText::SurveyChartBaz}, {LangText::SurveyBarsBaz}},
+      {Indicator::Muacz, {}, {}},
+  };
+  const LangText all[] = {LangText::SurveyChartWhz, LangText::SurveyChartHaz,
+                          LangText::SurveyChartWaz, LangText::SurveyChartBaz,
+                          LangText::SurveyBarsWhz,  LangText::SurveyBarsHaz,
+                          LangText::SurveyBarsWaz,  LangText::SurveyBarsBaz};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Info(c.indicator).code);
+    for (const SurveyChartGrouping grouping :
+         {SurveyChartGrouping::All, SurveyChartGrouping::Cluster}) {
+      SurveyChartRequest request;
+      request.indicator = c.indicator;
+      request.grouping = grouping;
+      const SurveyChart chart = BuildSurveyChart(survey, request);
+      const std::vector<LangText>& expected =
+          grouping == SurveyChartGrouping::All ? c.distribution : c.bars;
+      for (const LangText title : all) {
+        const bool wanted = std::find(expected.begin(), expected.end(), title) != expected.end();
+        EXPECT_EQ(HasText(chart, LangOr(title)), wanted) << EntryRow(title).builtIn;
+      }
+    }
+  }
 }
 
 TEST(ValidSG6, ReadsTheLimitsOfTheVariableList) {

@@ -310,6 +310,20 @@ TEST_F(SurveyTool, AGrowthStandardFileThatIsNotTheBuiltOneIsRefused) {
   }
 }
 
+// A second table that is not the built one leaves the further columns as
+// they are, and the warning names every one of them.
+TEST_F(SurveyTool, ASecondTableThatIsNotTheBuiltOneIsAWarning) {
+  const QString file = Write(kSurvey);
+  Write("not a table", QString::fromLatin1(kAdditionalReferenceFileName));
+  const Result r = Run({"table", file});
+  EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+  EXPECT_TRUE(r.err.startsWith("mensor-survey: warning: ")) << r.err.constData();
+  EXPECT_TRUE(r.err.contains(kAdditionalReferenceFileName)) << r.err.constData();
+  EXPECT_TRUE(r.err.contains("; MUACZ, HCZ, TSFZ and SSFZ stay as the survey holds them\n"))
+      << r.err.constData();
+  EXPECT_FALSE(r.out.isEmpty());
+}
+
 TEST_F(SurveyTool, BadUsageIsExitStatusTwo) {
   const QString file = Write(kSurvey);
   const QStringList cases[] = {{},

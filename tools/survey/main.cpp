@@ -135,13 +135,23 @@ const ReferenceTableData* CheckedTable(const ToolContext& context) {
 // program folder, when it is there and right; otherwise nullptr, and the
 // survey's columns 22..25 stay as the file holds them (a refused file is
 // named on standard error).
+// The further indicators' codes as the warning lists them: "A, B and C".
+QString FurtherCodes() {
+  QStringList codes;
+  for (const IndicatorInfo& info : kIndicatorCatalog)
+    if (IsFurther(info.indicator)) codes << QString::fromLatin1(info.code);
+  const QString last = codes.takeLast();
+  return codes.isEmpty() ? last : codes.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 const AdditionalReferenceTableData* CheckedAdditional(const ToolContext& context) {
   static const AdditionalReferenceTableData none;
   if (context.selector == kReferenceNchs) return &none;
   const ProgramFolder& folder = *context.folder;
   if (folder.additional.status == ReferenceLoadResult::Status::Refused) {
     Err(LangOr(ToolText::AdditionalRefusedSurvey)
-            .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem)));
+            .arg(NotTheBuiltTableText(folder.additionalPath(), folder.additional.problem),
+                 FurtherCodes()));
   }
   return ProgramContext::Instance().additionalTable();
 }
