@@ -89,6 +89,10 @@ void MainMenu::openSurvey() {
 }
 
 void MainMenu::showAbout() {
+  // Centred, so that it still covers the buttons of a menu that a longer
+  // language file made wider than designed (at the designed width this is
+  // where the form puts it).
+  ui_->Panel1->move((width() - ui_->Panel1->width()) / 2, ui_->Panel1->y());
   ui_->Panel1->show();
   ui_->Panel1->raise();
 }

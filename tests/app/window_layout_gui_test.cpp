@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -94,6 +95,26 @@ TEST_P(WindowLayout, MainMenuAndCalculator) {
   Expect(new MainMenu, "main_menu");
   Expect(new CalculatorWindow, "calculator");
   Expect(new HandheldUserWindow, "user_data");
+}
+
+// The About panel lies over the menu's buttons; a menu widened for longer
+// captions must not leave a strip of them showing beside it.
+TEST_P(WindowLayout, TheAboutPanelCoversTheMenuButtons) {
+  auto* menu = new MainMenu;
+  menu->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::mouseClick(FindChild<QPushButton>(menu, "about"), Qt::LeftButton);
+  auto* panel = FindChild<QFrame>(menu, "Panel1");
+  ASSERT_TRUE(panel->isVisible());
+  SaveScreenshot(menu, QStringLiteral("layout_main_menu_about") +
+                           (GetParam() ? QStringLiteral("_long") : QString()) + Scale());
+  const QRect covered(panel->mapTo(menu, QPoint(0, 0)), panel->size());
+  for (const char* name : {"Calculator", "Indassess", "survey", "about"}) {
+    auto* button = FindChild<QPushButton>(menu, name);
+    const QRect shown(button->mapTo(menu, QPoint(0, 0)), button->size());
+    EXPECT_LE(covered.left(), shown.left()) << name;
+    EXPECT_GE(covered.right(), shown.right()) << name;
+  }
 }
 
 TEST_P(WindowLayout, GrowthChartOfTheCalculatorAndOfAllVisits) {
