@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <string>
 
 #include "common/dialogs.h"
 #include "common/engine_defaults.h"
@@ -16,6 +17,17 @@
 #include "engine/reference_table.h"
 
 namespace {
+
+// Starts the program, giving what it wrote on standard error in `err`; the
+// start must succeed and show just the dialogs `dialogs` expects.
+void StartCapturingStderr(Dialogs::ScriptedDialogs& dialogs, std::string& err) {
+  testing::internal::CaptureStderr();
+  const StartupResult r = StartProgram("/nonexistent");
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  EXPECT_TRUE(dialogs.remaining().isEmpty());
+}
 
 class ProgramFolder {
  public:
@@ -93,12 +105,8 @@ TEST(Startup, SettingsThatCannotBeSavedAreReportedOnStandardErrorToo) {
   ASSERT_TRUE(QDir(folder.dir.path()).mkdir("mensor.ini"));  // cannot be written as a file
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform("mensor.ini");
-  testing::internal::CaptureStderr();
-  const StartupResult r = StartProgram("/nonexistent");
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(r.ok) << r.error.toStdString();
-  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
-  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  std::string err;
+  ASSERT_NO_FATAL_FAILURE(StartCapturingStderr(dialogs, err));
   EXPECT_NE(err.find("mensor.ini"), std::string::npos) << err;
   EXPECT_NE(err.find(QDir::toNativeSeparators(folder.dir.path()).toStdString()), std::string::npos)
       << err;
@@ -108,11 +116,8 @@ TEST(Startup, TheBuiltReferenceFileAndItsChecksumLoadWithoutAWord) {
   ProgramFolder folder(true, true, true);
   ReferenceTable = ReferenceTableData{};
   Dialogs::ScriptedDialogs dialogs;  // expects nothing
-  testing::internal::CaptureStderr();
-  const StartupResult r = StartProgram("/nonexistent");
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(r.ok) << r.error.toStdString();
-  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
+  std::string err;
+  ASSERT_NO_FATAL_FAILURE(StartCapturingStderr(dialogs, err));
   EXPECT_EQ(err, "");
   EXPECT_EQ(ReferenceTable[1].M, 3.3464);
   EXPECT_EQ(ReferenceTable[13546].S, 0.09825);
@@ -140,12 +145,8 @@ TEST(Startup, ReferenceFileWithAWrongValueIsRefusedWithAMessageNamingIt) {
     ReferenceTable = ReferenceTableData{};
     Dialogs::ScriptedDialogs dialogs;
     dialogs.expectInform(QDir::toNativeSeparators(file));
-    testing::internal::CaptureStderr();
-    const StartupResult r = StartProgram("/nonexistent");
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
-    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartCapturingStderr(dialogs, err));
     EXPECT_NE(err.find(QDir::toNativeSeparators(file).toStdString()), std::string::npos) << err;
 
     // Nothing of it is used: the growth standard gives "not computed".
@@ -188,12 +189,8 @@ TEST(Startup, DamagedReferenceWarningReadsTheLanguageFile) {
   ReferenceTable = ReferenceTableData{};
   Dialogs::ScriptedDialogs dialogs;
   dialogs.expectInform("Referenzdatei " + QDir::toNativeSeparators(file) + " defekt: ");
-  testing::internal::CaptureStderr();
-  const StartupResult r = StartProgram("/nonexistent");
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(r.ok) << r.error.toStdString();
-  EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
-  EXPECT_TRUE(dialogs.remaining().isEmpty());
+  std::string err;
+  ASSERT_NO_FATAL_FAILURE(StartCapturingStderr(dialogs, err));
   EXPECT_NE(err.find("Referenzdatei"), std::string::npos) << err;
   EXPECT_EQ(err.find("is damaged"), std::string::npos) << err;
   ReferenceTable = ReferenceTableData{};
@@ -221,12 +218,8 @@ TEST(Startup, TheFurtherIndicatorsFileLoadsAfterTheFirst) {
     AdditionalReferenceTable = AdditionalReferenceTableData{};
     Dialogs::ScriptedDialogs dialogs;
     if (c.damaged) dialogs.expectInform(QDir::toNativeSeparators(file));
-    testing::internal::CaptureStderr();
-    const StartupResult r = StartProgram("/nonexistent");
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(dialogs.failures().isEmpty()) << dialogs.failures().join('\n').toStdString();
-    EXPECT_TRUE(dialogs.remaining().isEmpty());
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartCapturingStderr(dialogs, err));
     EXPECT_EQ(err.empty(), !c.damaged) << err;
     EXPECT_EQ(ReferenceTable[1].M, 3.3464);
     EXPECT_EQ(AdditionalReferenceTable[3715].M, c.present && !c.damaged ? 13.4779 : 0.0);
